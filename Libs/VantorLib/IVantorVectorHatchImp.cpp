@@ -21,6 +21,7 @@ using Fundal::kInvalidArg;
 using Fundal::kNo;
 using Fundal::kNotImplemented;
 using Fundal::kOk;
+using Fundal::kOutOfMemory;
 
 namespace {}  // namespace
 
@@ -236,6 +237,52 @@ int32_t IVantorVectorHatchImp::MakeNonAssociative() {
   if (Record() == nullptr) return kFailed;
   if ((Record()->hatch.flags & kHatchAssociative) == 0) return kOk;
   Record()->hatch.flags &= uint8_t(~kHatchAssociative);
+  SetModified(1);
+  return kOk;
+}
+
+int32_t IVantorVectorHatchImp::AppendBoundaryOutlines() {
+  VS_VANTORVECTOR& record = *Record();
+  const uint32_t verticesBefore = VertexCount(record);
+  uint32_t count = 0;
+  record.hatch.boundary->GetCount(&count);
+  int32_t answer = kOk;
+  for (uint32_t i = 0; i < count && answer == kOk; ++i) {
+    VantorVectorUniqueID_Dymmy id = kNoVectorUniqueID;
+    IVantorVector* found = nullptr;
+    answer = GetPathVectorID(i, &id);
+    if (answer == kOk) answer = Vectors()->GetVectorByUniqueID(id, &found);
+    if (answer != kOk || found == nullptr) {
+      answer = answer == kOutOfMemory ? answer : kFailed;
+      break;
+    }
+    const auto boundary = Fundal::TRefPtr<IVantorVector>::Adopt(found);
+    answer = boundary->AddBoundaryToHatch(this);
+  }
+  if (answer != kOk) {
+    const uint32_t added = VertexCount(record) - verticesBefore;
+    if (added > 0) record.vertices->RemoveRange(verticesBefore, added, 1);
+  }
+  return answer;
+}
+
+int32_t IVantorVectorHatchImp::RebuildPaths() {
+  VS_VANTORVECTOR* record = Record();
+  if (record == nullptr) return kFailed;
+  uint32_t boundaries = 0;
+  record->hatch.boundary->GetCount(&boundaries);
+  if (IsAssociative() != kOk || boundaries == 0) return kNo;
+  // The new paths are made behind the old ones, so that a failure part-way leaves the hatch whole.
+  const uint32_t oldVertices = VertexCount(*record);
+  const uint32_t oldPaths = PathCount();
+  if (const int32_t answer = AppendBoundaryOutlines(); answer != kOk) {
+    if (answer == kOutOfMemory) return answer;
+    MakeNonAssociative();
+    return kFailed;
+  }
+  if (oldVertices > 0) record->vertices->RemoveRange(0, oldVertices, 1);
+  Contara::ForEachRecord<VS_VANTORVECTORVERTEX>(record->vertices,
+                                                [oldPaths](VS_VANTORVECTORVERTEX& v) { v.path -= oldPaths; });
   SetModified(1);
   return kOk;
 }

@@ -37,7 +37,16 @@ class IVantorVectorHatchImp : public IVantorVectorImp, public IVantorVectorHatch
   int32_t AddPathVector(VantorVectorUniqueID_Dymmy id, int32_t unused, uint32_t* index) override;
   int32_t MakeNonAssociative() override;
 
+  // The hatch follows its boundary vectors: its paths made again from their outlines, one path per
+  // entry of the boundary-vector list in its order; the pattern settings, the associative flag and the
+  // list stay. kOk. kNo, nothing changed: not associative, or no boundary vector. A boundary vector no
+  // longer in the collection or without an outline cannot be followed: the paths stay and the link is
+  // cut (MakeNonAssociative), kFailed. kOutOfMemory: the hatch is as it was.
+  int32_t RebuildPaths();
+
  private:
+  // Appends the outline of every boundary vector as a new path; on failure the appended vertices go.
+  int32_t AppendBoundaryOutlines();
   uint32_t PathCount() const;
 };
 

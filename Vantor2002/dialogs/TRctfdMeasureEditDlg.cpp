@@ -6,6 +6,7 @@
 #include "VantorLib/IVantorRectifiedImage.h"
 #include "VantorLib/VantorText.h"
 #include "dialogs/DlgShared.h"
+#include "imagewindows/SelectionEdits.h"
 #include "shell/AppMessages.h"
 #include "shell/DialogService.h"
 #include "shell/ExceptionBox.h"
@@ -232,9 +233,8 @@ void TRctfdMeasureEditDlg::OkBtnClick() {
     return;
   }
   VantorLib::FillField(read.code, sizeof read.code, code);
-  double* coordinates[] = {&read.p1.x, &read.p1.y, &read.p2.x, &read.p2.y};
-  for (int i = 0; i < 4; ++i)
-    if (!ReadCoordinate(pointEdits_[i], ids_.coordinates[i], *coordinates[i])) return;
+  if (!ReadEnds(read)) return;
+  if (!known_) MeasureEnds(read);
   if (known_) {
     if (read.p1.x == read.p2.x && read.p1.y == read.p2.y) {
       // No length in metres gives a scale to a segment of no pixels.
@@ -261,21 +261,25 @@ void TRctfdMeasureEditDlg::ShowComputedLength() {
       ->setText(Unit((record_.flags & VantorLib::kMeasureInMetres) != 0 ? kMsgMetres : kMsgPixels));
 }
 
-void TRctfdMeasureEditDlg::RecalculateLength() {
+bool TRctfdMeasureEditDlg::ReadEnds(VantorLib::VantorRctfdMeasure& measure) {
+  double* coordinates[] = {&measure.p1.x, &measure.p1.y, &measure.p2.x, &measure.p2.y};
+  for (int i = 0; i < 4; ++i)
+    if (!ReadCoordinate(pointEdits_[i], ids_.coordinates[i], *coordinates[i])) return false;
+  return true;
+}
+
+bool TRctfdMeasureEditDlg::MeasureEnds(VantorLib::VantorRctfdMeasure& measure) const {
   Pictal::IGfxRotoTrans* rotoTrans = nullptr;
-  if (image_ == nullptr || image_->GetRotoTrans(&rotoTrans) != Fundal::kOk) return;
-  Fundal::T_POINT2D p1 = record_.p1;
-  Fundal::T_POINT2D p2 = record_.p2;
-  if (rotoTrans != nullptr) {
-    const auto held = Fundal::TRefPtr<Pictal::IGfxRotoTrans>::Adopt(rotoTrans);
-    // An uncomputed transform hands the points back unchanged: their pixel distance, called metres.
-    rotoTrans->ApplyRotoTrans(&p1, &p1);
-    rotoTrans->ApplyRotoTrans(&p2, &p2);
-    record_.flags |= VantorLib::kMeasureInMetres;
-  } else {
-    record_.flags &= ~VantorLib::kMeasureInMetres;
-  }
-  record_.length = std::hypot(p2.x - p1.x, p2.y - p1.y);
+  if (image_ != nullptr && image_->GetRotoTrans(&rotoTrans) != Fundal::kOk) return false;
+  const auto held = Fundal::TRefPtr<Pictal::IGfxRotoTrans>::Adopt(rotoTrans);
+  RecalcComputedMeasure(measure, rotoTrans);
+  return true;
+}
+
+void TRctfdMeasureEditDlg::RecalculateLength() {
+  VantorLib::VantorRctfdMeasure read = record_;
+  if (!ReadEnds(read) || !MeasureEnds(read)) return;
+  record_ = read;
   ShowComputedLength();
 }
 

@@ -4,7 +4,7 @@
 // in pixels). Both edit the caller's copy of the record in place; the caller writes it back into
 // the image only after result 1 (2: Cancel, Escape or the close box). OK checks the code (not empty,
 // not another measure's of the same kind) and the end points, and for a known measure the length, all
-// before the record changes.
+// before the record changes; a computed measure's length is always that of the ends OK stores.
 // Controls carry their names as object names.
 #pragma once
 
@@ -34,6 +34,11 @@ protected:
   void showEvent(QShowEvent* event) override;
   // The computed measure's recalculation (see TRctfdCMeasureEditDlg::ReCalcButtonClick).
   void RecalculateLength();
+  // The length of `measure`'s ends, through the image's roto-translation (RecalcComputedMeasure); false,
+  // nothing changed, when the image does not answer for it.
+  bool MeasureEnds(VantorLib::VantorRctfdMeasure& measure) const;
+  // The four end point edits into `measure`; false at the first refused one, its refusal shown.
+  bool ReadEnds(VantorLib::VantorRctfdMeasure& measure);
 
   VantorLib::IVantorRectifiedImage* image_;
   VantorLib::VantorRctfdMeasure& record_;
@@ -67,9 +72,10 @@ public:
   TRctfdCMeasureEditDlg(QWidget* owner, VantorLib::IVantorRectifiedImage* image,
                         VantorLib::VantorRctfdComputedMeasure& record);
 
-  // Measures the record's end points (those the dialog opened with, not the edits') again: in metres
-  // through the image's roto-translation (flag kMeasureInMetres set), else in pixels (flag clear);
-  // the record changes at once. A failing query of the roto-translation changes nothing.
+  // Measures the end points the edits hold: in metres through the image's roto-translation (flag
+  // kMeasureInMetres set), else in pixels (flag clear, also for a roto-translation not computed); the
+  // record takes the ends and their length at once. An edit that is not a coordinate is refused with
+  // its reason (as by OK) and changes nothing; so does a failing query of the roto-translation.
   void ReCalcButtonClick();
 };
 

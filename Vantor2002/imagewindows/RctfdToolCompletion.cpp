@@ -34,6 +34,7 @@
 #include "dialogs/TGCPointEditDlg.h"
 #include "dialogs/TRctfdMeasureEditDlg.h"
 #include "dialogs/TVantorDialog.h"
+#include "imagewindows/BoundaryFollowing.h"
 #include "imagewindows/SelectionEdits.h"
 #include "imagewindows/SelectionZCallbacks.h"
 #include "imagewindows/TRectifiedImageForm.h"
@@ -541,9 +542,24 @@ const TMeasureKind* TRctfdEditSite::MeasureOf(uint16_t kind, uint32_t appId) {
   return nullptr;
 }
 
+// What an edit's vectors carry along: the associative hatches they bound. `edited` picks the vectors
+// from the drawing and the image's vectors.
+template <class Edited>
+void FollowEdit(TRectifiedImageForm& window, Edited edited) {
+  VantorLib::IVantorRectifiedImage* image = window.RectifiedImage();
+  VantorLib::IVantorVectors* vectors = nullptr;
+  if (window.Drawing() == nullptr || image == nullptr || image->GetVectors(&vectors) != kOk || vectors == nullptr)
+    return;
+  const auto held = TRefPtr<VantorLib::IVantorVectors>::Adopt(vectors);
+  FollowBoundaries(
+      *window.Drawing(), *vectors, [&] { return edited(*window.Drawing(), *vectors); },
+      [&window](Planora::ICADEntity& hatch) { window.UpdateEntityDisplay(&hatch, 1); });
+}
+
 // After an edit: the drawing recorded again and shown, the two-point read-out cleared, and the
 // selection tool taken up again when asked; the property panels learn of the change when asked.
 void AfterEdit(TRectifiedImageForm& window, bool selectTool, bool selectionChanged) {
+  FollowEdit(window, SelectedVectorIds);
   if (window.DisplayList() != nullptr) window.RebuildDisplayList(0);
   window.PaintBox()->Invalidate();
   window.ShowMoreCoordsInfo(nullptr, nullptr, false);
@@ -656,7 +672,13 @@ int32_t SetZOfSelection(TRectifiedImageForm& window, const ToolNotificationHdr& 
 
 int32_t MoveSelectedGrip(TRectifiedImageForm& window, const ToolNotificationHdr& hdr) {
   TRctfdEditSite site(window);
-  return MoveGripOfSelection(window, site, hdr);
+  const int32_t answer = MoveGripOfSelection(window, site, hdr);
+  auto* entity = reinterpret_cast<Planora::CADEntityRuntimeID_Dummy*>(
+      static_cast<uintptr_t>(As<Penvale::ToolNotifyHandleDrag>(hdr).handleRef1));
+  FollowEdit(window, [entity](Planora::ICADDrawing& drawing, VantorLib::IVantorVectors& vectors) {
+    return EntityVectorIds(drawing, vectors, entity);
+  });
+  return answer;
 }
 
 // -- Zoom, defaults, crop ---------------------------------------------------------------------------------

@@ -18,6 +18,8 @@
 #include "Planora/ICADDrawingImp.h"
 #include "Planora/ICADEntity.h"
 #include "VantorLib/IVantorVector.h"
+#include "VantorLib/IVantorVectorHatch.h"
+#include "VantorLib/IVantorVectorHatchImp.h"
 #include "VantorLib/IVantorVectors.h"
 #include "VantorLib/IVantorVectorsImp.h"
 #include "VantorLib/VantorGeometry.h"
@@ -109,6 +111,9 @@ void AddChangedCopy(ISelectionEditSite& site, IVantorVector& vector, const Vanto
   if (vector.Clone(&made, nullptr) != kOk || made == nullptr) return;
   const auto copy = TRefPtr<IVantorVector>::Adopt(made);
   ICADEntity* entity = nullptr;
+  // A copied hatch lies off its original's boundaries: it keeps its own paths and follows none.
+  if (auto* hatch = Fundal::CastTo<VantorLib::IVantorVectorHatch, VantorLib::IVantorVectorHatchImp>(copy.get()))
+    hatch->MakeNonAssociative();
   if (ChangeVector(site, *copy.get(), fx) == kOk && VectorToCADEntity(site.Drawing(), copy.get(), &entity) == kOk) {
     entity->Release();
     return;

@@ -294,6 +294,16 @@ int32_t VectorToCADEntity(Planora::ICADDrawing* drawing, IVantorVector* vector, 
   return kOk;
 }
 
+int32_t RefillHatchEntity(ICADEntity& entity, IVantorVector& vector) {
+  auto* hatch = Fundal::CastTo<Planora::ICADEntityHatch, Planora::ICADEntityHatchImp>(&entity);
+  auto* source = Fundal::CastTo<VantorLib::IVantorVectorHatch, VantorLib::IVantorVectorHatchImp>(&vector);
+  if (hatch == nullptr || source == nullptr) return kInvalidArg;
+  if (const int32_t answer = hatch->Clear(); answer != kOk) return answer;
+  TEntityFill fill(vector, entity);
+  fill.Hatch();
+  return fill.Failed() ? kOutOfMemory : kOk;
+}
+
 int32_t VectorLayersToCADLayers(VantorLib::IVantorLayers* vectorLayers, Planora::ICADLayers* layers,
                                 bool addDefault) {
   if (layers == nullptr || (vectorLayers == nullptr && !addDefault)) return kInvalidArg;

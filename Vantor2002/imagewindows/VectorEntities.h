@@ -58,6 +58,11 @@ Planora::CADEntityTextFontSettings CADFontOfVectorFont(const Pictal::GfxDrawTarg
 int32_t VectorToCADEntity(Planora::ICADDrawing* drawing, VantorLib::IVantorVector* vector,
                           Planora::ICADEntity** entity);
 
+// The hatch entity `entity` made again from the hatch vector `vector`: its settings and paths, as the
+// conversion fills them. Not a hatch on either side: kInvalidArg, nothing changed. kOutOfMemory when a
+// path vertex could not be added (the entity then holds the paths added until then).
+int32_t RefillHatchEntity(Planora::ICADEntity& entity, VantorLib::IVantorVector& vector);
+
 // Replaces the layers of `layers` with copies of `vectorLayers` (name, status bits 0-3, colour, line
 // style, its scale as the layer's application value, width). Without any vector layer, `addDefault`
 // adds one unnamed, visible and printable layer of colour 0, "CONTINUOUS", scale 1 and width 1. A null

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <numbers>
 #include <random>
 #include <sstream>
@@ -27,18 +28,29 @@
 #include "Planora/ICADDrawing.h"
 #include "Planora/ICADDrawingImp.h"
 #include "Planora/ICADEntity.h"
+#include "Planora/ICADEntityHatch.h"
+#include "HatchRegistryFixture.h"
+#include "Planora/ICADEntityHatchImp.h"
 #include "RctfdToolFixtures.h"
 #include "TProjectFormFixtures.h"
+#include "TScriptedDialogService.h"
 #include "Vcl/tests/TempFolder.h"
 #include "VantorLib/IVantorRectifiedImage.h"
 #include "VantorLib/IVantorVector.h"
+#include "VantorLib/IVantorVectorHatch.h"
+#include "VantorLib/IVantorVectorHatchImp.h"
 #include "VantorLib/IVantorVectors.h"
 #include "VantorLib/IVantorVectorsImp.h"
 #include "VantorLib/VantorModelRecords.h"
 #include "VantorLib/VantorVectorTypes.h"
+#include "VantorLib/VantorVectorsExportParms.h"
+#include "dialogs/TVantorDialog.h"
 #include "imagewindows/RctfdToolCompletion.h"
 #include "imagewindows/SelectionCommands.h"
 #include "imagewindows/VectorEntities.h"
+#include "shell/AppHatchRegistry.h"
+#include "shell/DataTables.h"
+#include "shell/TMainFormDataLinker.h"
 
 namespace Vantor {
 namespace {
@@ -46,6 +58,9 @@ namespace {
 using Fundal::kOk;
 using Fundal::T_POINT2D;
 using Gestra::ToolEventCoords;
+using VantorTesting::Click;
+using VantorTesting::TScriptedDialogService;
+using VantorTesting::TypeText;
 using VantorTesting::WorldOfPixel;
 using Points = std::vector<T_POINT2D>;
 
@@ -833,6 +848,383 @@ TEST(EditSelection, InPlaceRecordsComeOutAsThroughTheEntityObjectsOnRandomDrawin
       EXPECT_EQ(inPlace.drawing->CheckModified(), throughObjects.drawing->CheckModified());
     }
   }
+}
+
+// -- What follows an edit: a computed measure's length, an associative hatch's paths -----------------------
+
+// The rig's project written to a fresh file and opened again into a project of its own.
+struct TReopened {
+  VantorLib::Testing::ProjectPtr project = VantorLib::Testing::MakeProject();
+  VantorLib::Testing::CmpImageRef computed;
+  VantorLib::IVantorRectifiedImage* rectified = nullptr;
+
+  explicit TReopened(const TEditRig& rig) {
+    const OrtivexTest::TTempFolder folder;
+    const std::string path = folder.File("site.vpj");
+    EXPECT_EQ(rig.project.project->SaveToFile(path.c_str(), 0), kOk);
+    uint32_t version = 0;
+    EXPECT_EQ(project->LoadFromFile(path.c_str(), &version), kOk);
+    const auto source = VantorLib::Testing::SourceAt(*project, 0);
+    VantorLib::IVantorCmpImage* image = nullptr;
+    EXPECT_EQ(source->GetComputedImage(0, &image), kOk);
+    computed = VantorLib::Testing::CmpImageRef::Adopt(image);
+    rectified = Fundal::CastTo<VantorLib::IVantorRectifiedImage, VantorLib::IVantorRectifiedImageImp>(image);
+  }
+
+  Fundal::TRefPtr<VantorLib::IVantorVector> VectorAt(uint32_t index) const {
+    VantorLib::IVantorVectors* vectors = nullptr;
+    EXPECT_EQ(computed->GetVectors(&vectors), kOk);
+    const auto held = Fundal::TRefPtr<VantorLib::IVantorVectors>::Adopt(vectors);
+    VantorLib::IVantorVector* vector = nullptr;
+    EXPECT_EQ(vectors->GetVectorByIndex(index, &vector), kOk);
+    return Fundal::TRefPtr<VantorLib::IVantorVector>::Adopt(vector);
+  }
+};
+
+// The entity of the rig's only computed measure.
+Fundal::TRefPtr<Planora::ICADEntity> ComputedMeasureEntity(const TEditRig& rig) {
+  return rig.EntityWithSlot(Planora::kCADKindLine, kAppIdComputedMeasure, rig.Measures(false).at(0).id);
+}
+
+void DragGrip(TEditRig& rig, Planora::ICADEntity& entity, uint32_t grip, const T_POINT2D& at) {
+  Planora::CADEntityRuntimeID_Dummy* id = nullptr;
+  entity.GetID(&id);
+  Penvale::ToolNotifyHandleDrag record{};
+  record.point = rig.CoordsAt(at);
+  record.handleRef1 = reinterpret_cast<uintptr_t>(id);
+  record.handleRef2 = grip;
+  ASSERT_EQ(rig.Done("_handlemover", record), kOk);
+}
+
+// The selected measure's dialog, answered by `respond`.
+void EditInItsDialog(TEditRig& rig, const std::function<void(QDialog&)>& respond) {
+  TScriptedDialogService service;
+  service.ExpectDialogOfClass(TVantorDialog::staticMetaObject.className(), respond);
+  rig.form->DoCmd_EditSelected();
+}
+
+int32_t RunStretchOfOneEnd(TEditRig& rig) {
+  // The window holds the second end only.
+  return rig.Done("_stretch", Penvale::ToolNotifyFourPoints{{}, rig.CoordsAt({300, 80}), rig.CoordsAt({340, 120}),
+                                                            rig.CoordsAt({0, 0}), rig.CoordsAt({-9.75, 12.5})});
+}
+
+// Every way the ends of a computed measure change, each checked against the distance of its ends'
+// world points (the rig's own map, 0.02 m a pixel turned a quarter). The measure's dialog used to keep
+// the old length: ends 150 pixels apart typed to 139.75, the table, the file and a reopen still said
+// the 150 pixels' 3 m.
+TEST(ComputedMeasureEnds, ItsLengthIsTheirsInTheRecordTheTableTheFileAndAReopen) {
+  const T_POINT2D p1{170.5, 100}, p2{320.5, 100};
+  std::string unused;
+  const struct {
+    const char* name;
+    std::function<void(TEditRig&)> change;
+  } changes[] = {
+      {"an end typed in its dialog",
+       [](TEditRig& rig) {
+         EditInItsDialog(rig, [](QDialog& d) {
+           TypeText(d, "P2_U_Edit", "310.25");
+           Click(d, "OkBtn");
+         });
+       }},
+      {"an end typed and recalculated in its dialog",
+       [](TEditRig& rig) {
+         EditInItsDialog(rig, [](QDialog& d) {
+           TypeText(d, "P1_V_Edit", "87.75");
+           Click(d, "ReCalcButton");
+           Click(d, "OkBtn");
+         });
+       }},
+      {"its end grip dragged", [](TEditRig& rig) { DragGrip(rig, *ComputedMeasureEntity(rig).get(), 2, {310.25, 112.5}); }},
+      {"its middle grip dragged", [](TEditRig& rig) { DragGrip(rig, *ComputedMeasureEntity(rig).get(), 1, {200, 150.25}); }},
+      {"moved", [&unused](TEditRig& rig) { EXPECT_EQ(RunMove(rig, unused, unused), kOk); }},
+      {"scaled", [&unused](TEditRig& rig) { EXPECT_EQ(RunScale(rig, unused, unused), kOk); }},
+      {"one end stretched", [](TEditRig& rig) { EXPECT_EQ(RunStretchOfOneEnd(rig), kOk); }},
+  };
+  for (const auto& c : changes) {
+    SCOPED_TRACE(c.name);
+    TEditRig rig;
+    rig.AddMeasure(false, p1, p2);
+    VantorLib::VantorRctfdMeasure start = rig.Measures(false).at(0);
+    start.length = WorldLength(start);
+    start.flags = VantorLib::kMeasureInMetres;
+    ASSERT_EQ(rig.Image().SetComputedMeasure(0, &start), kOk);
+    rig.ShowAndSelectAll();
+
+    c.change(rig);
+
+    const VantorLib::VantorRctfdMeasure m = rig.Measures(false).at(0);
+    EXPECT_TRUE(m.p1.x != p1.x || m.p1.y != p1.y || m.p2.x != p2.x || m.p2.y != p2.y) << "the ends moved";
+    EXPECT_NEAR(m.length, WorldLength(m), kTol);
+    EXPECT_EQ(m.flags & VantorLib::kMeasureInMetres, VantorLib::kMeasureInMetres);
+    TMnFormLinkData block;
+    block.rectifiedImage = &rig.Image();
+    EXPECT_NEAR(std::stod(MeasuresTableCell(block, 3, 1)), WorldLength(m), 5e-5) << "the measures table";
+    const TReopened reopened(rig);
+    VantorLib::VantorRctfdMeasure back{};
+    back.size = sizeof back;
+    ASSERT_EQ(reopened.rectified->GetComputedMeasure(0, &back), kOk);
+    ExpectNear({back.p1, back.p2}, {m.p1, m.p2}, "the reopened ends");
+    EXPECT_NEAR(back.length, WorldLength(back), kTol) << "the reopened length";
+  }
+}
+
+constexpr char kHatchPathsScript[] = ORTIVEX_SOURCE_ROOT "/Vantor2002/tests/hatch_paths_dxf.py";
+
+VantorLib::VantorVectorUniqueID_Dymmy UniqueIdOf(VantorLib::IVantorVector& vector) {
+  VantorLib::VantorVectorUniqueID_Dymmy id = VantorLib::kNoVectorUniqueID;
+  EXPECT_EQ(vector.GetUniqueID(&id), kOk);
+  return id;
+}
+
+VantorLib::IVantorVectorHatch* HatchOf(VantorLib::IVantorVector& vector) {
+  return Fundal::CastTo<VantorLib::IVantorVectorHatch, VantorLib::IVantorVectorHatchImp>(&vector);
+}
+
+// A vector's vertices, or a hatch's path vertices, all paths in order.
+TItem ItemOf(VantorLib::IVantorVector& vector) {
+  VantorLib::IVantorVectorHatch* hatch = HatchOf(vector);
+  if (hatch == nullptr) {
+    TItem item;
+    for (const VantorLib::VantorVectorVertex& v : VantorLib::Testing::VerticesOf(vector)) {
+      item.image.push_back(v.image);
+      item.world.push_back({v.world.x, v.world.y});
+    }
+    return item;
+  }
+  TItem item;
+  uint32_t n = 0;
+  hatch->GetPathVertexCount(&n);
+  for (uint32_t i = 0; i < n; ++i) {
+    VantorLib::VantorHatchPathVertex v{};
+    v.size = sizeof v;
+    EXPECT_EQ(hatch->GetPathVertex(i, &v), kOk);
+    item.image.push_back(v.image);
+    item.world.push_back({v.world.x, v.world.y});
+  }
+  return item;
+}
+
+// What an associative hatch of the rectangle and the circle must hold: their vertices, in that order.
+TItem OutlinesOf(const TItem& rectangle, const TItem& circle) {
+  TItem both = rectangle;
+  both.image.insert(both.image.end(), circle.image.begin(), circle.image.end());
+  both.world.insert(both.world.end(), circle.world.begin(), circle.world.end());
+  return both;
+}
+
+Points EntityPathPoints(Planora::ICADEntity& entity) {
+  auto* hatch = Fundal::CastTo<Planora::ICADEntityHatch, Planora::ICADEntityHatchImp>(&entity);
+  Points out;
+  if (hatch == nullptr) return out;
+  uint32_t n = 0;
+  hatch->GetPathVertexCount(&n);
+  for (uint32_t i = 0; i < n; ++i) {
+    Planora::CADEntityHatchPathVertex v{};
+    v.size = sizeof v;
+    EXPECT_EQ(hatch->GetPathVertex(i, &v), kOk);
+    out.push_back(v.point);
+  }
+  return out;
+}
+
+// A rectangle (vector 0) and a circle (1), hatched associatively (2) and not (3), each hatch with a
+// solid fill at an angle and a scale of its own; only the two outlines are selected.
+void AddHatchedOutlines(TEditRig& rig) {
+  rig.AddVector(VantorLib::kVectorRectangle, {{100, 150}, {100, 190}, {170, 190}, {170, 150}});
+  rig.AddVector(VantorLib::kVectorCircle, {{250, 120}, {275, 120}});
+  for (const int32_t associative : {1, 0}) {
+    const VantorLib::VantorVectorKind kind{VantorLib::kVectorHatch, 0};
+    VantorLib::IVantorVector* made = nullptr;
+    ASSERT_EQ(rig.Vectors()->NewVector(&kind, &made, nullptr, nullptr), kOk);
+    const auto vector = Fundal::TRefPtr<VantorLib::IVantorVector>::Adopt(made);
+    VantorLib::IVantorVectorHatch* hatch = HatchOf(*made);
+    ASSERT_NE(hatch, nullptr);
+    ASSERT_EQ(hatch->SetIsAssociative(associative), kOk);
+    hatch->SetHatchAngle(0.25);
+    hatch->SetHatchScaleFactor(2.0);
+    for (const uint32_t boundary : {0u, 1u})
+      ASSERT_EQ(hatch->AddPathVector(UniqueIdOf(*rig.VectorAt(boundary).get()), 0, nullptr), kOk);
+  }
+  rig.form->LoadDrawingEntities();
+  for (const uint32_t boundary : {0u, 1u}) rig.EntityOfVector(boundary)->Select(0);
+}
+
+// One figure of the drawing as ezdxf reads it: its tag and its numbers.
+struct TDxfFigure {
+  std::string tag;
+  std::vector<double> numbers;
+};
+
+std::vector<TDxfFigure> DxfFigures(const std::string& path) {
+  std::istringstream lines(VantorTesting::CommandOutput("/usr/bin/python3 " + std::string(kHatchPathsScript) +
+                                                         " '" + path + "'"));
+  std::vector<TDxfFigure> out;
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream words(line);
+    TDxfFigure figure;
+    words >> figure.tag;
+    for (double v = 0; words >> v;) figure.numbers.push_back(v);
+    out.push_back(figure);
+  }
+  return out;
+}
+
+// The rectangle's world points, and the circle's centre and radius, as the DXF gives them.
+std::vector<double> Numbers(const Points& points) {
+  std::vector<double> out;
+  for (const T_POINT2D& p : points) out.insert(out.end(), {p.x, p.y});
+  return out;
+}
+std::vector<double> CircleNumbers(const Points& world) {
+  return {world[0].x, world[0].y, std::hypot(world[1].x - world[0].x, world[1].y - world[0].y)};
+}
+
+void ExpectNumbers(const std::vector<double>& got, const std::vector<double>& want, const std::string& what) {
+  ASSERT_EQ(got.size(), want.size()) << what;
+  for (size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], want[i], 1e-6) << what << " number " << i;
+}
+
+// The rig's vectors exported to a DXF file of `folder`, read back by ezdxf.
+std::vector<TDxfFigure> ExportedFigures(TEditRig& rig, const OrtivexTest::TTempFolder& folder) {
+  const std::string path = folder.File("drawing.dxf");
+  VantorLib::VantorVectorsExportParms parms{};
+  parms.size = sizeof parms;
+  parms.format = VantorLib::kExportDXF;
+  parms.version = VantorLib::FourCharCode("R2K_");
+  std::snprintf(parms.fileName, sizeof parms.fileName, "%s", path.c_str());
+  parms.pageScaleX = parms.pageScaleY = 1.0;
+  const VantorTesting::THatchRegistryOf registry(
+      VantorTesting::TPatternFiles{{"Solids", "*SOLID, Solid fill\n45, 0,0, 0,.125\n"}});
+  parms.hatches = AppHatchRegistry;
+  std::vector<VantorLib::VantorLeftOutVector> leftOut;
+  parms.leftOut = &leftOut;
+  EXPECT_EQ(rig.Vectors()->ExportToFile(&parms), kOk);
+  EXPECT_TRUE(leftOut.empty()) << leftOut.size() << " left out";
+  return DxfFigures(path);
+}
+
+// An associative hatch is made again from its boundary vectors after every edit of them, in the
+// drawing, the project, a reopen and the DXF; the one that is not associative stays where it was. The
+// hatch used to stay put whatever its outline did.
+TEST(AssociativeHatch, FollowsItsOutlinesThroughEveryEditOnScreenSavedAndExported) {
+  std::string unused;
+  const struct {
+    const char* name;
+    std::function<void(TEditRig&)> edit;
+  } edits[] = {
+      {"moved", [&unused](TEditRig& rig) { EXPECT_EQ(RunMove(rig, unused, unused), kOk); }},
+      {"scaled", [&unused](TEditRig& rig) { EXPECT_EQ(RunScale(rig, unused, unused), kOk); }},
+      {"rotated", [&unused](TEditRig& rig) { EXPECT_EQ(RunRotate(rig, unused, unused), kOk); }},
+      {"mirrored", [&unused](TEditRig& rig) { EXPECT_EQ(RunMirror(rig, unused, unused), kOk); }},
+      {"stretched",
+       [](TEditRig& rig) {
+         EXPECT_EQ(rig.Done("_stretch", Penvale::ToolNotifyFourPoints{{}, rig.CoordsAt({150, 140}),
+                                                                      rig.CoordsAt({180, 200}), rig.CoordsAt({0, 0}),
+                                                                      rig.CoordsAt({12.5, -7.25})}),
+                   kOk);
+       }},
+      {"a corner dragged", [](TEditRig& rig) { DragGrip(rig, *rig.EntityOfVector(0).get(), 2, {181.25, 203.5}); }},
+      {"the rectangle dragged by its centre",
+       [](TEditRig& rig) { DragGrip(rig, *rig.EntityOfVector(0).get(), 4, {60.5, 70.25}); }},
+      {"the circle's rim dragged", [](TEditRig& rig) { DragGrip(rig, *rig.EntityOfVector(1).get(), 1, {250, 161.5}); }},
+  };
+  for (const auto& e : edits) {
+    SCOPED_TRACE(e.name);
+    TEditRig rig;
+    AddHatchedOutlines(rig);
+    const TItem outlinesBefore = OutlinesOf(rig.VectorItem(0), rig.VectorItem(1));
+    const TItem fixedBefore = rig.VectorItem(3);
+    const Points fixedEntityBefore = EntityPathPoints(*rig.EntityOfVector(3).get());
+
+    e.edit(rig);
+
+    const TItem rectangle = rig.VectorItem(0), circle = rig.VectorItem(1);
+    const TItem outlines = OutlinesOf(rectangle, circle);
+    ASSERT_NE(Numbers(outlines.image), Numbers(outlinesBefore.image)) << "the outlines changed";
+    // The project's hatches and the drawing's.
+    const TItem following = rig.VectorItem(2);
+    ExpectNear(following.image, outlines.image, "the associative hatch's image points");
+    ExpectNear(following.world, outlines.world, "the associative hatch's world points");
+    EXPECT_EQ(HatchOf(*rig.VectorAt(2).get())->IsAssociative(), kOk);
+    ExpectNear(EntityPathPoints(*rig.EntityOfVector(2).get()), outlines.image, "the associative hatch on screen");
+    ExpectNear(rig.VectorItem(3).image, fixedBefore.image, "the other hatch's image points");
+    ExpectNear(rig.VectorItem(3).world, fixedBefore.world, "the other hatch's world points");
+    ExpectNear(EntityPathPoints(*rig.EntityOfVector(3).get()), fixedEntityBefore, "the other hatch on screen");
+    // Saved and opened again.
+    const TReopened reopened(rig);
+    const TItem reopenedOutlines = OutlinesOf(ItemOf(*reopened.VectorAt(0).get()), ItemOf(*reopened.VectorAt(1).get()));
+    ExpectNear(ItemOf(*reopened.VectorAt(2).get()).world, reopenedOutlines.world, "the reopened hatch");
+    ExpectNear(ItemOf(*reopened.VectorAt(3).get()).world, fixedBefore.world, "the other reopened hatch");
+    // Exported: ezdxf's hatch paths against its outlines.
+    const OrtivexTest::TTempFolder folder;
+    const std::vector<TDxfFigure> dxf = ExportedFigures(rig, folder);
+    const std::vector<std::string> tags = {"outline", "circle", "path", "pathcircle", "path", "pathcircle"};
+    ASSERT_EQ(dxf.size(), tags.size());
+    for (size_t i = 0; i < tags.size(); ++i) EXPECT_EQ(dxf[i].tag, tags[i]) << i;
+    ExpectNumbers(dxf[0].numbers, Numbers(rectangle.world), "the exported rectangle");
+    ExpectNumbers(dxf[1].numbers, CircleNumbers(circle.world), "the exported circle");
+    ExpectNumbers(dxf[2].numbers, dxf[0].numbers, "the exported hatch's first path");
+    ExpectNumbers(dxf[3].numbers, dxf[1].numbers, "the exported hatch's circle");
+    const Points fixedRectangle(fixedBefore.world.begin(), fixedBefore.world.begin() + 4);
+    const Points fixedCircle(fixedBefore.world.begin() + 4, fixedBefore.world.end());
+    ExpectNumbers(dxf[4].numbers, Numbers(fixedRectangle), "the other exported hatch's first path");
+    ExpectNumbers(dxf[5].numbers, CircleNumbers(fixedCircle), "the other exported hatch's circle");
+  }
+}
+
+// A grip of the hatch itself edits the hatch alone: with its outlines selected too (a click on the
+// grip picks the rectangle beneath), the drag is kept and the outlines stay.
+TEST(AssociativeHatch, ItsOwnGripDragIsKeptAndItsOutlinesStay) {
+  TEditRig rig;
+  AddHatchedOutlines(rig);
+  rig.EntityOfVector(2)->Select(0);
+  const TItem rectangle = rig.VectorItem(0);
+  DragGrip(rig, *rig.EntityOfVector(2).get(), 0, {92.5, 141.25});
+  EXPECT_EQ(rig.VectorItem(2).image.at(0).x, 92.5);
+  EXPECT_EQ(rig.VectorItem(2).image.at(0).y, 141.25);
+  ExpectNear(rig.VectorItem(0).image, rectangle.image, "the rectangle stays");
+}
+
+// An outline deleted cannot be followed: the next edit of the other leaves the hatch where it is and
+// cuts its link, in the project and on the screen.
+TEST(AssociativeHatch, AnOutlineDeletedLeavesTheHatchWhereItIsAndNotAssociative) {
+  TEditRig rig;
+  AddHatchedOutlines(rig);
+  const TItem before = rig.VectorItem(2);
+  ASSERT_EQ(rig.form->Drawing()->UnselectAll(nullptr, nullptr), kOk);
+  rig.EntityOfVector(1)->Select(0);
+  rig.form->DoCmd_DeleteSelected(false);
+  ASSERT_EQ(rig.VectorCount(), 3u); // the rectangle and the two hatches
+  rig.EntityOfVector(0)->Select(0);
+  std::string unused;
+  EXPECT_EQ(RunMove(rig, unused, unused), kOk);
+  ExpectNear(rig.VectorItem(1).image, before.image, "the hatch stays");
+  EXPECT_EQ(HatchOf(*rig.VectorAt(1).get())->IsAssociative(), Fundal::kNo);
+  auto* shown = Fundal::CastTo<Planora::ICADEntityHatch, Planora::ICADEntityHatchImp>(rig.EntityOfVector(1).get());
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->IsAssociative(), Fundal::kNo);
+  ExpectNear(EntityPathPoints(*rig.EntityOfVector(1).get()), before.image, "the hatch on screen");
+}
+
+// A copy of an associative hatch and its outlines lies off the originals: it keeps the paths it was
+// copied with and follows nothing, while the original still follows its own outlines.
+TEST(AssociativeHatch, ACopyKeepsItsPathsAndFollowsNothing) {
+  TEditRig rig;
+  AddHatchedOutlines(rig);
+  rig.EntityOfVector(2)->Select(0);
+  ASSERT_EQ(rig.owner->SelectToolByName("_dragcopy"), kOk);
+  ASSERT_EQ(rig.Done("_dragcopy", Penvale::ToolNotifyTwoPoints{{}, rig.CoordsAt({0, 0}), rig.CoordsAt({20.5, 30})}),
+            kOk);
+  ASSERT_EQ(rig.VectorCount(), 7u); // the rectangle, the circle and the hatch copied
+  const TItem copied = rig.VectorItem(6);
+  EXPECT_EQ(HatchOf(*rig.VectorAt(6).get())->IsAssociative(), Fundal::kNo);
+  std::string unused;
+  ASSERT_EQ(rig.form->Drawing()->UnselectAll(nullptr, nullptr), kOk);
+  for (const uint32_t boundary : {0u, 1u}) rig.EntityOfVector(boundary)->Select(0);
+  EXPECT_EQ(RunRotate(rig, unused, unused), kOk);
+  ExpectNear(rig.VectorItem(6).image, copied.image, "the copy stays");
+  ExpectNear(rig.VectorItem(2).image, OutlinesOf(rig.VectorItem(0), rig.VectorItem(1)).image, "the original follows");
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "DlgTestControls.h"
 #include "IdTextLoader.h"
 #include "Pictal/IGfxRotoTrans.h"
+#include "Pictal/IGfxRotoTransImp.h"
 #include "TScriptedDialogService.h"
 #include "VantorProjectFixtures.h"
 #include "Vcl/SysUtils.h"
@@ -164,11 +165,14 @@ TEST(TRctfdMeasureEditDlgOk, ChecksCodeEndPointsAndLengthInOrder) {
   }
 }
 
-TEST(TRctfdCMeasureEditDlgReCalc, MeasuresTheOpeningEndPointsInMetresOrPixels) {
+// A computed measure's length is always that of its ends: Recalculate measures the ends the edits hold
+// and OK stores the ends with their length. It used to measure the ends the dialog opened with, and OK
+// kept the old length: a measure whose end was typed anew showed and saved the length of the old one.
+TEST(TRctfdCMeasureEditDlgReCalc, MeasuresTheEditedEndPointsInMetresOrPixels) {
   const TIdTextLoader texts;
   TScriptedDialogService dialogs;
   TMeasures image;
-  VantorRctfdMeasure record = image.computed[0];
+  VantorRctfdMeasure record = image.computed[0]; // (0, 0) to (30, 40)
   record.length = 7.0;
   record.flags = VantorLib::kMeasureInMetres;
   TRctfdCMeasureEditDlg dialog(nullptr, image.rig.rectified, record);
@@ -177,27 +181,64 @@ TEST(TRctfdCMeasureEditDlgReCalc, MeasuresTheOpeningEndPointsInMetresOrPixels) {
   EXPECT_EQ(Control<QLabel>(dialog, "LengthLabel2")->text(), QStringLiteral("[#603]"));
   EXPECT_EQ(dialog.focusWidget(), Control<QWidget>(dialog, "OkBtn"));
 
-  // Without a roto-translation: pixels; the edited end point does not count.
-  DlgSetText(dialog, "P2_U_Edit", "300");
+  // Without a roto-translation: pixels.
+  DlgSetText(dialog, "P2_U_Edit", "300.25");
   DlgClick(dialog, "ReCalcButton");
-  EXPECT_EQ(record.length, 50.0);
+  EXPECT_EQ(record.p2.x, 300.25);
+  EXPECT_EQ(record.length, std::hypot(300.25, 40.0));
   EXPECT_EQ(record.flags & VantorLib::kMeasureInMetres, 0u);
-  EXPECT_EQ(Control<QLabel>(dialog, "LengthLabel")->text(), QStringLiteral("50.0000"));
+  EXPECT_EQ(Control<QLabel>(dialog, "LengthLabel")->text(), QStringLiteral("302.9027"));
   EXPECT_EQ(Control<QLabel>(dialog, "LengthLabel2")->text(), QStringLiteral("[#600]"));
 
   // With the scaling of the two known measures (2 m over 100 pixels on each axis): metres.
   ASSERT_EQ(image.rig.rectified->CalcRotoTrans(VantorLib::kRotoTransScaleByMeasures, nullptr), Fundal::kOk);
   DlgClick(dialog, "ReCalcButton");
-  EXPECT_NEAR(record.length, 1.0, 1e-9);
+  EXPECT_NEAR(record.length, 0.02 * std::hypot(300.25, 40.0), 1e-9);
   EXPECT_NE(record.flags & VantorLib::kMeasureInMetres, 0u);
-  EXPECT_EQ(Control<QLabel>(dialog, "LengthLabel")->text(), QStringLiteral("1.0000"));
+  EXPECT_EQ(Control<QLabel>(dialog, "LengthLabel")->text(), QStringLiteral("6.0581"));
   EXPECT_EQ(Control<QLabel>(dialog, "LengthLabel2")->text(), QStringLiteral("[#603]"));
 
-  // OK stores the edits but does not measure again.
+  // An end that is not a number is refused with its reason, as OK refuses it, and nothing changes.
+  {
+    TScriptedDialogService strict;
+    strict.ExpectMessageBox(Win32::IDOK);
+    const VantorRctfdMeasure before = record;
+    DlgSetText(dialog, "P1_V_Edit", "12.5m");
+    DlgClick(dialog, "ReCalcButton");
+    ASSERT_EQ(strict.Calls().size(), 1u);
+    EXPECT_EQ(strict.Calls()[0].text, "#5118\n#5117\n#8205 m\n#513 -1e+15 1e+15");
+    EXPECT_EQ(dialog.focusWidget(), Control<QWidget>(dialog, "P1_V_Edit"));
+    EXPECT_EQ(std::memcmp(&record, &before, sizeof record), 0);
+    EXPECT_EQ(Control<QLabel>(dialog, "LengthLabel")->text(), QStringLiteral("6.0581"));
+  }
+
+  // OK stores the edited ends with their length, recalculated or not.
+  DlgSetText(dialog, "P1_V_Edit", "12.5");
+  DlgSetText(dialog, "P2_V_Edit", "-60.5");
   DlgClick(dialog, "OkBtn");
   EXPECT_EQ(dialog.result(), 1);
-  EXPECT_EQ(record.p2.x, 300.0);
-  EXPECT_NEAR(record.length, 1.0, 1e-9);
+  EXPECT_EQ(record.p1.y, 12.5);
+  EXPECT_EQ(record.p2.y, -60.5);
+  EXPECT_NEAR(record.length, 0.02 * std::hypot(300.25, -73.0), 1e-9);
+  EXPECT_NE(record.flags & VantorLib::kMeasureInMetres, 0u);
+}
+
+// A roto-translation that was never computed maps nothing: the length is in pixels and says so. It used
+// to be the pixel distance called metres.
+TEST(TRctfdCMeasureEditDlgReCalc, AnUncomputedRotoTranslationGivesPixels) {
+  const TIdTextLoader texts;
+  TScriptedDialogService dialogs;
+  TMeasures image;
+  const auto unfitted = Fundal::TRefPtr<Pictal::IGfxRotoTransImp>::Adopt(new Pictal::IGfxRotoTransImp());
+  ASSERT_EQ(image.rig.rectified->SetRotoTrans(unfitted.get()), Fundal::kOk);
+  VantorRctfdMeasure record = image.computed[0];
+  record.flags = VantorLib::kMeasureInMetres;
+  TRctfdCMeasureEditDlg dialog(nullptr, image.rig.rectified, record);
+  DlgShowActive(dialog);
+  DlgClick(dialog, "ReCalcButton");
+  EXPECT_EQ(record.length, 50.0);
+  EXPECT_EQ(record.flags & VantorLib::kMeasureInMetres, 0u);
+  EXPECT_EQ(Control<QLabel>(dialog, "LengthLabel2")->text(), QStringLiteral("[#600]"));
 }
 
 TEST(TRctfdMeasureEditDlgCancel, AnswersTwo) {

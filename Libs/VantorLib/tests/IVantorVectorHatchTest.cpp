@@ -309,5 +309,144 @@ TEST(IVantorVectorHatch, AssociativityAndClear) {
   EXPECT_EQ(hatch->GetPathVectorID(0, nullptr), kInvalidArg);
 }
 
+// -- Following the boundary vectors ------------------------------------------------------------------
+
+// An associative hatch of a triangle and a circle, with a pattern of its own.
+struct TFollowingHatch {
+  Testing::VectorsPtr vectors = MakeVectors();
+  VectorRef triangle = AddVector(*vectors, kVectorPolygon, {{10.5, 20}, {40, 20.25}, {25, 60}});
+  VectorRef circle = AddVector(*vectors, kVectorCircle, {{100, 100}, {112.5, 100}});
+  HatchRef hatch = NewHatch(*vectors);
+
+  TFollowingHatch() {
+    EXPECT_EQ(hatch->SetIsAssociative(1), kOk);
+    hatch->SetHatchName("BRICK");
+    hatch->SetHatchAngle(0.5);
+    hatch->SetHatchScaleFactor(2.5);
+    hatch->SetHatchFillMode(3);
+    EXPECT_EQ(hatch->AddPathVector(UniqueIdOf(*triangle), 0, nullptr), kOk);
+    EXPECT_EQ(hatch->AddPathVector(UniqueIdOf(*circle), 0, nullptr), kOk);
+  }
+
+  // Every vertex of `vector` moved to `to(image point)`, its world point the fixtures' world of that.
+  template <class To>
+  void Move(IVantorVector& vector, To to) {
+    uint32_t n = 0;
+    vector.GetVtxCount(&n);
+    for (uint32_t i = 0; i < n; ++i) {
+      VantorVectorVertex v{sizeof v, {}, {}};
+      ASSERT_EQ(vector.GetVtx(i, &v), kOk);
+      v.image = to(v.image);
+      v.world = Testing::WorldOf(v.image);
+      ASSERT_EQ(vector.SetVtx(i, &v), kOk);
+    }
+  }
+
+  // What the hatch's paths must be: each boundary's vertices in list order, as AddPathVector adds them.
+  std::vector<VantorHatchPathVertex> Expected() const {
+    std::vector<VantorHatchPathVertex> out;
+    uint32_t path = 0;
+    for (IVantorVector* boundary : {triangle.get(), circle.get()}) {
+      VantorVectorKind kind{};
+      boundary->GetKind(&kind);
+      uint32_t n = 0;
+      boundary->GetVtxCount(&n);
+      for (uint32_t i = 0; i < n; ++i) {
+        VantorVectorVertex v{sizeof v, {}, {}};
+        boundary->GetVtx(i, &v);
+        out.push_back({sizeof(VantorHatchPathVertex), v.image, v.world, path,
+                       uint16_t(kind.kind == kVectorCircle ? kHatchSegmentCircle : kHatchSegmentPolygon), 0});
+      }
+      ++path;
+    }
+    return out;
+  }
+};
+
+void ExpectSamePaths(const std::vector<VantorHatchPathVertex>& got, const std::vector<VantorHatchPathVertex>& want) {
+  ASSERT_EQ(got.size(), want.size());
+  for (size_t i = 0; i < got.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(got[i].image.x, want[i].image.x);
+    EXPECT_EQ(got[i].image.y, want[i].image.y);
+    EXPECT_EQ(got[i].world.x, want[i].world.x);
+    EXPECT_EQ(got[i].world.y, want[i].world.y);
+    EXPECT_EQ(got[i].path, want[i].path);
+    EXPECT_EQ(got[i].segmentKind, want[i].segmentKind);
+  }
+}
+
+void ExpectPattern(IVantorVectorHatch& hatch) {
+  char name[64] = {};
+  double angle = 0, scale = 0;
+  uint32_t mode = 0;
+  hatch.GetHatchName(name, nullptr);
+  hatch.GetHatchAngle(&angle);
+  hatch.GetHatchScaleFactor(&scale);
+  hatch.GetHatchFillMode(&mode);
+  EXPECT_EQ(std::string(name), "BRICK");
+  EXPECT_EQ(angle, 0.5);
+  EXPECT_EQ(scale, 2.5);
+  EXPECT_EQ(mode, 3u);
+}
+
+TEST(IVantorVectorHatchRebuildPaths, PathsBecomeTheBoundariesOutlinesAndThePatternStays) {
+  TFollowingHatch f;
+  f.Move(*f.triangle, [](const T_POINT2D& p) { return T_POINT2D{p.x * 1.5 + 7.25, p.y - 3.5}; });
+  f.Move(*f.circle, [](const T_POINT2D& p) { return T_POINT2D{-p.y, p.x}; });
+  const std::vector<VantorVectorUniqueID_Dymmy> ids = BoundaryIds(*f.hatch);
+  f.hatch->SetModified(0);
+  auto& imp = static_cast<IVantorVectorHatchImp&>(*f.hatch);
+  ASSERT_EQ(imp.RebuildPaths(), kOk);
+  ExpectSamePaths(PathVertices(*f.hatch), f.Expected());
+  EXPECT_EQ(PathCount(*f.hatch), 2u);
+  EXPECT_EQ(BoundaryIds(*f.hatch), ids);
+  EXPECT_EQ(f.hatch->IsAssociative(), kOk);
+  EXPECT_EQ(f.hatch->CheckModified(), kOk);
+  ExpectPattern(*f.hatch);
+}
+
+TEST(IVantorVectorHatchRebuildPaths, WhatCannotBeFollowedIsLeftOrCut) {
+  {
+    SCOPED_TRACE("not associative: the paths stay");
+    TFollowingHatch f;
+    ASSERT_EQ(f.hatch->MakeNonAssociative(), kOk);
+    const auto before = PathVertices(*f.hatch);
+    f.Move(*f.triangle, [](const T_POINT2D& p) { return T_POINT2D{p.x + 5, p.y}; });
+    EXPECT_EQ(static_cast<IVantorVectorHatchImp&>(*f.hatch).RebuildPaths(), kNo);
+    ExpectSamePaths(PathVertices(*f.hatch), before);
+  }
+  {
+    SCOPED_TRACE("a boundary deleted: the paths stay and the link is cut");
+    TFollowingHatch f;
+    f.Move(*f.triangle, [](const T_POINT2D& p) { return T_POINT2D{p.x + 5, p.y}; });
+    const auto before = PathVertices(*f.hatch);
+    ASSERT_EQ(f.vectors->DeleteVectorByUniqueID(UniqueIdOf(*f.circle)), kOk);
+    EXPECT_EQ(static_cast<IVantorVectorHatchImp&>(*f.hatch).RebuildPaths(), kFailed);
+    ExpectSamePaths(PathVertices(*f.hatch), before);
+    EXPECT_EQ(f.hatch->IsAssociative(), kNo);
+    EXPECT_EQ(BoundaryIds(*f.hatch).size(), 2u);
+    ExpectPattern(*f.hatch);
+  }
+}
+
+TEST(IVantorVectorHatchRebuildPaths, OutOfMemoryAnywhereLeavesTheHatchAsItWas) {
+  TFollowingHatch f;
+  f.Move(*f.triangle, [](const T_POINT2D& p) { return T_POINT2D{p.x, p.y * 2}; });
+  const auto before = PathVertices(*f.hatch);
+  auto& imp = static_cast<IVantorVectorHatchImp&>(*f.hatch);
+  for (uint32_t failing = 1;; ++failing) {
+    SCOPED_TRACE(failing);
+    Fundal::FailNthAllocation(failing);
+    const int32_t answer = imp.RebuildPaths();
+    Fundal::FailNthAllocation(0);
+    if (answer == kOk) break;
+    ASSERT_EQ(answer, kOutOfMemory);
+    ExpectSamePaths(PathVertices(*f.hatch), before);
+    EXPECT_EQ(f.hatch->IsAssociative(), kOk);
+  }
+  ExpectSamePaths(PathVertices(*f.hatch), f.Expected());
+}
+
 }  // namespace
 }  // namespace VantorLib
