@@ -24,6 +24,10 @@
 #include "endtoend/DrawingSession.h"
 #include "imagewindows/TRectifiedImageForm.h"
 #include "shell/TCmdEditorFrameType.h"
+#include "dialogs/TGeoRefWizardDlg.h"
+#include "dialogs/TProjectFormImp.h"
+#include "VantorLib/IVantorProject.h"
+#include "DlgTestControls.h"
 
 namespace VantorTesting {
 namespace {
@@ -593,6 +597,7 @@ TEST(CadEditing, TypedNumbersAreTakenOrRefusedWithWhy) {
 // -- Typed answers after a figure -----------------------------------------------------------------------------
 
 constexpr uint32_t kSetZCommand = 5616;
+constexpr uint16_t kGeoReferenceCommand = 904;
 
 // A drawing command starts again after its figure. A command name typed then ends it and runs the
 // command, where the points typed after it once made a figure of the command before; Enter ends it too,
@@ -677,6 +682,30 @@ TEST(CadEditing, SetZRefusesAPointWithoutItsZNamingTheDecimalPoint) {
   EXPECT_EQ(z(), before);
   s.session.Type("1.5");
   EXPECT_EQ(z(), 1.5);
+}
+
+// -- Nothing changed, nothing to save ------------------------------------------------------------------------
+
+// Opening the image's window and leaving the georeferencing wizard by Cancel, at its first page or after
+// it computed a georeference, change nothing of the project: closing it asks nothing.
+TEST(CadEditing, OpeningAWindowAndCancellingTheGeoreferencingLeaveNothingToSave) {
+  TDrawingSession s;
+  ASSERT_NE(s.window, nullptr);
+  VantorLib::IVantorProject& project = *s.session.ProjectWindow()->Project();
+  EXPECT_EQ(project.CheckModified(), Fundal::kNo);
+  for (const int nexts : {0, 2}) {
+    SCOPED_TRACE(nexts);
+    s.session.dialogs.ExpectDialog<Vantor::TGeoRefWizardDlg>([&](Vantor::TGeoRefWizardDlg& shown) {
+      for (int k = 0; k < nexts; ++k) DlgClick(shown, "NextBtn");
+      DlgClick(shown, "CancelButton");
+    });
+    s.session.Command(kGeoReferenceCommand);
+    EXPECT_EQ(project.CheckModified(), Fundal::kNo);
+  }
+  EXPECT_TRUE(s.session.ProjectWindow()->FormCloseQuery()); // no box is scripted: none may be shown
+  // A change still asks: a line drawn.
+  s.Draw(kLineCommand, {At(100, 100), At(120, 100)});
+  EXPECT_EQ(project.CheckModified(), Fundal::kOk);
 }
 
 // -- Split ----------------------------------------------------------------------------------------------------
