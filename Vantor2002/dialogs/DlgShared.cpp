@@ -49,8 +49,7 @@ std::string ShortestText(double value) {
   return std::string(text, written.ptr);
 }
 
-// `value` with `digits` significant digits, as a user reads it: in decimals from 0.000001 to below
-// 10000000, else as a mantissa and a power of ten written as the dialogs read it back ("1.5259E12").
+// `value` with `digits` significant digits, in RangeEndText's form.
 std::string RoundedText(double value, int digits) {
   char text[40];
   const std::to_chars_result rounded =
@@ -69,18 +68,6 @@ std::string RoundedText(double value, int digits) {
   int power = 0;
   std::from_chars(both.data() + powerAt, both.data() + both.size(), power);
   return std::string(both.substr(0, e)) + "E" + std::to_string(power);
-}
-
-// An end of `range` as a user reads it: rounded to the fewest significant digits, from 6, that keep
-// it within the range (a shown end typed back is taken).
-std::string ShownEnd(double end, const TNumberRange& range) {
-  for (int digits = kShownDigits; digits < 17; ++digits) {
-    const std::string text = RoundedText(end, digits);
-    double shown = 0;
-    std::from_chars(text.data(), text.data() + text.size(), shown);
-    if (shown >= range.least && shown <= range.most) return text;
-  }
-  return RoundedText(end, 17);
 }
 
 // The number that starts `text`, of `kind`: a whole number is read up to its digits' end.
@@ -137,8 +124,18 @@ TTypedNumber ReadTypedNumber(const QLineEdit& edit, const TNumberRange& range, T
   return ReadTypedNumber(edit.text().toStdString(), range, kind);
 }
 
+std::string RangeEndText(double end, const TNumberRange& range) {
+  for (int digits = kShownDigits; digits < 17; ++digits) {
+    const std::string text = RoundedText(end, digits);
+    double shown = 0;
+    std::from_chars(text.data(), text.data() + text.size(), shown);
+    if (shown >= range.least && shown <= range.most) return text;
+  }
+  return RoundedText(end, 17);
+}
+
 std::string RangeText(const TNumberRange& range) {
-  return Toolra::FormatChecked(GetAppMessage(kMsgNumberRange), {ShownEnd(range.least, range), ShownEnd(range.most, range)});
+  return Toolra::FormatChecked(GetAppMessage(kMsgNumberRange), {RangeEndText(range.least, range), RangeEndText(range.most, range)});
 }
 
 std::string FaultText(const TTypedNumber& read) {
