@@ -29,6 +29,8 @@ namespace Handrex {
 
 // The name of "no tool" in the window tables, compared without regard to ASCII case.
 inline constexpr const char* kDummyToolName = "*dummy*";
+// The window's tool while no command runs: the selection.
+inline constexpr const char* kSelectToolName = "_select";
 // The smallest notification record a handler reads: size, code and a 32-bit third word (the 32-bit
 // protocol's header; the handlers never read the third word).
 inline constexpr uint32_t kLeastNotificationSize = 12;

@@ -2,14 +2,17 @@
 
 #include "Fundal/PointPrecision.h"
 #include "Fundal/ResultCodes.h"
+#include "Fundal/TRefPtr.h"
 #include "Gestra/IToolManager.h"
 #include "Ordonna/ICmdContext.h"
+#include "Ordonna/ICmdProcessor.h"
 #include "Parlex/IMessageLoader.h"
 #include "Parlex/MessageText.h"
 #include "Penvale/ICADTool.h"
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <utility>
 
 namespace Handrex {
@@ -25,6 +28,12 @@ using Fundal::T_POINT2D;
 
 T_POINT2D LogicOf(const ToolEventCoords& c) { return c.logic; }
 T_POINT2D RealOf(const ToolEventCoords& c) { return {c.real.x, c.real.y}; }
+
+// Whether a line a P3 answer took gives the third coordinate.
+bool GivesZ(std::string_view line) {
+  Ordonna::TCmdHandlerParsedAnswer flat{};
+  return !Ordonna::MatchAnswerType("P2", line, flat);
+}
 
 // Whether `point` leaves the figure without size under `rule`, against `before` (and, for a third point,
 // the line through `first` and `before`), in the coordinates `of` takes: within their rounding, or
@@ -66,8 +75,19 @@ int32_t TPatternCmdHandler::TakeToolPhase(const Gestra::ToolNotificationHdr* not
 
 int32_t TPatternCmdHandler::HandlePhaseChange(Gestra::ToolNotificationHdr* notification) {
   if (int32_t rc = TakeToolPhase(notification); rc != kOk) return rc;
+  if (step_ != static_cast<uint32_t>(table_.stepOfPhase[0])) afterFigure_ = false;
   DoStep();
   return kOk;
+}
+
+int32_t TPatternCmdHandler::HandleActionDone(Gestra::ToolNotificationHdr* notification) {
+  afterFigure_ = true;
+  return ICADToolCmdHandler::HandleActionDone(notification);
+}
+
+int32_t TPatternCmdHandler::InternalStart() {
+  afterFigure_ = false;
+  return ICADToolCmdHandler::InternalStart();
 }
 
 const TCmdStep* TPatternCmdHandler::CurrentStep() const {
@@ -100,9 +120,27 @@ void TPatternCmdHandler::Reject() {
 // -- Answers ------------------------------------------------------------------------------------
 
 int32_t TPatternCmdHandler::InternalHandleUserInput(const char* line) {
+  // A user who finished a figure and types a command means the command, not a word of the restarted
+  // tool; Enter there, where the step takes no empty answer, means "no more figures".
+  const bool afterFigure = line != nullptr && WaitsAfterFigure();
+  if (afterFigure && line[0] != '\0' && NamesCommand(line)) {
+    EndAndRun(line);
+    return kOk;
+  }
   Ordonna::TCmdHandlerParsedAnswer answer{};
   const bool matched = ParseAnswer(line, &answer) == 1;
+  if (afterFigure && !matched && line[0] == '\0') {
+    EndAndRun(line);
+    return kOk;
+  }
   if (table_.ignoresLines) return kOk;
+  if (matched && answer.key == 'P' && table_.zFromPoint && !GivesZ(line)) {
+    // A point gives the Z only with its third coordinate: "1,5" here was a decimal comma, not the point
+    // (1, 5) and a Z of 0.
+    RefuseAsNoPoint(line);
+    Reject();
+    return kOk;
+  }
   if (!matched) {
     Reject();
     return kOk;
@@ -143,6 +181,29 @@ void TPatternCmdHandler::HandleAnswer(const Ordonna::TCmdHandlerParsedAnswer& an
     default:
       return;
   }
+}
+
+bool TPatternCmdHandler::WaitsAfterFigure() const {
+  return afterFigure_ && !terminated_ && table_.stepOfPhase[0] >= 0 &&
+         step_ == static_cast<uint32_t>(table_.stepOfPhase[0]);
+}
+
+bool TPatternCmdHandler::NamesCommand(const char* line) const {
+  Ordonna::ICmdContext* root = nullptr;
+  if (cmdProcessor_ == nullptr || cmdProcessor_->GetRootCtx(&root) != kOk || root == nullptr) return false;
+  const auto rootHold = Fundal::TRefPtr<Ordonna::ICmdContext>::Adopt(root);
+  Ordonna::ICmdContext* found = nullptr;  // no reference added
+  Ordonna::TCmdCtxRegEntry entry{};
+  return root->FindCmd(line, &found, &entry) == kOk;
+}
+
+void TPatternCmdHandler::EndAndRun(const char* command) {
+  // The line may live in a buffer the end of the tool reuses.
+  const std::string name(command);
+  Ordonna::ICmdProcessor* processor = cmdProcessor_;
+  // The window's idle tool, as after the user's Esc; its activation ends this handler.
+  if (cmdEntry_.ownerCtx != nullptr) cmdEntry_.ownerCtx->SelectTool(kSelectToolName);
+  if (!name.empty() && processor != nullptr) processor->RunCmd(name.c_str());
 }
 
 void TPatternCmdHandler::PointAnswer(const Ordonna::TCmdHandlerParsedAnswer& answer) {

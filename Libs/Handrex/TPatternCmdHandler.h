@@ -20,6 +20,13 @@
 //   by the precision it was given in, a typed one by its rounding and a pressed one by the window's
 //   screen pixel (asked of the window, Gestra's query kind 1), and so is each point before it that the
 //   handler saw given.
+// - A tool that finished a figure starts again at its first step. There, where no point was given
+//   since, a line naming a command ends the tool (the window's select tool taking over, as after Esc)
+//   and runs that command, before the step's own words ("l" draws a line rather than switching to
+//   logic); an empty line the step takes no answer for ends the tool too. Points, and every line of a
+//   step reached otherwise, are answers as above.
+// - Where the point answer gives the Z (zFromPoint), a point typed without its z is refused, with why
+//   as the step's other answers read it ("1,5" is a decimal comma: type 1.5).
 //
 // A class departs from the pattern by overriding HandleAnswer for its own keys and leaving the rest
 // to the base.
@@ -40,6 +47,10 @@ class TPatternCmdHandler : public ICADToolCmdHandler {
                      const TCmdPatternTable& table);
 
   int32_t HandlePhaseChange(Gestra::ToolNotificationHdr* notification) override;
+  // Notes that the tool finished a figure, then the base's answer.
+  int32_t HandleActionDone(Gestra::ToolNotificationHdr* notification) override;
+  // A fresh start: the tool has finished no figure yet. The base's answer.
+  int32_t InternalStart() override;
   int32_t DoStep() override;
   // kOk in every case.
   int32_t InternalHandleUserInput(const char* line) override;
@@ -95,6 +106,13 @@ class TPatternCmdHandler : public ICADToolCmdHandler {
   enum class TRefusal : uint8_t { kNone, kPoint, kFigure };
 
   void PointAnswer(const Ordonna::TCmdHandlerParsedAnswer& answer);
+  // Whether the tool started again after a figure and waits for its first point.
+  bool WaitsAfterFigure() const;
+  // Whether `line` names a command the processor's root context finds.
+  bool NamesCommand(const char* line) const;
+  // Ends the tool, the window's select tool taking over as after the user's Esc; then runs `command`
+  // unless it is empty.
+  void EndAndRun(const char* command);
   // Whether and why the rule of the tool's phase refuses `point` against the tool's points before it.
   TRefusal Refusal(const Gestra::ToolEventCoords& point, bool clicked);
   // Whether the known point was last given by a click (a point the handler did not see: typed).
@@ -106,6 +124,7 @@ class TPatternCmdHandler : public ICADToolCmdHandler {
   bool LeavesFigureWithoutSize(const Gestra::ToolEventCoords& point, bool clicked);
 
   bool typing_ = false;  // a typed point is being clicked
+  bool afterFigure_ = false;  // the tool finished a figure and no step has been taken since
   // The last points given, newest at (givenCount_ - 1) % size: enough for every known point a rule reads.
   std::array<TGivenPoint, 8> given_{};
   uint32_t givenCount_ = 0;

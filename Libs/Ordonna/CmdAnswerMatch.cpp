@@ -13,6 +13,8 @@ namespace Ordonna {
 
 namespace {
 
+constexpr std::string_view kNoBreakSpace = "\xC2\xA0";
+
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -96,7 +98,9 @@ class TLineScanner {
 public:
   explicit TLineScanner(std::string_view line) : rest_(line) {}
 
-  void SkipBlanks() { rest_.remove_prefix(std::min(rest_.find_first_not_of(" \t"), rest_.size())); }
+  void SkipBlanks() {
+    while (const size_t blank = BlankLengthAt(rest_, 0)) rest_.remove_prefix(blank);
+  }
   bool AtEnd() {
     SkipBlanks();
     return rest_.empty();
@@ -198,6 +202,24 @@ bool ReadNumberAnswer(TLineScanner& scan, const TExpectedAnswer& expected, TCmdH
   }
 }
 
+// The words of `line`: its runs between blanks (and commas, `atCommas`).
+std::vector<std::string_view> WordsOf(std::string_view line, bool atCommas) {
+  std::vector<std::string_view> words;
+  size_t start = 0;
+  for (size_t at = 0; at < line.size();) {
+    const size_t blank = atCommas && line[at] == ',' ? 1 : BlankLengthAt(line, at);
+    if (blank == 0) {
+      ++at;
+      continue;
+    }
+    if (at > start) words.push_back(line.substr(start, at - start));
+    at += blank;
+    start = at;
+  }
+  if (line.size() > start) words.push_back(line.substr(start));
+  return words;
+}
+
 bool NamesNoFiniteNumber(std::string_view word) {
   word = WithoutSign(word);
   return EqualNoCase(word, "nan") || EqualNoCase(word, "inf") || EqualNoCase(word, "infinity");
@@ -252,16 +274,58 @@ bool IsNumberAnswerType(std::string_view type) {
 }
 
 TRefusedNumber RefusedNumberOf(std::string_view line) {
-  while (!line.empty()) {
-    const size_t start = line.find_first_not_of(" \t,");
-    if (start == std::string_view::npos) break;
-    line.remove_prefix(start);
-    const std::string_view word = line.substr(0, line.find_first_of(" \t,"));
-    line.remove_prefix(word.size());
+  for (const std::string_view word : WordsOf(line, /*atCommas=*/true)) {
     const TNumberRefusal reason = RefusalOf(word);
     if (reason != TNumberRefusal::kNone) return {reason, ShownText(word)};
   }
   return {};
+}
+
+size_t BlankLengthAt(std::string_view text, size_t at) {
+  if (at >= text.size()) return 0;
+  if (text[at] == ' ' || text[at] == '\t') return 1;
+  return text.substr(at).starts_with(kNoBreakSpace) ? kNoBreakSpace.size() : 0;
+}
+
+std::string_view TrimTypedBlanks(std::string_view text) {
+  const auto control = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
+  for (;;) {
+    if (text.starts_with(kNoBreakSpace)) text.remove_prefix(kNoBreakSpace.size());
+    else if (!text.empty() && control(text.front())) text.remove_prefix(1);
+    else break;
+  }
+  for (;;) {
+    if (text.ends_with(kNoBreakSpace)) text.remove_suffix(kNoBreakSpace.size());
+    else if (!text.empty() && control(text.back())) text.remove_suffix(1);
+    else break;
+  }
+  return text;
+}
+
+std::string PointedLine(std::span<const std::string> types, std::string_view line) {
+  std::string pointed;
+  bool comma = false;
+  for (const std::string_view word : WordsOf(line, /*atCommas=*/false)) {
+    const size_t at = word.find(',');
+    if (at != std::string_view::npos && word.find(',', at + 1) != std::string_view::npos) return {};
+    comma = comma || at != std::string_view::npos;
+    if (!pointed.empty()) pointed += ',';
+    pointed += word;
+    if (at != std::string_view::npos) pointed[pointed.size() - word.size() + at] = '.';
+  }
+  if (!comma) return {};
+  for (const std::string& type : types) {
+    TCmdHandlerParsedAnswer scratch{};
+    if (IsNumberAnswerType(type) && MatchAnswerType(type, pointed, scratch)) return pointed;
+  }
+  return {};
+}
+
+bool TakesAnswerOf(std::span<const std::string> types, std::initializer_list<TCmdAnswerKind> kinds) {
+  return std::any_of(types.begin(), types.end(), [&](const std::string& type) {
+    const std::optional<TExpectedAnswer> expected = ExpectedAnswerOf(type);
+    return expected.has_value() && std::find(kinds.begin(), kinds.end(), expected->kind) != kinds.end();
+  });
 }
 
 bool MatchAnswerType(std::string_view type, std::string_view line, TCmdHandlerParsedAnswer& answer) {

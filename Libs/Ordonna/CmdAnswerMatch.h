@@ -4,13 +4,15 @@
 // optional blanks, an optional '+' or '-', one or more decimal digits and an optional '.' with more
 // digits (no exponent), its value correctly rounded as strtod gives it in the "C" locale, at most
 // kTypedNumberLimit in size and, unless all its digits are 0, not nearer to 0 than the smallest normal
-// double; a point is reals separated by commas, blanks allowed around the commas. Blanks are spaces and
-// TABs. Every answer reads the whole line: after what it takes only blanks may follow. The dialogs judge
+// double; a point is reals separated by commas, blanks allowed around the commas. Blanks are spaces,
+// TABs and no-break spaces (U+00A0, which numbers copied from a spreadsheet carry). Every answer reads
+// the whole line: after what it takes only blanks may follow. The dialogs judge
 // a typed number's size by the same ReadTypedDecimal and kTypedNumberLimit.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <span>
 #include <string>
 #include <string_view>
@@ -80,6 +82,14 @@ struct TTypedDecimal {
 };
 TTypedDecimal ReadTypedDecimal(std::string_view text, TDecimalForm written);
 
+// -- Blanks -------------------------------------------------------------------------------------------------
+
+// The bytes of the blank at `at` of `text` (a space, a TAB, or the two of a UTF-8 no-break space); 0 for
+// anything else or past the end.
+size_t BlankLengthAt(std::string_view text, size_t at);
+// `text` without the blanks, and the other control characters, before and after it.
+std::string_view TrimTypedBlanks(std::string_view text);
+
 // -- Answers ------------------------------------------------------------------------------------------------
 
 // Tests `line` against the upper-case answer `type` in the fixed order empty, C[word], S, I, F[word],
@@ -117,6 +127,13 @@ TRefusedNumber RefusedNumberOf(std::string_view line);
 // what it would take were the line to end: "45 junk" gives "junk" for an angle, "1,2,3,4" ",4" for a
 // point.
 std::string_view TextAfterNumber(std::span<const std::string> types, std::string_view line);
+// The line a user who wrote decimal commas meant, where one of `types` takes it: each of its words
+// (runs between blanks) with its one comma made a point, the words joined by commas ("1,5" gives "1.5";
+// "244,41 384,86" gives "244.41,384.86"). Empty when no word has a comma, a word has more than one, or
+// no number answer of `types` takes the result.
+std::string PointedLine(std::span<const std::string> types, std::string_view line);
+// Whether one of the answer types (any case) is an answer of one of `kinds`.
+bool TakesAnswerOf(std::span<const std::string> types, std::initializer_list<TCmdAnswerKind> kinds);
 // `text` as a refusal names it: its first kRefusedNumberShown bytes (never a broken character) and
 // "..." when longer.
 std::string ShownText(std::string_view text);

@@ -21,6 +21,10 @@
 
 namespace Ordonna {
 
+namespace {
+constexpr std::initializer_list<TCmdAnswerKind> kPointKinds = {kAnswerPoint2D, kAnswerPoint3D};
+} // namespace
+
 using Fundal::kFailed;
 using Fundal::kInvalidArg;
 using Fundal::kNo;
@@ -299,11 +303,22 @@ int32_t ICmdHandlerImp::ParseAnswer(const char* line, TCmdHandlerParsedAnswer* o
     if (static_cast<int32_t>(i) != defaultAnswerIdx_ && TryAnswerMatch(i, line, out) == 1) return 1;
   }
   try {
-    refusal_ = RefusalOf(line);
+    refusal_ = RefusalOf(line, AnswerTypes());
   } catch (const std::bad_alloc&) {
     refusal_ = {}; // the refusal goes without its reason
   }
   return 0;
+}
+
+void ICmdHandlerImp::RefuseAsNoPoint(std::string_view line) {
+  try {
+    std::vector<std::string> types = AnswerTypes();
+    const auto point = [](const std::string& type) { return TakesAnswerOf(std::span(&type, 1), kPointKinds); };
+    types.erase(std::remove_if(types.begin(), types.end(), point), types.end());
+    refusal_ = RefusalOf(line, types);
+  } catch (const std::bad_alloc&) {
+    refusal_ = {};
+  }
 }
 
 int32_t ICmdHandlerImp::SayRefusal(uint32_t id) {
@@ -323,8 +338,7 @@ std::vector<std::string> ICmdHandlerImp::AnswerTypes() {
   return types;
 }
 
-ICmdHandlerImp::TRefusalReason ICmdHandlerImp::RefusalOf(std::string_view line) {
-  const std::vector<std::string> types = AnswerTypes();
+ICmdHandlerImp::TRefusalReason ICmdHandlerImp::RefusalOf(std::string_view line, const std::vector<std::string>& types) {
   if (types.empty()) return {};
   if (std::any_of(types.begin(), types.end(), [](const std::string& type) { return IsNumberAnswerType(type); })) {
     const TRefusedNumber number = RefusedNumberOf(line);
@@ -335,8 +349,15 @@ ICmdHandlerImp::TRefusalReason ICmdHandlerImp::RefusalOf(std::string_view line) 
     case TNumberRefusal::kTooSmall: return {kStdMsgTooSmall, number.text};
     case TNumberRefusal::kNone: break;
     }
+    if (const std::string pointed = PointedLine(types, line); !pointed.empty()) {
+      return {kStdMsgTypePointed, ShownText(pointed)};
+    }
     if (const std::string_view after = TextAfterNumber(types, line); !after.empty()) {
-      return {kStdMsgTrailing, ShownText(after)};
+      // Where a real and no point is taken, a comma after a number can only have been meant as its
+      // decimal mark.
+      const bool decimalComma = after.starts_with(',') && !TakesAnswerOf(types, kPointKinds) &&
+                                TakesAnswerOf(types, {kAnswerReal, kAnswerRealAndWord, kAnswerAngle});
+      return {decimalComma ? kStdMsgCommaNotRead : kStdMsgTrailing, ShownText(after)};
     }
   }
   std::string joined = types.front();

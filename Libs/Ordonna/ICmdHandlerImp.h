@@ -133,7 +133,9 @@ public:
   // Prints message `id` of the loaded list (as SayMsg) and, when the last line ParseAnswer refused,
   // the processor's standard message that says why: where the prompt takes numbers, a number in it no
   // answer can take, named as typed (kStdMsgNotFinite, kStdMsgOutOfRange, kStdMsgExponent,
-  // kStdMsgTooSmall), or what follows the number an answer reads (kStdMsgTrailing); otherwise what
+  // kStdMsgTooSmall), the line with its decimal commas made points where an answer takes that
+  // (kStdMsgTypePointed), or what follows the number an answer reads (kStdMsgCommaNotRead where it
+  // begins with a comma and a real but no point is taken, else kStdMsgTrailing); otherwise what
   // the prompt takes (kStdMsgEmptyAnswer for an empty line, kStdMsgExpected for any other), given
   // as the prompt's answer types separated by '|' (a prompt without answers says nothing more).
   // SayMsg's answer.
@@ -161,11 +163,16 @@ protected:
   };
   TRefusalReason refusal_;
 
+  // Keeps, for SayRefusal, why a line an answer took is refused all the same: read as the prompt's
+  // answers other than points would read it (a point that gives no Z where the Z is asked: "1,5" is
+  // "type 1.5").
+  void RefuseAsNoPoint(std::string_view line);
+
 private:
   void ShowPromptText(const std::string& text, const TApplyPromptDefExtra* extra);
   // The current prompt's answer types as written (any case), of the well-formed definitions.
   std::vector<std::string> AnswerTypes();
-  TRefusalReason RefusalOf(std::string_view line);
+  TRefusalReason RefusalOf(std::string_view line, const std::vector<std::string>& types);
 };
 
 // The factory every handler class offers as its CreateHandler: a new T made under the allocation

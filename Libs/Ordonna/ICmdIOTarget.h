@@ -35,6 +35,11 @@ enum TCmdStdMsg : int32_t {
   // answer types separated by '|' (ExpectedAnswers reads them).
   kStdMsgExpected = 13,     // a line that is not empty
   kStdMsgEmptyAnswer = 14,  // an empty line
+  // A decimal comma in a line no answer took: the line as an answer takes it, its decimal commas made
+  // points (PointedLine).
+  kStdMsgTypePointed = 15,
+  // A comma after the number read, where the prompt takes no point: the text after the number (ShownText).
+  kStdMsgCommaNotRead = 16,
 };
 
 class ICmdIOTarget : public virtual Fundal::IStdInterface {

@@ -2,13 +2,14 @@
 
 #include "Toolra/CheckedFormat.h"
 #include "VantorLib/VantorText.h"
-#include "Vcl/SysUtils.h"
+#include "shell/AppMessageIds.h"
 #include "shell/AppMessages.h"
 
 #include <QLineEdit>
 #include <QStackedWidget>
 
 #include <charconv>
+#include <cmath>
 #include <limits>
 #include <string_view>
 
@@ -35,14 +36,38 @@ namespace {
 constexpr uint32_t kMsgNotANumber = 8200;
 constexpr uint32_t kMsgEmptyField = 8201;
 constexpr uint32_t kMsgOutOfRange = 8202;
-constexpr uint32_t kMsgTypePointed = 8203;
-constexpr uint32_t kMsgCommaNotRead = 8204;
 constexpr uint32_t kMsgTextAfter = 8205;
+
+// Range ends are shown to 6 significant digits, in decimals from 0.000001 to below 10000000.
+constexpr int kShownDigits = 6;
+constexpr double kLeastShownInDecimals = 1e-6;
+constexpr double kLeastShownWithPower = 1e7;
 
 std::string ShortestText(double value) {
   char text[32];
   const std::to_chars_result written = std::to_chars(text, text + sizeof text, value);
   return std::string(text, written.ptr);
+}
+
+// `value` with `digits` significant digits, in RangeEndText's form.
+std::string RoundedText(double value, int digits) {
+  char text[40];
+  const std::to_chars_result rounded =
+      std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, digits - 1);
+  double shown = 0;
+  std::from_chars(text, rounded.ptr, shown);
+  const double size = std::fabs(shown);
+  if (size == 0 || (size >= kLeastShownInDecimals && size < kLeastShownWithPower)) {
+    const std::to_chars_result written = std::to_chars(text, text + sizeof text, shown, std::chars_format::fixed);
+    return std::string(text, written.ptr);
+  }
+  const std::to_chars_result written = std::to_chars(text, text + sizeof text, shown, std::chars_format::scientific);
+  const std::string_view both(text, static_cast<size_t>(written.ptr - text));
+  const size_t e = both.find('e');
+  const size_t powerAt = e + (both[e + 1] == '+' ? 2 : 1);
+  int power = 0;
+  std::from_chars(both.data() + powerAt, both.data() + both.size(), power);
+  return std::string(both.substr(0, e)) + "E" + std::to_string(power);
 }
 
 // The number that starts `text`, of `kind`: a whole number is read up to its digits' end.
@@ -76,14 +101,14 @@ TNumberFault FaultOfValue(const Ordonna::TTypedDecimal& read, const TNumberRange
 
 TTypedNumber ReadTypedNumber(std::string_view text, const TNumberRange& range, TNumberKind kind) {
   TTypedNumber number;
-  number.typed = Vcl::Trim(text);
+  number.typed = std::string(Ordonna::TrimTypedBlanks(text));
   const Ordonna::TTypedDecimal read = ReadFront(number.typed, kind);
   if (read.length == number.typed.size() && read.length > 0) {
     number.fault = FaultOfValue(read, range);
     if (number.fault == TNumberFault::kNone) number.value = read.value + 0.0; // -0 becomes 0
     return number;
   }
-  number.unread = Vcl::Trim(std::string_view(number.typed).substr(read.length));
+  number.unread = std::string(Ordonna::TrimTypedBlanks(std::string_view(number.typed).substr(read.length)));
   if (kind == TNumberKind::kReal && number.typed.find(',') != std::string::npos) {
     number.pointed = PointedText(number.typed);
     if (read.length > 0 || !number.pointed.empty()) {
@@ -99,8 +124,18 @@ TTypedNumber ReadTypedNumber(const QLineEdit& edit, const TNumberRange& range, T
   return ReadTypedNumber(edit.text().toStdString(), range, kind);
 }
 
+std::string RangeEndText(double end, const TNumberRange& range) {
+  for (int digits = kShownDigits; digits < 17; ++digits) {
+    const std::string text = RoundedText(end, digits);
+    double shown = 0;
+    std::from_chars(text.data(), text.data() + text.size(), shown);
+    if (shown >= range.least && shown <= range.most) return text;
+  }
+  return RoundedText(end, 17);
+}
+
 std::string RangeText(const TNumberRange& range) {
-  return Toolra::FormatChecked(GetAppMessage(kMsgNumberRange), {ShortestText(range.least), ShortestText(range.most)});
+  return Toolra::FormatChecked(GetAppMessage(kMsgNumberRange), {RangeEndText(range.least, range), RangeEndText(range.most, range)});
 }
 
 std::string FaultText(const TTypedNumber& read) {

@@ -69,7 +69,11 @@ TTypedNumber ReadTypedNumber(std::string_view text, const TNumberRange& range,
                              TNumberKind kind = TNumberKind::kReal);
 TTypedNumber ReadTypedNumber(const QLineEdit& edit, const TNumberRange& range,
                              TNumberKind kind = TNumberKind::kReal);
-// Message 513 with the range's ends in their shortest exact form (typed back, an end is taken).
+// An end of `range` as a user reads it: to six significant digits (more only where six would leave the
+// range, so that the end typed back is taken), in decimals from 0.000001 to below 10000000, else as a
+// mantissa and a power of ten the dialogs read ("1.5259E12").
+std::string RangeEndText(double end, const TNumberRange& range);
+// Message 513 with the range's ends as RangeEndText writes them.
 std::string RangeText(const TNumberRange& range);
 // Why `read` is refused, in the user's words: what was typed and its fault (messages 8200-8205; 514,
 // with the smallest normal double, for kTooNearZero). Empty for kNone.

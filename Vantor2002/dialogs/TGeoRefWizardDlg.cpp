@@ -226,7 +226,7 @@ std::vector<std::string> WidestContradictionNotes() {
 // -- Construction -----------------------------------------------------------------------------------------
 
 TGeoRefWizardDlg::TGeoRefWizardDlg(QWidget* owner, VantorLib::IVantorRectifiedImage* image, Pixora::IRasterImage* raster)
-    : TVantorDialog(owner), image_(image), raster_(raster) {
+    : TVantorDialog(owner), image_(image), raster_(raster), marks_(image) {
   if (image_ != nullptr) {
     Pictal::IGfxRotoTrans* current = nullptr;
     if (image_->GetRotoTrans(&current) == Fundal::kOk && current != nullptr)
@@ -551,7 +551,10 @@ void TGeoRefWizardDlg::ShowScalingResults(const TScalingFigures& figures) {
 // -- Ending -------------------------------------------------------------------------------------------------
 
 void TGeoRefWizardDlg::RestoreSaved() {
-  if (image_ != nullptr) image_->SetRotoTrans(saved_.get());
+  if (image_ == nullptr) return;
+  image_->SetRotoTrans(saved_.get());
+  // The georeference put back, the project is as it was: a wizard cancelled leaves nothing to save.
+  marks_.Restore();
 }
 
 void TGeoRefWizardDlg::done(int result) {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "Fundal/FundalTypes.h"
+#include "Fundal/TModifiedMarks.h"
 #include "Fundal/TRefPtr.h"
 #include "dialogs/TVantorDialog.h"
 
@@ -83,6 +84,8 @@ private:
   VantorLib::IVantorRectifiedImage* image_;
   Pixora::IRasterImage* raster_;
   Fundal::TRefPtr<Pictal::IGfxRotoTrans> saved_;
+  // The modified flags of the image and its owners before the wizard took the georeference away.
+  Fundal::TModifiedMarks marks_;
   bool finished_ = false;
 
   QStackedWidget* notebook_ = nullptr;

@@ -5,7 +5,6 @@
 #include "Stripel/HatchScaleRange.h"
 #include "Stripel/IHatchRegistry.h"
 #include "Toolra/CheckedFormat.h"
-#include "Vcl/FloatToStrF.h"
 #include "dialogs/DlgShared.h"
 #include "shell/AppHatchRegistry.h"
 #include "shell/AppMessages.h"
@@ -139,19 +138,6 @@ constexpr uint32_t kMsgScaleRange = 7061; // the two ends
 constexpr uint32_t kMsgScaleRangeWhy = 7062;
 constexpr uint32_t kMsgScaleNoneDrawn = 7063;
 
-// `end` of `range` with four significant digits in the dialog's general format, rounded into the
-// range: an end shown rounded out of it would be refused when typed.
-std::string ScaleEndText(double end, const Stripel::HatchScaleRange& range) {
-  const double unit = std::pow(10.0, std::floor(std::log10(end)) - 3);
-  const double inwards = end == range.smallest ? 1.0 : -1.0;
-  for (double digits = std::round(end / unit), step = 0; step < 3; ++step, digits += inwards) {
-    const std::string text = Vcl::FloatToStrF(digits * unit, Vcl::TFloatFormat::kFloatGeneral, 4, 0);
-    const TTypedNumber read = ReadTypedNumber(text, kScaleReadRange);
-    if (read.fault == TNumberFault::kNone && read.value >= range.smallest && read.value <= range.largest) return text;
-  }
-  return Vcl::FloatToStrF(end, Vcl::TFloatFormat::kFloatGeneral, 17, 0);
-}
-
 // Why the scale typed is refused: the scales the chosen pattern is drawn at and why no others, or that
 // it needs a positive one; and, for a text that is no number read whole, why not.
 std::string ScaleRefusal(const Stripel::HatchScaleRange& range, const TTypedNumber& typed) {
@@ -160,9 +146,10 @@ std::string ScaleRefusal(const Stripel::HatchScaleRange& range, const TTypedNumb
   const std::string refused = GetAppMessage(kMsgScaleNotValid) + (typing ? FaultText(typed) + "\n" : "");
   if (!range.scaled) return refused + GetAppMessage(kMsgScaleNotPositive);
   if (range.smallest > range.largest) return refused + GetAppMessage(kMsgScaleNoneDrawn);
-  const std::string ends = Toolra::FormatChecked(
-      GetAppMessage(kMsgScaleRange), {ScaleEndText(range.smallest, range), ScaleEndText(range.largest, range)});
-  return refused + ends + "\n" + GetAppMessage(kMsgScaleRangeWhy);
+  const TNumberRange ends{range.smallest, range.largest};
+  const std::string shown = Toolra::FormatChecked(
+      GetAppMessage(kMsgScaleRange), {RangeEndText(range.smallest, ends), RangeEndText(range.largest, ends)});
+  return refused + shown + "\n" + GetAppMessage(kMsgScaleRangeWhy);
 }
 
 // The pattern list's items, drawn by PaintHatchItem; their size follows the view.

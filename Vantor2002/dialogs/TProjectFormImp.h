@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <cstddef>
 #include <functional>
 #include <set>
@@ -38,6 +39,7 @@ struct IIL_IMGINFO;
 namespace VantorLib {
 class IVantorCmpImage;
 class IVantorImage;
+class IVantorMosaicator;
 class IVantorSrcImage;
 struct VantorImageInfo;
 } // namespace VantorLib
@@ -132,6 +134,9 @@ public:
   // Command 903: the mosaic wizard, then the mosaic computed under its progress window, stored and
   // opened. A cancelled or failed computation ends without a message.
   void DoCmd_Mosaicize();
+  // Computes the mosaic under its progress window and stores it in the project: its source image's
+  // identifier, or nothing (cancelled, or refused with its reason shown).
+  std::optional<uint32_t> MakeMosaic(VantorLib::IVantorMosaicator& mosaicator, int32_t mosaicType);
 
   // -- Saving --
   // Copies the image files that lie elsewhere into `folder` (ending with '/'); a copy that fails, or

@@ -1,5 +1,6 @@
 // Computed images stored into the project (rectified images and mosaics) and the mosaic command.
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 #include <filesystem>
@@ -195,33 +196,40 @@ void TProjectFormImp::DoCmd_Mosaicize() {
     // The component is this command's from here on, whatever happens.
     const Fundal::TOwnedPtr<VantorLib::IVantorMosaicator> mosaicator(parms.mosaicator);
     if (!mosaicator) return;
-    const TProgressWindowRun<TMosaicizingWaitDialog> progress(MosaicizingWaitDialog, MainForm,
-                                                              QString::fromStdString(ProjectFormText::Msg(kMsgMosaicStart)));
-    const Toolra::TMakeAllocSafe allocSafe;
-    int32_t answer = Fundal::kOutOfMemory;
-    // Held here, the only holder: storing the mosaic never frees it.
-    const auto raster = Fundal::TRefPtr<Pixora::IRasterImage>::Adopt(
-        Toolra::NewNoThrow<Pixora::ILTRasterImageImp>(AppImgIOExpert));
-    if (raster && parms.mosaicType == kMosaicRegistered)
-      answer = mosaicator->ComputeByPoints(raster.get(), VantorImgMosCB, nullptr);
-    else if (raster && parms.mosaicType == kMosaicGeoReferenced)
-      answer = mosaicator->ComputeByGeoRef(raster.get(), VantorImgMosCB, nullptr, nullptr);
-    // A cancel is the user's own; every other end without a mosaic says why.
-    if (answer == Fundal::kNo) return;
-    if (answer != Fundal::kOk) {
-      progress->hide();
-      ShowNoMosaic(MosaicFailureText(answer, *mosaicator));
-      return;
-    }
-    uint32_t id = 0;
-    if (const int32_t stored = AddMosaicizedImgToPrj(raster.get(), &id); stored != Fundal::kOk) {
-      progress->hide();
-      const uint32_t detail = stored == Fundal::kOutOfMemory ? kMsgMosaicNoMemory : kMsgCheckFolderAndDisk;
-      ShowNoMosaic(ProjectFormText::Msg(kMsgMosaicNotStored, {FolderOf(GetPrjFileName())}) + "\n" + ProjectFormText::Msg(detail));
-      return;
-    }
-    OpenSrcImageForm(id);
+    const std::optional<uint32_t> id = MakeMosaic(*mosaicator, parms.mosaicType);
+    // Opened once the progress window has gone and the main window takes input again: opened under it,
+    // the window was drawn in front while the one before kept the activation, and the commands.
+    if (id.has_value()) OpenSrcImageForm(*id);
   });
+}
+
+std::optional<uint32_t> TProjectFormImp::MakeMosaic(VantorLib::IVantorMosaicator& mosaicator, int32_t mosaicType) {
+  const TProgressWindowRun<TMosaicizingWaitDialog> progress(MosaicizingWaitDialog, MainForm,
+                                                            QString::fromStdString(ProjectFormText::Msg(kMsgMosaicStart)));
+  const Toolra::TMakeAllocSafe allocSafe;
+  int32_t answer = Fundal::kOutOfMemory;
+  // Held here, the only holder: storing the mosaic never frees it.
+  const auto raster = Fundal::TRefPtr<Pixora::IRasterImage>::Adopt(
+      Toolra::NewNoThrow<Pixora::ILTRasterImageImp>(AppImgIOExpert));
+  if (raster && mosaicType == kMosaicRegistered)
+    answer = mosaicator.ComputeByPoints(raster.get(), VantorImgMosCB, nullptr);
+  else if (raster && mosaicType == kMosaicGeoReferenced)
+    answer = mosaicator.ComputeByGeoRef(raster.get(), VantorImgMosCB, nullptr, nullptr);
+  // A cancel is the user's own; every other end without a mosaic says why.
+  if (answer == Fundal::kNo) return std::nullopt;
+  if (answer != Fundal::kOk) {
+    progress->hide();
+    ShowNoMosaic(MosaicFailureText(answer, mosaicator));
+    return std::nullopt;
+  }
+  uint32_t id = 0;
+  if (const int32_t stored = AddMosaicizedImgToPrj(raster.get(), &id); stored != Fundal::kOk) {
+    progress->hide();
+    const uint32_t detail = stored == Fundal::kOutOfMemory ? kMsgMosaicNoMemory : kMsgCheckFolderAndDisk;
+    ShowNoMosaic(ProjectFormText::Msg(kMsgMosaicNotStored, {FolderOf(GetPrjFileName())}) + "\n" + ProjectFormText::Msg(detail));
+    return std::nullopt;
+  }
+  return id;
 }
 
 int32_t VantorImgMosCB(uint32_t phase, uint32_t value, void* /*user*/) {

@@ -11,6 +11,10 @@ inline constexpr uint32_t kMsgStartupWindowHint = 1056; // hint of the start-up 
 inline constexpr uint32_t kMsgSelectObjectsFirst = 5378; // an edit of the selection typed with none
 inline constexpr uint32_t kMsgGripLeavesNoSize = 7650;   // a grip dropped where its figure loses its size
 inline constexpr uint32_t kMsgUnitSquarePixels = 7080;   // the unit of areas in an image's pixels
+// A decimal comma, named alike in the dialogs and on the command line: the text to type instead, and
+// the text after the number that was not read.
+inline constexpr uint32_t kMsgTypePointed = 8203;
+inline constexpr uint32_t kMsgCommaNotRead = 8204;
 
 // `arguments` has one letter per argument in order: 'd' int, 'l' long, 'f' double, 's' text.
 struct TAppMessageUse {

@@ -8,6 +8,7 @@
 #include "Fundal/ResultCodes.h"
 #include "Ordonna/CmdAnswerMatch.h"
 #include "Toolra/CheckedFormat.h"
+#include "shell/AppMessageIds.h"
 #include "shell/AppMessages.h"
 #include "shell/TCmdEditorFrameType.h"
 
@@ -109,6 +110,11 @@ void* IVantorCmdIOTarget::CastTo(Fundal::ClassIdRef classId) {
 }
 
 std::string StdMsgText(int32_t kind, const char* argument) {
+  // A decimal comma is named in the dialogs' words.
+  if (kind == Ordonna::kStdMsgTypePointed || kind == Ordonna::kStdMsgCommaNotRead) {
+    return Toolra::FormatChecked(GetAppMessage(kind == Ordonna::kStdMsgTypePointed ? kMsgTypePointed : kMsgCommaNotRead),
+                                 {argument != nullptr ? argument : ""});
+  }
   if (kind >= Ordonna::kStdMsgNotFinite && kind <= Ordonna::kStdMsgExponent) {
     const uint32_t id = kNumberRefusalMsgs[static_cast<size_t>(kind - Ordonna::kStdMsgNotFinite)];
     return Toolra::FormatChecked(GetAppMessage(id), {argument != nullptr ? argument : ""});

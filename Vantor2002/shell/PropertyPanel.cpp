@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QPainter>
 
 #include "Autrel/ACADColors.h"
@@ -59,6 +60,31 @@ std::string DirectionText(double angle) {
 
 bool ActiveBlock(TMnFormLinkData& block) { return MainFormDataLinker().GetCurrentLinkData(nullptr, nullptr, nullptr, &block); }
 
+// The values of a group's members: the slots its rows show (a slot no selected entity has, a line's Z,
+// is no member).
+std::vector<std::string> GroupMembers(const TObjPropsAggregate& a, int group) {
+  std::vector<std::string> members;
+  for (int s = 0; s < kObjPropSlots && group != 10; ++s)
+    if (ObjPropGroup(s) == group && a.Common(s)) members.push_back(FormatObjPropValue(s, a, true));
+  return members;
+}
+
+// The first `shown` members in parentheses, and "…" after them where some are left out.
+std::string MembersText(const std::vector<std::string>& members, size_t shown) {
+  std::string text = "(";
+  for (size_t k = 0; k < shown; ++k) text.append(k > 0 ? "," : "").append(members[k]);
+  if (shown < members.size()) text.append(shown > 0 ? "," : "").append("\u2026");
+  return text + ")";
+}
+
+// The header whose value `row` shows, with its group; false for any other row.
+bool HeaderOfRow(const TObjPropsAggregate& aggregate, int row, int& group) {
+  const TObjPropRow at = LocateObjPropRow(aggregate, row);
+  if (!at.header || at.displayIndex < 0) return false;
+  group = aggregate.values[aggregate.order[at.displayIndex]].group;
+  return true;
+}
+
 // The slot a property row shows, or -1 for a header or a row beyond the list.
 int SlotOfRow(const TObjPropsAggregate& aggregate, int row) {
   const TObjPropRow at = LocateObjPropRow(aggregate, row);
@@ -90,15 +116,9 @@ void RowDef(int row, TQvPGRowRef& def) {
     def.buttonKind = kPGButtonsNone;
     def.level = 0;
     def.name = QString::fromStdString(ObjPropGroupCaption(group));
-    // The members the group's rows show: a slot no selected entity has (a line's Z) is no member.
-    std::string members = "(";
-    for (int s = 0; s < kObjPropSlots && group != 10; ++s)
-      if (ObjPropGroup(s) == group && a.Common(s)) {
-        if (members.size() > 1) members += ',';
-        members += FormatObjPropValue(s, a, true);
-      }
-    members += ')';
-    def.value = QString::fromStdString(members);
+    const std::vector<std::string> members = GroupMembers(a, group);
+    def.value = QString::fromStdString(MembersText(members, members.size()));
+    def.ownerDraw = kPGDrawValue; // the members that fit whole
     def.userData = static_cast<uint64_t>(-1);
     return;
   }
@@ -162,7 +182,11 @@ void DrawValue(TQvPropertyGrid& grid, int row, const QRect& rect, QPainter& pain
   const TObjPropsAggregate& a = block.props;
   const int slot = SlotOfRow(a, row);
   const QColor ink = grid.palette().color(QPalette::Text);
-  if (slot == 2 && a.Agree(2)) {
+  if (int group = 0; HeaderOfRow(a, row, group)) {
+    painter.setPen(grid.palette().color(QPalette::ButtonText));
+    painter.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                     FittingMembersText(GroupMembers(a, group), painter.fontMetrics(), rect.width()));
+  } else if (slot == 2 && a.Agree(2)) {
     const int32_t c = a.Integer(2);
     if (c == -1 || c == -2) {
       painter.setPen(ink);
@@ -218,6 +242,13 @@ void ChooseColorInDialog(QWidget& grid, int row) {
 }
 
 } // namespace
+
+QString FittingMembersText(const std::vector<std::string>& members, const QFontMetrics& metrics, int width) {
+  for (size_t shown = members.size();; --shown) {
+    const QString text = QString::fromStdString(MembersText(members, shown));
+    if (shown == 0 || metrics.horizontalAdvance(text) <= width) return text;
+  }
+}
 
 std::string ObjPropGroupCaption(int group) {
   if (group < 1 || group > kObjPropGroupCaptions) return "(Label)";

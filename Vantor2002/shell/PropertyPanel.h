@@ -4,6 +4,10 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+class QFontMetrics;
+class QString;
 
 namespace Vantor {
 
@@ -18,6 +22,11 @@ std::string FormatObjPropValue(int slot, const TObjPropsAggregate& aggregate, bo
 inline constexpr int kObjPropGroupCaptions = 10;
 // The caption of a group's header row in the current language ("(Label)" for any other group).
 std::string ObjPropGroupCaption(int group);
+
+// A group header's value as it is painted in `width` pixels: "(" and the members' values separated by
+// ",", then ")"; where they do not all fit, the members that fit whole and ",…)" (a coordinate cut at the
+// column's edge would read as another number: "(500000.0418,5000000.01").
+QString FittingMembersText(const std::vector<std::string>& members, const QFontMetrics& metrics, int width);
 
 // Connects the grid's row, editor, painting, button and change events to the panel.
 void ConnectPropertyPanel(TQvPropertyGrid& grid);

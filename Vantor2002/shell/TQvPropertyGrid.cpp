@@ -369,7 +369,9 @@ void TQvPropertyGrid::PaintText(QPainter& painter, int row, const QRect& rect, b
     owner(this, row, rect, &painter, def);
   } else {
     painter.setPen(palette().color(QPalette::ButtonText));
-    painter.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, value ? def.value : def.name);
+    // A text cut at the column's edge ends in "…": a number cut there would read as another number.
+    const QString text = painter.fontMetrics().elidedText(value ? def.value : def.name, Qt::ElideRight, rect.width());
+    painter.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
   }
   painter.restore();
 }

@@ -28,7 +28,10 @@
 
 #include <QLineEdit>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <random>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -145,6 +148,13 @@ TEST(ReadTypedNumber, ReadsTheWholeFieldAndNamesWhyItRefusesIt) {
       {"12,5 m", kCoordinateRange, real, TNumberFault::kDecimalComma, 0, "#8204 ,5 m"},
       {"1,000,000", kCoordinateRange, real, TNumberFault::kDecimalComma, 0, "#8204 ,000,000"},
       {"1 000", kCoordinateRange, real, TNumberFault::kTextAfter, 0, "#8205 000"},
+      // A no-break space (U+00A0), as a spreadsheet's copied cell ends, is a blank around the number.
+      {"12.5\u00A0", kCoordinateRange, real, TNumberFault::kNone, 12.5, ""},
+      {"\u00A0\t-12.5\u00A0\u00A0", kCoordinateRange, real, TNumberFault::kNone, -12.5, ""},
+      {"7\u00A0", {1, 31}, whole, TNumberFault::kNone, 7, ""},
+      {"12,5\u00A0", kCoordinateRange, real, TNumberFault::kDecimalComma, 0, "#8203 12.5"},
+      {"1\u00A0000", kCoordinateRange, real, TNumberFault::kTextAfter, 0, "#8205 000"},
+      {"\u00A0", kCoordinateRange, real, TNumberFault::kNotANumber, 0, "#8201"},
       {"45 junk", kCoordinateRange, real, TNumberFault::kTextAfter, 0, "#8205 junk"},
       {"0x10", kCoordinateRange, real, TNumberFault::kTextAfter, 0, "#8205 x10"},
       {"1.5.2", kCoordinateRange, real, TNumberFault::kTextAfter, 0, "#8205 .2"},
@@ -170,8 +180,61 @@ TEST(ReadTypedNumber, ReadsTheWholeFieldAndNamesWhyItRefusesIt) {
       EXPECT_EQ(std::signbit(read.value), std::signbit(c.value)); // -0 typed reads 0
     }
   }
-  EXPECT_EQ(RangeText({-1e15, 1e15}), "#513 -1e+15 1e+15");
-  EXPECT_EQ(RangeText({0.00099, 204000}), "#513 0.00099 204000");
+}
+
+// A range is read by a user, who types its ends back: each end is shown to six significant digits (more
+// only where six would leave the range), in decimals where a user reads them so, and every end shown,
+// typed back, is taken.
+TEST(RangeText, EndsRoundedToWhatAUserReadsAndTakenTypedBack) {
+  const TDialogShell shell;
+  const struct {
+    TNumberRange range;
+    const char* shown;
+  } kCases[] = {
+      {{-1e15, 1e15}, "#513 -1E15 1E15"},
+      {{0.00099, 204000}, "#513 0.00099 204000"},
+      {{1e-5, 3051804379339.2847}, "#513 0.00001 3.0518E12"}, // a known length's range, once shown whole
+      {{1, 204000.001}, "#513 1 204000"},
+      {{0, 1e5}, "#513 0 100000"},
+      {{-60, 60}, "#513 -60 60"},
+      {{1e-6, 9999999}, "#513 0.000001 9999999"},
+      {{9.99e-7, 1e7}, "#513 9.99E-7 1E7"},
+      {{0.12345649, 0.1234565}, "#513 0.1234565 0.1234565"}, // six digits leave this range: seven
+      {{1.0000001, 1.0000003}, "#513 1.0000001 1.0000003"},
+      {{kPositiveRange}, "#513 2.225074E-308 1.79769E308"},
+      {{-std::numeric_limits<double>::max(), std::numeric_limits<double>::max()}, "#513 -1.79769E308 1.79769E308"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::string(c.shown));
+    EXPECT_EQ(RangeText(c.range), c.shown);
+  }
+  // A sweep over the magnitudes ranges take (lengths of micrometres to survey coordinates, scales, the
+  // doubles' ends), both signs: each end shown lies in the range, within a part in 10^5 of the end.
+  std::mt19937_64 random(20261216);
+  std::uniform_real_distribution<double> power(-300, 300);
+  std::uniform_real_distribution<double> width(-6, 3); // the range's width against its least end
+  int checked = 0, beyondSix = 0;
+  for (int k = 0; k < 4000; ++k) {
+    const double least = (k % 2 == 0 ? 1 : -1) * std::pow(10.0, power(random));
+    const double most = least + std::fabs(least) * std::pow(10.0, width(random));
+    if (!(most > least) || !std::isfinite(most)) continue;
+    const std::string text = RangeText({least, most});
+    const size_t from = text.find(' '), to = text.find(' ', from + 1);
+    const std::string ends[2] = {text.substr(from + 1, to - from - 1), text.substr(to + 1)};
+    const double values[2] = {least, most};
+    for (int e = 0; e < 2; ++e) {
+      SCOPED_TRACE(text);
+      const TTypedNumber read = ReadTypedNumber(ends[e], {least, most});
+      EXPECT_EQ(read.fault, TNumberFault::kNone);
+      EXPECT_LE(std::fabs(read.value - values[e]), 1e-5 * std::fabs(values[e]));
+      std::string mantissa = ends[e].substr(0, ends[e].find('E'));
+      std::erase(mantissa, '.');
+      mantissa.erase(0, std::min(mantissa.find_first_of("123456789"), mantissa.size()));
+      beyondSix += std::count_if(mantissa.begin(), mantissa.end(), [](char c) { return c >= '0' && c <= '9'; }) > 6;
+      ++checked;
+    }
+  }
+  std::printf("[ RangeText ] %d ends shown, %d with more than six digits to stay in their range\n", checked, beyondSix);
 }
 
 // An Italian user types 0,1 and is told, in Italian, to type 0.1; the English text says the same.

@@ -71,9 +71,9 @@ TEST(IVantorCmdIOTargetShowPromptDef, TheValueIsWrittenAsTextIntoTheFormat) {
   }
 }
 
-// Kinds 0-7 are the command tables' messages; 8-10, why a typed number was refused, the program's own
-// (the shipped English texts here), filled with the number. Kinds 11-14 are told with the shipped
-// command tables below.
+// Kinds 0-7 are the command tables' messages; 8-10, why a typed number was refused, and 15-16, a decimal
+// comma, the program's own (the shipped English texts here), filled with the argument. Kinds 11-14 are
+// told with the shipped command tables below.
 TEST(IVantorCmdIOTargetPrintStdMsg, EachKindAppendsItsMessage) {
   const std::pair<int32_t, const char*> cases[] = {
       {0, "M120"},      {1, "M121 arg"}, {2, "M122 arg"}, {3, "M123"}, {4, "M126"},
@@ -83,7 +83,10 @@ TEST(IVantorCmdIOTargetPrintStdMsg, EachKindAppendsItsMessage) {
           "longer be placed to within a unit."},
       {10, "arg is written with an exponent, which the command line does not read: type the number in decimals "
            "(0.001, not 1E-3)."},
-      {15, nullptr}, {-1, nullptr},
+      // A decimal comma, in the words of the dialogs' refusals.
+      {15, "The decimal mark is the point: type arg."},
+      {16, "The decimal mark is the point, not the comma: \"arg\" after the number is not read."},
+      {17, nullptr}, {-1, nullptr},
   };
   for (const auto& [kind, expected] : cases) {
     SCOPED_TRACE(kind);

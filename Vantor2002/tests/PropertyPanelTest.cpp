@@ -4,6 +4,10 @@
 #include <map>
 #include <vector>
 
+#include <QFont>
+#include <QFontMetrics>
+#include <QStringList>
+
 #include <gtest/gtest.h>
 
 #include <QComboBox>
@@ -137,10 +141,51 @@ TEST(PropertyGridGetRowDef, RowsComeFromTheActiveWindowsAggregate) {
   // Z is no member: the selection has none (it used to show as 0.0000).
   EXPECT_EQ(header.value, "(1.5000,2.5000)");
   EXPECT_EQ(header.editorKind, kPGEditorReadOnlyLine);
+  EXPECT_EQ(header.ownerDraw, kPGDrawValue); // painted with the members that fit whole
   EXPECT_EQ(grid.RowDef(2)->level, 1);
   EXPECT_EQ(grid.RowDef(2)->value, "1.5000");
   EXPECT_EQ(grid.RowDef(3)->editorKind, kPGEditorReadOnlyLine); // the panel takes no typed value
   EXPECT_TRUE(linker.RemoveForm(&window));
+}
+
+// A group header shows its members whole: at survey coordinates a column narrower than the pair once cut
+// the second ("(500000.0418,5000000.01" read as another number). Every width from none to more than the
+// whole: the text fits (or is the bare "(…)"), its members are the first ones whole, and one more would
+// not fit.
+TEST(FittingMembersText, MembersAreShownWholeOrLeftOut) {
+  const QFontMetrics metrics(QFont(QStringLiteral("Courier New"), 9));
+  const std::vector<std::vector<std::string>> groups = {
+      {"500000.0418", "5000000.0100"},
+      {"500000.0418", "5000000.0100", "12.3456"},
+      {"1.5000", "2.5000"},
+      {"-0.0010"},
+      {},
+  };
+  const QString ellipsis = QStringLiteral("\u2026");
+  for (const std::vector<std::string>& members : groups) {
+    QStringList all;
+    for (const std::string& member : members) all << QString::fromStdString(member);
+    const QString whole = "(" + all.join(',') + ")";
+    SCOPED_TRACE(whole.toStdString());
+    const int wholeWidth = metrics.horizontalAdvance(whole);
+    for (int width = 0; width <= wholeWidth + 10; ++width) {
+      const QString shown = FittingMembersText(members, metrics, width);
+      ASSERT_TRUE(shown.startsWith('(') && shown.endsWith(')')) << shown.toStdString();
+      QStringList parts = shown.mid(1, shown.size() - 2).split(',', Qt::SkipEmptyParts);
+      const bool cut = !parts.isEmpty() && parts.back() == ellipsis;
+      if (cut) parts.removeLast();
+      ASSERT_EQ(parts, all.mid(0, parts.size())) << width;
+      EXPECT_EQ(cut, parts.size() < all.size()) << width;
+      if (width >= wholeWidth) EXPECT_EQ(shown, whole);
+      if (parts.isEmpty()) continue;
+      EXPECT_LE(metrics.horizontalAdvance(shown), width);
+      if (cut) {
+        const QString more = "(" + all.mid(0, parts.size() + 1).join(',') +
+                             (parts.size() + 1 < all.size() ? "," + ellipsis : QString()) + ")";
+        EXPECT_GT(metrics.horizontalAdvance(more), width) << width;
+      }
+    }
+  }
 }
 
 // The panel takes no typed value, so no row offers a field to type in: a value is read-only text or a

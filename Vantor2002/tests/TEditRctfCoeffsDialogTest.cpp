@@ -43,7 +43,7 @@ const TypedCase kTypedCases[] = {
     {"AtSignIsNoNumber", "", "KappaEdit", "@2.5", false, "#1510\n\n#1511\n#8200 @2.5\n#513 -60 60", nullptr, 0},
     {"NaNRefused", "", "KappaEdit", "nan", false, "#1510\n\n#1511\n#8200 nan\n#513 -60 60", nullptr, 0},
     {"InfinityRefused", "", "OmegaEdit", "-inf", false, "#1506\n\n#1507\n#8200 -inf\n#513 -60 60", nullptr, 0},
-    {"HalfAMillimetreRefusedNamingTheLargest", "", "DFocEdit", "0.5", false, "#1512\n\n#1513 204000\n#8202 0.5\n#513 1 204000.001", nullptr,
+    {"HalfAMillimetreRefusedNamingTheLargest", "", "DFocEdit", "0.5", false, "#1512\n\n#1513 204000\n#8202 0.5\n#513 1 204000", nullptr,
      0},
     // A normal lens on a photograph of 24 million pixels at 72 dpi is 4.5 m of its pixels: refused
     // beyond 500 mm (512 as shipped) before.
@@ -52,7 +52,7 @@ const TypedCase kTypedCases[] = {
      &TRctfCoeffs3D::focalDist, MetresFromMillimetres(4500)},
     {"FocalUpToTheReachAndAThousandth", "", "DFocEdit", "204000.001", false, "", &TRctfCoeffs3D::focalDist,
      MetresFromMillimetres(204000.001)},
-    {"FocalPastTheReachRefused", "", "DFocEdit", "204001", false, "#1512\n\n#1513 204000\n#8202 204001\n#513 1 204000.001", nullptr, 0},
+    {"FocalPastTheReachRefused", "", "DFocEdit", "204001", false, "#1512\n\n#1513 204000\n#8202 204001\n#513 1 204000", nullptr, 0},
     {"FocalUpToASettingAboveTheReach", "[Fixes]\nMaxDFoc=300000\n", "DFocEdit", "300000", false, "",
      &TRctfCoeffs3D::focalDist, MetresFromMillimetres(300000)},
     {"SmallFocalInMetres", "", "DFocEdit", "1.001", false, "", &TRctfCoeffs3D::focalDist,

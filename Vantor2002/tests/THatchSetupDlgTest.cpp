@@ -153,15 +153,15 @@ TEST(OkButtonClick, StoresTheChoicesOrRefusesTheNumbers) {
       {"-750", "1", -30, 1, nullptr},
       {" 45 ", "0.5 ", 45, 0.5, nullptr},
       {"1e2", "2", 100, 2, nullptr},
-      {"abc", "1", 0, 0, "#17128#17129\n#8200 abc\n#513 -1e+15 1e+15"},
-      {"", "1", 0, 0, "#17128#17129\n#8201\n#513 -1e+15 1e+15"},
-      {"inf", "1", 0, 0, "#17128#17129\n#8200 inf\n#513 -1e+15 1e+15"},
-      {"nan", "1", 0, 0, "#17128#17129\n#8200 nan\n#513 -1e+15 1e+15"},
+      {"abc", "1", 0, 0, "#17128#17129\n#8200 abc\n#513 -1E15 1E15"},
+      {"", "1", 0, 0, "#17128#17129\n#8201\n#513 -1E15 1E15"},
+      {"inf", "1", 0, 0, "#17128#17129\n#8200 inf\n#513 -1E15 1E15"},
+      {"nan", "1", 0, 0, "#17128#17129\n#8200 nan\n#513 -1E15 1E15"},
       // What follows a number was dropped: " 45 deg" turned 45 degrees, "0.5x" scaled by a half.
-      {" 45 deg", "1", 0, 0, "#17128#17129\n#8205 deg\n#513 -1e+15 1e+15"},
-      {"22,5", "1", 0, 0, "#17128#17129\n#8203 22.5\n#513 -1e+15 1e+15"},
-      {"45", "0.5x", 0, 0, "#17130#8205 x\n#7061 8E-6 8E7\n#7062"},
-      {"45", "0,5", 0, 0, "#17130#8203 0.5\n#7061 8E-6 8E7\n#7062"},
+      {" 45 deg", "1", 0, 0, "#17128#17129\n#8205 deg\n#513 -1E15 1E15"},
+      {"22,5", "1", 0, 0, "#17128#17129\n#8203 22.5\n#513 -1E15 1E15"},
+      {"45", "0.5x", 0, 0, "#17130#8205 x\n#7061 0.000008 8E7\n#7062"},
+      {"45", "0,5", 0, 0, "#17130#8203 0.5\n#7061 0.000008 8E7\n#7062"},
   };
   const TIdTextLoader texts;
   for (const TCase& c : cases) {
@@ -194,7 +194,7 @@ TEST(OkButtonClick, StoresTheChoicesOrRefusesTheNumbers) {
 // be stored, and every DXF export of the image then failed. ANSI31 has lines 0.125 apart: 8e-6 to 8e7;
 // DOTS repeats its dots every 0.1 on lines 0.1 apart: 0.00001 (exactly 9.999999999999999e-06) to 1e8.
 TEST(OkButtonClick, TakesOnlyAScaleThePatternCanBeDrawnAt) {
-  const char* const ansi31 = "#17130#7061 8E-6 8E7\n#7062";
+  const char* const ansi31 = "#17130#7061 0.000008 8E7\n#7062";
   const char* const dots = "#17130#7061 0.00001 1E8\n#7062";
   struct TCase {
     const char* pattern;
@@ -212,10 +212,10 @@ TEST(OkButtonClick, TakesOnlyAScaleThePatternCanBeDrawnAt) {
       {"ANSI31", "0", 0, ansi31},
       {"ANSI31", "-0.0", 0, ansi31},
       {"ANSI31", "1e-320", 0, ansi31},
-      {"ANSI31", "nan", 0, "#17130#8200 nan\n#7061 8E-6 8E7\n#7062"},
-      {"ANSI31", "inf", 0, "#17130#8200 inf\n#7061 8E-6 8E7\n#7062"},
+      {"ANSI31", "nan", 0, "#17130#8200 nan\n#7061 0.000008 8E7\n#7062"},
+      {"ANSI31", "inf", 0, "#17130#8200 inf\n#7061 0.000008 8E7\n#7062"},
       {"ANSI31", "1e999", 0, ansi31},
-      {"ANSI31", "scale", 0, "#17130#8200 scale\n#7061 8E-6 8E7\n#7062"},
+      {"ANSI31", "scale", 0, "#17130#8200 scale\n#7061 0.000008 8E7\n#7062"},
       {"DOTS", "1E-5", 1e-5, nullptr},
       {"DOTS", "9.999999999999999e-06", 9.999999999999999e-06, nullptr},
       {"DOTS", "9.999999999999997e-06", 0, dots},

@@ -138,8 +138,8 @@ TEST(TImgInfoDialogOk, ChecksEachEntryAndStoresOnlyWhenAllPass) {
       {"Gen_FDistEdit", "4,5", "#3033\n#3031\n#8203 4.5\n#513 0.00099 204000"},
       {"Gen_ObjDistEdit", "0", nullptr},
       {"Gen_ObjDistEdit", " ", nullptr}, // blank: not given
-      {"Gen_ObjDistEdit", "-0.5", "#3034\n#3031\n#8202 -0.5\n#513 0 1e+05"},
-      {"Gen_ObjDistEdit", "nan", "#3034\n#3031\n#8200 nan\n#513 0 1e+05"},
+      {"Gen_ObjDistEdit", "-0.5", "#3034\n#3031\n#8202 -0.5\n#513 0 100000"},
+      {"Gen_ObjDistEdit", "nan", "#3034\n#3031\n#8200 nan\n#513 0 100000"},
   };
   const TIdTextLoader texts;
   for (const TCase& c : cases) {

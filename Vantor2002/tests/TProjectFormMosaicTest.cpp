@@ -3,7 +3,9 @@
 // mosaic command from the wizard to the opened window.
 #include "dialogs/TProjectFormImp.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
@@ -35,7 +37,12 @@
 #include "dialogs/ProjectPaths.h"
 #include "dialogs/TMosaicSetupDlg.h"
 #include "dialogs/TProgressWaitDialog.h"
+#include "Ordonna/ICmdProcessor.h"
+#include "imagewindows/ImageCmdCtx.h"
+#include "imagewindows/TSourceImageForm.h"
+#include "shell/TCmdEditorFrameType.h"
 #include "shell/TMainForm.h"
+#include "shell/TMainFormDataLinker.h"
 
 namespace Vantor {
 namespace {
@@ -329,6 +336,62 @@ TEST(DoCmd_Mosaicize, StoresTheMosaicAsANewSourceImageAndOpensIt) {
   EXPECT_EQ(BitmapBits(path), 24);
   EXPECT_NE(mosaic.rig.Window().GetSrcImageForm(srcId), nullptr);
   EXPECT_TRUE(mosaic.rig.BoxTexts().empty());
+  MosaicSetupDlgLP = {};
+}
+
+// The mosaic's window, opened in front after Create, is the window that acts: the active one of the main
+// window, ticked in its Window menu, the one a typed command starts in, whose dialogs take its image. A
+// tile's window was the active one before, and kept the activation and the commands under the mosaic.
+TEST(DoCmd_Mosaicize, TheMosaicsWindowIsTheActiveOneForCommandsAndTheWindowMenu) {
+  MosaicSetupDlgLP = {};
+  TMosaicRig mosaic;
+  MainForm->show();
+  QApplication::setActiveWindow(MainForm);
+  QWidget* tile = mosaic.rig.Window().OpenCmpImageForm(mosaic.left.srcId, mosaic.left.cmpId);
+  ASSERT_NE(tile, nullptr);
+  QApplication::processEvents();
+  ASSERT_EQ(MainForm->ActiveMDIChild(), tile);
+  tile->setFocus(); // the user clicked into the tile
+  QApplication::processEvents();
+  const uint32_t before = SourceCount(mosaic.rig);
+  mosaic.Run();
+  // The progress window gone, the desktop gives the main window the activation back.
+  QApplication::setActiveWindow(nullptr);
+  QApplication::setActiveWindow(MainForm);
+  QApplication::processEvents();
+  uint32_t srcId = 0;
+  ASSERT_EQ(mosaic.rig.Project().GetSourceImageID(before, &srcId), Fundal::kOk);
+  QWidget* shown = mosaic.rig.Window().GetSrcImageForm(srcId);
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(MainForm->ActiveMDIChild(), shown);
+  QMenu* windows = MainForm->findChild<QMenu*>(QStringLiteral("WindowMenu"));
+  ASSERT_NE(windows, nullptr);
+  emit windows->aboutToShow();
+  QStringList ticked;
+  for (const QAction* action : windows->actions())
+    if (action->isCheckable() && action->isChecked()) ticked << action->text();
+  ASSERT_EQ(ticked.size(), 1);
+  EXPECT_TRUE(ticked.front().contains(shown->windowTitle())) << ticked.front().toStdString();
+  // Typed commands start in its context, under its own prompt; the data linker gives its image to the
+  // dialogs and panels.
+  Ordonna::ICmdContext* active = nullptr;
+  ASSERT_EQ(AppCmdProcessor->GetActiveCmdCtx(&active), Fundal::kOk);
+  const auto activeHold = Fundal::TRefPtr<Ordonna::ICmdContext>::Adopt(active);
+  auto* form = dynamic_cast<TSourceImageForm*>(shown);
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(active, static_cast<Ordonna::ICmdContext*>(form->CmdCtx()));
+  EXPECT_EQ(AppCmdEditor->CurrentForm(), shown);
+  QWidget* linked = nullptr;
+  EXPECT_TRUE(MainFormDataLinker().GetCurrentLinkData(nullptr, nullptr, &linked, nullptr));
+  EXPECT_EQ(linked, shown);
+  // A window opened again from the tree is brought to the top and acts in its turn.
+  shown->setFocus();
+  ASSERT_EQ(mosaic.rig.Window().OpenCmpImageForm(mosaic.left.srcId, mosaic.left.cmpId), tile);
+  QApplication::setActiveWindow(nullptr);
+  QApplication::setActiveWindow(MainForm);
+  QApplication::processEvents();
+  EXPECT_EQ(MainForm->ActiveMDIChild(), tile);
+  EXPECT_EQ(AppCmdEditor->CurrentForm(), tile);
   MosaicSetupDlgLP = {};
 }
 

@@ -85,7 +85,7 @@ TEST(TRctfdKMeasureEditDlgShow, ShowsTheRecordWithTheFocusOnTheLength) {
   TScriptedDialogService strict;
   strict.ExpectMessageBox(Win32::IDOK);
   DlgClick(dialog, "OkBtn");
-  EXPECT_EQ(strict.Calls().at(0).text, "#5622\n#5623\n#8202 0.0000\n#513 1e-05 35170307687.84957");
+  EXPECT_EQ(strict.Calls().at(0).text, "#5622\n#5623\n#8202 0.0000\n#513 0.00001 3.51703E10");
   DlgSetText(dialog, "LengthEdit", "12.5");
   Control<QCheckBox>(dialog, "DontUseInCalcCB")->setChecked(false);
   DlgClick(dialog, "OkBtn");
@@ -107,25 +107,25 @@ TEST(TRctfdMeasureEditDlgOk, ChecksCodeEndPointsAndLengthInOrder) {
       {"another's code", true, "CodeEdit", "k2", "#5616\n#5615", "CodeEdit"},
       {"its own code, trimmed", true, "CodeEdit", " K1 ", nullptr, nullptr},
       {"a computed measure's code", true, "CodeEdit", "C1", nullptr, nullptr},
-      {"P1 u", true, "P1_U_Edit", "x", "#5617\n#5618\n#8200 x\n#513 -1e+15 1e+15", "P1_U_Edit"},
-      {"P1 v", true, "P1_V_Edit", "", "#5619\n#5618\n#8201\n#513 -1e+15 1e+15", "P1_V_Edit"},
-      {"P2 u", true, "P2_U_Edit", "inf", "#5620\n#5618\n#8200 inf\n#513 -1e+15 1e+15", "P2_U_Edit"},
-      {"P2 v", true, "P2_V_Edit", "-", "#5621\n#5618\n#8200 -\n#513 -1e+15 1e+15", "P2_V_Edit"},
-      {"number and text", true, "P2_V_Edit", "7.5px", "#5621\n#5618\n#8205 px\n#513 -1e+15 1e+15", "P2_V_Edit"},
+      {"P1 u", true, "P1_U_Edit", "x", "#5617\n#5618\n#8200 x\n#513 -1E15 1E15", "P1_U_Edit"},
+      {"P1 v", true, "P1_V_Edit", "", "#5619\n#5618\n#8201\n#513 -1E15 1E15", "P1_V_Edit"},
+      {"P2 u", true, "P2_U_Edit", "inf", "#5620\n#5618\n#8200 inf\n#513 -1E15 1E15", "P2_U_Edit"},
+      {"P2 v", true, "P2_V_Edit", "-", "#5621\n#5618\n#8200 -\n#513 -1E15 1E15", "P2_V_Edit"},
+      {"number and text", true, "P2_V_Edit", "7.5px", "#5621\n#5618\n#8205 px\n#513 -1E15 1E15", "P2_V_Edit"},
       {"number with blanks around it", true, "P2_V_Edit", " 7.5 ", nullptr, nullptr},
       // A known length of 1,5 was stored as 1: a scale a third wrong, "Scaling computed".
-      {"length with a decimal comma", true, "LengthEdit", "1,5", "#5622\n#5623\n#8203 1.5\n#513 1e-05 1525902189669.6423",
+      {"length with a decimal comma", true, "LengthEdit", "1,5", "#5622\n#5623\n#8203 1.5\n#513 0.00001 1.5259E12",
        "LengthEdit"},
-      {"length with thousands separated", true, "LengthEdit", "1 500", "#5622\n#5623\n#8205 500\n#513 1e-05 1525902189669.6423",
+      {"length with thousands separated", true, "LengthEdit", "1 500", "#5622\n#5623\n#8205 500\n#513 0.00001 1.5259E12",
        "LengthEdit"},
       {"smallest length", true, "LengthEdit", "0.00001", nullptr, nullptr},
-      {"length too small", true, "LengthEdit", "0.000009", "#5622\n#5623\n#8202 0.000009\n#513 1e-05 1525902189669.6423", "LengthEdit"},
-      {"length not a number", true, "LengthEdit", "nan", "#5622\n#5623\n#8200 nan\n#513 1e-05 1525902189669.6423", "LengthEdit"},
+      {"length too small", true, "LengthEdit", "0.000009", "#5622\n#5623\n#8202 0.000009\n#513 0.00001 1.5259E12", "LengthEdit"},
+      {"length not a number", true, "LengthEdit", "nan", "#5622\n#5623\n#8200 nan\n#513 0.00001 1.5259E12", "LengthEdit"},
       {"computed: empty code", false, "CodeEdit", "", "#5113\n#5114", "CodeEdit"},
       {"computed: another's code", false, "CodeEdit", "C2", "#5115\n#5114", "CodeEdit"},
       {"computed: a known measure's code", false, "CodeEdit", "K2", nullptr, nullptr},
-      {"computed: P1 u", false, "P1_U_Edit", "u", "#5116\n#5117\n#8200 u\n#513 -1e+15 1e+15", "P1_U_Edit"},
-      {"computed: P2 v", false, "P2_V_Edit", "", "#5120\n#5117\n#8201\n#513 -1e+15 1e+15", "P2_V_Edit"},
+      {"computed: P1 u", false, "P1_U_Edit", "u", "#5116\n#5117\n#8200 u\n#513 -1E15 1E15", "P1_U_Edit"},
+      {"computed: P2 v", false, "P2_V_Edit", "", "#5120\n#5117\n#8201\n#513 -1E15 1E15", "P2_V_Edit"},
   };
   const TIdTextLoader texts;
   for (const TCase& c : cases) {

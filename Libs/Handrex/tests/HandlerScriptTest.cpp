@@ -157,9 +157,11 @@ TEST(HandlerScript, Drawing) {
         "Click(d=10,0 l=10,0 r=10,0,0|1)", "Done(_v_line|A[0,0 10,0])", "P1001", "Live(_line)"}},
       {"LineReal",
        kG,
-       {Type("_line"), Type("0,0"), Type("10,0,5"), Type("L"), Type("3,4"), Type("R"), Type("I")},
+       // After the figure the line is named again: there "L" would name the line, not the logic mode.
+       {Type("_line"), Type("0,0"), Type("10,0,5"), Type("_line"), Type("L"), Type("3,4"), Type("R"), Type("I")},
        {"Select(_v_line)", "P1000", "Click(d=-1000,500 l=-1000,500 r=0,0,0|0)", "P1002",
-        "Click(d=-1000,495 l=-1000,495 r=10,0,5|0)", "Done(_v_line|A[-1000,500 -1000,495])", "P1000", "P1001",
+        "Click(d=-1000,495 l=-1000,495 r=10,0,5|0)", "Done(_v_line|A[-1000,500 -1000,495])", "P1000",
+        "Select(_select)", "Idle", "Select(_v_line)", "P1000", "P1001",
         "Click(d=3,4 l=3,4 r=992,2006,0|1)", "P1003", "P1002", "ToolKey(_v_line|27)", "P1000",
         "Live(_line)"}},
       {"LineTypedKeepsModeToolbarTakesReal",
@@ -388,6 +390,50 @@ TEST(HandlerScript, Drawing) {
   });
 }
 
+// A tool that finished a figure starts again at its first point; there a command name ends it and
+// runs the command (rather than being refused, or the points typed after it making a figure of the old
+// tool), and Enter ends it. A fresh tool still refuses a name (LineNoMatchAndIAtStep2).
+TEST(HandlerScript, RestartedToolEnds) {
+  RunTable({
+      {"PlineFinishedThenLineTyped",
+       kR,
+       {Type("_pline"), Type("0,0"), Type("10,0"), Type("F"), Type("_line"), Type("5,5"), Type("7,5")},
+       {"Select(_v_pline)", "P1001", "Click(d=0,0 l=0,0 r=0,0,0|1)", "P1003",
+        "Click(d=10,0 l=10,0 r=10,0,0|1)", "P1003", "ToolFinish(_v_pline|0)", "Done(_v_pline|A{0,0 10,0})", "P1001",
+        "Select(_select)", "Idle", "Select(_v_line)", "P1001", "Click(d=5,5 l=5,5 r=5,5,0|1)", "P1003",
+        "Click(d=7,5 l=7,5 r=7,5,0|1)", "Done(_v_line|A[5,5 7,5])", "P1001", "Live(_line)"}},
+      {"PlineFinishedThenEnter",
+       kR,
+       {Type("_pline"), Type("0,0"), Type("10,0"), Type("F"), Type(""), Type("5,5")},
+       {"Select(_v_pline)", "P1001", "Click(d=0,0 l=0,0 r=0,0,0|1)", "P1003",
+        "Click(d=10,0 l=10,0 r=10,0,0|1)", "P1003", "ToolFinish(_v_pline|0)", "Done(_v_pline|A{0,0 10,0})", "P1001",
+        "Select(_select)", "Idle", "S1(5,5)", "Idle", "Live()"}},
+      {"PlineFinishedPointTypedKeepsDrawing",
+       kR,
+       {Type("_pline"), Type("0,0"), Type("10,0"), Type("F"), Type("5,5"), Type("_line")},
+       {"Select(_v_pline)", "P1001", "Click(d=0,0 l=0,0 r=0,0,0|1)", "P1003",
+        "Click(d=10,0 l=10,0 r=10,0,0|1)", "P1003", "ToolFinish(_v_pline|0)", "Done(_v_pline|A{0,0 10,0})", "P1001",
+        "Click(d=5,5 l=5,5 r=5,5,0|1)", "P1003", "M1004", "S13", "P1003", "Live(_pline)"}},
+      {"ControlPointThenLineTyped",
+       kG,
+       {Type("_controlpoint"), Type("3,4"), Type("_line"), Type("0,0")},
+       {"Select(_gcpoint)", "P1000", "Click(d=3,4 l=3,4 r=992,2006,0|1)", "Done(_gcpoint|A[3,4])", "P1000",
+        "Select(_select)", "Idle", "Select(_v_line)", "P1000", "Click(d=-1000,500 l=-1000,500 r=0,0,0|0)", "P1002",
+        "Live(_line)"}},
+      {"ControlPointThenEnter",
+       kG,
+       {Type("_controlpoint"), Type("3,4"), Type("")},
+       {"Select(_gcpoint)", "P1000", "Click(d=3,4 l=3,4 r=992,2006,0|1)", "Done(_gcpoint|A[3,4])", "P1000",
+        "Select(_select)", "Idle", "Live()"}},
+      {"OffsetEnterAfterFigureTakesDefault",
+       kR,
+       {Type("_offset"), Type("5"), Type("0,20"), Type("")},
+       {"Select(_offset)", "P1001<1>", "Click(d=0,0 l=0,0 r=0,0,0|1)", "Click(d=5,0 l=5,0 r=5,0,0|1)",
+        "P1005", "Click(d=0,20 l=0,20 r=0,20,0|1)", "Done(_offset|A[0,0 5,0 0,20])", "P1001<1>",
+        "Click(d=0,0 l=0,0 r=0,0,0|1)", "Click(d=1,0 l=1,0 r=1,0,0|1)", "P1005", "Live(_offset)"}},
+  });
+}
+
 TEST(HandlerScript, Editing) {
   RunTable({
       {"MoveSourceDisplacement",
@@ -580,9 +626,9 @@ TEST(HandlerScript, View) {
         "Done(_zoomin|A[m0 100,200 100,200])", "P1000", "Live(_zoomin)"}},
       {"ZoomOut2RealThenLogic",
        kG,
-       {Type("_zoomout"), Type("1,2,3"), Type("L"), Type("1,2,3")},
+       {Type("_zoomout"), Type("1,2,3"), Type("_zoomout"), Type("L"), Type("1,2,3")},
        {"Select(_zoomout)", "P2000", "Click(d=-999,499 l=-999,499.5 r=1,2,3|0)",
-        "Done(_zoomout|A[m0 -999,499 -999,499])", "P2000", "P2001", "Click(d=1,2 l=1,2 r=996,2002,0|1)",
+        "Done(_zoomout|A[m0 -999,499 -999,499])", "P2000", "Select(_select)", "Idle", "Select(_zoomout)", "P2000", "P2001", "Click(d=1,2 l=1,2 r=996,2002,0|1)",
         "Done(_zoomout|A[m0 1,2 1,2])", "P2001", "Live(_zoomout)"}},
       {"ZoomOut2RefusesReal",
        kR,
@@ -681,8 +727,8 @@ TEST(HandlerScript, Settings) {
         "Select(_select)", "Idle", "Live()"}},
       {"SetZValuesAndPoints",
        kR,
-       {Type("_setz"), Type("-2"), Type("_setz"), Type("7,8,9"), Type("_setz"), Type("7,8"), Type("_setz"),
-        Type("x")},
+       // A point without its z gives no Z: "7,8" was a decimal comma, refused naming 7.8.
+       {Type("_setz"), Type("-2"), Type("_setz"), Type("7,8,9"), Type("_setz"), Type("7,8"), Type("x")},
        {"Select(_setz)",
         "P1000<0>",
         "Click(d=0,0 l=0,0 r=0,0,-2|1)",
@@ -699,12 +745,7 @@ TEST(HandlerScript, Settings) {
         "Idle",
         "Select(_setz)",
         "P1000<0>",
-        "Click(d=0,0 l=0,0 r=0,0,0|1)",
-        "Done(_setz|A[0,0])",
-        "SetZ(0)",
-        "Select(_select)",
-        "Idle",
-        "Select(_setz)",
+        "M1001", "S15(7.8)",
         "P1000<0>",
         "M1001", "S13",
         "P1000<0>",

@@ -595,6 +595,26 @@ TEST_F(HandlerTest, EveryAnswerTypeReadsTheWholeLineAndARefusedLineIsToldWhy) {
       {kRotate, tiny, -1, "PrintStdMsg(11|" + tinyShown + ")"},
       {kRotate, "", -1, "PrintStdMsg(14|P3|A|C[Undo]|C[I])"},
       {kRotate, "_line", -1, "PrintStdMsg(13|P3|A|C[Undo]|C[I])"},
+      // Decimal commas are named as the dialogs name them: the line to type where an answer takes it
+      // with points, else the text after the number where only a real is taken.
+      {"R|R=F", "1,5", -1, "PrintStdMsg(15|1.5)"},
+      {"A|A=A", "-45,25", -1, "PrintStdMsg(15|-45.25)"},
+      {"R|R=F", "12,5 m", -1, "PrintStdMsg(16|,5 m)"},
+      {"R|R=F", "1,5,7", -1, "PrintStdMsg(16|,5,7)"},
+      {"N|N=I", "1,5", -1, "PrintStdMsg(12|,5)"}, // whole numbers have no decimal mark to name
+      {"P|P=P3", "244,41 384,86", -1, "PrintStdMsg(15|244.41,384.86)"},
+      {"P|P=P2", "244,41 384,86", -1, "PrintStdMsg(15|244.41,384.86)"},
+      {"P|P=P2", "244,41 384", -1, "PrintStdMsg(15|244.41,384)"},
+      {"P|P=P3", "1,5 2,5 3,5", -1, "PrintStdMsg(15|1.5,2.5,3.5)"},
+      {"P|P=P2", "1,5 2,5 3,5", -1, "PrintStdMsg(12|2,5 3,5)"}, // no answer takes three coordinates
+      {kRotate, "1,5", kAnswerPoint3D, ""},                      // a point where points are taken
+      // A no-break space (U+00A0, pasted from a spreadsheet) is a blank around and between numbers.
+      {"R|R=F", "12.5\u00A0", kAnswerReal, ""},
+      {"R|R=F", "\u00A0\u00A012.5\t\u00A0", kAnswerReal, ""},
+      {"P|P=P3", "1\u00A0,\u00A02\u00A0,3\u00A0", kAnswerPoint3D, ""},
+      {"R|R=F", "12.5\u00A0junk", -1, "PrintStdMsg(12|junk)"},
+      {"R|R=F", "1\u00A0000", -1, "PrintStdMsg(12|000)"},
+      {"R|R=F", "\u00A0inf", -1, "PrintStdMsg(8|inf)"},
       {"Z|Q=Z", "", -1, "PrintStdMsg(14|Z)"}, // a type that takes nothing: the target says no more
       {"no answers", "x", -1, ""},
   };

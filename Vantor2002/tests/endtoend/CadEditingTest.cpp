@@ -24,6 +24,10 @@
 #include "endtoend/DrawingSession.h"
 #include "imagewindows/TRectifiedImageForm.h"
 #include "shell/TCmdEditorFrameType.h"
+#include "dialogs/TGeoRefWizardDlg.h"
+#include "dialogs/TProjectFormImp.h"
+#include "VantorLib/IVantorProject.h"
+#include "DlgTestControls.h"
 
 namespace VantorTesting {
 namespace {
@@ -551,6 +555,10 @@ TEST(CadEditing, TypedNumbersAreTakenOrRefusedWithWhy) {
       {"NaN", "NaN,0", Filled(s.English(4517), {"NaN"})},
       {"inf", "inf,0", Filled(s.English(4517), {"inf"})},
       {"-inf", "0,-inf", Filled(s.English(4517), {"-inf"})},
+      // Pasted from a spreadsheet: no-break spaces (U+00A0) are blanks.
+      {"no-break spaces", "\u00A01234.5,\u00A0-678.25\u00A0", ""},
+      // Decimal commas, the coordinates apart by a blank: named as the dialogs name them.
+      {"decimal commas", "244,41 384,86", Filled(s.English(8203), {"244.41,384.86"})},
   };
   const std::string invalid = s.CommandMessage("LINE", 1004);
   for (const TRow& row : rows) {
@@ -584,6 +592,120 @@ TEST(CadEditing, TypedNumbersAreTakenOrRefusedWithWhy) {
   EXPECT_EQ(said[1], Filled(s.English(4520), {"10000", "1024"}));
   EXPECT_EQ(Vantor::AppCmdEditor->CmdRE().text().toStdString().rfind("Line: first point", 0), 0u);
   EXPECT_TRUE(s.Vectors().empty());
+}
+
+// -- Typed answers after a figure -----------------------------------------------------------------------------
+
+constexpr uint32_t kSetZCommand = 5616;
+constexpr uint16_t kGeoReferenceCommand = 904;
+
+// A drawing command starts again after its figure. A command name typed then ends it and runs the
+// command, where the points typed after it once made a figure of the command before; Enter ends it too,
+// and what is typed next is a command again.
+TEST(CadEditing, ACommandNameOrEnterAfterAFigureEndsTheDrawingCommand) {
+  TDrawingSession s;
+  ASSERT_NE(s.window, nullptr);
+  struct TRow {
+    const char* name;
+    uint32_t command;
+    std::vector<std::string> figure; // the answers that make one figure
+    std::string next;                // typed at the first point of the next one
+    const char* prompt;              // the command line's prompt afterwards
+  };
+  const TRow rows[] = {
+      {"a line after a polyline", kPolylineCommand, {"@100 100", "@120 100", "@120 110", "F"}, "l", "Line: first point"},
+      {"a polyline after a line", kLineCommand, {"@100 100", "@120 100"},
+       EnglishCommandName(s.session.Installation().File("Support/Cmds/CMDTABLES.ENG"), kPolylineCommand),
+       "Polyline: first point"},
+      {"a polyline's Enter", kPolylineCommand, {"@100 100", "@120 100", "F"}, "", "Command:"},
+      {"a line's Enter", kLineCommand, {"@100 100", "@120 100"}, "", "Command:"},
+  };
+  for (const TRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    s.Reset();
+    const size_t before = s.Vectors().size();
+    s.Run(row.command);
+    for (const std::string& answer : row.figure) s.Answer(At(0, 0), answer);
+    ASSERT_EQ(s.Vectors().size(), before + 1);
+    const std::size_t from = s.HistorySize();
+    s.session.Type(row.next);
+    const std::string prompt = Vantor::AppCmdEditor->CmdRE().text().toStdString();
+    EXPECT_EQ(prompt.rfind(row.prompt, 0), 0u) << prompt;
+    EXPECT_FALSE(s.Said(from, s.CommandMessage(row.command == kLineCommand ? "LINE" : "PLINE", 1004)));
+    // The points typed now make the new command's figure, or, after Enter, are no command at all.
+    s.TypeAt(200, 200);
+    s.TypeAt(230, 200);
+    const std::vector<TVectorFacts> after = s.Vectors();
+    if (row.next.empty()) {
+      EXPECT_EQ(after.size(), before + 1);
+      continue;
+    }
+    if (row.command == kPolylineCommand) {
+      ASSERT_EQ(after.size(), before + 2);
+      EXPECT_TRUE(Near(after.back().world[0], {200, 200}));
+      EXPECT_TRUE(Near(after.back().world[1], {230, 200}));
+    } else {
+      EXPECT_EQ(after.size(), before + 1); // the polyline goes on until finished
+      EXPECT_EQ(Vantor::AppCmdEditor->CmdRE().text().toStdString().rfind("Polyline: next point", 0), 0u);
+    }
+  }
+}
+
+// At the Z prompt "1,5" is a decimal comma, not the point (1, 5) giving Z 0: it is refused, naming 1.5,
+// and the Z is left; 1.5 then sets it.
+TEST(CadEditing, SetZRefusesAPointWithoutItsZNamingTheDecimalPoint) {
+  TDrawingSession s;
+  ASSERT_NE(s.window, nullptr);
+  s.Draw(kLineCommand, {At(100, 100), At(120, 100)});
+  const auto z = [&] {
+    double value = -1;
+    VantorLib::IVantorVectors* held = nullptr;
+    if (s.window->RectifiedImage()->GetVectors(&held) != kOk || held == nullptr) return value;
+    const auto vectors = Fundal::TRefPtr<VantorLib::IVantorVectors>::Adopt(held);
+    VantorLib::IVantorVector* vector = nullptr;
+    if (vectors->GetVectorByIndex(0, &vector) != kOk || vector == nullptr) return value;
+    const auto vectorHold = Fundal::TRefPtr<VantorLib::IVantorVector>::Adopt(vector);
+    vector->GetZ(&value);
+    return value;
+  };
+  const double before = z();
+  s.Reset();
+  s.ClickOn(At(110, 100));
+  ASSERT_EQ(s.Selection().size(), 1u);
+  s.Run(kSetZCommand);
+  const std::size_t from = s.HistorySize();
+  s.session.Type("1,5");
+  const std::vector<std::string> said = s.HistorySince(from);
+  ASSERT_EQ(said.size(), 3u); // the line typed, the command's refusal, why
+  EXPECT_EQ(said[1], s.CommandMessage("SETZ", 1001));
+  EXPECT_EQ(said[2], Filled(s.English(8203), {"1.5"}));
+  EXPECT_EQ(z(), before);
+  s.session.Type("1.5");
+  EXPECT_EQ(z(), 1.5);
+}
+
+// -- Nothing changed, nothing to save ------------------------------------------------------------------------
+
+// Opening the image's window and leaving the georeferencing wizard by Cancel, at its first page or after
+// it computed a georeference, change nothing of the project: closing it asks nothing.
+TEST(CadEditing, OpeningAWindowAndCancellingTheGeoreferencingLeaveNothingToSave) {
+  TDrawingSession s;
+  ASSERT_NE(s.window, nullptr);
+  VantorLib::IVantorProject& project = *s.session.ProjectWindow()->Project();
+  EXPECT_EQ(project.CheckModified(), Fundal::kNo);
+  for (const int nexts : {0, 2}) {
+    SCOPED_TRACE(nexts);
+    s.session.dialogs.ExpectDialog<Vantor::TGeoRefWizardDlg>([&](Vantor::TGeoRefWizardDlg& shown) {
+      for (int k = 0; k < nexts; ++k) DlgClick(shown, "NextBtn");
+      DlgClick(shown, "CancelButton");
+    });
+    s.session.Command(kGeoReferenceCommand);
+    EXPECT_EQ(project.CheckModified(), Fundal::kNo);
+  }
+  EXPECT_TRUE(s.session.ProjectWindow()->FormCloseQuery()); // no box is scripted: none may be shown
+  // A change still asks: a line drawn.
+  s.Draw(kLineCommand, {At(100, 100), At(120, 100)});
+  EXPECT_EQ(project.CheckModified(), Fundal::kOk);
 }
 
 // -- Split ----------------------------------------------------------------------------------------------------
