@@ -176,7 +176,9 @@ TEST(FittingMembersText, MembersAreShownWholeOrLeftOut) {
       if (cut) parts.removeLast();
       ASSERT_EQ(parts, all.mid(0, parts.size())) << width;
       EXPECT_EQ(cut, parts.size() < all.size()) << width;
-      if (width >= wholeWidth) EXPECT_EQ(shown, whole);
+      if (width >= wholeWidth) {
+        EXPECT_EQ(shown, whole);
+      }
       if (parts.isEmpty()) continue;
       EXPECT_LE(metrics.horizontalAdvance(shown), width);
       if (cut) {
