@@ -61,6 +61,7 @@ constexpr uint32_t kMsgFigureOmitted = 21501, kMsgUncodedFigureOmitted = 21502;
 // "%s", "%s": the path the project names, the file of that name in the project's folder.
 constexpr uint32_t kMsgSamePictureTaken = 21504, kMsgOtherPictureNotTaken = 21505;
 constexpr uint32_t kMsgMovedHeading = 21506;
+constexpr uint32_t kMsgFigureKindNumber = 21508;  // "%d": a kind code that has no name
 
 // The message naming a record that the opened file held with a number that cannot be used.
 uint32_t OmittedRecordMessage(uint32_t part) {
@@ -85,7 +86,9 @@ std::string LoadOmissionLine(const VantorLib::IVantorProjectImp::TLoadOmission& 
   if (omission.part == Project::kOmittedOrientation) return Msg(kMsgOrientationOmitted, {path});
   if (omission.part == Project::kOmittedImageNumbers) return Msg(OmittedRecordMessage(omission.part), {path});
   if (omission.part == Project::kOmittedVector) {
-    const std::string kind = VectorTypeName({omission.vectorKind, omission.vectorSubKind});
+    const VantorLib::VantorVectorKind vectorKind{omission.vectorKind, omission.vectorSubKind};
+    const uint32_t named = VectorTypeNameId(vectorKind);
+    const std::string kind = named != 0 ? Msg(named) : Msg(kMsgFigureKindNumber, {vectorKind.kind});
     if (omission.code[0] == '\0') return Msg(kMsgUncodedFigureOmitted, {path, kind});
     return Msg(kMsgFigureOmitted, {path, std::string(omission.code), kind});
   }

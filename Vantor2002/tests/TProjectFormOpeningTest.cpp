@@ -384,8 +384,11 @@ TEST(TProjectFormOpening, EachRecordAndFigureWithAnUnusableNumberIsLeftOutAndNam
     lines.push_back(Msg(8404, {rectPath, "RP-BAD"}));
     lines.push_back(Msg(8405, {rectPath, "KM-BAD"}));
     lines.push_back(Msg(8406, {rectPath, "CM-BAD"}));
-    for (int32_t kind = 1; kind <= 17; ++kind)
-      lines.push_back(Msg(21501, {photo, "F" + std::to_string(kind) + "-BAD", VectorTypeName({kind, kind == 4 ? 1 : 0})}));
+    // Kinds without a name (1, the four corners) are named by their number.
+    for (int32_t kind = 1; kind <= 17; ++kind) {
+      const uint32_t named = VectorTypeNameId({kind, kind == 4 ? 1 : 0});
+      lines.push_back(Msg(21501, {photo, "F" + std::to_string(kind) + "-BAD", named != 0 ? Msg(named) : Msg(21508, {kind})}));
+    }
     lines.push_back(Msg(21501, {rectPath, "ON-RECT-BAD", VectorTypeName({VantorLib::kVectorPolyline, 0})}));
   }
   ASSERT_EQ(rig.Window().SavePrj(false), 1);
