@@ -1,5 +1,6 @@
 #include "dialogs/MovedImageFile.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -14,10 +15,14 @@ namespace Vantor {
 
 namespace {
 
-// The mean difference of a colour channel, in levels of 255, that two thumbnails of one picture keep:
-// a stored thumbnail is JPEG-coded at quality 100, which moves a channel by a level or two on average
-// (a few more along sharp colour edges); two pictures that differ at all differ by tens.
-constexpr uint64_t kSameMeanLevels = 4;
+// Two thumbnails made and coded alike from one picture are alike to the rounding of their decoders: at
+// most one pixel in a thousand differs in brightness by more than kLumaLevels of 255, and the colour
+// channels by at most kMeanLevels on average. A picture that differs by a line of text differs in
+// brightness by more at hundreds of pixels of a thumbnail.
+constexpr int kLumaLevels = 12;
+constexpr uint64_t kMeanLevels = 2;
+
+int Luma(QRgb pixel) { return (77 * qRed(pixel) + 150 * qGreen(pixel) + 29 * qBlue(pixel)) >> 8; }
 
 QImage PixelsOf(Pixora::IBaseImage& thumbnail) {
   uint32_t width = 0, height = 0;
@@ -33,27 +38,33 @@ QImage PixelsOf(Pixora::IBaseImage& thumbnail) {
 bool SameThumbnail(Pixora::IBaseImage& stored, Pixora::IBaseImage& made) {
   const QImage a = PixelsOf(stored), b = PixelsOf(made);
   if (a.isNull() || a.size() != b.size()) return false;
-  uint64_t sum = 0;
+  uint64_t sum = 0, brighter = 0;
   for (int y = 0; y < a.height(); ++y) {
     const auto* rowA = reinterpret_cast<const QRgb*>(a.constScanLine(y));
     const auto* rowB = reinterpret_cast<const QRgb*>(b.constScanLine(y));
-    for (int x = 0; x < a.width(); ++x)
+    for (int x = 0; x < a.width(); ++x) {
       sum += static_cast<uint64_t>(std::abs(qRed(rowA[x]) - qRed(rowB[x])) + std::abs(qGreen(rowA[x]) - qGreen(rowB[x])) +
                                    std::abs(qBlue(rowA[x]) - qBlue(rowB[x])));
+      brighter += std::abs(Luma(rowA[x]) - Luma(rowB[x])) > kLumaLevels ? 1 : 0;
+    }
   }
-  return sum <= kSameMeanLevels * 3 * static_cast<uint64_t>(a.width()) * static_cast<uint64_t>(a.height());
+  const uint64_t pixels = static_cast<uint64_t>(a.width()) * static_cast<uint64_t>(a.height());
+  return brighter <= pixels / 1000 && sum <= kMeanLevels * 3 * pixels;
 }
 
 TImageFileSearch FindImageFile(const std::string& path, const std::string& projectFile, Pixora::IBaseImage* stored,
                                const TThumbnailMaker& makeThumbnail) {
   std::error_code error;
   if (std::filesystem::exists(path, error)) return {TImageFileFound::kAtPath, {}};
-  const std::string folder = FolderOf(projectFile);
-  const std::string beside = folder.empty() ? std::string() : folder + FileNameOf(path);
-  if (beside.empty() || beside == path || !std::filesystem::exists(beside, error)) return {TImageFileFound::kNowhere, beside};
-  Fundal::TRefPtr<Pixora::IBaseImage> made;
-  const bool same = stored != nullptr && makeThumbnail(beside, made) == Fundal::kOk && made.get() != nullptr &&
-                    SameThumbnail(*stored, *made.get());
+  const std::string name = FileNameOf(path), folder = FolderOf(projectFile);
+  if (name.empty() || folder.empty()) return {TImageFileFound::kNowhere, {}};
+  const std::string beside = folder + name;
+  if (beside == path || !std::filesystem::is_regular_file(beside, error)) return {TImageFileFound::kNowhere, beside};
+  std::vector<Fundal::TRefPtr<Pixora::IBaseImage>> made;
+  const bool same = stored != nullptr && makeThumbnail(beside, made) == Fundal::kOk &&
+                    std::any_of(made.begin(), made.end(), [&](const Fundal::TRefPtr<Pixora::IBaseImage>& thumbnail) {
+                      return thumbnail.get() != nullptr && SameThumbnail(*stored, *thumbnail.get());
+                    });
   return {same ? TImageFileFound::kSamePicture : TImageFileFound::kOtherPicture, beside};
 }
 

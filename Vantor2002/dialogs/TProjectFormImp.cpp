@@ -1,6 +1,7 @@
 #include "dialogs/TProjectFormImp.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -27,7 +28,12 @@
 #include "Fundal/ResultCodes.h"
 #include "Fundal/TRefPtr.h"
 #include "Pixora/IBaseImage.h"
+#include "Pixora/IImgIOExpert.h"
+#include "Pixora/IImgLoader.h"
+#include "Pixora/IImgSaver.h"
 #include "Pixora/IRasterImage.h"
+#include "Pixora/PixoraTypes.h"
+#include "Toolra/FileNames.h"
 #include "VantorLib/IVantorCmpImage.h"
 #include "VantorLib/IVantorProject.h"
 #include "VantorLib/IVantorProjectImp.h"
@@ -294,12 +300,36 @@ std::string TProjectFormImp::RelocateMovedImages() {
   return lines;
 }
 
+int32_t TProjectFormImp::ThumbnailsOfFile(const std::string& path, std::vector<Fundal::TRefPtr<Pixora::IBaseImage>>& out) {
+  Fundal::TRefPtr<Pixora::IBaseImage> made;
+  if (const int32_t code = NewThumbnail(path, made); code != Fundal::kOk) return code;
+  out.push_back(made);
+  // The project file codes a thumbnail as JPEG at its quality level; without a coder only the thumbnail
+  // as made is compared.
+  char coded[Toolra::kFileNameBufferSize] = {};
+  Pixora::IImgSaver* heldSaver = nullptr;
+  Pixora::IImgLoader* heldLoader = nullptr;
+  if (AppImgIOExpert == nullptr || AppImgIOExpert->GetImgSaver(&heldSaver) != Fundal::kOk || heldSaver == nullptr)
+    return Fundal::kOk;
+  const auto saver = Fundal::TRefPtr<Pixora::IImgSaver>::Adopt(heldSaver);
+  if (AppImgIOExpert->GetImgLoader(&heldLoader) != Fundal::kOk || heldLoader == nullptr) return Fundal::kOk;
+  const auto loader = Fundal::TRefPtr<Pixora::IImgLoader>::Adopt(heldLoader);
+  if (!Toolra::CreateTempFile("ortivex-thumbnail", ".jpg", coded)) return Fundal::kOk;
+  Pixora::IBaseImage* read = nullptr;
+  if (saver->SaveImageFile(Pixora::kFmtJpeg, coded, made.get()) == Fundal::kOk &&
+      loader->LoadImageFile(coded, &read) == Fundal::kOk && read != nullptr)
+    out.push_back(Fundal::TRefPtr<Pixora::IBaseImage>::Adopt(read));
+  std::error_code ignored;
+  std::filesystem::remove(coded, ignored);
+  return Fundal::kOk;
+}
+
 std::string TProjectFormImp::RelocateImage(VantorLib::IVantorImage& image) {
   const std::string path = FileNameOfImage(&image);
   Pixora::IBaseImage* held = nullptr;
   image.GetThumbnail(&held);
   const auto stored = Fundal::TRefPtr<Pixora::IBaseImage>::Adopt(held);
-  const TImageFileSearch search = FindImageFile(path, GetPrjFileName(), stored.get(), &NewThumbnail);
+  const TImageFileSearch search = FindImageFile(path, GetPrjFileName(), stored.get(), &ThumbnailsOfFile);
   if (search.found == TImageFileFound::kOtherPicture) return Msg(kMsgOtherPictureNotTaken, {path, search.beside});
   if (search.found != TImageFileFound::kSamePicture) return {};
   // The file the image now reads is not a change the user made: the project stays as modified as it was.

@@ -250,6 +250,9 @@ private:
   // (MovedImageFile.h), the project's modified state kept. The line saying which file was taken, or
   // that the file there is another picture and not taken; empty when there is nothing to say.
   std::string RelocateImage(VantorLib::IVantorImage& image);
+  // The thumbnails the project could hold of the file at `path`: as made (NewThumbnail), and as the
+  // project file codes it, read back. The maker's code when the first cannot be made.
+  static int32_t ThumbnailsOfFile(const std::string& path, std::vector<Fundal::TRefPtr<Pixora::IBaseImage>>& out);
   // The whole path of an image's file (cmpId IVantorProjectImp::kNoCmpImageID: the source image's);
   // empty when the project has no such image.
   std::string ImagePath(uint32_t srcId, uint32_t cmpId) const;

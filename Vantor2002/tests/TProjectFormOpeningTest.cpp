@@ -441,22 +441,35 @@ TEST(TProjectFormOpening, EachRecordAndFigureWithAnUnusableNumberIsLeftOutAndNam
 
 // -- A photo not found at its path ----------------------------------------------------------------------------
 
-// An 868 x 600 photo moved away: a 640 x 480 picture of that name in the project's folder, or one of its
-// size but another picture, is named and not used (the photo does not open, its data stay); the same
-// picture there is taken, said, and named by the image from then on.
+// A photo moved away: a picture of that name in the project's folder of another size (640 x 480 for an
+// 868 x 600 photo), of its size in another colour, or differing only by a line of text, is named and not
+// used (the photo does not open, its data stay); the same picture there (a detailed one too, whose
+// stored thumbnail went through its JPEG coding) is taken, said, and named by the image from then on.
 TEST(TProjectFormOpening, AMovedPhotoIsReplacedOnlyByTheSamePicture) {
+  const std::string english = ORTIVEX_SOURCE_ROOT "/Support/GUI/Images/AboutBox_ENG.bmp";
+  const std::string italian = ORTIVEX_SOURCE_ROOT "/Support/GUI/Images/AboutBox_ITA.bmp";
   const struct {
     const char* name;
+    std::string photo;  // a file to copy; empty: 868 x 600 navy
     int width, height;
     const char* colour;
+    std::string besideFile;  // a file to copy; empty: made of the size and colour
     bool taken;
-  } kCases[] = {{"SmallerPicture", 640, 480, "navy", false},
-                {"SameSizeOtherPicture", 868, 600, "olive", false},
-                {"SamePicture", 868, 600, "navy", true}};
+  } kCases[] = {{"SmallerPicture", "", 640, 480, "navy", "", false},
+                {"SameSizeOtherPicture", "", 868, 600, "olive", "", false},
+                {"SamePicture", "", 868, 600, "navy", "", true},
+                {"PictureWithOtherText", english, 0, 0, "", italian, false},
+                {"SameDetailedPicture", english, 0, 0, "", english, true}};
   for (const auto& beside : kCases) {
     SCOPED_TRACE(beside.name);
     TProjectWindowRig rig;
-    const std::string photo = TProjectWindowRig::MakeImage(rig.Path("photos/p.bmp"), 868, 600, "navy");
+    const std::string photo = rig.Path("photos/p.bmp");
+    if (beside.photo.empty()) {
+      TProjectWindowRig::MakeImage(photo, 868, 600, "navy");
+    } else {
+      std::filesystem::create_directories(rig.Path("photos"));
+      std::filesystem::copy_file(beside.photo, photo);
+    }
     rig.Window().DoCmd_AddSrcImage(photo);
     VantorLib::IVantorSrcImage* heldSource = nullptr;
     ASSERT_EQ(rig.Project().GetSourceImageByID(1, &heldSource), Fundal::kOk);
@@ -465,7 +478,11 @@ TEST(TProjectFormOpening, AMovedPhotoIsReplacedOnlyByTheSamePicture) {
     ASSERT_EQ(source->AddCadente(&line, nullptr), Fundal::kOk);
     ASSERT_EQ(rig.Window().SavePrj(false), 1);
     std::filesystem::remove(photo);
-    const std::string inFolder = TProjectWindowRig::MakeImage(rig.PrjFolder() + "p.bmp", beside.width, beside.height, beside.colour);
+    const std::string inFolder = rig.PrjFolder() + "p.bmp";
+    if (beside.besideFile.empty())
+      TProjectWindowRig::MakeImage(inFolder, beside.width, beside.height, beside.colour);
+    else
+      std::filesystem::copy_file(beside.besideFile, inFolder);
 
     rig.dialogs.ExpectMessageBox(Win32::IDOK);
     rig.ReopenThroughMainWindow();
