@@ -71,21 +71,29 @@ class IVantorProjectImp : public virtual IVantorProject, public virtual Fundal::
   bool KeepThumbnailBytes(Pixora::IBaseImage* image, uint32_t format, std::span<const uint8_t> bytes);
   // The bytes kept for `image` in `format` while the image is unmodified; null otherwise.
   const std::vector<uint8_t>* KeptThumbnailBytes(Pixora::IBaseImage* image, uint32_t format) const;
-  // A part of a computed image that the project file held with numbers the model cannot use (files
-  // of earlier versions saved them): the reader leaves that part out, keeps the image and notes it.
+  // A part of an image that the project file held with numbers the model cannot use (files of earlier
+  // versions saved them): the reader leaves that part out, keeps the image and notes it. cmpImageId
+  // kNoCmpImageID: a part of the source image itself.
   struct TLoadOmission {
     uint32_t srcImageId, cmpImageId;
     uint32_t part;    // kOmitted... below
     int32_t reason;   // kRotoTrans... of VantorRotoTransJudge.h
-    char code[64];    // the control point's or measure's code; empty for the other parts
+    char code[64];    // the record's code; empty for the image's own parts
+    int32_t vectorKind, vectorSubKind;  // kOmittedVector: the vector's kind and sub-kind
   };
+  static constexpr uint32_t kNoCmpImageID = 0xFFFFFFFF;
   static constexpr uint32_t kOmittedGeoreference = 1;  // the roto-translation: the image is not georeferenced
   static constexpr uint32_t kOmittedOrientation = 2;   // omega, phi, kappa, focal distance, corners: zeros
-  // A control point, known measure or computed measure holding a number that is not finite (reason
-  // kRotoTransBadInput): it is not read.
+  // A record holding a number that is not finite or lies past kMaxWorldCoordinate (reason
+  // kRotoTransBadInput; see VantorUsableNumbers.h): it is not read. Control points of source and
+  // rectified images alike.
   static constexpr uint32_t kOmittedControlPoint = 3;
   static constexpr uint32_t kOmittedKnownMeasure = 4;
   static constexpr uint32_t kOmittedComputedMeasure = 5;
+  static constexpr uint32_t kOmittedVanishingLine = 6;
+  static constexpr uint32_t kOmittedVector = 7;
+  // The image's optical axis or taking distances: those that fail are reset (RestoreImageNumbers).
+  static constexpr uint32_t kOmittedImageNumbers = 8;
   // False when memory runs out (nothing noted; the load answers kOutOfMemory).
   bool NoteLoadOmission(const TLoadOmission& omission);
   // What the loads since the last call left out, in file order; the list is emptied (also by

@@ -15,9 +15,11 @@
 #include "VantorLib/VantorPrjFormat.h"
 #include "VantorLib/VantorPrjRecords.h"
 #include "VantorLib/VantorRotoTransJudge.h"
+#include "VantorLib/VantorUsableNumbers.h"
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -242,17 +244,20 @@ class TPrjWriter {
     TPutBytes io(ListHead(kTagSrcImages, kVersion1, count * (kStdHeaderSize + kSrcImageSize) + 8, 8));
     io.U32(count), io.U32(project_.NextSrcImageID());
     return ForSrc([&](VS_SRCIMAGE& image) {
-      PutSrcImage(Block(kTagSrcImage, kVersion1, kSrcImageSize), image);
+      VS_SRCIMAGE usable = image;
+      RestoreImageNumbers(usable.image, usable.opticalAxis);
+      PutSrcImage(Block(kTagSrcImage, kVersion1, kSrcImageSize), usable);
       return kOk;
     });
   }
 
   // A list chunk with a header of `headerWords` u32 and count fixed-size elements; put(bytes, element)
-  // writes one element's record.
+  // writes one element's record. A record with a number the reader would leave out is not written.
   template <class Record, class Put>
   int32_t WriteList(uint32_t tag, uint32_t version, uint32_t elementTag, uint32_t elementSize, uint32_t most,
                     Contara::IPtrList* list, std::initializer_list<uint32_t> head, Put&& put) {
-    const uint32_t count = CountOf(list);
+    uint32_t count = 0;
+    ForEachRecord<Record>(list, [&](const Record& record) { return count += UsableRecord(record) ? 1 : 0, kOk; });
     if (const int32_t answer = CheckCount(count, most); answer != kOk) return answer;
     const uint32_t perElement = elementTag != 0 ? kStdHeaderSize + elementSize : elementSize;
     const uint32_t headBytes = 4 * uint32_t(head.size() + 1);
@@ -260,6 +265,7 @@ class TPrjWriter {
     for (const uint32_t word : head) io.U32(word);
     io.U32(count);
     ForEachRecord<Record>(list, [&](Record& record) {
+      if (!UsableRecord(record)) return kOk;
       uint8_t* at = elementTag != 0 ? Block(elementTag, kVersion1, elementSize) : out_.Grow(elementSize);
       put(at, record);
       return kOk;
@@ -297,9 +303,19 @@ class TPrjWriter {
     io.U32(count), io.U32(project_.NextCmpImageID());
     return ForCmp([&](VS_CMPIMAGE& image) {
       const uint32_t part = Rectified(image) ? kRectPartSize : kMosaPartSize;
+      // The record is large (its acquisition settings): copied only to reset what the reader would.
+      std::unique_ptr<VS_CMPIMAGE> reset;
+      if (!UsableImageNumbers(image.image, image.opticalAxis) || (Rectified(image) && !UsableOrientation(image))) {
+        Toolra::TMakeAllocSafe guard;
+        reset.reset(new (std::nothrow) VS_CMPIMAGE(image));
+        if (reset == nullptr) return kOutOfMemory;
+        RestoreImageNumbers(reset->image, reset->opticalAxis);
+        RestoreOrientation(*reset);
+      }
+      const VS_CMPIMAGE& usable = reset != nullptr ? *reset : image;
       uint8_t* at = Block(kTagCmpImage, kVersion1, kCmpCommonSize + part);
-      PutCmpCommon(at, image);
-      if (Rectified(image)) PutRectPart(at + kCmpCommonSize, image);
+      PutCmpCommon(at, usable);
+      if (Rectified(usable)) PutRectPart(at + kCmpCommonSize, usable);
       return kOk;
     });
   }
@@ -451,7 +467,8 @@ class TPrjWriter {
     if (image.vectors == nullptr) return kOk;
     if (const int32_t answer = WriteLayerTable(*image.vectors, srcId, cmpId); answer != kOk) return answer;
     Contara::IRecList* records = image.vectors->Records();
-    const uint32_t count = CountOf(records);
+    uint32_t count = 0;
+    ForEachRecord<VS_VANTORVECTOR>(records, [&](const VS_VANTORVECTOR& vector) { count += UsableRecord(vector) ? 1 : 0; });
     if (count == 0) return kOk;
     if (const int32_t answer = CheckCount(count, kMaxVectors); answer != kOk) return answer;
     const uint64_t chunk = out_.Pos();
@@ -459,7 +476,7 @@ class TPrjWriter {
     io.U32(srcId), io.U32(cmpId), io.U32(image.vectors->NextUniqueID()), io.U32(count);
     int32_t answer = kOk;
     ForEachRecord<VS_VANTORVECTOR>(records, [&](const VS_VANTORVECTOR& vector) {
-      if (answer == kOk) answer = WriteVector(vector);
+      if (answer == kOk && UsableRecord(vector)) answer = WriteVector(vector);
     });
     if (answer != kOk) return answer;
     const uint64_t size = out_.Pos() - chunk - kStdHeaderSize;

@@ -20,6 +20,7 @@
 #include "VantorLib/VantorPrjFormat.h"
 #include "VantorLib/VantorPrjRecords.h"
 #include "VantorLib/VantorRotoTransJudge.h"
+#include "VantorLib/VantorUsableNumbers.h"
 #include "Vcl/SysUtils.h"
 
 #include <algorithm>
@@ -104,6 +105,7 @@ void RaisePast(uint32_t& counter, uint32_t id) {
 struct TListIds {
   IVantorVectorsImp* vectors;
   uint32_t before;
+  uint32_t srcId = 0, cmpId = 0;  // its image, for the notes of vectors left out
   bool read = false;
   uint32_t largest = 0;
 
@@ -112,20 +114,6 @@ struct TListIds {
     read = true;
   }
 };
-
-// The orientation of a rectified image as the rectifier reported it; files of earlier versions may
-// hold NaN or infinite values there.
-bool OrientationFinite(const VS_CMPIMAGE& image) {
-  const auto finite = [](double d) { return std::isfinite(d); };
-  const double values[] = {image.omega, image.fi, image.kappa, image.focalDist};
-  return std::all_of(std::begin(values), std::end(values), finite) &&
-         std::all_of(std::begin(image.trapezium), std::end(image.trapezium), FinitePoint);
-}
-
-void ClearOrientation(VS_CMPIMAGE& image) {
-  image.omega = image.fi = image.kappa = image.focalDist = 0.0;
-  std::fill(std::begin(image.trapezium), std::end(image.trapezium), Fundal::T_POINT2D{});
-}
 
 class TPrjParser {
  public:
@@ -288,10 +276,15 @@ class TPrjParser {
       VS_SRCIMAGE* image = nullptr;
       if (const int32_t answer = project_.AllocVS_SRCIMAGE(&image); answer != kOk) return answer;
       GetSrcImage(at, *image);
+      const bool restored = RestoreImageNumbers(image->image, image->opticalAxis);
       if (const int32_t answer = project_.SrcImages()->Append(image, nullptr); answer != kOk) {
         project_.FreeVS_SRCIMAGE(image);
         return answer;
       }
+      if (restored)
+        if (const int32_t answer = Omit(image->image.id, kNoCmpImage, IVantorProjectImp::kOmittedImageNumbers);
+            answer != kOk)
+          return answer;
       if (const int32_t answer = NoteImageId(sourceIds_, image->image.id); answer != kOk) return answer;
     }
     return kOk;
@@ -330,22 +323,44 @@ class TPrjParser {
       if (const int32_t answer = project_.AllocVS_CMPIMAGE(kind, &image); answer != kOk) return answer;
       GetCmpCommon(common, *image);
       if (rect) GetRectPart(part, *image);
-      if (rect && !OrientationFinite(*image)) {
-        ClearOrientation(*image);
-        if (!project_.NoteLoadOmission({image->srcImageId, image->image.id, IVantorProjectImp::kOmittedOrientation,
-                                        kRotoTransNotFinite, {}})) {
-          IVantorProjectImp::FreeVS_CMPIMAGE(image, 0);
-          return kOutOfMemory;
-        }
-      }
+      const bool unoriented = rect && RestoreOrientation(*image);
+      const bool restored = RestoreImageNumbers(image->image, image->opticalAxis);
       if (const int32_t answer = project_.ListCmpImage(image); answer != kOk) {
         IVantorProjectImp::FreeVS_CMPIMAGE(image, 0);
         return answer;
       }
+      if (unoriented)
+        if (const int32_t answer = Omit(image->srcImageId, image->image.id, IVantorProjectImp::kOmittedOrientation,
+                                        kRotoTransNotFinite);
+            answer != kOk)
+          return answer;
+      if (restored)
+        if (const int32_t answer = Omit(image->srcImageId, image->image.id, IVantorProjectImp::kOmittedImageNumbers);
+            answer != kOk)
+          return answer;
       const uint64_t id = uint64_t{image->srcImageId} << 32 | image->image.id;
       if (const int32_t answer = NoteImageId(computedIds_, id); answer != kOk) return answer;
     }
     return kOk;
+  }
+
+  // Notes a part of the image `srcId`, `cmpId` (kNoCmpImage: the source image) left out.
+  int32_t Omit(uint32_t srcId, uint32_t cmpId, uint32_t part, int32_t reason = kRotoTransBadInput,
+               const char* code = "", VantorVectorKind kind = {}) {
+    IVantorProjectImp::TLoadOmission omission{srcId, cmpId, part, reason, {}, kind.kind, kind.subKind};
+    std::memcpy(omission.code, code, std::min(std::strlen(code), sizeof omission.code - 1));
+    return project_.NoteLoadOmission(omission) ? kOk : kOutOfMemory;
+  }
+
+  // A record holding a number that cannot be used (earlier versions saved them) is left out and noted
+  // as the part `omitted` of its image; the others are added.
+  template <class Record>
+  int32_t AddUsable(Contara::IPtrList* list, uint32_t* counter, const TVantorModelListRules& rules, Record& record,
+                    uint32_t srcId, uint32_t cmpId, uint32_t omitted) {
+    if (UsableRecord(record)) return AddElement(list, counter, rules, record);
+    char code[sizeof record.code] = {};
+    std::memcpy(code, record.code, sizeof code - 1);
+    return Omit(srcId, cmpId, omitted, kRotoTransBadInput, code);
   }
 
   // Adds the elements through the model's list, which keeps the file's identifiers and raises the
@@ -373,7 +388,8 @@ class TPrjParser {
     for (uint32_t i = 0; i < count; ++i) {
       VantorSrcCadente cadente{};
       GetCadente(body.Take(recordSize), v2, cadente);
-      if (const int32_t answer = AddElement(image->cadenti, &image->nextCadenteId, kCadentiRules, cadente);
+      if (const int32_t answer = AddUsable(image->cadenti, &image->nextCadenteId, kCadentiRules, cadente,
+                                           image->image.id, kNoCmpImage, IVantorProjectImp::kOmittedVanishingLine);
           answer != kOk)
         return answer;
     }
@@ -394,15 +410,14 @@ class TPrjParser {
       if (at == nullptr) return BadData();
       VantorSrcGCPoint point{};
       GetSrcPoint(at, point);
-      if (const int32_t answer = AddElement(image->gcPoints, &image->nextGCPointId, kSrcGCPointRules, point);
+      if (const int32_t answer = AddUsable(image->gcPoints, &image->nextGCPointId, kSrcGCPointRules, point,
+                                           image->image.id, kNoCmpImage, IVantorProjectImp::kOmittedControlPoint);
           answer != kOk)
         return answer;
     }
     return kOk;
   }
 
-  // A record holding a number that is not finite (earlier versions saved them) is left out and noted
-  // as the part `omitted`.
   template <class Record>
   int32_t RctfdList(const TStdHeader& h, TRange body, uint32_t limit, uint32_t tag, uint32_t size,
                     void (*get)(const uint8_t*, Record&), Contara::IPtrList* VS_CMPIMAGE::*list,
@@ -423,14 +438,9 @@ class TPrjParser {
       if (at == nullptr) return BadData();
       Record record{};
       get(at, record);
-      if (!FiniteRecord(record)) {
-        IVantorProjectImp::TLoadOmission omission{image->srcImageId, image->image.id, omitted, kRotoTransBadInput, {}};
-        std::memcpy(omission.code, record.code, sizeof omission.code);
-        omission.code[sizeof omission.code - 1] = '\0';
-        if (!project_.NoteLoadOmission(omission)) return kOutOfMemory;
-        continue;
-      }
-      if (const int32_t answer = AddElement(image->*list, &(image->*counter), rules, record); answer != kOk)
+      if (const int32_t answer =
+              AddUsable(image->*list, &(image->*counter), rules, record, image->srcImageId, image->image.id, omitted);
+          answer != kOk)
         return answer;
     }
     return kOk;
@@ -620,6 +630,7 @@ class TPrjParser {
     IVantorVectorsImp& vectors = *image->vectors;
     if (const int32_t answer = vectors.NeedVectorsList(); answer != kOk) return answer;
     TListIds& ids = IdsOf(vectors);
+    ids.srcId = srcId, ids.cmpId = cmpId;
     // Room for the vectors the bytes can hold at all, so that a forged count reserves no more than the
     // file's own size would.
     const uint64_t fits = body.left / (kStdHeaderSize + kVectorSizeV1);
@@ -714,18 +725,30 @@ class TPrjParser {
         answer != kOk)
       return answer;
     char code[64] = {};
-    if (const int32_t answer = FillVector(*vector, record, element, v2, vertexRegion_, code); answer != kOk) {
+    bool usable = true;
+    if (const int32_t answer = FillVector(*vector, record, element, v2, vertexRegion_, code, usable);
+        answer != kOk) {
       vectors.DeleteVectorByRuntimeID(vector->runtimeId);
       return answer;
     }
+    // A vector left out keeps its identifier from being given again: a hatch may name it as a boundary.
     ids.Read(vector->uniqueId);
+    if (!usable) return LeaveOutVector(vectors, *vector, ids, code);
     codes.Add(*vector, code);
     return kOk;
   }
 
-  // Fills the vector from its record and the bytes after it; its code (cut to 63 bytes) goes to `code`.
+  int32_t LeaveOutVector(IVantorVectorsImp& vectors, const VS_VANTORVECTOR& vector, const TListIds& ids,
+                         const char* code) {
+    const VantorVectorKind kind = vector.kind;
+    vectors.DeleteVectorByRuntimeID(vector.runtimeId);
+    return Omit(ids.srcId, ids.cmpId, IVantorProjectImp::kOmittedVector, kRotoTransBadInput, code, kind);
+  }
+
+  // Fills the vector from its record and the bytes after it; its code (cut to 63 bytes) goes to `code`,
+  // and whether all its numbers can be used (VantorUsableNumbers.h) to `usable`.
   static int32_t FillVector(VS_VANTORVECTOR& vector, const uint8_t* record, TRange& element, bool v2,
-                            Contara::TNodeRegion& vertexRegion, char (&code)[64]) {
+                            Contara::TNodeRegion& vertexRegion, char (&code)[64], bool& usable) {
     TVectorCounts counts{};
     Pictal::GfxDrawTargetText2PFontSettings font{};
     if (GetVectorRecord(record, vector, counts, code, font)) {
@@ -756,9 +779,12 @@ class TPrjParser {
           own != nullptr ? own->AppendUncleared() : Contara::AppendRecordToFill(vector.vertices));
       if (vertex == nullptr) return kOutOfMemory;
       GetVertices(vertices + size_t{i} * vertexSize, v2, hatch, {vertex, 1});
+      usable = usable && UsableVertex(*vertex);
     }
     if (const int32_t answer = FourCorners(vector); answer != kOk) return answer;
-    return element.left == 0 ? kOk : Extra(vector, element);
+    const int32_t answer = element.left == 0 ? kOk : Extra(vector, element);
+    usable = usable && UsableVectorFields(vector);
+    return answer;
   }
 
   static int32_t SetText(VS_VANTORVECTOR& vector, std::string_view raw) {
@@ -839,9 +865,7 @@ class TPrjParser {
       image.rotoTrans->SetOwner(nullptr);
       image.rotoTrans->Release();
       image.rotoTrans = nullptr;
-      const IVantorProjectImp::TLoadOmission omission{image.srcImageId, image.image.id,
-                                                      IVantorProjectImp::kOmittedGeoreference, fault, {}};
-      if (!project_.NoteLoadOmission(omission)) answer = kOutOfMemory;
+      answer = Omit(image.srcImageId, image.image.id, IVantorProjectImp::kOmittedGeoreference, fault);
     });
     return answer;
   }

@@ -31,6 +31,7 @@
 #include "Win32/Win32File.h"
 #include "dialogs/ExifFocalDistance.h"
 #include "dialogs/ExifTree.h"
+#include "dialogs/MovedImageFile.h"
 #include "dialogs/OpenImageProgress.h"
 #include "dialogs/ProjectFormMessages.h"
 #include "dialogs/ProjectPaths.h"
@@ -54,6 +55,7 @@ constexpr uint32_t kMsgDamagedNotAdded = 4521;
 constexpr uint32_t kMsgDamagedNotShown = 4522;
 constexpr uint32_t kMsgDataUnreadable = 21700; // in the add box, between 11000 and 11002
 constexpr uint32_t kMsgNotInProjectFolder = 8350; // "%s": the path looked for in the project's folder
+constexpr uint32_t kMsgOtherInProjectFolder = 21507; // "%s": the file of that name in the project's folder
 constexpr uint32_t kMsgAddNoMemory = 8311, kMsgAddPathNotUtf8 = 8312; // "%s": the image's path
 
 template <std::size_t N>
@@ -98,12 +100,6 @@ void TakeValue(uint32_t setId, const Contara::TaggedValSetValue& value, VantorLi
     default: break;
     }
   }
-}
-
-// The file a load of `path` reads: images moved together with their project are found beside it.
-std::string FileToLoad(const std::string& path, const std::string& projectFile) {
-  const std::string folder = FolderOf(projectFile);
-  return !folder.empty() && !std::filesystem::exists(path) ? folder + FileNameOf(path) : path;
 }
 
 // The size a damaged file's header declares, as its information gives it; false when that fails too.
@@ -376,10 +372,9 @@ int32_t TProjectFormImp::LoadImageFromFile(const std::string& path, Pixora::IRas
     if (answer != Fundal::kOk || held == nullptr) return;
     const auto loader = Fundal::TRefPtr<Pixora::IImgLoader>::Adopt(held);
     const THourglassGuard hourglass;
-    const std::string file = FileToLoad(path, GetPrjFileName());
     try {
       Pixora::IBaseImage* image = nullptr;
-      answer = loader->LoadImageFile(file.c_str(), &image);
+      answer = loader->LoadImageFile(path.c_str(), &image);
       if (answer == Fundal::kOk && image != nullptr) {
         *out = Fundal::CastTo<Pixora::IRasterImage, Pixora::ILTRasterImageImp>(image);
         if (*out == nullptr) {
@@ -405,16 +400,19 @@ void TProjectFormImp::ShowAddFailure(const std::string& path, int32_t code) {
 
 void TProjectFormImp::ShowLoadFailure(const std::string& path, int32_t code) {
   // The whole path of the file read, or of both places a missing file was looked for: a file name
-  // alone does not say where.
-  const std::string loaded = FileToLoad(path, GetPrjFileName());
-  const bool foundBeside = loaded != path && std::filesystem::exists(loaded);
-  std::string text = Msg(4480, {foundBeside ? loaded : path});
-  if (loaded != path && !foundBeside) text.append("\n").append(Msg(kMsgNotInProjectFolder, {loaded}));
+  // alone does not say where. A file of that name beside the project was not taken for it (the project
+  // window takes only the same picture, before it loads).
+  const TImageFileSearch search = FindImageFile(path, GetPrjFileName(), nullptr, {});
+  std::string text = Msg(4480, {path});
+  if (search.found == TImageFileFound::kNowhere && !search.beside.empty() && search.beside != path)
+    text.append("\n").append(Msg(kMsgNotInProjectFolder, {search.beside}));
+  if (search.found == TImageFileFound::kOtherPicture)
+    text.append("\n").append(Msg(kMsgOtherInProjectFolder, {search.beside}));
   text.append("\n\n").append(Msg(4481)).append("\n");
   uint32_t width = 0, height = 0;
   if (code == Fundal::kOutOfMemory)
     text.append(Msg(4482)).append("\n").append(Msg(4483));
-  else if (code == Pixora::kImgDamaged && DeclaredSize(loaded, width, height))
+  else if (code == Pixora::kImgDamaged && DeclaredSize(path, width, height))
     text.append(Msg(kMsgDamagedNotShown, {width, height}));
   else
     text.append(Msg(4484));

@@ -1,6 +1,7 @@
 #include "dialogs/TProjectFormImp.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -27,16 +28,23 @@
 #include "Fundal/ResultCodes.h"
 #include "Fundal/TRefPtr.h"
 #include "Pixora/IBaseImage.h"
+#include "Pixora/IImgIOExpert.h"
+#include "Pixora/IImgLoader.h"
+#include "Pixora/IImgSaver.h"
 #include "Pixora/IRasterImage.h"
+#include "Pixora/PixoraTypes.h"
+#include "Toolra/FileNames.h"
 #include "VantorLib/IVantorCmpImage.h"
 #include "VantorLib/IVantorProject.h"
 #include "VantorLib/IVantorProjectImp.h"
 #include "VantorLib/IVantorSrcImage.h"
+#include "dialogs/MovedImageFile.h"
 #include "dialogs/OpenImageProgress.h"
 #include "dialogs/PrjImgListItem.h"
 #include "dialogs/ProjectFormMessages.h"
 #include "dialogs/ProjectImageWindows.h"
 #include "dialogs/ProjectPaths.h"
+#include "shell/DataTables.h"
 #include "shell/ExceptionBox.h"
 #include "shell/TDKGUICmdSet.h"
 #include "shell/TMainForm.h"
@@ -55,11 +63,22 @@ constexpr uint32_t kMsgCaption = 4485;
 constexpr uint32_t kMsgGeoreferenceOmitted = 4457, kMsgOrientationOmitted = 4458;
 constexpr uint32_t kMsgOmissionsHeading = 4459, kMsgOmissionsRemedy = 4460;
 
-// The message naming a control point or measure that the opened file held with a number that is not
-// finite.
+constexpr uint32_t kMsgFigureOmitted = 21501, kMsgUncodedFigureOmitted = 21502;
+// "%s", "%s": the path the project names, the file of that name in the project's folder.
+constexpr uint32_t kMsgSamePictureTaken = 21504, kMsgOtherPictureNotTaken = 21505;
+constexpr uint32_t kMsgMovedHeading = 21506;
+constexpr uint32_t kMsgFigureKindNumber = 21508;  // "%d": a kind code that has no name
+
+// The message naming a record that the opened file held with a number that cannot be used.
 uint32_t OmittedRecordMessage(uint32_t part) {
   using Project = VantorLib::IVantorProjectImp;
-  return part == Project::kOmittedControlPoint ? 8404 : part == Project::kOmittedKnownMeasure ? 8405 : 8406;
+  switch (part) {
+    case Project::kOmittedControlPoint: return 8404;
+    case Project::kOmittedKnownMeasure: return 8405;
+    case Project::kOmittedVanishingLine: return 21500;
+    case Project::kOmittedImageNumbers: return 21503;
+    default: return 8406;
+  }
 }
 
 // The opening note's line for one part the reader left out of the image at `path` (its whole path:
@@ -71,6 +90,14 @@ std::string LoadOmissionLine(const VantorLib::IVantorProjectImp::TLoadOmission& 
     return Msg(kMsgGeoreferenceOmitted, {path, reason != 0 ? Msg(reason) : std::string()});
   }
   if (omission.part == Project::kOmittedOrientation) return Msg(kMsgOrientationOmitted, {path});
+  if (omission.part == Project::kOmittedImageNumbers) return Msg(OmittedRecordMessage(omission.part), {path});
+  if (omission.part == Project::kOmittedVector) {
+    const VantorLib::VantorVectorKind vectorKind{omission.vectorKind, omission.vectorSubKind};
+    const uint32_t named = VectorTypeNameId(vectorKind);
+    const std::string kind = named != 0 ? Msg(named) : Msg(kMsgFigureKindNumber, {vectorKind.kind});
+    if (omission.code[0] == '\0') return Msg(kMsgUncodedFigureOmitted, {path, kind});
+    return Msg(kMsgFigureOmitted, {path, std::string(omission.code), kind});
+  }
   return Msg(OmittedRecordMessage(omission.part), {path, std::string(omission.code)});
 }
 
@@ -221,10 +248,11 @@ TProjectFormImp::TProjectFormImp(QWidget* owner, VantorLib::IVantorProject* proj
 
 // -- What the opened file could not give -------------------------------------------------------------------
 
-std::string TProjectFormImp::CmpImagePath(uint32_t srcId, uint32_t cmpId) const {
+std::string TProjectFormImp::ImagePath(uint32_t srcId, uint32_t cmpId) const {
   VantorLib::IVantorSrcImage* heldSource = nullptr;
   if (Project()->GetSourceImageByID(srcId, &heldSource) != Fundal::kOk || heldSource == nullptr) return {};
   const auto source = Fundal::TRefPtr<VantorLib::IVantorSrcImage>::Adopt(heldSource);
+  if (cmpId == VantorLib::IVantorProjectImp::kNoCmpImageID) return FileNameOfImage(source.get());
   VantorLib::IVantorCmpImage* heldComputed = nullptr;
   if (source->GetComputedImageByID(cmpId, &heldComputed) != Fundal::kOk || heldComputed == nullptr) return {};
   const auto computed = Fundal::TRefPtr<VantorLib::IVantorCmpImage>::Adopt(heldComputed);
@@ -232,14 +260,85 @@ std::string TProjectFormImp::CmpImagePath(uint32_t srcId, uint32_t cmpId) const 
 }
 
 void TProjectFormImp::ReportLoadOmissions() {
+  std::string text;
   auto* project = static_cast<VantorLib::IVantorProjectImp*>(Project()->CastTo(&VantorLib::IVantorProjectImp::ImpClassID));
-  if (project == nullptr) return;
-  const std::vector<VantorLib::IVantorProjectImp::TLoadOmission> omissions = project->TakeLoadOmissions();
-  if (omissions.empty()) return;
-  std::string text = Msg(kMsgOmissionsHeading) + "\n";
-  for (const VantorLib::IVantorProjectImp::TLoadOmission& omission : omissions)
-    text.append("\n").append(LoadOmissionLine(omission, CmpImagePath(omission.srcImageId, omission.cmpImageId)));
-  Box(text + "\n\n" + Msg(kMsgOmissionsRemedy), Win32::MB_OK | Win32::MB_ICONWARNING);
+  const std::vector<VantorLib::IVantorProjectImp::TLoadOmission> omissions =
+      project != nullptr ? project->TakeLoadOmissions() : std::vector<VantorLib::IVantorProjectImp::TLoadOmission>();
+  if (!omissions.empty()) {
+    text = Msg(kMsgOmissionsHeading) + "\n";
+    for (const VantorLib::IVantorProjectImp::TLoadOmission& omission : omissions)
+      text.append("\n").append(LoadOmissionLine(omission, ImagePath(omission.srcImageId, omission.cmpImageId)));
+    text.append("\n\n").append(Msg(kMsgOmissionsRemedy));
+  }
+  const std::string moved = RelocateMovedImages();
+  if (!moved.empty()) text.append(text.empty() ? "" : "\n\n").append(Msg(kMsgMovedHeading)).append("\n").append(moved);
+  if (!text.empty()) Box(text, Win32::MB_OK | Win32::MB_ICONWARNING);
+}
+
+// -- Image files not where the project names them ------------------------------------------------------
+
+std::string TProjectFormImp::RelocateMovedImages() {
+  std::string lines;
+  const auto note = [&](VantorLib::IVantorImage& image) {
+    if (const std::string line = RelocateImage(image); !line.empty()) lines.append("\n").append(line);
+  };
+  uint32_t count = 0;
+  Project()->GetSourceImageCount(&count);
+  for (uint32_t index = 0; index < count; ++index) {
+    VantorLib::IVantorSrcImage* held = nullptr;
+    if (Project()->GetSourceImage(index, &held) != Fundal::kOk || held == nullptr) continue;
+    const auto source = Fundal::TRefPtr<VantorLib::IVantorSrcImage>::Adopt(held);
+    note(*source.get());
+    uint32_t computedCount = 0;
+    source->GetComputedImageCount(&computedCount);
+    for (uint32_t k = 0; k < computedCount; ++k) {
+      VantorLib::IVantorCmpImage* heldComputed = nullptr;
+      if (source->GetComputedImage(k, &heldComputed) != Fundal::kOk || heldComputed == nullptr) continue;
+      note(*Fundal::TRefPtr<VantorLib::IVantorCmpImage>::Adopt(heldComputed).get());
+    }
+  }
+  return lines;
+}
+
+int32_t TProjectFormImp::ThumbnailsOfFile(const std::string& path, std::vector<Fundal::TRefPtr<Pixora::IBaseImage>>& out) {
+  Fundal::TRefPtr<Pixora::IBaseImage> made;
+  if (const int32_t code = NewThumbnail(path, made); code != Fundal::kOk) return code;
+  out.push_back(made);
+  // The project file codes a thumbnail as JPEG at its quality level; without a coder only the thumbnail
+  // as made is compared.
+  char coded[Toolra::kFileNameBufferSize] = {};
+  Pixora::IImgSaver* heldSaver = nullptr;
+  Pixora::IImgLoader* heldLoader = nullptr;
+  if (AppImgIOExpert == nullptr || AppImgIOExpert->GetImgSaver(&heldSaver) != Fundal::kOk || heldSaver == nullptr)
+    return Fundal::kOk;
+  const auto saver = Fundal::TRefPtr<Pixora::IImgSaver>::Adopt(heldSaver);
+  if (AppImgIOExpert->GetImgLoader(&heldLoader) != Fundal::kOk || heldLoader == nullptr) return Fundal::kOk;
+  const auto loader = Fundal::TRefPtr<Pixora::IImgLoader>::Adopt(heldLoader);
+  if (!Toolra::CreateTempFile("ortivex-thumbnail", ".jpg", coded)) return Fundal::kOk;
+  Pixora::IBaseImage* read = nullptr;
+  if (saver->SaveImageFile(Pixora::kFmtJpeg, coded, made.get()) == Fundal::kOk &&
+      loader->LoadImageFile(coded, &read) == Fundal::kOk && read != nullptr)
+    out.push_back(Fundal::TRefPtr<Pixora::IBaseImage>::Adopt(read));
+  std::error_code ignored;
+  std::filesystem::remove(coded, ignored);
+  return Fundal::kOk;
+}
+
+std::string TProjectFormImp::RelocateImage(VantorLib::IVantorImage& image) {
+  const std::string path = FileNameOfImage(&image);
+  Pixora::IBaseImage* held = nullptr;
+  image.GetThumbnail(&held);
+  const auto stored = Fundal::TRefPtr<Pixora::IBaseImage>::Adopt(held);
+  const TImageFileSearch search = FindImageFile(path, GetPrjFileName(), stored.get(), &ThumbnailsOfFile);
+  if (search.found == TImageFileFound::kOtherPicture) return Msg(kMsgOtherPictureNotTaken, {path, search.beside});
+  if (search.found != TImageFileFound::kSamePicture) return {};
+  // The file the image now reads is not a change the user made: the project stays as modified as it was.
+  const bool projectModified = Project()->CheckModified() == Fundal::kOk;
+  const bool imageModified = image.CheckModified() == Fundal::kOk;
+  if (image.SetFileName(search.beside.c_str()) != Fundal::kOk) return Msg(kMsgOtherPictureNotTaken, {path, search.beside});
+  if (!imageModified) image.SetModified(0);
+  if (!projectModified) Project()->SetModified(0);
+  return Msg(kMsgSamePictureTaken, {path, search.beside});
 }
 
 TProjectFormImp::~TProjectFormImp() {
@@ -628,6 +727,14 @@ QWidget* TProjectFormImp::OpenImageForm(uint32_t srcId, int64_t cmpId) {
   }
   THeldImage held;
   if (!HoldImage(srcId, cmpId, held)) return nullptr;
+  VantorLib::IVantorImage& image = held.computed ? static_cast<VantorLib::IVantorImage&>(*held.computed.get())
+                                                 : *held.source.get();
+  // A file moved since the project was opened: the same picture beside the project is taken, and said.
+  const std::string moved = RelocateImage(image);
+  if (!moved.empty() && FileNameOfImage(&image) != held.file) {
+    held.file = FileNameOfImage(&image);
+    Box(moved, Win32::MB_OK | Win32::MB_ICONINFORMATION);
+  }
   const std::string& file = held.file;
   Pixora::IRasterImage* raster = nullptr;
   int32_t code = Fundal::kFailed;

@@ -244,12 +244,23 @@ private:
   // On opening: the temporary files that a killed save of the project (or of its backup) left are
   // removed, and the file's stamp taken.
   void NoteFileOpened();
-  // On opening: one box naming each computed image whose georeference or orientation the project file
-  // held with numbers the model cannot use, and so was left out by the reader: a line for each, naming
-  // its image by its whole path, under one heading and above one remedy.
+  // On opening: one box naming each part of an image the project file held with numbers the model
+  // cannot use, and so was left out by the reader: a line for each, naming its image by its whole path,
+  // under one heading and above one remedy; then, under a heading of their own, the images whose files
+  // were not where the project names them (RelocateMovedImages).
   void ReportLoadOmissions();
-  // The whole path of a computed image's file; empty when the project has no such image.
-  std::string CmpImagePath(uint32_t srcId, uint32_t cmpId) const;
+  // RelocateImage for every image of the project; the lines of those it has to say about.
+  std::string RelocateMovedImages();
+  // An image whose file is not at its path: the same picture in the project's folder becomes its file
+  // (MovedImageFile.h), the project's modified state kept. The line saying which file was taken, or
+  // that the file there is another picture and not taken; empty when there is nothing to say.
+  std::string RelocateImage(VantorLib::IVantorImage& image);
+  // The thumbnails the project could hold of the file at `path`: as made (NewThumbnail), and as the
+  // project file codes it, read back. The maker's code when the first cannot be made.
+  static int32_t ThumbnailsOfFile(const std::string& path, std::vector<Fundal::TRefPtr<Pixora::IBaseImage>>& out);
+  // The whole path of an image's file (cmpId IVantorProjectImp::kNoCmpImageID: the source image's);
+  // empty when the project has no such image.
+  std::string ImagePath(uint32_t srcId, uint32_t cmpId) const;
   // Deletes the panel, wherever it lives, once nothing in it can reach this window any more.
   void DeletePanel();
 

@@ -10,6 +10,9 @@
 #include "VantorLib/IVantorProject.h"
 #include "VantorLib/IVantorRectifiedImage.h"
 #include "VantorLib/IVantorSrcImage.h"
+#include "VantorLib/IVantorVector.h"
+#include "VantorLib/IVantorVectors.h"
+#include "VantorLib/VantorModelRecords.h"
 #include "VantorLib/VantorPrjFormat.h"
 #include "Vcl/tests/TempFolder.h"
 #include "Win32/MessageBox.h"
@@ -30,6 +33,7 @@
 #include <QTabWidget>
 #include <gtest/gtest.h>
 #include <limits>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -162,9 +166,13 @@ TEST(TProjectFormOpening, AMovedPhotoIsNamedWithEveryPathLookedFor) {
   EXPECT_EQ(rig.Window().OpenSrcImageForm(1), nullptr);
   EXPECT_EQ(rig.BoxTexts(), std::vector<std::string>{"#4480 " + photo + "\n#8350 " + rig.PrjFolder() + "p.bmp\n\n#4481\n#4484"});
 
+  // The same picture in the project's folder is taken, and said.
   std::filesystem::rename(moved, rig.PrjFolder() + "p.bmp");
+  rig.dialogs.ExpectMessageBox(Win32::IDOK);
   EXPECT_NE(rig.Window().OpenSrcImageForm(1), nullptr);
-  EXPECT_EQ(rig.BoxTexts().size(), 1u);
+  ASSERT_EQ(rig.BoxTexts().size(), 2u);
+  EXPECT_EQ(rig.BoxTexts()[1], ProjectFormText::Msg(21504, {photo, rig.PrjFolder() + "p.bmp"}));
+  EXPECT_EQ(rig.ImageFile(1), rig.PrjFolder() + "p.bmp");
 }
 
 // The offset of the body of the first chunk `tag` of the file, after its size, version and tag.
@@ -257,6 +265,244 @@ TEST(TProjectFormOpening, AMeasureThatIsNotFiniteAndAFarGeoreferenceAreLeftOutAn
   uint32_t known = 0;
   RectifiedOf(rig.Project(), 1, cmp, hold)->GetKnownMeasureCount(&known);
   EXPECT_EQ(known, 1u);
+}
+
+
+// -- Every number of the drawing and the records ------------------------------------------------------------
+
+// The marker of item i: a value no other number of the file holds, patched in its bytes.
+double Marker(int i) { return 7345.8125 + 16.0 * i; }
+
+// The one 8-byte occurrence of each of the first `count` markers replaced by `value`.
+void PatchMarkers(const std::string& path, int count, double value) {
+  Bytes bytes = ReadFile(path);
+  for (int i = 0; i < count; ++i) {
+    const double marker = Marker(i);
+    int found = 0;
+    for (size_t at = 0; at + 8 <= bytes.size(); ++at)
+      if (std::memcmp(bytes.data() + at, &marker, 8) == 0) std::memcpy(bytes.data() + at, &value, 8), ++found;
+    EXPECT_EQ(found, 1) << i;
+  }
+  WriteFile(path, bytes);
+}
+
+// A figure of `kind` coded `code` with a vertex at each image point (world point: the point moved to
+// survey coordinates).
+void AddFigure(VantorLib::IVantorImage& image, int32_t kind, const std::string& code,
+               const std::vector<Fundal::T_POINT2D>& points) {
+  VantorLib::IVantorVectors* heldVectors = nullptr;
+  ASSERT_EQ(image.GetVectors(&heldVectors), Fundal::kOk);
+  const auto vectors = Fundal::TRefPtr<VantorLib::IVantorVectors>::Adopt(heldVectors);
+  const VantorLib::VantorVectorKind vectorKind{kind, kind == VantorLib::kVectorPolygon ? 1 : 0};
+  VantorLib::IVantorVector* heldVector = nullptr;
+  ASSERT_EQ(vectors->NewVector(&vectorKind, &heldVector, nullptr, nullptr), Fundal::kOk);
+  const auto vector = Fundal::TRefPtr<VantorLib::IVantorVector>::Adopt(heldVector);
+  ASSERT_EQ(vector->SetCode(code.c_str()), Fundal::kOk);
+  for (const Fundal::T_POINT2D& p : points) {
+    const VantorLib::VantorVectorVertex vertex{sizeof(VantorLib::VantorVectorVertex), p, {5e5 + p.x, 5e6 + p.y, 12.5}};
+    ASSERT_EQ(vector->AddVtx(&vertex, nullptr), Fundal::kOk);
+  }
+}
+
+uint32_t FigureCount(VantorLib::IVantorImage& image) {
+  VantorLib::IVantorVectors* held = nullptr;
+  if (image.GetVectors(&held) != Fundal::kOk || held == nullptr) return 0;
+  uint32_t count = 0;
+  Fundal::TRefPtr<VantorLib::IVantorVectors>::Adopt(held)->GetCount(&count);
+  return count;
+}
+
+// What the photo and its rectified image hold, list by list.
+std::vector<uint32_t> Census(VantorLib::IVantorProject& project, uint32_t srcId, uint32_t cmpId) {
+  VantorLib::IVantorSrcImage* heldSource = nullptr;
+  EXPECT_EQ(project.GetSourceImageByID(srcId, &heldSource), Fundal::kOk);
+  const auto source = Fundal::TRefPtr<VantorLib::IVantorSrcImage>::Adopt(heldSource);
+  Fundal::TRefPtr<VantorLib::IVantorCmpImage> hold;
+  VantorLib::IVantorRectifiedImage& rectified = *RectifiedOf(project, srcId, cmpId, hold);
+  std::vector<uint32_t> counts(7, 0);
+  source->GetCadentiCount(&counts[0]);
+  source->GetGCPointCount(&counts[1]);
+  counts[2] = FigureCount(*source.get());
+  rectified.GetGCPointCount(&counts[3]);
+  rectified.GetKnownMeasureCount(&counts[4]);
+  rectified.GetComputedMeasureCount(&counts[5]);
+  counts[6] = FigureCount(rectified);
+  return counts;
+}
+
+// A project file an earlier version saved with one number patched in every kind of record and figure:
+// NaN, an infinity, or a number past the coordinate limit. The opening's box names each by its image's
+// path and its code or kind; the rest opens whole (a sound record of each kind is kept); saved again,
+// the project opens without a word. Figures of every kind on the photo, a polyline on the rectified image.
+TEST(TProjectFormOpening, EachRecordAndFigureWithAnUnusableNumberIsLeftOutAndNamed) {
+  using ProjectFormText::Msg;
+  TProjectWindowRig rig;
+  const std::string photo = TProjectWindowRig::MakeImage(rig.PrjFolder() + "facade.bmp", 16, 12);
+  rig.Window().DoCmd_AddSrcImage(photo);
+  const std::string rectPath = TProjectWindowRig::MakeImage(rig.PrjFolder() + "facade_R1.bmp", 40, 30);
+  const uint32_t cmp = rig.AddComputed(1, rectPath);
+  std::vector<std::string> lines;
+  int markers = 0;
+  {
+    VantorLib::IVantorSrcImage* heldSource = nullptr;
+    ASSERT_EQ(rig.Project().GetSourceImageByID(1, &heldSource), Fundal::kOk);
+    const auto source = Fundal::TRefPtr<VantorLib::IVantorSrcImage>::Adopt(heldSource);
+    Fundal::TRefPtr<VantorLib::IVantorCmpImage> hold;
+    VantorLib::IVantorRectifiedImage& rectified = *RectifiedOf(rig.Project(), 1, cmp, hold);
+    const Fundal::T_POINT2D axis{Marker(markers++), 6.5};
+    ASSERT_EQ(source->SetOpticalAxis(&axis), Fundal::kOk);
+    lines.push_back(Msg(21503, {photo}));
+    for (const bool sound : {true, false}) {
+      const std::string tag = sound ? "-OK" : "-BAD";
+      const double bad = sound ? 3.25 : Marker(markers);
+      VantorLib::VantorSrcCadente line{sizeof line, 0, {}, {1, 2}, {3, bad}, 0, 2.5, 1, 0};
+      std::snprintf(line.code, sizeof line.code, "VL%s", tag.c_str());
+      ASSERT_EQ(source->AddCadente(&line, nullptr), Fundal::kOk);
+      VantorLib::VantorSrcGCPoint point{sizeof point, 0xFFFFFFFF, {}, {4, 5}, {5e5, 5e6, sound ? 1.5 : Marker(markers + 1)}, 1, 0};
+      std::snprintf(point.code, sizeof point.code, "GP%s", tag.c_str());
+      ASSERT_EQ(source->AddGCPoint(&point, nullptr), Fundal::kOk);
+      VantorLib::VantorRctfdGCPoint rectPoint{sizeof rectPoint, 0xFFFFFFFF, {}, {sound ? 6.5 : Marker(markers + 2), 7}, {5e5, 5e6, 0}, 0};
+      std::snprintf(rectPoint.code, sizeof rectPoint.code, "RP%s", tag.c_str());
+      ASSERT_EQ(rectified.AddGCPoint(&rectPoint, nullptr), Fundal::kOk);
+      VantorLib::VantorRctfdMeasure known{sizeof known, 0xFFFFFFFF, {}, {1, 1}, {21, 1}, sound ? 2.5 : Marker(markers + 3), 0};
+      std::snprintf(known.code, sizeof known.code, "KM%s", tag.c_str());
+      ASSERT_EQ(rectified.AddKnownMeasure(&known, nullptr), Fundal::kOk);
+      VantorLib::VantorRctfdMeasure measured{sizeof measured, 0xFFFFFFFF, {}, {1, sound ? 1.5 : Marker(markers + 4)}, {21, 1}, 2, 0};
+      std::snprintf(measured.code, sizeof measured.code, "CM%s", tag.c_str());
+      ASSERT_EQ(rectified.AddComputedMeasure(&measured, nullptr), Fundal::kOk);
+      for (int32_t kind = 1; kind <= 17; ++kind) {
+        std::vector<Fundal::T_POINT2D> points = {{1, 1}, {9, 1}, {9, 7}, {1, 7}};
+        points.resize(kind == 10 ? 1 : kind == 5 || kind == 8 || kind == 11 || kind == 16 ? 2 : kind == 6 ? 3 : 4);
+        if (!sound) points.back().y = Marker(markers + 4 + kind);
+        AddFigure(*source.get(), kind, "F" + std::to_string(kind) + tag, points);
+      }
+      AddFigure(rectified, VantorLib::kVectorPolyline, "ON-RECT" + tag, {{1, 1}, {sound ? 2.5 : Marker(markers + 22), 3}});
+    }
+    markers += 23;
+    for (const char* code : {"VL-BAD"}) lines.push_back(Msg(21500, {photo, code}));
+    lines.push_back(Msg(8404, {photo, "GP-BAD"}));
+    lines.push_back(Msg(8404, {rectPath, "RP-BAD"}));
+    lines.push_back(Msg(8405, {rectPath, "KM-BAD"}));
+    lines.push_back(Msg(8406, {rectPath, "CM-BAD"}));
+    // Kinds without a name (1, the four corners) are named by their number.
+    for (int32_t kind = 1; kind <= 17; ++kind) {
+      const uint32_t named = VectorTypeNameId({kind, kind == 4 ? 1 : 0});
+      lines.push_back(Msg(21501, {photo, "F" + std::to_string(kind) + "-BAD", named != 0 ? Msg(named) : Msg(21508, {kind})}));
+    }
+    lines.push_back(Msg(21501, {rectPath, "ON-RECT-BAD", VectorTypeName({VantorLib::kVectorPolyline, 0})}));
+  }
+  ASSERT_EQ(rig.Window().SavePrj(false), 1);
+  const std::string path = rig.PrjFolder() + "site.vpj";
+  const Bytes saved = ReadFile(path);
+  std::vector<uint32_t> whole = Census(rig.Project(), 1, cmp);
+  std::vector<uint32_t> kept = whole;
+  for (uint32_t& count : kept) --count;  // one marked record of each list
+  kept[2] -= 16;                         // and 17 figures on the photo
+  std::sort(lines.begin(), lines.end());
+
+  for (const double value : {std::numeric_limits<double>::quiet_NaN(), -std::numeric_limits<double>::infinity(), 4e15}) {
+    SCOPED_TRACE(value);
+    WriteFile(path, saved);
+    PatchMarkers(path, markers, value);
+    rig.dialogs.ExpectMessageBox(Win32::IDOK);
+    const size_t before = rig.BoxTexts().size();
+    rig.ReopenThroughMainWindow();
+    ASSERT_EQ(rig.BoxTexts().size(), before + 1);
+    const std::string box = rig.BoxTexts().back();
+    const std::string heading = "#4459\n\n", remedy = "\n\n#4460";
+    ASSERT_EQ(box.substr(0, heading.size()), heading);
+    ASSERT_GE(box.size(), heading.size() + remedy.size());
+    ASSERT_EQ(box.substr(box.size() - remedy.size()), remedy);
+    std::vector<std::string> named;
+    std::stringstream body(box.substr(heading.size(), box.size() - heading.size() - remedy.size()));
+    for (std::string line; std::getline(body, line);) named.push_back(line);
+    std::sort(named.begin(), named.end());
+    EXPECT_EQ(named, lines);
+    EXPECT_EQ(Census(rig.Project(), 1, cmp), kept);
+    {
+      VantorLib::IVantorSrcImage* heldSource = nullptr;
+      ASSERT_EQ(rig.Project().GetSourceImageByID(1, &heldSource), Fundal::kOk);
+      Fundal::T_POINT2D axis{1, 1};
+      Fundal::TRefPtr<VantorLib::IVantorSrcImage>::Adopt(heldSource)->GetOpticalAxis(&axis);
+      EXPECT_EQ(axis.x, 0.0);
+      EXPECT_EQ(axis.y, 0.0);
+    }
+    // The photo's window opens with the rest of its drawing.
+    EXPECT_NE(rig.Window().OpenSrcImageForm(1), nullptr);
+
+    // Saved again: the file holds nothing the reader leaves out, and opens without a word.
+    rig.Project().SetModified(1);
+    ASSERT_EQ(rig.Window().SavePrj(false), 1);
+    rig.ReopenThroughMainWindow();
+    EXPECT_EQ(rig.BoxTexts().size(), before + 1);
+    EXPECT_EQ(Census(rig.Project(), 1, cmp), kept);
+  }
+}
+
+// -- A photo not found at its path ----------------------------------------------------------------------------
+
+// A photo moved away: a picture of that name in the project's folder of another size (640 x 480 for an
+// 868 x 600 photo), of its size in another colour, or differing only by a line of text, is named and not
+// used (the photo does not open, its data stay); the same picture there (a detailed one too, whose
+// stored thumbnail went through its JPEG coding) is taken, said, and named by the image from then on.
+TEST(TProjectFormOpening, AMovedPhotoIsReplacedOnlyByTheSamePicture) {
+  const std::string english = ORTIVEX_SOURCE_ROOT "/Support/GUI/Images/AboutBox_ENG.bmp";
+  const std::string italian = ORTIVEX_SOURCE_ROOT "/Support/GUI/Images/AboutBox_ITA.bmp";
+  const struct {
+    const char* name;
+    std::string photo;  // a file to copy; empty: 868 x 600 navy
+    int width, height;
+    const char* colour;
+    std::string besideFile;  // a file to copy; empty: made of the size and colour
+    bool taken;
+  } kCases[] = {{"SmallerPicture", "", 640, 480, "navy", "", false},
+                {"SameSizeOtherPicture", "", 868, 600, "olive", "", false},
+                {"SamePicture", "", 868, 600, "navy", "", true},
+                {"PictureWithOtherText", english, 0, 0, "", italian, false},
+                {"SameDetailedPicture", english, 0, 0, "", english, true}};
+  for (const auto& beside : kCases) {
+    SCOPED_TRACE(beside.name);
+    TProjectWindowRig rig;
+    const std::string photo = rig.Path("photos/p.bmp");
+    if (beside.photo.empty()) {
+      TProjectWindowRig::MakeImage(photo, 868, 600, "navy");
+    } else {
+      std::filesystem::create_directories(rig.Path("photos"));
+      std::filesystem::copy_file(beside.photo, photo);
+    }
+    rig.Window().DoCmd_AddSrcImage(photo);
+    VantorLib::IVantorSrcImage* heldSource = nullptr;
+    ASSERT_EQ(rig.Project().GetSourceImageByID(1, &heldSource), Fundal::kOk);
+    const auto source = Fundal::TRefPtr<VantorLib::IVantorSrcImage>::Adopt(heldSource);
+    VantorLib::VantorSrcCadente line{sizeof line, 0, "VL1", {101.5, 202.25}, {303.5, 404.75}, 0, 2.5, 1, 0};
+    ASSERT_EQ(source->AddCadente(&line, nullptr), Fundal::kOk);
+    ASSERT_EQ(rig.Window().SavePrj(false), 1);
+    std::filesystem::remove(photo);
+    const std::string inFolder = rig.PrjFolder() + "p.bmp";
+    if (beside.besideFile.empty())
+      TProjectWindowRig::MakeImage(inFolder, beside.width, beside.height, beside.colour);
+    else
+      std::filesystem::copy_file(beside.besideFile, inFolder);
+
+    rig.dialogs.ExpectMessageBox(Win32::IDOK);
+    rig.ReopenThroughMainWindow();
+    const uint32_t said = beside.taken ? 21504 : 21505;
+    EXPECT_EQ(rig.BoxTexts(), std::vector<std::string>{ProjectFormText::Msg(21506) + "\n\n" + ProjectFormText::Msg(said, {photo, inFolder})});
+    EXPECT_EQ(rig.ImageFile(1), beside.taken ? inFolder : photo);
+    EXPECT_EQ(rig.Project().CheckModified(), Fundal::kNo);
+
+    if (!beside.taken) rig.dialogs.ExpectMessageBox(Win32::IDOK);
+    QWidget* window = rig.Window().OpenSrcImageForm(1);
+    EXPECT_EQ(window != nullptr, beside.taken);
+    if (!beside.taken) {
+      EXPECT_EQ(rig.BoxTexts().back(), "#4480 " + photo + "\n" + ProjectFormText::Msg(21507, {inFolder}) + "\n\n#4481\n#4484");
+    }
+    // The photo's data stay, whichever file it reads.
+    ASSERT_EQ(rig.Project().GetSourceImageByID(1, &heldSource), Fundal::kOk);
+    uint32_t lines = 0;
+    Fundal::TRefPtr<VantorLib::IVantorSrcImage>::Adopt(heldSource)->GetCadentiCount(&lines);
+    EXPECT_EQ(lines, 1u);
+  }
 }
 
 }  // namespace

@@ -507,19 +507,20 @@ TEST(TProjectFormOpenSrcImageForm, AFileThatDeclaresMoreThanItHoldsIsReportedDam
   EXPECT_EQ(rig.BoxTexts(), (std::vector<std::string>{"#4480 " + photo + "\n\n#4481\n#4522 65277 231"}));
 }
 
-TEST(TProjectFormLoadImageFromFile, AFileMovedWithItsProjectIsFoundBesideIt) {
+// A file of the same name beside the project may be another picture: the load reads only the path it is
+// given. The project window takes the same picture from the project's folder before it loads (see
+// TProjectFormOpening.AMovedPhotoIsReplacedOnlyByTheSamePicture).
+TEST(TProjectFormLoadImageFromFile, AFileNotAtItsPathIsNotReadFromBesideTheProject) {
   TProjectWindowRig rig;
   TProjectWindowRig::MakeImage(rig.PrjFolder() + "p.bmp", 6, 4);
   Pixora::IRasterImage* raster = nullptr;
-  ASSERT_EQ(rig.Window().LoadImageFromFile(rig.Path("moved-away/p.bmp"), &raster), Fundal::kOk);
-  ASSERT_NE(raster, nullptr);
-  uint32_t width = 0, height = 0;
-  raster->GetDimensions(&width, &height);
-  EXPECT_EQ(width, 6u);
-  EXPECT_EQ(height, 4u);
-  raster->Release();
+  EXPECT_NE(rig.Window().LoadImageFromFile(rig.Path("moved-away/p.bmp"), &raster), Fundal::kOk);
+  EXPECT_EQ(raster, nullptr);
   EXPECT_NE(rig.Window().LoadImageFromFile(rig.Path("moved-away/q.bmp"), &raster), Fundal::kOk);
   EXPECT_EQ(raster, nullptr);
+  ASSERT_EQ(rig.Window().LoadImageFromFile(rig.PrjFolder() + "p.bmp", &raster), Fundal::kOk);
+  ASSERT_NE(raster, nullptr);
+  raster->Release();
 }
 
 // A project that refuses to give up its images.

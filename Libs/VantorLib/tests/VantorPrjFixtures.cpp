@@ -63,30 +63,6 @@ void AddElement(Contara::IPtrList* list, uint32_t* next, const TVantorModelListR
   ASSERT_EQ(model.Add(&record, nullptr), kOk);
 }
 
-VS_VANTORVECTOR& AddVectorRecord(IVantorVectorsImp& vectors, int32_t kind, const char* code,
-                                 const std::vector<Fundal::T_POINT2D>& points) {
-  VS_VANTORVECTOR* vector = nullptr;
-  EXPECT_EQ(vectors.NeedVectorsList(), kOk);
-  EXPECT_EQ(vectors.AppendRecord({kind, kind == 4 ? 1 : 0}, &vector, nullptr), kOk);
-  EXPECT_EQ(vectors.SetRecordCode(*vector, code), kOk);
-  vector->uniqueId = vectors.NextUniqueID();
-  vectors.SetNextUniqueID(vector->uniqueId + 1);
-  vector->layer = uint32_t(kind % 2);
-  vector->color = kind * 1000;
-  vector->lineWidth = kind;
-  vector->flags = uint32_t(kind % 8);
-  vector->z = 0.25 * kind;
-  vector->elevation = -0.5 * kind;
-  double z = 0.0;
-  for (const Fundal::T_POINT2D& p : points) {
-    VS_VANTORVECTORVERTEX vertex{};
-    vertex.image = p;
-    vertex.world = {p.x * 2.0 + 1.0, p.y * 2.0 - 1.0, z += 0.125};
-    EXPECT_EQ(vector->vertices->Append(&vertex, nullptr), kOk);
-  }
-  return *vector;
-}
-
 void Draw(IVantorVectorsImp& vectors) {
   IVantorLayers* layers = nullptr;
   ASSERT_EQ(vectors.GetLayers(&layers), kOk);
@@ -153,6 +129,30 @@ void Draw(IVantorVectorsImp& vectors) {
 }
 
 }  // namespace
+
+VS_VANTORVECTOR& AddVectorRecord(IVantorVectorsImp& vectors, int32_t kind, const char* code,
+                                 const std::vector<Fundal::T_POINT2D>& points) {
+  VS_VANTORVECTOR* vector = nullptr;
+  EXPECT_EQ(vectors.NeedVectorsList(), kOk);
+  EXPECT_EQ(vectors.AppendRecord({kind, kind == 4 ? 1 : 0}, &vector, nullptr), kOk);
+  EXPECT_EQ(vectors.SetRecordCode(*vector, code), kOk);
+  vector->uniqueId = vectors.NextUniqueID();
+  vectors.SetNextUniqueID(vector->uniqueId + 1);
+  vector->layer = uint32_t(kind % 2);
+  vector->color = kind * 1000;
+  vector->lineWidth = kind;
+  vector->flags = uint32_t(kind % 8);
+  vector->z = 0.25 * kind;
+  vector->elevation = -0.5 * kind;
+  double z = 0.0;
+  for (const Fundal::T_POINT2D& p : points) {
+    VS_VANTORVECTORVERTEX vertex{};
+    vertex.image = p;
+    vertex.world = {p.x * 2.0 + 1.0, p.y * 2.0 - 1.0, z += 0.125};
+    EXPECT_EQ(vector->vertices->Append(&vertex, nullptr), kOk);
+  }
+  return *vector;
+}
 
 PrjPtr MakeFullProject(int failingThumbnail) {
   PrjPtr project = MakeCodecProject();

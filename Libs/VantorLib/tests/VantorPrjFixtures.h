@@ -6,6 +6,8 @@
 #include "Fundal/TOwnedPtr.h"
 #include "Pixora/IImgIOExpert.h"
 #include "VantorLib/IVantorProjectImp.h"
+#include "VantorLib/IVantorVectorsImp.h"
+#include "VantorLib/VantorVectorRecords.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -26,6 +28,10 @@ PrjPtr MakeCodecProject();
 // settings, colours, vectors and a thumbnail, and a mosaic of it. `failingThumbnail` k > 0 gives the
 // k-th thumbnail (in writing order) an image whose SaveToStream fails.
 PrjPtr MakeFullProject(int failingThumbnail = 0);
+// A vector of `kind` (sub-kind 1 for a polygon) coded `code` on layer kind % 2, Z kind / 4, elevation
+// -kind / 2, with a vertex at each of `points` (world point 2p + (1, -1), z rising by 1/8).
+VS_VANTORVECTOR& AddVectorRecord(IVantorVectorsImp& vectors, int32_t kind, const char* code,
+                                 const std::vector<Fundal::T_POINT2D>& points);
 
 Bytes ReadBytes(const std::string& path);
 void WriteBytes(const std::string& path, const Bytes& bytes);

@@ -1,0 +1,92 @@
+#include "VantorLib/VantorUsableNumbers.h"
+
+#include "Contara/IRecList.h"
+#include "VantorLib/VantorModelRecords.h"
+#include "VantorLib/VantorProjectRecords.h"
+#include "VantorLib/VantorRotoTransJudge.h"
+#include "VantorLib/VantorVectorRecords.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <initializer_list>
+
+namespace VantorLib {
+
+namespace {
+
+bool AllUsable(std::initializer_list<double> values) {
+  for (const double value : values)
+    if (!UsableNumber(value)) return false;
+  return true;
+}
+
+bool UsablePoint(const Fundal::T_POINT3D& point) { return AllUsable({point.x, point.y, point.z}); }
+
+}  // namespace
+
+// A NaN fails the comparison, so the one test takes both faults.
+bool UsableNumber(double value) { return std::fabs(value) <= kMaxWorldCoordinate; }
+
+bool UsablePoint(const Fundal::T_POINT2D& point) { return AllUsable({point.x, point.y}); }
+
+bool UsableRecord(const VantorSrcCadente& cadente) {
+  return UsablePoint(cadente.p1) && UsablePoint(cadente.p2) &&
+         AllUsable({cadente.angle, cadente.length, cadente.weight});
+}
+
+bool UsableRecord(const VantorSrcGCPoint& point) {
+  return UsablePoint(point.photoPt) && UsablePoint(point.objPt) && UsableNumber(point.weight);
+}
+
+bool UsableRecord(const VantorRctfdGCPoint& point) { return UsablePoint(point.photoPt) && UsablePoint(point.objPt); }
+
+bool UsableRecord(const VantorRctfdMeasure& measure) {
+  return UsablePoint(measure.p1) && UsablePoint(measure.p2) && UsableNumber(measure.length);
+}
+
+bool UsableVectorFields(const VS_VANTORVECTOR& vector) {
+  if (!AllUsable({vector.z, vector.elevation, vector.lineStyleScale})) return false;
+  return vector.kind.kind != kVectorHatch || AllUsable({vector.hatch.angle, vector.hatch.scale});
+}
+
+bool UsableVertex(const VS_VANTORVECTORVERTEX& vertex) { return UsablePoint(vertex.image) && UsablePoint(vertex.world); }
+
+bool UsableRecord(const VS_VANTORVECTOR& vector) {
+  if (!UsableVectorFields(vector)) return false;
+  if (vector.vertices == nullptr) return true;
+  Contara::TRecListNodeType_Dummy* node = nullptr;
+  for (vector.vertices->GetFirst(&node); node != nullptr; vector.vertices->GetNext(node, &node)) {
+    void* data = nullptr;
+    vector.vertices->GetDataEx(node, &data);
+    if (!UsableVertex(*static_cast<const VS_VANTORVECTORVERTEX*>(data))) return false;
+  }
+  return true;
+}
+
+bool UsableImageNumbers(const VS_IMAGEBASE& image, const Fundal::T_POINT2D& opticalAxis) {
+  return UsablePoint(opticalAxis) && AllUsable({image.info.focalDist, image.info.objDist});
+}
+
+bool RestoreImageNumbers(VS_IMAGEBASE& image, Fundal::T_POINT2D& opticalAxis) {
+  const bool restored = !UsableImageNumbers(image, opticalAxis);
+  if (!UsablePoint(opticalAxis)) opticalAxis = {};
+  for (double* distance : {&image.info.focalDist, &image.info.objDist})
+    if (!UsableNumber(*distance)) *distance = 0.0;
+  return restored;
+}
+
+bool UsableOrientation(const VS_CMPIMAGE& image) {
+  return AllUsable({image.omega, image.fi, image.kappa, image.focalDist}) &&
+         std::all_of(std::begin(image.trapezium), std::end(image.trapezium),
+                     [](const Fundal::T_POINT2D& corner) { return UsablePoint(corner); });
+}
+
+bool RestoreOrientation(VS_CMPIMAGE& image) {
+  if (UsableOrientation(image)) return false;
+  image.omega = image.fi = image.kappa = image.focalDist = 0.0;
+  std::fill(std::begin(image.trapezium), std::end(image.trapezium), Fundal::T_POINT2D{});
+  return true;
+}
+
+}  // namespace VantorLib

@@ -1,0 +1,43 @@
+// Whether the numbers of a project's records can be used: finite, and within kMaxWorldCoordinate of 0
+// (pixels, metres, radians and factors alike; nothing a user measures comes near it). Earlier versions
+// saved NaN, infinite and absurd values; the project file reader leaves out a record that fails, and
+// the writer never writes one, so what is saved opens again whole.
+#pragma once
+
+#include "Fundal/FundalTypes.h"
+
+namespace VantorLib {
+
+struct VS_CMPIMAGE;
+struct VS_IMAGEBASE;
+struct VS_SRCIMAGE;
+struct VS_VANTORVECTOR;
+struct VS_VANTORVECTORVERTEX;
+struct VantorRctfdGCPoint;
+struct VantorRctfdMeasure;
+struct VantorSrcCadente;
+struct VantorSrcGCPoint;
+
+bool UsableNumber(double value);
+bool UsablePoint(const Fundal::T_POINT2D& point);
+bool UsableRecord(const VantorSrcCadente& cadente);
+bool UsableRecord(const VantorSrcGCPoint& point);
+bool UsableRecord(const VantorRctfdGCPoint& point);
+bool UsableRecord(const VantorRctfdMeasure& measure);
+// A vector: its Z, elevation, line-style scale, a hatch's angle and scale (UsableVectorFields) and
+// each vertex's image and world point (UsableVertex).
+bool UsableRecord(const VS_VANTORVECTOR& vector);
+bool UsableVectorFields(const VS_VANTORVECTOR& vector);
+bool UsableVertex(const VS_VANTORVECTORVERTEX& vertex);
+
+// An image's own numbers besides a rectified image's orientation: its optical axis and the focal and
+// object distances of its information. Restore gives each one that fails its "not given" value
+// (distances 0, the optical axis (0, 0)) and answers whether any did.
+bool UsableImageNumbers(const VS_IMAGEBASE& image, const Fundal::T_POINT2D& opticalAxis);
+bool RestoreImageNumbers(VS_IMAGEBASE& image, Fundal::T_POINT2D& opticalAxis);
+// A rectified image's orientation as the rectifier reported it (omega, phi, kappa, focal distance and
+// the four corners). Restore: when any fails, all become 0; the answer says whether they did.
+bool UsableOrientation(const VS_CMPIMAGE& image);
+bool RestoreOrientation(VS_CMPIMAGE& image);
+
+}  // namespace VantorLib

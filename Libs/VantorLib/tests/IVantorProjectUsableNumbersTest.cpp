@@ -1,0 +1,372 @@
+// Every number of a project file's records is judged on opening: a vanishing line, control point,
+// measure or vector (every kind; its vertices, Z, elevation, line-style scale, a hatch's angle and
+// scale) holding NaN, an infinity or a number past the coordinate limit is left out and named by its
+// image, code and kind; an image's own numbers (optical axis, distances, orientation) are reset and
+// named; the rest of the project opens whole, and a save writes nothing the reader would leave out.
+// Each number is placed in the file as a marker value that nothing else in it holds, so a row patches
+// exactly the number it names, wherever the format puts it.
+#include "Contara/IPtrList.h"
+#include "Contara/IRecList.h"
+#include "Contara/TRecListAccess.h"
+#include "Fundal/ResultCodes.h"
+#include "Fundal/testing/NewFailure.h"
+#include "VantorLib/IVantorRectifiedImage.h"
+#include "VantorLib/IVantorSrcImage.h"
+#include "VantorLib/VantorModelRecords.h"
+#include "VantorLib/VantorRotoTransJudge.h"
+#include "VantorPrjFixtures.h"
+#include "VantorProjectFixtures.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <limits>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace VantorLib {
+namespace {
+
+using namespace Testing;
+using Fundal::kOk;
+using Omission = IVantorProjectImp::TLoadOmission;
+
+constexpr uint32_t kOnPhoto = IVantorProjectImp::kNoCmpImageID;
+
+// The marker of row i: a value no other field of the file holds (they are small whole numbers and
+// simple fractions).
+double Marker(int i) { return 7345.8125 + 16.0 * i; }
+
+// Where a row's number lies in the project, and what the opening must say of it.
+struct TRow {
+  const char* name;
+  uint32_t part;
+  bool onRectified;    // the rectified image's, else the photo's
+  const char* code;    // of the record left out ("" for the image's own numbers)
+  int32_t vectorKind;  // of the vector left out, else 0
+  const char* list;    // the census entry that loses one record ("" for the image's own numbers)
+};
+
+constexpr uint32_t kImage = IVantorProjectImp::kOmittedImageNumbers;
+constexpr uint32_t kOrientation = IVantorProjectImp::kOmittedOrientation;
+constexpr uint32_t kLine = IVantorProjectImp::kOmittedVanishingLine;
+constexpr uint32_t kPoint = IVantorProjectImp::kOmittedControlPoint;
+constexpr uint32_t kKnown = IVantorProjectImp::kOmittedKnownMeasure;
+constexpr uint32_t kComputed = IVantorProjectImp::kOmittedComputedMeasure;
+constexpr uint32_t kVector = IVantorProjectImp::kOmittedVector;
+
+// Rows 0 to 10 are records and image numbers, 11 to 27 a vector of each kind 1 to 17 (its last
+// vertex's image x), then vectors with the number in another field.
+const std::vector<TRow>& Rows() {
+  static const std::vector<TRow> rows = [] {
+    std::vector<TRow> made = {
+        {"PhotoOpticalAxisX", kImage, false, "", 0, ""},
+        {"PhotoObjectDistance", kImage, false, "", 0, ""},
+        {"RectifiedOmega", kOrientation, true, "", 0, ""},
+        {"RectifiedCornerY", kOrientation, true, "", 0, ""},
+        {"RectifiedFocalDistance", kImage, true, "", 0, ""},
+        {"VanishingLineEndY", kLine, false, "VL-A", 0, "lines"},
+        {"VanishingLineLength", kLine, false, "VL-B", 0, "lines"},
+        {"PhotoControlPointZ", kPoint, false, "GP-A", 0, "photo points"},
+        {"RectifiedControlPointPixelY", kPoint, true, "RP-A", 0, "rectified points"},
+        {"KnownMeasureLength", kKnown, true, "KM-A", 0, "known"},
+        {"ComputedMeasureEndX", kComputed, true, "CM-A", 0, "computed"},
+    };
+    static std::vector<std::string> names;
+    names.reserve(17);
+    for (int32_t kind = 1; kind <= 17; ++kind) {
+      names.push_back("V" + std::to_string(kind));
+      made.push_back({names.back().c_str(), kVector, false, names.back().c_str(), kind, "photo vectors"});
+    }
+    const std::vector<TRow> fields = {
+        {"PolylineZ", kVector, false, "POLY-Z", 7, "photo vectors"},
+        {"PolygonElevation", kVector, false, "ELEV", 4, "photo vectors"},
+        {"LineStyleScale", kVector, false, "LSS", 11, "photo vectors"},
+        {"HatchAngle", kVector, false, "HATCH-A", 13, "photo vectors"},
+        {"HatchScale", kVector, false, "HATCH-S", 13, "photo vectors"},
+        {"VertexWorldZ", kVector, false, "WZ", 7, "photo vectors"},
+        {"CircleRimWorldX", kVector, false, "RIM", 5, "photo vectors"},
+        {"LineWithoutCode", kVector, false, "", 11, "photo vectors"},
+        {"FigureOnRectified", kVector, true, "ON-RECT-M", 7, "rectified vectors"},
+    };
+    made.insert(made.end(), fields.begin(), fields.end());
+    return made;
+  }();
+  return rows;
+}
+
+// The full project with a record, vector or image number for each row holding its marker.
+struct TMarkedProject {
+  PrjPtr project = MakeFullProject();
+  uint32_t srcId = 0, rectId = 0;
+  VS_SRCIMAGE* photo = nullptr;
+  VS_CMPIMAGE* rectified = nullptr;
+
+  TMarkedProject() {
+    SrcImageRef source = SourceAt(*project, 0);
+    source->GetID(&srcId);
+    IVantorCmpImage* held = nullptr;
+    EXPECT_EQ(source->GetComputedImage(0, &held), kOk);
+    CmpImageRef computed = CmpImageRef::Adopt(held);
+    computed->GetID(&rectId);
+    EXPECT_EQ(project->GetSrcImageRecByID(srcId, &photo, nullptr), kOk);
+    EXPECT_EQ(project->GetCmpImageRecByID(srcId, rectId, &rectified, nullptr), kOk);
+    auto* rect = dynamic_cast<IVantorRectifiedImage*>(computed.get());
+
+    photo->opticalAxis = {Marker(0), 300.5};
+    photo->image.info.objDist = Marker(1);
+    rectified->omega = Marker(2);
+    rectified->trapezium[2].y = Marker(3);
+    rectified->image.info.focalDist = Marker(4);
+    VantorSrcCadente lineA{sizeof(VantorSrcCadente), 0, "VL-A", {10, 20}, {30, Marker(5)}, 0, 2.5, 1, 0};
+    VantorSrcCadente lineB{sizeof(VantorSrcCadente), 0, "VL-B", {10, 20}, {30, 40}, 0, Marker(6), 1, 0};
+    EXPECT_EQ(source->AddCadente(&lineA, nullptr), kOk);
+    EXPECT_EQ(source->AddCadente(&lineB, nullptr), kOk);
+    VantorSrcGCPoint point{sizeof(VantorSrcGCPoint), 0xFFFFFFFF, "GP-A", {11, 12}, {5e5, 5e6, Marker(7)}, 1, 0};
+    EXPECT_EQ(source->AddGCPoint(&point, nullptr), kOk);
+    VantorRctfdGCPoint rectPoint{sizeof(VantorRctfdGCPoint), 0xFFFFFFFF, "RP-A", {13, Marker(8)}, {5e5, 5e6, 1}, 0};
+    EXPECT_EQ(rect->AddGCPoint(&rectPoint, nullptr), kOk);
+    VantorRctfdMeasure known{sizeof(VantorRctfdMeasure), 0xFFFFFFFF, "KM-A", {1, 1}, {9, 1}, Marker(9), 0};
+    EXPECT_EQ(rect->AddKnownMeasure(&known, nullptr), kOk);
+    VantorRctfdMeasure measured{sizeof(VantorRctfdMeasure), 0xFFFFFFFF, "CM-A", {1, 1}, {Marker(10), 1}, 8, 0};
+    EXPECT_EQ(rect->AddComputedMeasure(&measured, nullptr), kOk);
+
+    IVantorVectorsImp& vectors = *photo->image.vectors;
+    for (int32_t kind = 1; kind <= 17; ++kind) {
+      const size_t count = kind == 10 ? 1 : kind == 5 || kind == 8 || kind == 11 || kind == 16 ? 2 : kind == 6 ? 3 : 4;
+      std::vector<Fundal::T_POINT2D> points = {{0, 0}, {4, 0}, {4, 3}, {0, 3}};
+      points.resize(count);
+      points.back().x = Marker(10 + kind);
+      AddVectorRecord(vectors, kind, Rows()[size_t(10 + kind)].code, points);
+    }
+    const std::vector<Fundal::T_POINT2D> two = {{1, 1}, {2, 2}};
+    AddVectorRecord(vectors, 7, "POLY-Z", two).z = Marker(28);
+    AddVectorRecord(vectors, 4, "ELEV", {{0, 0}, {4, 0}, {4, 3}}).elevation = Marker(29);
+    AddVectorRecord(vectors, 11, "LSS", two).lineStyleScale = Marker(30);
+    AddVectorRecord(vectors, 13, "HATCH-A", two).hatch.angle = Marker(31);
+    AddVectorRecord(vectors, 13, "HATCH-S", two).hatch.scale = Marker(32);
+    SetVertexWorld(AddVectorRecord(vectors, 7, "WZ", two), 1, {5, 6, Marker(33)});
+    SetVertexWorld(AddVectorRecord(vectors, 5, "RIM", two), 1, {Marker(34), 6, 0});
+    AddVectorRecord(vectors, 11, "", {{1, 1}, {Marker(35), 2}});
+    AddVectorRecord(*rectified->image.vectors, 7, "ON-RECT-M", {{1, 1}, {Marker(36), 2}});
+    EXPECT_EQ(Rows().size(), 37u);
+  }
+
+  static void SetVertexWorld(VS_VANTORVECTOR& vector, uint32_t index, Fundal::T_POINT3D world) {
+    VS_VANTORVECTORVERTEX vertex{};
+    ASSERT_EQ(vector.vertices->CopyData(index, &vertex), kOk);
+    vertex.world = world;
+    ASSERT_EQ(vector.vertices->SetData(index, &vertex), kOk);
+  }
+};
+
+// The records of each list of the marked images, and the image numbers the rows reset.
+using TCensus = std::map<std::string, double>;
+
+double CountOf(Contara::IPtrList* list) {
+  uint32_t count = 0;
+  if (list != nullptr) list->GetCount(&count);
+  return count;
+}
+double CountOf(Contara::IRecList* list) {
+  uint32_t count = 0;
+  if (list != nullptr) list->GetCount(&count);
+  return count;
+}
+
+TCensus CensusOf(IVantorProjectImp& project, uint32_t srcId, uint32_t rectId) {
+  VS_SRCIMAGE* photo = nullptr;
+  VS_CMPIMAGE* rect = nullptr;
+  EXPECT_EQ(project.GetSrcImageRecByID(srcId, &photo, nullptr), kOk);
+  EXPECT_EQ(project.GetCmpImageRecByID(srcId, rectId, &rect, nullptr), kOk);
+  if (photo == nullptr || rect == nullptr) return {};
+  uint32_t images = 0;
+  project.GetSourceImageCount(&images);
+  return {{"images", images},
+          {"lines", CountOf(photo->cadenti)},
+          {"photo points", CountOf(photo->gcPoints)},
+          {"photo vectors", CountOf(photo->image.vectors->Records())},
+          {"rectified points", CountOf(rect->gcPoints)},
+          {"known", CountOf(rect->knownMeasures)},
+          {"computed", CountOf(rect->computedMeasures)},
+          {"rectified vectors", CountOf(rect->image.vectors->Records())},
+          {"optical axis x", photo->opticalAxis.x},
+          {"object distance", photo->image.info.objDist},
+          {"focal distance", rect->image.info.focalDist},
+          {"omega", rect->omega},
+          {"corner y", rect->trapezium[2].y},
+          {"kappa", rect->kappa}};
+}
+
+// What row `i` leaves of the census of the marked project: its list one record shorter, or its image
+// numbers reset.
+TCensus Expected(TCensus census, size_t i) {
+  const TRow& row = Rows()[i];
+  if (row.list[0] != '\0') {
+    census[row.list] -= 1;
+  } else if (row.part == kOrientation) {
+    census["omega"] = census["corner y"] = census["kappa"] = 0;
+  } else {
+    census[i == 0 ? "optical axis x" : i == 1 ? "object distance" : "focal distance"] = 0;
+  }
+  return census;
+}
+
+// The bytes with the one 8-byte occurrence of `marker` replaced by `value`.
+Bytes Patched(Bytes bytes, double marker, double value) {
+  size_t found = 0, at = 0;
+  for (size_t i = 0; i + 8 <= bytes.size(); ++i)
+    if (std::memcmp(bytes.data() + i, &marker, 8) == 0) ++found, at = i;
+  EXPECT_EQ(found, 1u) << marker;
+  if (found == 1) std::memcpy(bytes.data() + at, &value, 8);
+  return bytes;
+}
+
+const struct {
+  const char* name;
+  double value;
+} kBadValues[] = {{"NaN", std::numeric_limits<double>::quiet_NaN()},
+                  {"Infinity", std::numeric_limits<double>::infinity()},
+                  {"MinusInfinity", -std::numeric_limits<double>::infinity()},
+                  {"PastTheLimit", 3 * kMaxWorldCoordinate},
+                  {"Absurd", -1e300}};
+
+TEST(ProjectFileLoad, EachRecordWithAnUnusableNumberIsLeftOutAndNamedAndTheRestOpensWhole) {
+  TPrjTempDir dir;
+  TMarkedProject marked;
+  const std::string path = dir.File("marked.vpr");
+  ASSERT_EQ(marked.project->SaveToFile(path.c_str(), 0), kOk);
+  const Bytes bytes = ReadBytes(path);
+  PrjPtr sound = MakeCodecProject();
+  ASSERT_EQ(sound->LoadFromFile(path.c_str(), nullptr), kOk);
+  ASSERT_TRUE(sound->TakeLoadOmissions().empty());
+  const TCensus whole = CensusOf(*sound, marked.srcId, marked.rectId);
+
+  // Each bad value at each row: what is named wrong, per family of records.
+  std::map<std::string, std::pair<int, int>> wrongOfFamily;
+  for (size_t i = 0; i < Rows().size(); ++i) {
+    const TRow& row = Rows()[i];
+    const std::string family = row.part == kVector ? "vectors" : row.list[0] == '\0' ? "image numbers" : "records";
+    for (const auto& bad : kBadValues) {
+      SCOPED_TRACE(std::string(row.name) + " " + bad.name);
+      const std::string file = dir.File("bad.vpr");
+      WriteBytes(file, Patched(bytes, Marker(int(i)), bad.value));
+      PrjPtr loaded = MakeCodecProject();
+      ASSERT_EQ(loaded->LoadFromFile(file.c_str(), nullptr), kOk);
+      const std::vector<Omission> omissions = loaded->TakeLoadOmissions();
+      const Omission expected{marked.srcId, row.onRectified ? marked.rectId : kOnPhoto, row.part, kRotoTransBadInput, {},
+                              row.vectorKind, row.vectorKind == kVectorPolygon ? 1 : 0};
+      const bool named = omissions.size() == 1 && omissions[0].srcImageId == expected.srcImageId &&
+                         omissions[0].cmpImageId == expected.cmpImageId && omissions[0].part == expected.part &&
+                         std::string(omissions[0].code) == row.code && omissions[0].vectorKind == expected.vectorKind &&
+                         omissions[0].vectorSubKind == expected.vectorSubKind;
+      const TCensus census = CensusOf(*loaded, marked.srcId, marked.rectId);
+      const bool rest = census == Expected(whole, i);
+      EXPECT_TRUE(named) << omissions.size() << " notes, the first of part "
+                         << (omissions.empty() ? 0 : omissions[0].part);
+      EXPECT_TRUE(rest) << testing::PrintToString(census);
+
+      // Saved again, the file holds nothing the reader leaves out, and opens as it was.
+      const std::string again = dir.File("again.vpr");
+      ASSERT_EQ(loaded->SaveToFile(again.c_str(), 0), kOk);
+      PrjPtr reopened = MakeCodecProject();
+      ASSERT_EQ(reopened->LoadFromFile(again.c_str(), nullptr), kOk);
+      const bool clean = reopened->TakeLoadOmissions().empty() && CensusOf(*reopened, marked.srcId, marked.rectId) == census;
+      EXPECT_TRUE(clean);
+      auto& [wrong, all] = wrongOfFamily[family];
+      wrong += named && rest && clean ? 0 : 1;
+      ++all;
+    }
+  }
+  for (const auto& [family, counts] : wrongOfFamily)
+    std::printf("unusable numbers, %s: %d of %d files opened wrong\n", family.c_str(), counts.first, counts.second);
+}
+
+// Calls scan(record, size) for the photo's and rectified image's records, their list elements, vectors
+// and vertices.
+template <class Scan>
+void ForEachMarkedRecord(TMarkedProject& marked, Scan&& scan) {
+  scan(marked.photo, sizeof *marked.photo);
+  scan(marked.rectified, sizeof *marked.rectified);
+  const auto elements = [&](Contara::IPtrList* list, size_t size) {
+    Contara::TPtrListNodeType_Dummy* node = nullptr;
+    for (list->GetFirst(&node); node != nullptr; list->GetNext(node, &node)) {
+      void* data = nullptr;
+      list->GetDataEx(node, &data);
+      scan(data, size);
+    }
+  };
+  elements(marked.photo->cadenti, sizeof(VantorSrcCadente));
+  elements(marked.photo->gcPoints, sizeof(VantorSrcGCPoint));
+  elements(marked.rectified->gcPoints, sizeof(VantorRctfdGCPoint));
+  elements(marked.rectified->knownMeasures, sizeof(VantorRctfdMeasure));
+  elements(marked.rectified->computedMeasures, sizeof(VantorRctfdMeasure));
+  for (IVantorVectorsImp* vectors : {marked.photo->image.vectors, marked.rectified->image.vectors})
+    Contara::ForEachRecord<VS_VANTORVECTOR>(vectors->Records(), [&](VS_VANTORVECTOR& vector) {
+      scan(&vector, sizeof vector);
+      Contara::ForEachRecord<VS_VANTORVECTORVERTEX>(
+          vector.vertices, [&](VS_VANTORVECTORVERTEX& vertex) { scan(&vertex, sizeof vertex); });
+    });
+}
+
+// A number put into the model past its setters (as an edit's arithmetic could) is never written: the
+// writer leaves out the record or resets the image's number as the reader would, so the file opens
+// without a note and with the rest whole.
+TEST(ProjectFileSave, ARecordWithAnUnusableNumberIsNotWritten) {
+  TPrjTempDir dir;
+  const std::string path = dir.File("marked.vpr");
+  TCensus whole;
+  {
+    TMarkedProject marked;
+    ASSERT_EQ(marked.project->SaveToFile(path.c_str(), 0), kOk);
+    PrjPtr sound = MakeCodecProject();
+    ASSERT_EQ(sound->LoadFromFile(path.c_str(), nullptr), kOk);
+    whole = CensusOf(*sound, marked.srcId, marked.rectId);
+  }
+  for (size_t i = 0; i < Rows().size(); ++i) {
+    for (const auto& bad : kBadValues) {
+      SCOPED_TRACE(std::string(Rows()[i].name) + " " + bad.name);
+      TMarkedProject marked;
+      int found = 0;
+      const double marker = Marker(int(i));
+      ForEachMarkedRecord(marked, [&](void* record, size_t size) {
+        auto* bytes = static_cast<uint8_t*>(record);
+        for (size_t k = 0; k + 8 <= size; ++k)
+          if (std::memcmp(bytes + k, &marker, 8) == 0) std::memcpy(bytes + k, &bad.value, 8), ++found;
+      });
+      ASSERT_EQ(found, 1);
+      ASSERT_EQ(marked.project->SaveToFile(path.c_str(), 0), kOk);
+      PrjPtr loaded = MakeCodecProject();
+      ASSERT_EQ(loaded->LoadFromFile(path.c_str(), nullptr), kOk);
+      EXPECT_TRUE(loaded->TakeLoadOmissions().empty());
+      EXPECT_EQ(CensusOf(*loaded, marked.srcId, marked.rectId), Expected(whole, i));
+    }
+  }
+}
+
+// Each single allocation of a load that leaves out a record of every kind fails with kOutOfMemory,
+// nothing thrown or leaked.
+TEST(ProjectFileLoad, EachFailingAllocationOfALoadThatLeavesOutAnswersOutOfMemory) {
+  TPrjTempDir dir;
+  TMarkedProject marked;
+  const std::string path = dir.File("marked.vpr");
+  ASSERT_EQ(marked.project->SaveToFile(path.c_str(), 0), kOk);
+  Bytes bytes = ReadBytes(path);
+  for (size_t i = 0; i < Rows().size(); ++i) bytes = Patched(bytes, Marker(int(i)), std::nan(""));
+  WriteBytes(path, bytes);
+  PrjPtr project = MakeCodecProject();
+  ASSERT_EQ(project->LoadFromFile(path.c_str(), nullptr), kOk);
+  // One note for the orientation (omega and the corner), one for the photo's own numbers.
+  EXPECT_EQ(project->TakeLoadOmissions().size(), Rows().size() - 2);
+  Fundal::Testing::ExpectFailureAnswersWhenAnyAllocationFailsAfter([&] { project = MakeCodecProject(); }, [&] {
+    const int32_t answer = project->LoadFromFile(path.c_str(), nullptr);
+    uint32_t count = 0;
+    project->GetSourceImageCount(&count);
+    return answer == kOk || count == 0 ? answer : Fundal::kFailed;
+  });
+}
+
+}  // namespace
+}  // namespace VantorLib
