@@ -206,7 +206,7 @@ TEST(TRctfdCMeasureEditDlgReCalc, MeasuresTheEditedEndPointsInMetresOrPixels) {
     DlgSetText(dialog, "P1_V_Edit", "12.5m");
     DlgClick(dialog, "ReCalcButton");
     ASSERT_EQ(strict.Calls().size(), 1u);
-    EXPECT_EQ(strict.Calls()[0].text, "#5118\n#5117\n#8205 m\n#513 -1e+15 1e+15");
+    EXPECT_EQ(strict.Calls()[0].text, "#5118\n#5117\n#8205 m\n#513 -1E15 1E15");
     EXPECT_EQ(dialog.focusWidget(), Control<QWidget>(dialog, "P1_V_Edit"));
     EXPECT_EQ(std::memcmp(&record, &before, sizeof record), 0);
     EXPECT_EQ(Control<QLabel>(dialog, "LengthLabel")->text(), QStringLiteral("6.0581"));
