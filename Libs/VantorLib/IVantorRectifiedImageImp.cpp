@@ -323,27 +323,25 @@ int32_t IVantorRectifiedImageImp::CalcRotoTrans_GeoRefByPt(bool bilinear, IGfxRo
     rotoTransFault_ = kRotoTransTooManyPoints;
     return kFailed;
   }
-  const TPhotoBox photo = PhotoBox(pixels);
   answer = rotoTrans->Compute();
-  // The fits fail for a layout that fixes no map, or for coordinates so far out that their spread
-  // overflows; the layout judge names which layout.
-  if (answer == kFailed) {
-    rotoTransFault_ = !inRange ? kRotoTransOutOfRange
-                               : JudgeLayout(bilinear ? TLayoutModel::kBilinear : TLayoutModel::kAffine, pixels, photo,
-                                             &rotoTransUncertaintyPx_);
-    if (rotoTransFault_ == kRotoTransSound) rotoTransFault_ = kRotoTransOnOneLine;
-    return answer;
-  }
-  if (answer != kOk) return answer;
-  rotoTransFault_ = JudgeFitOverPhoto(*rotoTrans, photo, &rotoTransUncertaintyPx_);
+  if (answer != kOk && answer != kFailed) return answer;
+  // A fit fails too for coordinates so far out that their spread overflows.
+  const bool fitted = answer == kOk;
+  rotoTransFault_ = fitted || inRange ? FramingFault(fitted, bilinear, pixels, *rotoTrans) : kRotoTransOutOfRange;
   return rotoTransFault_ == kRotoTransSound ? kOk : kFailed;
 }
 
-// The photo the framing must hold over: the area the rectifier reported, with every point used.
-TPhotoBox IVantorRectifiedImageImp::PhotoBox(std::span<const T_POINT2D> pixels) {
-  std::vector<T_POINT2D> all(pixels.begin(), pixels.end());
-  all.insert(all.end(), std::begin(Record()->trapezium), std::end(Record()->trapezium));
-  return BoxAround(all);
+// The photo a framing must hold over is the area the rectifier reported with every point used. A fit
+// fails only for a layout that fixes no map (coordinates in range): the layout judge names which.
+int32_t IVantorRectifiedImageImp::FramingFault(bool fitted, bool bilinear, std::span<const T_POINT2D> pixels,
+                                               IGfxRotoTrans& rotoTrans) {
+  std::vector<T_POINT2D> outline(pixels.begin(), pixels.end());
+  outline.insert(outline.end(), std::begin(Record()->trapezium), std::end(Record()->trapezium));
+  const TPhotoBox photo = BoxAround(outline);
+  if (fitted) return JudgeFitOverPhoto(rotoTrans, photo, &rotoTransUncertaintyPx_);
+  const TLayoutModel model = bilinear ? TLayoutModel::kBilinear : TLayoutModel::kAffine;
+  const int32_t fault = JudgeLayout(model, pixels, photo, &rotoTransUncertaintyPx_);
+  return fault != kRotoTransSound ? fault : kRotoTransOnOneLine;
 }
 
 int32_t IVantorRectifiedImageImp::CalcRotoTrans_ScaleByPt(IGfxRotoTrans*) { return kNotImplemented; }

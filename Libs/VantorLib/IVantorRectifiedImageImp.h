@@ -112,8 +112,10 @@ class IVantorRectifiedImageImp : public virtual IVantorRectifiedImage, public vi
   // CalcRotoTrans.
   template <class Fit>
   int32_t ComputeRotoTrans(Pictal::IGfxRotoTrans** out, Fit&& fit);
-  // The photo a framing by `pixels` must hold over.
-  TPhotoBox PhotoBox(std::span<const Fundal::T_POINT2D> pixels);
+  // Why a framing of the control points at `pixels` into `rotoTrans` (`fitted` when its fit succeeded)
+  // is refused, judged over the photo (VantorLayoutJudge.h); kRotoTransSound. Keeps the uncertainty.
+  int32_t FramingFault(bool fitted, bool bilinear, std::span<const Fundal::T_POINT2D> pixels,
+                       Pictal::IGfxRotoTrans& rotoTrans);
   // Compute of axis scales, keeping why it failed.
   int32_t ComputeScales(Pictal::IGfxRotoTrans& rotoTrans);
   template <class ImageFn, class WorldFn>

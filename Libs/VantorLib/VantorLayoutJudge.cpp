@@ -189,12 +189,12 @@ double MapUncertaintyPx(TLayoutModel model, std::span<const T_POINT2D> pixels, c
 }
 
 int32_t JudgeLayout(TLayoutModel model, std::span<const T_POINT2D> pixels, const TPhotoBox& photo,
-                    double* uncertaintyPx) {
-  const double uncertainty = MapUncertaintyPx(model, pixels, photo, kClickNoiseFloorPx);
+                    double* uncertaintyPx, double noisePx) {
+  const double uncertainty = MapUncertaintyPx(model, pixels, photo, noisePx);
   if (uncertaintyPx != nullptr) *uncertaintyPx = uncertainty;
   if (uncertainty <= kMaxMapUncertaintyPx) return kRotoTransSound;
   const bool bendFree = model == TLayoutModel::kBilinear &&
-                        MapUncertaintyPx(TLayoutModel::kAffine, pixels, photo, kClickNoiseFloorPx) <= kMaxMapUncertaintyPx;
+                        MapUncertaintyPx(TLayoutModel::kAffine, pixels, photo, noisePx) <= kMaxMapUncertaintyPx;
   return bendFree ? kRotoTransBendNotFixed : kRotoTransOnOneLine;
 }
 
@@ -209,10 +209,8 @@ int32_t JudgeFitOverPhoto(Pictal::IGfxRotoTrans& fitted, const TPhotoBox& photo,
   std::transform(pairs.begin(), pairs.end(), pixels.begin(), [](const auto& pair) { return pair.first; });
   if (const int32_t fault = JudgeLayout(model, pixels, photo, &uncertainty); fault != kRotoTransSound) return fault;
   if (FoldsOrCollapses(fitted, photo)) return kRotoTransMapsDisagree;
-  const double noise = ResidualNoisePx(fitted, pairs, model);
-  uncertainty *= std::max(noise, kClickNoiseFloorPx) / kClickNoiseFloorPx;
-  if (!std::isfinite(uncertainty)) uncertainty = kInfinity;
-  return uncertainty <= kMaxMapUncertaintyPx ? kRotoTransSound : kRotoTransOnOneLine;
+  const double noise = std::max(ResidualNoisePx(fitted, pairs, model), kClickNoiseFloorPx);
+  return JudgeLayout(model, pixels, photo, &uncertainty, noise);
 }
 
 }  // namespace VantorLib

@@ -24,10 +24,11 @@ namespace VantorLib {
 inline constexpr double kClickNoiseFloorPx = 1.0;
 // The largest uncertainty (one standard deviation, pixels) a map may have anywhere on the photo. Points
 // spread over the photo keep a map within about one click's noise of the truth (their leverage at the
-// corners stays near 1); three times that is where the layout, not the clicking, starts to decide the
-// map: a strip one part in a thousand of the diagonal wide, or a cluster a third of the photo across,
-// magnifies a click's noise to tens of pixels at the far corners, and these refuse it.
-inline constexpr double kMaxMapUncertaintyPx = 3.0;
+// corners stays near 1), and the four corners of a board a quarter of the photo across within about
+// 3.7 clicks at the photo's far corner; four is where the layout, not the clicking, starts to decide
+// the map. A strip a thousandth of the diagonal wide magnifies a click's noise to hundreds of pixels
+// at the far corners, a cluster a twentieth of the photo across to tens: these are refused.
+inline constexpr double kMaxMapUncertaintyPx = 4.0;
 
 // The maps the rule knows, by the terms of their design.
 enum class TLayoutModel : uint8_t { kSimilarity, kAffine, kBilinear, kPolynomial2, kPolynomial3 };
@@ -46,18 +47,19 @@ TPhotoBox BoxAround(std::span<const Fundal::T_POINT2D> points);
 double MapUncertaintyPx(TLayoutModel model, std::span<const Fundal::T_POINT2D> pixels, const TPhotoBox& photo,
                         double noisePx);
 
-// The layout alone, with a click's noise: kRotoTransOnOneLine where the map's uncertainty passes
-// kMaxMapUncertaintyPx, kRotoTransBendNotFixed instead for a bilinear map whose points fix an affine
-// one (they leave its bend free); kRotoTransSound. `uncertaintyPx`, when given, receives the uncertainty.
+// The layout with `noisePx` of noise per coordinate: kRotoTransOnOneLine where the map's uncertainty
+// passes kMaxMapUncertaintyPx, kRotoTransBendNotFixed instead for a bilinear map whose points fix an
+// affine one (they leave its bend free); kRotoTransSound. `uncertaintyPx`, when given, receives the
+// uncertainty.
 int32_t JudgeLayout(TLayoutModel model, std::span<const Fundal::T_POINT2D> pixels, const TPhotoBox& photo,
-                    double* uncertaintyPx = nullptr);
+                    double* uncertaintyPx = nullptr, double noisePx = kClickNoiseFloorPx);
 
 // The judge of a fitted roto-translation of reference points (similarity, affine or bilinear: its first
 // points are the clicked pixels) over the photo, as a reason of VantorRotoTransJudge.h:
 // 1. JudgeLayout;
 // 2. the fitted map over the photo: kRotoTransMapsDisagree where it folds (its Jacobian's determinant
 //    changes sign) or collapses (squeezes the photo to less than a click across);
-// 3. the layout with the residuals' noise: kRotoTransOnOneLine.
+// 3. JudgeLayout with the residuals' noise (at least a click's).
 // Otherwise kRotoTransSound (also for a map not fitted from points). `uncertaintyPx`, when given,
 // receives the map's uncertainty over the photo (infinity where the points fix no map).
 int32_t JudgeFitOverPhoto(Pictal::IGfxRotoTrans& fitted, const TPhotoBox& photo, double* uncertaintyPx = nullptr);

@@ -33,8 +33,8 @@ using Pictal::IGfxRotoTrans;
 using namespace Pictal::Testing;
 
 // "A few pixels": an accepted framing may miss the true map by no more than this anywhere on the photo.
-// The judge bounds one standard deviation of the map's error by 3 px (at least a pixel of clicking
-// noise); 10 px is beyond three of them.
+// The judge bounds one standard deviation of the map's error by 4 px (at least a pixel of clicking
+// noise); 10 px is two and a half of them (the table's accepted framings miss by 7 px at most).
 constexpr double kFewPixels = 10.0;
 
 enum class TLayout { kSpread, kStrip, kCluster, kFold, kSwapped, kEdgeMiddles };
