@@ -52,6 +52,17 @@ bool TGivensLeastSquares::Solve(uint32_t side, double* x) const {
   return true;
 }
 
+bool TGivensLeastSquares::Whiten(uint32_t columns, const double* terms, double* z) const {
+  const uint32_t k = std::clamp(columns, 1u, n_);
+  for (uint32_t i = 0; i < k; ++i) {
+    if (r_[i][i] == 0.0) return false;
+    double sum = terms[i];
+    for (uint32_t j = 0; j < i; ++j) sum -= r_[j][i] * z[j];
+    z[i] = sum / r_[i][i];
+  }
+  return true;
+}
+
 // Rotations from the right make the columns of m orthogonal; their lengths are then the singular values
 // and the accumulated rotations the right singular vectors. Accurate for small singular values too,
 // which is what the conditioning tests read.

@@ -31,6 +31,11 @@ class TGivensLeastSquares {
   // diagonal.
   bool Solve(uint32_t side, double* x) const;
 
+  // z = R^-T terms over the first `columns` columns (1 to the unknowns), so that |z|^2 is
+  // terms^T (A^T A)^-1 terms: how much a least-squares fit of those columns magnifies unit noise in its
+  // values at a point whose terms these are. False when R has a zero on its diagonal (z then undefined).
+  bool Whiten(uint32_t columns, const double* terms, double* z) const;
+
  private:
   uint32_t n_;
   double r_[kMaxUnknowns][kMaxUnknowns + kSides] = {};  // R, then Q^T b of each side

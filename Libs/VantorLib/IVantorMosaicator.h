@@ -55,6 +55,9 @@ inline constexpr uint32_t kMosaicCancelled = 4;
 inline constexpr uint32_t kMosaicUnlinkable = 5;
 inline constexpr uint32_t kMosaicTooLarge = 6;
 inline constexpr uint32_t kMosaicNotRectified = 7;
+// Some image could be linked only through pairs whose common points do not fix their map: nearly on
+// one line, crowded into part of the image, or fitting a map that folds or collapses (VantorLayoutJudge.h).
+inline constexpr uint32_t kMosaicLinkOnOneLine = 8;
 inline constexpr uint32_t kMosaicOtherFailure = 9999;
 
 // Progress: (phase, value, user), non-zero to go on. Phases: 0 start, 1 points read, 2 each row

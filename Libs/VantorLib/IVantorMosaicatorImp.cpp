@@ -10,6 +10,7 @@
 #include "VantorLib/IVantorRectifiedImageImp.h"
 #include "VantorLib/TMosaicChains.h"
 #include "VantorLib/TMosaicRender.h"
+#include "VantorLib/VantorLayoutJudge.h"
 #include "VantorLib/VantorModelRecords.h"
 #include "VantorLib/VantorRotoTransJudge.h"
 #include "Vcl/SysUtils.h"
@@ -102,6 +103,8 @@ class IVantorMosaicatorImp::TComputation {
   int32_t MakeDestination();
   void Outlines();
   int32_t ChainMap(const std::vector<uint32_t>& chain, uint32_t target, TAffine& map);
+  // The photo a pair's map of image i is judged over: image i, where its points were clicked.
+  TPhotoBox PhotoOf(uint32_t i) const { return {{0, 0}, {widths_[i] - 1.0, heights_[i] - 1.0}}; }
 
   IVantorMosaicatorImp& owner_;
   Pixora::IRasterImage* destination_;
@@ -112,6 +115,7 @@ class IVantorMosaicatorImp::TComputation {
   std::vector<std::vector<THomologous>> points_;
   std::vector<TOwnedPtr<Pictal::IGfxRotoTransImp>> pairs_;  // n x n, [i][j] maps image i to image j
   std::vector<TAffine> maps_;                               // image 0 pixels -> image i pixels
+  bool layoutRefused_ = false;  // a pair shared enough codes, laid out so that they fix no map
   double originX_ = 0, originY_ = 0;
   uint32_t width_ = 0, height_ = 0;
 };
@@ -175,7 +179,12 @@ int32_t IVantorMosaicatorImp::TComputation::FitPairs() {
       if (fit == nullptr) return kOutOfMemory;
       fit->SetOption(0, (placement & kMosaicTwoScales) != 0 ? 1 : 0);
       for (const auto& pair : pairs) fit->AddRefPoint(&pair, nullptr);  // past 256 points: ignored
-      if (const int32_t code = fit->Compute(); code != kOk) return code;
+      // Shared codes that do not fix the pair's map over image i give no link: nearly on one line they
+      // fit a map sheared at random across the line.
+      if (fit->Compute() != kOk || JudgeFitOverPhoto(*fit, PhotoOf(i)) != kRotoTransSound) {
+        layoutRefused_ = true;
+        continue;
+      }
       if ((placement & kMosaicKeepRotations) == 0) fit->RemoveRotations();
       if ((placement & kMosaicKeepScalings) == 0) fit->RemoveScalings();
       // Points too far apart fit to a link no image can be placed by.
@@ -210,7 +219,7 @@ int32_t IVantorMosaicatorImp::TComputation::Place() {
   maps_.resize(n_);
   std::vector<uint32_t> chain;
   for (uint32_t i = 0; i < n_; ++i) {
-    if (!FindMosaicChain(links, n_, i, chain)) return Fail(kMosaicUnlinkable);
+    if (!FindMosaicChain(links, n_, i, chain)) return Fail(layoutRefused_ ? kMosaicLinkOnOneLine : kMosaicUnlinkable);
     if (const int32_t code = ChainMap(chain, i, maps_[i]); code != kOk) return code;
   }
   return kOk;

@@ -13,12 +13,16 @@
 #include "VantorLib/TEdgeLine.h"
 #include "VantorLib/VantorImageGFx.h"
 #include "VantorLib/VantorRecordHelpers.h"
+#include "VantorLib/VantorLayoutJudge.h"
 #include "VantorLib/VantorRotoTransJudge.h"
 #include "VantorLib/VantorText.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <new>
+#include <span>
+#include <vector>
 
 namespace VantorLib {
 
@@ -252,10 +256,15 @@ template <class Fit>
 int32_t IVantorRectifiedImageImp::ComputeRotoTrans(IGfxRotoTrans** out, Fit&& fit) {
   SetRotoTrans(nullptr);
   rotoTransFault_ = kRotoTransSound;
+  rotoTransUncertaintyPx_ = 0.0;
   Toolra::TMakeAllocSafe guard;
   Fundal::TOwnedPtr<IGfxRotoTrans> made(Toolra::NewNoThrow<Pictal::IGfxRotoTransImp>());
   if (made == nullptr) return kOutOfMemory;
-  if (const int32_t answer = fit(made.get()); answer != kOk) return answer;
+  try {
+    if (const int32_t answer = fit(made.get()); answer != kOk) return answer;
+  } catch (const std::bad_alloc&) {
+    return kOutOfMemory;
+  }
   rotoTransFault_ = JudgeRotoTransOnImage(*made, *Record());
   if (rotoTransFault_ != kRotoTransSound) return kFailed;
   // The image is the new roto-translation's first holder.
@@ -287,8 +296,10 @@ int32_t IVantorRectifiedImageImp::CalcRotoTrans(uint32_t method, IGfxRotoTrans**
 
 int32_t IVantorRectifiedImageImp::CalcRotoTrans_GeoRefByPt(bool bilinear, IGfxRotoTrans* rotoTrans) {
   rotoTrans->SetOption(0, bilinear ? kModelBilinear : kModelAffine);
+  uint32_t tableSize = 0;
+  rotoTrans->GetMaxRefPoints(&tableSize);
   int32_t answer = kOk;
-  uint32_t pairs = 0;
+  std::vector<T_POINT2D> pixels;
   bool inRange = true;
   GCPoints().ForEach([&](const VantorRctfdGCPoint& point) {
     if (answer != kOk || (point.flags & kGCPointNotUsed) != 0) return;
@@ -297,21 +308,40 @@ int32_t IVantorRectifiedImageImp::CalcRotoTrans_GeoRefByPt(bool bilinear, IGfxRo
       answer = kFailed;
       return;
     }
+    pixels.push_back(point.photoPt);
+    if (pixels.size() > tableSize) return;  // counted, to refuse naming the limit below
     const GfxRotoTransPoint pair = Pair(point.photoPt, {point.objPt.x, point.objPt.y}, 0.0, point.code);
     answer = rotoTrans->AddRefPoint(&pair, nullptr);
     inRange = inRange && InWorldRange(pair.first) && InWorldRange(pair.second);
-    ++pairs;
   });
   if (answer != kOk) return answer;
-  if (pairs < (bilinear ? 4u : 3u)) {
+  if (pixels.size() < (bilinear ? 4u : 3u)) {
     rotoTransFault_ = kRotoTransTooFewPoints;
     return kFailed;
   }
+  if (pixels.size() > tableSize) {
+    rotoTransFault_ = kRotoTransTooManyPoints;
+    return kFailed;
+  }
   answer = rotoTrans->Compute();
-  // The fits fail for a layout that fixes no map, or for coordinates so far out that their spread
-  // overflows.
-  if (answer == kFailed) rotoTransFault_ = inRange ? kRotoTransOnOneLine : kRotoTransOutOfRange;
-  return answer;
+  if (answer != kOk && answer != kFailed) return answer;
+  // A fit fails too for coordinates so far out that their spread overflows.
+  const bool fitted = answer == kOk;
+  rotoTransFault_ = fitted || inRange ? FramingFault(fitted, bilinear, pixels, *rotoTrans) : kRotoTransOutOfRange;
+  return rotoTransFault_ == kRotoTransSound ? kOk : kFailed;
+}
+
+// The photo a framing must hold over is the area the rectifier reported with every point used. A fit
+// fails only for a layout that fixes no map (coordinates in range): the layout judge names which.
+int32_t IVantorRectifiedImageImp::FramingFault(bool fitted, bool bilinear, std::span<const T_POINT2D> pixels,
+                                               IGfxRotoTrans& rotoTrans) {
+  std::vector<T_POINT2D> outline(pixels.begin(), pixels.end());
+  outline.insert(outline.end(), std::begin(Record()->trapezium), std::end(Record()->trapezium));
+  const TPhotoBox photo = BoxAround(outline);
+  if (fitted) return JudgeFitOverPhoto(rotoTrans, photo, &rotoTransUncertaintyPx_);
+  const TLayoutModel model = bilinear ? TLayoutModel::kBilinear : TLayoutModel::kAffine;
+  const int32_t fault = JudgeLayout(model, pixels, photo, &rotoTransUncertaintyPx_);
+  return fault != kRotoTransSound ? fault : kRotoTransOnOneLine;
 }
 
 int32_t IVantorRectifiedImageImp::CalcRotoTrans_ScaleByPt(IGfxRotoTrans*) { return kNotImplemented; }

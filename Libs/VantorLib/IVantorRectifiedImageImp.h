@@ -5,6 +5,9 @@
 #include "VantorLib/IVantorCmpImageImp.h"
 #include "VantorLib/IVantorRectifiedImage.h"
 #include "VantorLib/TVantorModelList.h"
+#include "VantorLib/VantorLayoutJudge.h"
+
+#include <span>
 
 namespace VantorLib {
 
@@ -84,6 +87,9 @@ class IVantorRectifiedImageImp : public virtual IVantorRectifiedImage, public vi
   // measure, points on one line, points or lengths that are not finite, or a result the image cannot
   // use; kRotoTransSound when it succeeded, failed for want of memory or was not supported.
   int32_t RotoTransFault() const { return rotoTransFault_; }
+  // The last framing's uncertainty over the photo, pixels (VantorLayoutJudge.h): what its points' layout
+  // and residuals leave free; infinity where they fix no map, 0 before a framing was judged.
+  double RotoTransUncertaintyPx() const { return rotoTransUncertaintyPx_; }
 
   // Moves the principal point, the trapezium, the control points' photo points and both ends of
   // every measure by `image`, the control points' object X, Y by `world` (each when given), and the
@@ -94,6 +100,7 @@ class IVantorRectifiedImageImp : public virtual IVantorRectifiedImage, public vi
 
  private:
   int32_t rotoTransFault_ = 0;
+  double rotoTransUncertaintyPx_ = 0.0;
 
   TVantorModelList<VantorRctfdGCPoint> GCPoints();
   TVantorModelList<VantorRctfdMeasure> KnownMeasures();
@@ -105,6 +112,10 @@ class IVantorRectifiedImageImp : public virtual IVantorRectifiedImage, public vi
   // CalcRotoTrans.
   template <class Fit>
   int32_t ComputeRotoTrans(Pictal::IGfxRotoTrans** out, Fit&& fit);
+  // Why a framing of the control points at `pixels` into `rotoTrans` (`fitted` when its fit succeeded)
+  // is refused, judged over the photo (VantorLayoutJudge.h); kRotoTransSound. Keeps the uncertainty.
+  int32_t FramingFault(bool fitted, bool bilinear, std::span<const Fundal::T_POINT2D> pixels,
+                       Pictal::IGfxRotoTrans& rotoTrans);
   // Compute of axis scales, keeping why it failed.
   int32_t ComputeScales(Pictal::IGfxRotoTrans& rotoTrans);
   template <class ImageFn, class WorldFn>

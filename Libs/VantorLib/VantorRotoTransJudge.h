@@ -41,10 +41,17 @@ inline constexpr int32_t kRotoTransOutOfRange = 3;      // a point of the image 
 inline constexpr int32_t kRotoTransBadInput = 4;  // a point or known length given to the fit is not finite
 inline constexpr int32_t kRotoTransTooFewPoints = 5;  // fewer usable control points than the model needs
 inline constexpr int32_t kRotoTransNoMeasure = 6;     // no usable known measure
-inline constexpr int32_t kRotoTransOnOneLine = 7;     // the control points lie on one line or coincide
+// The control points lie on or near one line, coincide, or crowd into part of the photo: they do not
+// fix the map over the whole photo to within a few pixels (VantorLayoutJudge.h).
+inline constexpr int32_t kRotoTransOnOneLine = 7;
 // World to image does not bring a point of the image back to its pixel (kRoundTripRoundings): the map
 // folds over the image, or cannot be inverted there.
 inline constexpr int32_t kRotoTransMapsDisagree = 8;
+// The control points fix an affine map but not a bilinear map's bend over the photo: they lie near two
+// lines crossing it (where x y vanishes about their centre), or far from its corners.
+inline constexpr int32_t kRotoTransBendNotFixed = 9;
+// More control points are used than a framing's reference table holds (IGfxRotoTrans::GetMaxRefPoints).
+inline constexpr int32_t kRotoTransTooManyPoints = 10;
 
 // Whether both coordinates are finite numbers: what the fits, the judge and the project file need of a
 // point.

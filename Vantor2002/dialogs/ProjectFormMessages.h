@@ -40,6 +40,8 @@ inline uint32_t RotoTransFaultMessage(int32_t fault) {
     case VantorLib::kRotoTransNoMeasure: return 8401;
     case VantorLib::kRotoTransOnOneLine: return 8402;
     case VantorLib::kRotoTransMapsDisagree: return 8403;
+    case VantorLib::kRotoTransBendNotFixed: return 21302;
+    case VantorLib::kRotoTransTooManyPoints: return 21303;
     default: return 0;
   }
 }

@@ -37,6 +37,7 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr uint32_t kMsgApply = 504;
 constexpr uint32_t kMsgRemove = 505;
+constexpr uint32_t kMsgLayoutUncertain = 21300, kMsgLayoutFixesNothing = 21301;
 
 constexpr const char* kMainPage = "PG_MAIN";
 constexpr const char* kPointsIntro = "PG_GEOREFBYPT_INTRO";
@@ -164,6 +165,26 @@ std::vector<VantorLib::VantorRctfdMeasure> UsedKnownMeasures(VantorLib::IVantorR
       used.push_back(measure);
   }
   return used;
+}
+
+// The points a framing refused for their layout used, and how far the framing could be off.
+std::string LayoutDetail(VantorLib::IVantorRectifiedImageImp& image) {
+  constexpr size_t kNamedAtMost = 12;
+  std::vector<std::string> codes;
+  uint32_t count = 0;
+  image.GetGCPointCount(&count);
+  for (uint32_t k = 0; k < count; ++k) {
+    VantorLib::VantorRctfdGCPoint point{};
+    point.size = sizeof point;
+    if (image.GetGCPoint(k, &point) == Fundal::kOk && (point.flags & VantorLib::kGCPointNotUsed) == 0)
+      codes.emplace_back(VantorLib::FieldText(point.code));
+  }
+  std::string named;
+  for (size_t k = 0; k < codes.size() && k < kNamedAtMost; ++k) named += (k > 0 ? ", " : "") + codes[k];
+  if (codes.size() > kNamedAtMost) named += ", ...";
+  const double uncertaintyPx = image.RotoTransUncertaintyPx();
+  if (!std::isfinite(uncertaintyPx)) return ProjectFormText::Msg(kMsgLayoutFixesNothing, {named});
+  return ProjectFormText::Msg(kMsgLayoutUncertain, {named, std::round(uncertaintyPx)});
 }
 
 // A measure the note names: its code, the length given and the length the others make of it.
@@ -485,12 +506,16 @@ void TGeoRefWizardDlg::Compute(uint32_t method, const char* okPage, const char* 
 // failure for want of memory has no reason beyond the page's own texts.
 void TGeoRefWizardDlg::ShowFailureReason(const char* badPage) {
   auto* imp = dynamic_cast<VantorLib::IVantorRectifiedImageImp*>(image_);
-  ShowReason(badPage, imp != nullptr ? RotoTransFaultMessage(imp->RotoTransFault()) : 0);
+  const int32_t fault = imp != nullptr ? imp->RotoTransFault() : VantorLib::kRotoTransSound;
+  ShowReason(badPage, RotoTransFaultMessage(fault),
+             fault == VantorLib::kRotoTransOnOneLine ? LayoutDetail(*imp) : std::string());
 }
 
-void TGeoRefWizardDlg::ShowReason(const char* badPage, uint32_t message) {
+void TGeoRefWizardDlg::ShowReason(const char* badPage, uint32_t message, const std::string& detail) {
   auto* label = findChild<QLabel*>(ReasonLabelName(badPage));
-  label->setText(message != 0 ? Msg(message) : QString());
+  QString text = message != 0 ? Msg(message) : QString();
+  if (message != 0 && !detail.empty()) text += QStringLiteral("\n") + QString::fromStdString(detail);
+  label->setText(text);
   label->setVisible(message != 0);
 }
 

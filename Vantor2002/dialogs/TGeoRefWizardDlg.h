@@ -12,6 +12,8 @@
 #include "Fundal/TRefPtr.h"
 #include "dialogs/TVantorDialog.h"
 
+#include <string>
+
 class QPushButton;
 class QRadioButton;
 class QStackedWidget;
@@ -58,8 +60,9 @@ private:
   void Compute(uint32_t method, const char* okPage, const char* badPage);
   // Shows on the failure page why the library refused the result, when it says.
   void ShowFailureReason(const char* badPage);
-  // Message `message` on the failure page `badPage` as the reason; none for 0.
-  void ShowReason(const char* badPage, uint32_t message);
+  // Message `message` on the failure page `badPage` as the reason, `detail` on a line below it; none
+  // for 0.
+  void ShowReason(const char* badPage, uint32_t message, const std::string& detail = {});
   // One size for every page, kept while the wizard runs: its buttons stay where they are.
   void FitToEveryPage();
 

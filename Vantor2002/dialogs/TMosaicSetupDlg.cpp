@@ -33,6 +33,7 @@
 #include "Pixora/IRasterImage.h"
 #include "Toolra/CheckedFormat.h"
 #include "VantorLib/IVantorCmpImage.h"
+#include "VantorLib/VantorRotoTransJudge.h"
 #include "VantorLib/IVantorMosaicatorImp.h"
 #include "VantorLib/IVantorProject.h"
 #include "VantorLib/IVantorRectifiedImageImp.h"
@@ -92,29 +93,54 @@ TMosaicItemGeometry MosaicItemGeometry(Pictal::IGfxZoomer& zoomer, const QRect& 
 namespace {
 
 constexpr uint32_t kMsgCannotJoin = 8321, kMsgSharesAtMost = 8322, kMsgGiveSharedCodes = 8323;
+constexpr uint32_t kMsgSharedOnALine = 21304, kMsgGiveOffTheLine = 21305;
 
-// The codes of the control points an image of a mosaic uses.
-std::vector<std::string> UsedCodes(VantorLib::IVantorCmpImage* image) {
+// The control points an image of a mosaic uses (codes and pixels), and the photo they lie on: the
+// image's outline with them.
+struct TMosaicPoints {
   std::vector<std::string> codes;
+  std::vector<Fundal::T_POINT2D> pixels;
+  VantorLib::TPhotoBox photo{};
+};
+
+TMosaicPoints UsedPoints(VantorLib::IVantorCmpImage* image) {
+  TMosaicPoints used;
   auto* rectified = Fundal::CastTo<VantorLib::IVantorRectifiedImage, VantorLib::IVantorRectifiedImageImp>(image);
   uint32_t count = 0;
-  if (rectified == nullptr || rectified->GetGCPointCount(&count) != Fundal::kOk) return codes;
+  if (rectified == nullptr || rectified->GetGCPointCount(&count) != Fundal::kOk) return used;
   for (uint32_t k = 0; k < count; ++k) {
     VantorLib::VantorRctfdGCPoint point{};
     point.size = sizeof point;
-    if (rectified->GetGCPoint(k, &point) == Fundal::kOk && (point.flags & VantorLib::kGCPointNotUsed) == 0)
-      codes.emplace_back(VantorLib::FieldText(point.code));
+    if (rectified->GetGCPoint(k, &point) != Fundal::kOk || (point.flags & VantorLib::kGCPointNotUsed) != 0) continue;
+    used.codes.emplace_back(VantorLib::FieldText(point.code));
+    used.pixels.push_back(point.photoPt);
   }
-  return codes;
+  std::vector<Fundal::T_POINT2D> outline = used.pixels;
+  Fundal::T_POINT2D corners[4] = {};
+  if (rectified->GetTrapezium(corners) == Fundal::kOk) outline.insert(outline.end(), std::begin(corners), std::end(corners));
+  used.photo = VantorLib::BoxAround(outline);
+  return used;
 }
 
-// The homologous points of two images as the component pairs them: every two codes alike without
-// regard to case.
-uint32_t SharedCodes(const std::vector<std::string>& a, const std::vector<std::string>& b) {
-  uint32_t shared = 0;
-  for (const std::string& p : a)
-    for (const std::string& q : b) shared += Vcl::SameText(p, q) ? 1 : 0;
-  return shared;
+// Calls shared(k, m) for each point k of `a` and m of `b` of one code, without regard to case.
+template <class Shared>
+void ForEachSharedCode(const TMosaicPoints& a, const TMosaicPoints& b, Shared&& shared) {
+  for (size_t k = 0; k < a.codes.size(); ++k)
+    for (size_t m = 0; m < b.codes.size(); ++m)
+      if (Vcl::SameText(a.codes[k], b.codes[m])) shared(k, m);
+}
+
+// The pixels on `a` of the codes `a` shares with `b`: what places `a` on `b`.
+std::vector<Fundal::T_POINT2D> SharedPixels(const TMosaicPoints& a, const TMosaicPoints& b) {
+  std::vector<Fundal::T_POINT2D> pixels;
+  ForEachSharedCode(a, b, [&](size_t k, size_t) { pixels.push_back(a.pixels[k]); });
+  return pixels;
+}
+
+std::string SharedCodeList(const TMosaicPoints& a, const TMosaicPoints& b) {
+  std::string list;
+  ForEachSharedCode(a, b, [&](size_t k, size_t) { list += (list.empty() ? "" : ", ") + a.codes[k]; });
+  return list;
 }
 
 constexpr uint32_t kMsgCreate = 510;
@@ -256,31 +282,46 @@ private:
 
 } // namespace
 
-std::string MosaicLinkRefusal(std::span<VantorLib::IVantorCmpImage* const> images) {
+std::string MosaicLinkRefusal(std::span<VantorLib::IVantorCmpImage* const> images, VantorLib::TLayoutModel model) {
   const auto n = static_cast<uint32_t>(images.size());
-  std::vector<std::vector<std::string>> codes;
-  for (VantorLib::IVantorCmpImage* image : images) codes.push_back(UsedCodes(image));
+  std::vector<TMosaicPoints> points;
+  for (VantorLib::IVantorCmpImage* image : images) points.push_back(UsedPoints(image));
   std::vector<uint32_t> shared(std::size_t{n} * n, 0);
-  std::vector<uint8_t> links(shared.size(), 0);
-  for (uint32_t i = 0; i < n; ++i)
-    for (uint32_t j = 0; j < n; ++j)
-      if (i != j) links[i * n + j] = (shared[i * n + j] = SharedCodes(codes[i], codes[j])) >= VantorLib::kMosaicLinkPoints;
+  std::vector<uint8_t> links(shared.size(), 0), laidOnALine(shared.size(), 0);
+  for (uint32_t i = 0; i < n; ++i) {
+    for (uint32_t j = 0; j < n; ++j) {
+      if (i == j) continue;
+      const std::vector<Fundal::T_POINT2D> common = SharedPixels(points[i], points[j]);
+      shared[i * n + j] = static_cast<uint32_t>(common.size());
+      if (common.size() < VantorLib::kMosaicLinkPoints) continue;
+      laidOnALine[i * n + j] = VantorLib::JudgeLayout(model, common, points[i].photo) != VantorLib::kRotoTransSound;
+      links[i * n + j] = !laidOnALine[i * n + j];
+    }
+  }
   std::vector<bool> joined(n, false);
   std::vector<uint32_t> chain;
   for (uint32_t i = 0; i < n; ++i) joined[i] = VantorLib::FindMosaicChain(links, n, i, chain);
   const auto name = [&](uint32_t i) { return FileNameOf(FileNameOfImage(images[i])); };
-  std::string lines;
+  std::string lines, layoutLines;
   for (uint32_t u = 0; u < n; ++u) {
     if (joined[u]) continue;
     uint32_t best = 0; // the first image is always joined
     for (uint32_t r = 1; r < n; ++r)
       if (joined[r] && shared[u * n + r] > shared[u * n + best]) best = r;
+    if (laidOnALine[best * n + u] || laidOnALine[u * n + best]) {
+      layoutLines += '\n';
+      layoutLines += ProjectFormText::Msg(kMsgSharedOnALine, {name(u), name(best), SharedCodeList(points[u], points[best])});
+      continue;
+    }
     lines += '\n';
     lines += ProjectFormText::Msg(kMsgSharesAtMost, {name(u), static_cast<int>(shared[u * n + best]), name(best)});
   }
-  if (lines.empty()) return {};
+  std::string text;
   const int needed = static_cast<int>(VantorLib::kMosaicLinkPoints);
-  return ProjectFormText::Msg(kMsgCannotJoin, {needed}) + lines + "\n\n" + ProjectFormText::Msg(kMsgGiveSharedCodes);
+  if (!lines.empty()) text = ProjectFormText::Msg(kMsgCannotJoin, {needed}) + lines + "\n\n" + ProjectFormText::Msg(kMsgGiveSharedCodes);
+  if (!layoutLines.empty())
+    text += (text.empty() ? "" : "\n\n") + layoutLines.substr(1) + "\n\n" + ProjectFormText::Msg(kMsgGiveOffTheLine);
+  return text;
 }
 
 void ShowNoMosaic(const std::string& why) {
@@ -783,7 +824,7 @@ bool TMosaicSetupDlg::ChosenImagesLinked() {
     held.push_back(candidate != nullptr ? ComputedImageOf(*candidate) : Fundal::TRefPtr<VantorLib::IVantorCmpImage>());
     images.push_back(held.back().get());
   }
-  const std::string refusal = MosaicLinkRefusal(images);
+  const std::string refusal = MosaicLinkRefusal(images, LayoutModelOf(parms_->scaleMode == 2 ? VantorLib::kMosaicTwoScales : 0));
   if (!refusal.empty()) ShowNoMosaic(refusal);
   return refusal.empty();
 }

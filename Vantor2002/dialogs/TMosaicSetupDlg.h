@@ -19,6 +19,8 @@
 
 #include "Fundal/TOwnedPtr.h"
 #include "Fundal/TRefPtr.h"
+#include "VantorLib/IVantorMosaicator.h"
+#include "VantorLib/VantorLayoutJudge.h"
 #include "dialogs/TVantorDialog.h"
 
 class QCheckBox;
@@ -97,8 +99,15 @@ TMosaicItemGeometry MosaicItemGeometry(Pictal::IGfxZoomer& zoomer, const QRect& 
 // the boxes say it under their heading: the codes an image is placed by (VantorLib's
 // kMosaicLinkPoints), every image that no chain of such links joins to the first with the most codes
 // it shares with an image that is joined and that image (file names without folder), and the remedy.
-// Empty when every image is joined.
-std::string MosaicLinkRefusal(std::span<VantorLib::IVantorCmpImage* const> images);
+// Shared codes whose layout does not fix the pair's map of `model` (VantorLib's JudgeLayout over the
+// image's outline) link nothing; an image left unjoined so is named with them. Empty when every image
+// is joined.
+std::string MosaicLinkRefusal(std::span<VantorLib::IVantorCmpImage* const> images, VantorLib::TLayoutModel model);
+// The model of the pair maps the component fits under its placement option (kMosaicTwoScales).
+inline VantorLib::TLayoutModel LayoutModelOf(int32_t placement) {
+  return (placement & VantorLib::kMosaicTwoScales) != 0 ? VantorLib::TLayoutModel::kAffine
+                                                         : VantorLib::TLayoutModel::kSimilarity;
+}
 
 // The messages of a mosaic not made: the boxes' heading, and the reasons the set-up and the command share.
 inline constexpr uint32_t kMsgNoMosaic = 8320, kMsgMosaicNoMemory = 8326, kMsgMosaicNotComputed = 8327;

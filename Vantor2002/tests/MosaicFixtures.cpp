@@ -45,9 +45,13 @@ TRectifiedIds AddRectifiedImage(const TProjectWindowRig& rig, const std::string&
   return ids;
 }
 
-std::vector<TControlPoint> LeftTilePoints() { return {{"H1", 35, 5}, {"H2", 55, 5}, {"H3", 35, 35}}; }
+std::vector<TControlPoint> LeftTilePoints() {
+  return {{"H1", 32, 2}, {"H2", 57, 2}, {"H3", 32, 37}, {"H4", 57, 37}};
+}
 
-std::vector<TControlPoint> RightTilePoints() { return {{"h1", 5, 5}, {"H2", 25, 5}, {"H3", 5, 35}}; }
+std::vector<TControlPoint> RightTilePoints() {
+  return {{"h1", 2, 2}, {"H2", 27, 2}, {"H3", 2, 37}, {"H4", 27, 37}};
+}
 
 std::vector<std::string> FilesStartingWith(const std::string& folder, const std::string& prefix) {
   std::vector<std::string> names;

@@ -29,7 +29,8 @@ struct TRectifiedIds {
 TRectifiedIds AddRectifiedImage(const TProjectWindowRig& rig, const std::string& name, int width, int height,
                                 const std::string& colour, const std::vector<TControlPoint>& points);
 
-// Three homologous points H1-H3 of two 60 x 40 tiles, the second lying 30 pixels right of the first.
+// Four homologous points H1-H4 of two 60 x 40 tiles, the second lying 30 pixels right of the first,
+// spread over their overlap so that they fix either tile's placement over the whole tile.
 std::vector<TControlPoint> LeftTilePoints();
 std::vector<TControlPoint> RightTilePoints();
 

@@ -289,6 +289,37 @@ TEST(TGeoRefWizardDlg, AFailedFramingDisablesNextAndFocusesBack) {
   EXPECT_EQ(image.Current().get(), before.get());
 }
 
+// Three control points within 2 px of one line across 1400 px (typed X, Y unlike their pixels): the
+// framing is refused as points nearly on one line, naming them and how far it could be off; they were
+// framed, hundreds of pixels off away from the line.
+TEST(TGeoRefWizardDlg, AFramingByPointsNearlyOnALineNamesThemAndItsUncertainty) {
+  const TIdTextLoader texts;
+  TScriptedDialogService dialogs;
+  VantorLib::Testing::TRectifiedRig rig;
+  const double points[3][4] = {{0, 0, 512000.5, 5031000.25}, {500, 502, 512005.5, 5030995.27}, {1000, 1000, 512010.5, 5030990.25}};
+  for (int i = 0; i < 3; ++i) {
+    VantorLib::VantorRctfdGCPoint point{};
+    point.size = sizeof point;
+    point.id = 0xFFFFFFFF;
+    std::snprintf(point.code, sizeof point.code, "S%d", i + 1);
+    point.photoPt = {points[i][0], points[i][1]};
+    point.objPt = {points[i][2], points[i][3], 0};
+    ASSERT_EQ(rig.rectified->AddGCPoint(&point, nullptr), Fundal::kOk);
+  }
+  TGeoRefWizardDlg wizard(nullptr, rig.rectified, nullptr);
+  wizard.show();
+  QApplication::setActiveWindow(&wizard);
+  for (const char* step : {"Points", "Next", "Next"}) Step(wizard, step);
+  EXPECT_EQ(wizard.CurrentPageName(), QStringLiteral("PG_GEOREFBTPT_RESBAD"));
+  const QString reason = Control<QLabel>(wizard, "PG_GEOREFBTPT_RESBAD_Reason")->text();
+  const QString named = QStringLiteral("#8402\n#21300 S1, S2, S3 ");
+  ASSERT_TRUE(reason.startsWith(named)) << reason.toStdString();
+  EXPECT_GT(reason.mid(named.size()).toDouble(), 3.0) << reason.toStdString();
+  Pictal::IGfxRotoTrans* current = nullptr;
+  EXPECT_EQ(rig.rectified->GetRotoTrans(&current), Fundal::kOk);
+  EXPECT_EQ(current, nullptr);
+}
+
 TEST(TGeoRefWizardDlg, ShowsTheFramingResults) {
   const TIdTextLoader texts;
   TScriptedDialogService dialogs;

@@ -290,6 +290,38 @@ TEST(TMosaicSetupDlgSelection, ImagesTheComponentCannotJoinAreNamedBeforeCreate)
   }
 }
 
+// Three codes shared along one board column, and nearly along it (3 px off over 400 px), fix no
+// placement with two scales: they are named before Create, with the remedy (each image has a fourth
+// point of its own, off the column). Four shared codes spread over the image go on.
+TEST(TMosaicSetupDlgSelection, SharedCodesOnALineAreNamedBeforeCreate) {
+  struct Row {
+    const char* name;
+    double bx, cx;  // x of the shared B and C on the first image (A at 100)
+    bool refused;
+  };
+  const Row rows[] = {{"OnALine", 100, 100, true}, {"NearlyOnALine", 103, 100, true}, {"Spread", 100, 420, false}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const TFreshChoices fresh;
+    TProjectWindowRig rig;
+    AddOfferable(rig, "a", {{"A", 100, 100}, {"B", row.bx, 300}, {"C", row.cx, 500}, {"D", 500, 300}});
+    AddOfferable(rig, "b", {{"A", 40, 110}, {"B", row.bx - 60, 310}, {"C", row.cx - 60, 510}, {row.refused ? "E" : "D", 440, 310}});
+    TWizard wizard(rig);
+    wizard.ToSelection();
+    Click(wizard.dialog, "AddAllImgsButton");
+    if (row.refused) rig.dialogs.ExpectMessageBox(Win32::IDOK);
+    wizard.Next();
+    if (!row.refused) {
+      EXPECT_EQ(wizard.dialog.CurrentPageName(), "PG_PARAMS");
+      EXPECT_TRUE(rig.BoxTexts().empty());
+      continue;
+    }
+    EXPECT_EQ(wizard.dialog.CurrentPageName(), "PG_SELIMGS");
+    EXPECT_EQ(rig.BoxTexts(), std::vector<std::string>{"#8320\n\n#21304 b_R.bmp a_R.bmp A, B, C\n\n#21305"});
+    EXPECT_EQ(wizard.parms.mosaicator, nullptr);
+  }
+}
+
 // Two tiles with files, whose windows the wizard opens.
 struct TTiles {
   TProjectWindowRig rig;

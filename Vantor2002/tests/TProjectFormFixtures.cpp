@@ -57,6 +57,7 @@ bool IsProjectWindowMessage(uint32_t id) {
          (id >= 10000 && id <= 10153) || (id >= 7600 && id <= 7649) || // 46xx saving, 76xx printing
          (id >= 8300 && id <= 8399) || // what commands and runs that end without doing what was asked say
          (id >= 8500 && id <= 8599) || // 85xx adding images
+         (id >= 21304 && id <= 21306) || // a mosaic's shared codes that fix no placement
          (id >= 21700 && id <= 21799); // adding, loading and saving
 }
 

@@ -3,6 +3,7 @@
 #include "Matrix/TGivensLeastSquares.h"
 
 #include <Eigen/Dense>
+#include <array>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
@@ -86,6 +87,34 @@ TEST(TGivensLeastSquares, SolvesAsEigensLeastSquares) {
 
 // A column that is twice another: the condition is infinite or beyond anything a fit accepts, and a
 // column never touched leaves a zero on R's diagonal, which Solve refuses.
+// |R^-T t|^2 is t^T (A^T A)^-1 t over every leading block: what a fit of those columns does to unit
+// noise at a point with terms t.
+TEST(TGivensLeastSquares, WhitenedTermsGiveTheFitsVariance) {
+  std::mt19937 random(5);
+  std::uniform_real_distribution<double> value(-2, 2);
+  for (Eigen::Index n = 1; n <= 10; ++n) {
+    const TSystem s = RandomSystem(random, 3 * n + 2, n, 3.0);
+    const TGivensLeastSquares ls = Fed(s);
+    for (Eigen::Index k = 1; k <= n; ++k) {
+      SCOPED_TRACE(testing::Message() << "n " << n << " k " << k);
+      Eigen::VectorXd t(k);
+      for (Eigen::Index j = 0; j < k; ++j) t[j] = value(random);
+      const Eigen::MatrixXd block = s.a.leftCols(k);
+      const double expected = t.dot((block.transpose() * block).ldlt().solve(t));
+      double z[10];
+      ASSERT_TRUE(ls.Whiten(static_cast<uint32_t>(k), t.data(), z));
+      const double variance = Eigen::Map<const Eigen::VectorXd>(z, k).squaredNorm();
+      EXPECT_NEAR(variance, expected, 1e-9 * expected);
+    }
+  }
+  // A column of zeros leaves R a zero on its diagonal: no variance to give.
+  TGivensLeastSquares ls(2);
+  for (int i = 0; i < 3; ++i) ls.AddRow(std::array<double, 2>{1.0 + i, 0.0}.data(), {1.0, 2.0});
+  double z[2];
+  const double t[2] = {1.0, 1.0};
+  EXPECT_FALSE(ls.Whiten(2, t, z));
+}
+
 TEST(TGivensLeastSquares, DependentAndEmptyColumns) {
   TGivensLeastSquares dependent(3);
   for (int i = 0; i < 6; ++i) {

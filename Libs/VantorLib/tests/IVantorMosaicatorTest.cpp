@@ -128,8 +128,31 @@ class TMosaicRig {
     ASSERT_EQ(rectified->AddGCPoint(&point, nullptr), kOk);
   }
 
+  // Four places spread over the overlap of tiles a and b, a pixel in from their borders (where the
+  // overlap's diagonals end): shared codes that fix the pair's map over each tile.
+  std::vector<T_POINT2D> OverlapPlaces(size_t a, size_t b) const {
+    const TTile &ta = tiles_[a], &tb = tiles_[b];
+    std::vector<T_POINT2D> inside;
+    for (double x = 1; x <= ta.width - 2.0; x += 0.5) {
+      for (double y = 1; y <= ta.height - 2.0; y += 0.5) {
+        const T_POINT2D w = ta.World({x, y}), q = tb.Pixel(w);
+        if (q.x >= 1 && q.y >= 1 && q.x <= tb.width - 2.0 && q.y <= tb.height - 2.0) inside.push_back(w);
+      }
+    }
+    std::vector<T_POINT2D> places;
+    if (inside.empty()) return places;
+    for (const auto along : {+1.0, -1.0}) {
+      const auto key = [along](const T_POINT2D& w) { return w.x + along * w.y; };
+      const auto [low, high] = std::minmax_element(inside.begin(), inside.end(),
+                                                   [&](const T_POINT2D& p, const T_POINT2D& q) { return key(p) < key(q); });
+      places.push_back(*low);
+      places.push_back(*high);
+    }
+    return places;
+  }
+
   // The same named places on two tiles: names in mixed case.
-  void Link(size_t a, size_t b, std::initializer_list<T_POINT2D> places) {
+  void Link(size_t a, size_t b, const std::vector<T_POINT2D>& places) {
     int k = 0;
     for (const T_POINT2D& w : places) {
       char name[32];
@@ -333,10 +356,11 @@ TEST(IVantorMosaicatorComputeByPoints, TilesOfOnePictureRebuildIt) {
     TMosaicRig rig;
     for (const TTile& t : c.tiles) rig.AddTile(t);
     for (const auto& [a, b] : c.links) {
-      // Three places in the overlap of the two tiles, and a disabled fourth that would spoil the fit.
+      // Places spread over the overlap of the two tiles (so that they fix the pair's map over each
+      // tile), and a disabled one that would spoil the fit.
       const TTile &ta = rig.Tile(a), &tb = rig.Tile(b);
       const double x0 = std::max(ta.d.x, tb.d.x) + 1, y0 = std::max(ta.d.y, tb.d.y) + 1;
-      rig.Link(a, b, {{x0, y0}, {x0 + 3, y0}, {x0, y0 + 4}});
+      rig.Link(a, b, rig.OverlapPlaces(a, b));
       char off[32];
       std::snprintf(off, sizeof off, "off%zu%zu", a, b);
       rig.AddPoint(a, off, {x0 + 1, y0 + 1}, kGCPointNotUsed);
@@ -384,7 +408,7 @@ TEST(IVantorMosaicatorComputeByPoints, TurnedAndScaledTileKeepsItsMarkersInPlace
                          kMosaicKeepRotations | kMosaicKeepScalings | kMosaicTwoScales);
   rig.AddTile({60, 40, {0, 0}}, picture);
   rig.AddTile({60, 50, {32.5, 8.5}, 10, 1.25}, picture);
-  rig.Link(0, 1, {{40, 12}, {55, 14}, {42, 30}, {57, 35}});
+  rig.Link(0, 1, rig.OverlapPlaces(0, 1));
   ASSERT_EQ(rig.Compute(), kOk);
   const TExtent e = ExtentOf(rig, 2);
   const double ox = std::trunc(-e.minX), oy = std::trunc(-e.minY);
@@ -422,7 +446,7 @@ TEST(IVantorMosaicatorComputeByPoints, BandBlendsFlatTilesByTheWeightAndTranspar
   rig.Mosaic().SetOption(kMosaicOptionBand, 8);
   rig.AddTile({60, 40, {0, 0}}, flat0);
   rig.AddTile({60, 40, {30.5, 0.5}}, flat1);
-  rig.Link(0, 1, {{35, 5}, {50, 5}, {40, 20}});
+  rig.Link(0, 1, rig.OverlapPlaces(0, 1));
   rig.Mosaic().SetOption(kMosaicOptionTransparent, 0x010203);
   ASSERT_EQ(rig.Compute(), kOk);
   // The inner corners of the upper tile: its corners moved 8 pixels towards the centre (29.5, 19.5).
@@ -484,10 +508,9 @@ TEST(IVantorMosaicatorComputeByPoints, AgreesWithThePixelByPixelComputation) {
   rig.AddTile({50, 40, {0, 0}});
   rig.AddTile({50, 40, {30.5, 12.5}, 7, 1.1});
   rig.AddTile({40, 40, {60.5, 30.5}, -5, 1});
-  const std::vector<T_POINT2D> places01 = {{40, 20}, {46, 21}, {41, 35}},
-                               places12 = {{65, 38}, {75, 40}, {68, 49}};
-  rig.Link(0, 1, {places01[0], places01[1], places01[2]});
-  rig.Link(1, 2, {places12[0], places12[1], places12[2]});
+  const std::vector<T_POINT2D> places01 = rig.OverlapPlaces(0, 1), places12 = rig.OverlapPlaces(1, 2);
+  rig.Link(0, 1, places01);
+  rig.Link(1, 2, places12);
   ASSERT_EQ(rig.Compute(), kOk);
 
   // The links fitted as the component fits them: pixels of one tile to pixels of the other.
@@ -707,6 +730,41 @@ int32_t CancelAt(uint32_t phase, uint32_t, void* user) {
   return phase == *static_cast<uint32_t*>(user) ? 0 : 1;
 }
 
+// Three shared codes of one board column, nearly of one column, and spread, placed with one scale and
+// with two: points of one line fix a similarity (a scale and a turn), not an affine map, which they left
+// sheared at random across the line (the third photo's squares came out 22.4 x 24.9 mm, 125.7 degrees
+// between edges, with no word).
+TEST(IVantorMosaicatorComputeByPoints, SharedCodesOnALineArePlacedOnlyWhereTheyFixThePlacement) {
+  struct TLayoutCase {
+    const char* name;
+    std::vector<T_POINT2D> places;
+    int32_t placement;
+    int32_t code;
+    uint32_t reason;
+  };
+  const std::vector<T_POINT2D> column = {{40, 5}, {40, 18}, {40, 33}}, nearly = {{40, 5}, {40.4, 18}, {40, 33}};
+  const int32_t oneScale = kMosaicKeepRotations | kMosaicKeepScalings, twoScales = oneScale | kMosaicTwoScales;
+  const TLayoutCase cases[] = {
+      {"one column, two scales", column, twoScales, kFailed, kMosaicLinkOnOneLine},
+      {"nearly one column, two scales", nearly, twoScales, kFailed, kMosaicLinkOnOneLine},
+      {"one column, one scale", column, oneScale, kOk, kMosaicSucceeded},
+      {"spread, two scales", {}, twoScales, kOk, kMosaicSucceeded},
+  };
+  for (const TLayoutCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TMosaicRig rig;
+    rig.Mosaic().SetOption(kMosaicOptionPlacement, c.placement);
+    rig.AddTile({60, 40, {0, 0}});
+    rig.AddTile({60, 40, {30.25, 0.25}, 3, 1.05});
+    std::vector<T_POINT2D> places = c.places;
+    if (places.empty()) places = rig.OverlapPlaces(0, 1);
+    places.resize(3);
+    rig.Link(0, 1, places);
+    EXPECT_EQ(rig.Compute(), c.code);
+    EXPECT_EQ(rig.Reason(), c.reason);
+  }
+}
+
 TEST(IVantorMosaicatorComputeByPoints, ReasonsOfEveryFailure) {
   struct Case {
     const char* name;
@@ -744,7 +802,7 @@ TEST(IVantorMosaicatorComputeByPoints, ReasonsOfEveryFailure) {
          rig.AddTile(right);
          rig.Link(0, 1, {{12, 4}, {13, 4}, {14, 4}});
        },
-       kFailed, kMosaicOtherFailure},
+       kFailed, kMosaicLinkOnOneLine},  // was refused as any other failure
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -768,7 +826,7 @@ TEST(IVantorMosaicatorComputeByPoints, CancelNullDestinationMemoryAndGeoRef) {
   TMosaicRig rig;
   rig.AddTile({20, 16, {0, 0}});
   rig.AddTile({20, 16, {10.5, 2.5}});
-  rig.Link(0, 1, {{12, 4}, {15, 6}, {13, 9}});
+  rig.Link(0, 1, rig.OverlapPlaces(0, 1));
   EXPECT_EQ(rig.Mosaic().ComputeByPoints(nullptr, nullptr, nullptr), kInvalidArg);
   EXPECT_EQ(rig.Reason(), kMosaicNoDestination);
   EXPECT_EQ(rig.Mosaic().ComputeByGeoRef(&rig.Destination(), nullptr, nullptr, nullptr), kNotImplemented);

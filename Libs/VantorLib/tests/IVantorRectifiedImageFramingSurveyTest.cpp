@@ -2,11 +2,14 @@
 // judge, as the Georeferencing wizard does: affine and bilinear framings on photos of 640 x 480 to
 // 6000 x 4000 pixels over objects of 1 mm to 1 km at the origin, at UTM and at Gauss-Boaga offsets, exact
 // and noisy. Every one is accepted, with both maps right on the control points and the corners against
-// the long-double fit of the same points. What used to go wrong: the bilinear framing answered success
+// the long-double fit of the same points, or refused for a layout that leaves the map more than a few
+// pixels uncertain at the photo's corners (four or eight points of the inner nine tenths often leave a
+// bilinear map's bend free there); the maps of those are checked on the fit the image refused. What used to go wrong: the bilinear framing answered success
 // with its world-to-image map up to 3.4e4 px off for objects of 1 m and less, and refused some of 1 cm
 // and less with no reason.
 #include "Fundal/ResultCodes.h"
 #include "Pictal/IGfxRotoTrans.h"
+#include "Pictal/IGfxRotoTransImp.h"
 #include "Pictal/tests/RotoTransScene.h"
 #include "VantorLib/IVantorRectifiedImageImp.h"
 #include "VantorLib/VantorRotoTransJudge.h"
@@ -56,19 +59,40 @@ struct TFramed {
   int32_t Fault() const { return dynamic_cast<IVantorRectifiedImageImp&>(*rig.rectified).RotoTransFault(); }
 };
 
-TEST(IVantorRectifiedImageFramingSurvey, EveryFramingIsAcceptedAndRightBothWays) {
+// The case's points fitted by its model as the image fits them, without the image's judge.
+IGfxRotoTrans& FitWithoutJudge(Pictal::IGfxRotoTransImp& fit, const TGeorefCase& c) {
+  fit.SetOption(0, c.model);
+  for (size_t i = 0; i < c.pixels.size(); ++i) {
+    Pictal::GfxRotoTransPoint pair{};
+    pair.size = sizeof pair;
+    pair.first = c.pixels[i];
+    pair.second = c.worlds[i];
+    fit.AddRefPoint(&pair, nullptr);
+  }
+  EXPECT_EQ(fit.Compute(), kOk) << c.Name();
+  return fit;
+}
+
+TEST(IVantorRectifiedImageFramingSurvey, EveryFramingIsAcceptedAndRightBothWaysOrRefusedForItsLayout) {
   TSurveyTally tally;
+  int refusedForLayout = 0;
   for (const TGeorefCase& c : GeorefSweep({kAffine, kBilinear})) {
     const std::string model = ModelName(c.model);
     const TFramed framed(c);
-    tally.Add(model + " framing", PlaceOf(c), framed.code == kOk,
+    const bool layoutRefused = framed.code != kOk && (framed.Fault() == kRotoTransOnOneLine ||
+                                                      framed.Fault() == kRotoTransBendNotFixed);
+    tally.Add(model + " framing", PlaceOf(c), framed.code == kOk || layoutRefused,
               c.Name() + ": code " + std::to_string(framed.code) + ", reason " + std::to_string(framed.Fault()));
-    if (framed.code != kOk) continue;
-    const TMapsMisses misses = CheckMaps(*framed.rotoTrans, c, kRoundings);
+    refusedForLayout += layoutRefused ? 1 : 0;
+    if (framed.code != kOk && !layoutRefused) continue;
+    Pictal::IGfxRotoTransImp refused;
+    IGfxRotoTrans& fitted = layoutRefused ? FitWithoutJudge(refused, c) : *framed.rotoTrans;
+    const TMapsMisses misses = CheckMaps(fitted, c, kRoundings);
     tally.Add(model + " image to world", PlaceOf(c), misses.forward.empty(), c.Name() + ": " + misses.forward);
     tally.Add(model + " world to image", PlaceOf(c), misses.inverse.empty(), c.Name() + ": " + misses.inverse);
   }
   std::printf("%s", tally.Table().c_str());
+  std::printf("refused for their layout: %d\n", refusedForLayout);
   EXPECT_EQ(tally.Wrong(), 0) << tally.Faults();
 }
 

@@ -74,7 +74,8 @@ T_POINT2D Apply(IGfxRotoTrans& rt, const T_POINT2D& p) {
   return out;
 }
 
-const T_POINT2D kPixels[] = {{0, 0}, {256, 0}, {0, 128}, {512, 384}, {-64, 32}};
+// Used from the second on: spread so that every model they frame is fixed over the box they span.
+const T_POINT2D kPixels[] = {{0, 0}, {512, 0}, {0, 384}, {512, 384}, {-64, 32}};
 
 TEST(IVantorRectifiedImageCalcRotoTrans, FitsTheUsableControlPointsOrLeavesNone) {
   struct Case {
