@@ -6,6 +6,7 @@
 #include <cmath>
 #include <functional>
 #include <new>
+#include <numeric>
 #include <numbers>
 #include <string_view>
 #include <vector>
@@ -486,6 +487,8 @@ struct TRectified {
   Fundal::T_POINT2D trapezium[4] = {};
   TGridPtr grid;
   VantorLib::TScaleFitFault fault; // why the scale fit of the known lengths failed
+  std::size_t fitCapacity = 0;     // the known measures one scale fit takes
+  std::size_t measures = 0;        // the known measures offered to the rectifier
 };
 
 // The direction of the segment from object point j to object point i, measured from the x axis.
@@ -496,21 +499,24 @@ double PairDirection(const Fundal::T_POINT3D& i, const Fundal::T_POINT3D& j) {
 }
 
 // Calls visit(measure, code, pairedCode) for every known measure a rectification of `mode` gives its
-// rectifier, in order: each vanishing line with a length (`pairedCode` empty), or each pair of the
-// control points used (the distance and direction of their object points).
+// rectifier, in order: each vanishing line with a length (`pairedCode` empty), or the pairs of the
+// control points used that a scale fit of `fitCapacity` measures takes (ScaleFitPairs; the distance and
+// direction of their object points).
 template <class Visit>
-void ForEachRunMeasure(VantorLib::IVantorSrcImage& source, int32_t mode, Visit&& visit) {
+void ForEachRunMeasure(VantorLib::IVantorSrcImage& source, int32_t mode, std::size_t fitCapacity, Visit&& visit) {
   VantorLib::VantorImgRectifiedKMs measure{};
   measure.cbSize = sizeof measure;
   if (mode == RSDLG_RMODE_PUNTI_ITER) {
-    ForEachPair(UsedGCPoints(source), [&](const VantorLib::VantorSrcGCPoint& a, const VantorLib::VantorSrcGCPoint& b) {
+    const std::vector<VantorLib::VantorSrcGCPoint> used = UsedGCPoints(source);
+    for (const auto& [i, j] : ScaleFitPairs(used, fitCapacity)) {
+      const VantorLib::VantorSrcGCPoint &a = used[i], &b = used[j];
       measure.p1 = a.photoPt;
       measure.p2 = b.photoPt;
       measure.length = std::hypot(a.objPt.x - b.objPt.x, a.objPt.y - b.objPt.y);
       measure.direction = PairDirection(a.objPt, b.objPt);
       measure.flags = VantorLib::kKnownMeasureHasDirection;
       visit(measure, VantorLib::FieldText(a.code), VantorLib::FieldText(b.code));
-    });
+    }
     return;
   }
   if (mode != RSDLG_RMODE_CADENTI) return;
@@ -542,8 +548,13 @@ std::string RectifyFailureText(VantorLib::IVantorSrcImage& source, int32_t mode,
   if (made.result == Fundal::kOutOfMemory) return text + Text(kMsgRctfNotEnoughMemory);
   if (fault.reason == VantorLib::kScaleFitUnsound) return text + Text(kMsgRctfLengthsUnsound);
   if (fault.reason == VantorLib::kScaleFitSound) return text + Text(kMsgRctfNothingMade);
+  if (fault.reason == VantorLib::kScaleFitTooMany)
+    return text +
+           Text(kMsgRctfTooManyLengths, {static_cast<int>(made.measures), static_cast<int>(made.fitCapacity)}) + "\n" +
+           Text(kMsgRctfLeaveOutLengths, {MenuPathText("ModifyPropertiesCmd", GetAppMessage), Text(kMsgCadenteRealLength),
+                                          Text(kMsgCadenteNoLength)});
   int64_t index = 0;
-  ForEachRunMeasure(source, mode, [&](const VantorLib::VantorImgRectifiedKMs& measure, std::string_view code,
+  ForEachRunMeasure(source, mode, made.fitCapacity, [&](const VantorLib::VantorImgRectifiedKMs& measure, std::string_view code,
                                       std::string_view paired) {
     if (index++ != fault.measure) return;
     const std::string name = paired.empty() ? Text(kMsgRctfTheLine, {std::string(code)})
@@ -589,7 +600,8 @@ TRectified Rectify(const TSrcImgRectifySubject& subject, int32_t mode, const TVa
   out.raster = TRasterPtr::Adopt(Toolra::NewNoThrow<Pixora::ILTRasterImageImp>(AppImgIOExpert));
   const Fundal::TOwnedPtr<VantorLib::IVantorImageRectifierCCImp> rectifier(
       Toolra::NewNoThrow<VantorLib::IVantorImageRectifierCCImp>());
-  if (!out.raster || !rectifier) {
+  out.fitCapacity = VantorLib::IVantorImageRectifierCCImp::ScaleFitCapacity();
+  if (!out.raster || !rectifier || out.fitCapacity == 0) {
     out.result = Fundal::kOutOfMemory;
     return out;
   }
@@ -599,9 +611,12 @@ TRectified Rectify(const TSrcImgRectifySubject& subject, int32_t mode, const TVa
   if (const int32_t resampling = RectificationSetupDlgLP.resampling; resampling >= 0 && resampling <= 2)
     rectifier->SetOption(VantorLib::kRectifierOptionMethod, resampling);
   rectifier->SetDestinationImage(out.raster.get());
-  ForEachRunMeasure(*subject.source, mode, [&](const VantorLib::VantorImgRectifiedKMs& measure, std::string_view, std::string_view) {
-    rectifier->AddKnownMeasure(&measure, nullptr);
-  });
+  // Past its table the rectifier refuses a measure; its fit then names the limit the run counts here.
+  ForEachRunMeasure(*subject.source, mode, out.fitCapacity,
+                    [&](const VantorLib::VantorImgRectifiedKMs& measure, std::string_view, std::string_view) {
+                      ++out.measures;
+                      rectifier->AddKnownMeasure(&measure, nullptr);
+                    });
   out.result = rectifier->Compute(VantorImgRctfrCB, nullptr, out.trapezium);
   out.fault = rectifier->ScaleFitFault();
   if (out.result == Fundal::kOk) {
@@ -865,6 +880,36 @@ int32_t CadentiLines(VantorLib::IVantorSrcImage& source, const TPhotoFrame& fram
     lines.Add(PhotoPoint(frame, line.p1), PhotoPoint(frame, line.p2), line.angle, line.weight);
   });
   return Fundal::kOk;
+}
+
+std::vector<std::pair<std::size_t, std::size_t>> ScaleFitPairs(std::span<const VantorLib::VantorSrcGCPoint> points,
+                                                               std::size_t capacity) {
+  std::vector<std::pair<std::size_t, std::size_t>> pairs;
+  const std::size_t n = points.size();
+  if (n < 2) return pairs;
+  if (n * (n - 1) / 2 <= capacity) {
+    for (std::size_t i = 0; i < n; ++i)
+      for (std::size_t j = i + 1; j < n; ++j) pairs.emplace_back(i, j);
+    return pairs;
+  }
+  // Short lengths weigh little against the clicks' noise, and lengths of one direction leave the
+  // other axis's scale to their small components: points a stride apart in the order of bearings are
+  // opposite about the centre for a stride of half the count, each stride down a step less so. Every
+  // stride from n / 2 down to 1 gives its own pairs, so none is given twice.
+  double centreX = 0, centreY = 0;
+  for (const VantorLib::VantorSrcGCPoint& p : points) centreX += p.objPt.x, centreY += p.objPt.y;
+  centreX /= static_cast<double>(n), centreY /= static_cast<double>(n);
+  std::vector<double> bearing(n);
+  for (std::size_t k = 0; k < n; ++k) bearing[k] = std::atan2(points[k].objPt.y - centreY, points[k].objPt.x - centreX);
+  std::vector<std::size_t> order(n);
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return bearing[a] < bearing[b]; });
+  for (std::size_t stride = n / 2; stride >= 1 && pairs.size() < capacity; --stride) {
+    const std::size_t starts = 2 * stride == n ? stride : n; // half a turn pairs each point with its opposite once
+    for (std::size_t k = 0; k < starts && pairs.size() < capacity; ++k)
+      pairs.push_back(std::minmax(order[k], order[(k + stride) % n]));
+  }
+  return pairs;
 }
 
 int32_t PairLines(VantorLib::IVantorSrcImage& source, const TPhotoFrame& frame, TRctfCalcLines& lines) {
