@@ -480,12 +480,13 @@ using TRasterPtr = Fundal::TRefPtr<Pixora::IRasterImage>;
 using TGridPtr = Fundal::TOwnedPtr<VantorLib::IVantorRectificationGrid>;
 
 // The rectification's product: the destination raster, the source corners on it and the mapping grid
-// (none for a promoted image).
+// (none for a promoted image, whose raster is the photograph's own).
 struct TRectified {
   int32_t result = Fundal::kFailed;
   TRasterPtr raster;
   Fundal::T_POINT2D trapezium[4] = {};
   TGridPtr grid;
+  bool promoted = false;
   VantorLib::TScaleFitFault fault; // why the scale fit of the known lengths failed
   std::size_t fitCapacity = 0;     // the known measures one scale fit takes
   std::size_t measures = 0;        // the known measures offered to the rectifier
@@ -571,6 +572,7 @@ std::string RectifyFailureText(VantorLib::IVantorSrcImage& source, int32_t mode,
 
 TRectified Promote(Pixora::IRasterImage& raster) {
   TRectified out;
+  out.promoted = true;
   uint32_t w = 0, h = 0;
   raster.GetDimensions(&w, &h);
   Pixora::IBaseImage* clone = nullptr;
@@ -642,7 +644,8 @@ void DescribeRectified(VantorLib::IVantorSrcImage& source, VantorLib::IVantorRec
     info.focalDist = cc.focalDist;
     rectified.SetImageInfo(&info);
   }
-  if (!made.grid) return;
+  // A promoted image keeps the photograph's pixels, and so its points where they are.
+  if (!made.grid && !made.promoted) return;
   uint32_t count = 0;
   source.GetGCPointCount(&count);
   for (uint32_t k = 0; k < count; ++k) {
@@ -652,7 +655,10 @@ void DescribeRectified(VantorLib::IVantorSrcImage& source, VantorLib::IVantorRec
     moved.size = sizeof moved;
     moved.id = point.id;
     std::copy(std::begin(point.code), std::end(point.code), moved.code);
-    made.grid->CalcSrc2Dst(&point.photoPt, &moved.photoPt);
+    if (made.grid)
+      made.grid->CalcSrc2Dst(&point.photoPt, &moved.photoPt);
+    else
+      moved.photoPt = point.photoPt;
     moved.objPt = point.objPt;
     rectified.AddGCPoint(&moved, nullptr);
   }
