@@ -244,6 +244,8 @@ inline constexpr TAppMessageUse kAppMessageUses[] = {
     {8308, ""}, {8309, ""}, {8310, "ss"}, {8311, "s"}, {8312, "s"}, {8320, ""}, {8321, "d"}, {8322, "sds"}, {8323, ""}, {8324, "d"},
     {8325, ""}, {8326, ""}, {8327, ""}, {8328, "s"}, {8330, "ffs"}, {8340, "ssffss"}, {8341, "s"}, {8350, "s"},
     {8360, ""}, {8361, ""}, {8362, "s"},
+    // A rectification given more known lengths than its scale fit holds, and which to leave out.
+    {21200, "dd"}, {21201, "sss"},
     // The data tables: headings, units and the kinds of the project's own entities.
     {1461, ""}, {1462, ""}, {1463, ""}, {1464, ""}, {1465, ""}, {1466, ""}, {1467, ""}, {1468, ""}, {1469, ""},
     {1470, ""}, {1471, ""}, {1472, ""}, {1474, ""}, {1475, ""}, {1476, ""}, {1477, ""}, {1486, ""}, {1487, ""},
