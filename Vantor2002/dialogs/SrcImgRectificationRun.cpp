@@ -888,6 +888,26 @@ int32_t CadentiLines(VantorLib::IVantorSrcImage& source, const TPhotoFrame& fram
   return Fundal::kOk;
 }
 
+namespace {
+
+// The indices of `points` in the order of their object points' bearings from their centre (ties in
+// index order).
+std::vector<std::size_t> OrderOfBearings(std::span<const VantorLib::VantorSrcGCPoint> points) {
+  double centreX = 0, centreY = 0;
+  for (const VantorLib::VantorSrcGCPoint& p : points) centreX += p.objPt.x, centreY += p.objPt.y;
+  const auto n = static_cast<double>(points.size());
+  centreX /= n, centreY /= n;
+  std::vector<double> bearing;
+  bearing.reserve(points.size());
+  for (const VantorLib::VantorSrcGCPoint& p : points) bearing.push_back(std::atan2(p.objPt.y - centreY, p.objPt.x - centreX));
+  std::vector<std::size_t> order(points.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return bearing[a] < bearing[b]; });
+  return order;
+}
+
+} // namespace
+
 std::vector<std::pair<std::size_t, std::size_t>> ScaleFitPairs(std::span<const VantorLib::VantorSrcGCPoint> points,
                                                                std::size_t capacity) {
   std::vector<std::pair<std::size_t, std::size_t>> pairs;
@@ -902,14 +922,7 @@ std::vector<std::pair<std::size_t, std::size_t>> ScaleFitPairs(std::span<const V
   // other axis's scale to their small components: points a stride apart in the order of bearings are
   // opposite about the centre for a stride of half the count, each stride down a step less so. Every
   // stride from n / 2 down to 1 gives its own pairs, so none is given twice.
-  double centreX = 0, centreY = 0;
-  for (const VantorLib::VantorSrcGCPoint& p : points) centreX += p.objPt.x, centreY += p.objPt.y;
-  centreX /= static_cast<double>(n), centreY /= static_cast<double>(n);
-  std::vector<double> bearing(n);
-  for (std::size_t k = 0; k < n; ++k) bearing[k] = std::atan2(points[k].objPt.y - centreY, points[k].objPt.x - centreX);
-  std::vector<std::size_t> order(n);
-  std::iota(order.begin(), order.end(), std::size_t{0});
-  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return bearing[a] < bearing[b]; });
+  const std::vector<std::size_t> order = OrderOfBearings(points);
   for (std::size_t stride = n / 2; stride >= 1 && pairs.size() < capacity; --stride) {
     const std::size_t starts = 2 * stride == n ? stride : n; // half a turn pairs each point with its opposite once
     for (std::size_t k = 0; k < starts && pairs.size() < capacity; ++k)
