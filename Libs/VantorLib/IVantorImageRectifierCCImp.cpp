@@ -79,6 +79,14 @@ int32_t IVantorImageRectifierCCImp::GetKnowmMeasureCount(uint32_t* count, uint32
   return measures_.GetCount(count, capacity);
 }
 
+uint32_t IVantorImageRectifierCCImp::ScaleFitCapacity() {
+  const Toolra::TMakeAllocSafe allocSafe;
+  const TOwnedPtr<Pictal::IGfxRotoTransImp> fit(Toolra::NewNoThrow<Pictal::IGfxRotoTransImp>());
+  uint32_t held = 0;
+  if (fit != nullptr) fit->GetMaxRefPoints(&held);
+  return std::min(held, kKnownMeasureCapacity);
+}
+
 int32_t IVantorImageRectifierCCImp::FitFailed(int32_t reason, int64_t measure) {
   fault_ = {reason, measure};
   return kFailed;
@@ -89,6 +97,9 @@ int32_t IVantorImageRectifierCCImp::FitScales(IVantorRectificationGridCCImp& gri
   TOwnedPtr<Pictal::IGfxRotoTransImp> fit(Toolra::NewNoThrow<Pictal::IGfxRotoTransImp>());
   if (fit == nullptr) return kOutOfMemory;
   fit->SetOption(0, 2); // two axis scales fitted to known segment lengths
+  // Past the transform's table the fit would stop at its first refused measure and name none.
+  if (uint32_t held = 0; fit->GetMaxRefPoints(&held) != kOk || measures_.Count() > held)
+    return FitFailed(kScaleFitTooMany, -1);
   for (uint32_t i = 0; i < measures_.Count(); ++i) {
     const VantorImgRectifiedKMs& m = measures_[i];
     Pictal::GfxRotoTransPoint point{};

@@ -20,6 +20,7 @@ inline constexpr int32_t kScaleFitSound = 0;
 inline constexpr int32_t kScaleFitEndOffPlane = 1; // an end maps to no point of the plane: on its horizon or beyond
 inline constexpr int32_t kScaleFitNoScale = 2;     // its length over its extent on the plane is 0, subnormal or infinite
 inline constexpr int32_t kScaleFitUnsound = 3;     // the measures together fit to scales no ratio can be taken of
+inline constexpr int32_t kScaleFitTooMany = 4;     // more measures than one fit takes (ScaleFitCapacity)
 struct TScaleFitFault {
   int32_t reason = kScaleFitSound;
   int64_t measure = -1;
@@ -48,6 +49,10 @@ public:
   // Why the last ComputeScalingFactors (also within Compute) failed in its fit; kScaleFitSound after
   // one that fitted, or failed before the fit (images, camera, grid, memory).
   TScaleFitFault ScaleFitFault() const { return fault_; }
+
+  // How many known measures one scale fit takes: the fewer of the measure table's slots and the
+  // fitting transform's own. A fit given more fails with kScaleFitTooMany. 0 when memory is short.
+  static uint32_t ScaleFitCapacity();
 
 private:
   using TGridPtr = Fundal::TOwnedPtr<IVantorRectificationGridCCImp>;

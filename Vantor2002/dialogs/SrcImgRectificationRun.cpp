@@ -6,6 +6,7 @@
 #include <cmath>
 #include <functional>
 #include <new>
+#include <numeric>
 #include <numbers>
 #include <string_view>
 #include <vector>
@@ -479,13 +480,16 @@ using TRasterPtr = Fundal::TRefPtr<Pixora::IRasterImage>;
 using TGridPtr = Fundal::TOwnedPtr<VantorLib::IVantorRectificationGrid>;
 
 // The rectification's product: the destination raster, the source corners on it and the mapping grid
-// (none for a promoted image).
+// (none for a promoted image, whose raster is the photograph's own).
 struct TRectified {
   int32_t result = Fundal::kFailed;
   TRasterPtr raster;
   Fundal::T_POINT2D trapezium[4] = {};
   TGridPtr grid;
+  bool promoted = false;
   VantorLib::TScaleFitFault fault; // why the scale fit of the known lengths failed
+  std::size_t fitCapacity = 0;     // the known measures one scale fit takes
+  std::size_t measures = 0;        // the known measures offered to the rectifier
 };
 
 // The direction of the segment from object point j to object point i, measured from the x axis.
@@ -496,21 +500,24 @@ double PairDirection(const Fundal::T_POINT3D& i, const Fundal::T_POINT3D& j) {
 }
 
 // Calls visit(measure, code, pairedCode) for every known measure a rectification of `mode` gives its
-// rectifier, in order: each vanishing line with a length (`pairedCode` empty), or each pair of the
-// control points used (the distance and direction of their object points).
+// rectifier, in order: each vanishing line with a length (`pairedCode` empty), or the pairs of the
+// control points used that a scale fit of `fitCapacity` measures takes (ScaleFitPairs; the distance and
+// direction of their object points).
 template <class Visit>
-void ForEachRunMeasure(VantorLib::IVantorSrcImage& source, int32_t mode, Visit&& visit) {
+void ForEachRunMeasure(VantorLib::IVantorSrcImage& source, int32_t mode, std::size_t fitCapacity, Visit&& visit) {
   VantorLib::VantorImgRectifiedKMs measure{};
   measure.cbSize = sizeof measure;
   if (mode == RSDLG_RMODE_PUNTI_ITER) {
-    ForEachPair(UsedGCPoints(source), [&](const VantorLib::VantorSrcGCPoint& a, const VantorLib::VantorSrcGCPoint& b) {
+    const std::vector<VantorLib::VantorSrcGCPoint> used = UsedGCPoints(source);
+    for (const auto& [i, j] : ScaleFitPairs(used, fitCapacity)) {
+      const VantorLib::VantorSrcGCPoint &a = used[i], &b = used[j];
       measure.p1 = a.photoPt;
       measure.p2 = b.photoPt;
       measure.length = std::hypot(a.objPt.x - b.objPt.x, a.objPt.y - b.objPt.y);
       measure.direction = PairDirection(a.objPt, b.objPt);
       measure.flags = VantorLib::kKnownMeasureHasDirection;
       visit(measure, VantorLib::FieldText(a.code), VantorLib::FieldText(b.code));
-    });
+    }
     return;
   }
   if (mode != RSDLG_RMODE_CADENTI) return;
@@ -542,8 +549,13 @@ std::string RectifyFailureText(VantorLib::IVantorSrcImage& source, int32_t mode,
   if (made.result == Fundal::kOutOfMemory) return text + Text(kMsgRctfNotEnoughMemory);
   if (fault.reason == VantorLib::kScaleFitUnsound) return text + Text(kMsgRctfLengthsUnsound);
   if (fault.reason == VantorLib::kScaleFitSound) return text + Text(kMsgRctfNothingMade);
+  if (fault.reason == VantorLib::kScaleFitTooMany)
+    return text +
+           Text(kMsgRctfTooManyLengths, {static_cast<int>(made.measures), static_cast<int>(made.fitCapacity)}) + "\n" +
+           Text(kMsgRctfLeaveOutLengths, {MenuPathText("ModifyPropertiesCmd", GetAppMessage), Text(kMsgCadenteRealLength),
+                                          Text(kMsgCadenteNoLength)});
   int64_t index = 0;
-  ForEachRunMeasure(source, mode, [&](const VantorLib::VantorImgRectifiedKMs& measure, std::string_view code,
+  ForEachRunMeasure(source, mode, made.fitCapacity, [&](const VantorLib::VantorImgRectifiedKMs& measure, std::string_view code,
                                       std::string_view paired) {
     if (index++ != fault.measure) return;
     const std::string name = paired.empty() ? Text(kMsgRctfTheLine, {std::string(code)})
@@ -560,6 +572,7 @@ std::string RectifyFailureText(VantorLib::IVantorSrcImage& source, int32_t mode,
 
 TRectified Promote(Pixora::IRasterImage& raster) {
   TRectified out;
+  out.promoted = true;
   uint32_t w = 0, h = 0;
   raster.GetDimensions(&w, &h);
   Pixora::IBaseImage* clone = nullptr;
@@ -589,7 +602,8 @@ TRectified Rectify(const TSrcImgRectifySubject& subject, int32_t mode, const TVa
   out.raster = TRasterPtr::Adopt(Toolra::NewNoThrow<Pixora::ILTRasterImageImp>(AppImgIOExpert));
   const Fundal::TOwnedPtr<VantorLib::IVantorImageRectifierCCImp> rectifier(
       Toolra::NewNoThrow<VantorLib::IVantorImageRectifierCCImp>());
-  if (!out.raster || !rectifier) {
+  out.fitCapacity = VantorLib::IVantorImageRectifierCCImp::ScaleFitCapacity();
+  if (!out.raster || !rectifier || out.fitCapacity == 0) {
     out.result = Fundal::kOutOfMemory;
     return out;
   }
@@ -599,9 +613,12 @@ TRectified Rectify(const TSrcImgRectifySubject& subject, int32_t mode, const TVa
   if (const int32_t resampling = RectificationSetupDlgLP.resampling; resampling >= 0 && resampling <= 2)
     rectifier->SetOption(VantorLib::kRectifierOptionMethod, resampling);
   rectifier->SetDestinationImage(out.raster.get());
-  ForEachRunMeasure(*subject.source, mode, [&](const VantorLib::VantorImgRectifiedKMs& measure, std::string_view, std::string_view) {
-    rectifier->AddKnownMeasure(&measure, nullptr);
-  });
+  // Past its table the rectifier refuses a measure; its fit then names the limit the run counts here.
+  ForEachRunMeasure(*subject.source, mode, out.fitCapacity,
+                    [&](const VantorLib::VantorImgRectifiedKMs& measure, std::string_view, std::string_view) {
+                      ++out.measures;
+                      rectifier->AddKnownMeasure(&measure, nullptr);
+                    });
   out.result = rectifier->Compute(VantorImgRctfrCB, nullptr, out.trapezium);
   out.fault = rectifier->ScaleFitFault();
   if (out.result == Fundal::kOk) {
@@ -627,7 +644,8 @@ void DescribeRectified(VantorLib::IVantorSrcImage& source, VantorLib::IVantorRec
     info.focalDist = cc.focalDist;
     rectified.SetImageInfo(&info);
   }
-  if (!made.grid) return;
+  // A promoted image keeps the photograph's pixels, and so its points where they are.
+  if (!made.grid && !made.promoted) return;
   uint32_t count = 0;
   source.GetGCPointCount(&count);
   for (uint32_t k = 0; k < count; ++k) {
@@ -637,7 +655,10 @@ void DescribeRectified(VantorLib::IVantorSrcImage& source, VantorLib::IVantorRec
     moved.size = sizeof moved;
     moved.id = point.id;
     std::copy(std::begin(point.code), std::end(point.code), moved.code);
-    made.grid->CalcSrc2Dst(&point.photoPt, &moved.photoPt);
+    if (made.grid)
+      made.grid->CalcSrc2Dst(&point.photoPt, &moved.photoPt);
+    else
+      moved.photoPt = point.photoPt;
     moved.objPt = point.objPt;
     rectified.AddGCPoint(&moved, nullptr);
   }
@@ -865,6 +886,49 @@ int32_t CadentiLines(VantorLib::IVantorSrcImage& source, const TPhotoFrame& fram
     lines.Add(PhotoPoint(frame, line.p1), PhotoPoint(frame, line.p2), line.angle, line.weight);
   });
   return Fundal::kOk;
+}
+
+namespace {
+
+// The indices of `points` in the order of their object points' bearings from their centre (ties in
+// index order).
+std::vector<std::size_t> OrderOfBearings(std::span<const VantorLib::VantorSrcGCPoint> points) {
+  double centreX = 0, centreY = 0;
+  for (const VantorLib::VantorSrcGCPoint& p : points) centreX += p.objPt.x, centreY += p.objPt.y;
+  const auto n = static_cast<double>(points.size());
+  centreX /= n, centreY /= n;
+  std::vector<double> bearing;
+  bearing.reserve(points.size());
+  for (const VantorLib::VantorSrcGCPoint& p : points) bearing.push_back(std::atan2(p.objPt.y - centreY, p.objPt.x - centreX));
+  std::vector<std::size_t> order(points.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return bearing[a] < bearing[b]; });
+  return order;
+}
+
+} // namespace
+
+std::vector<std::pair<std::size_t, std::size_t>> ScaleFitPairs(std::span<const VantorLib::VantorSrcGCPoint> points,
+                                                               std::size_t capacity) {
+  std::vector<std::pair<std::size_t, std::size_t>> pairs;
+  const std::size_t n = points.size();
+  if (n < 2) return pairs;
+  if (n * (n - 1) / 2 <= capacity) {
+    for (std::size_t i = 0; i < n; ++i)
+      for (std::size_t j = i + 1; j < n; ++j) pairs.emplace_back(i, j);
+    return pairs;
+  }
+  // Short lengths weigh little against the clicks' noise, and lengths of one direction leave the
+  // other axis's scale to their small components: points a stride apart in the order of bearings are
+  // opposite about the centre for a stride of half the count, each stride down a step less so. Every
+  // stride from n / 2 down to 1 gives its own pairs, so none is given twice.
+  const std::vector<std::size_t> order = OrderOfBearings(points);
+  for (std::size_t stride = n / 2; stride >= 1 && pairs.size() < capacity; --stride) {
+    const std::size_t starts = 2 * stride == n ? stride : n; // half a turn pairs each point with its opposite once
+    for (std::size_t k = 0; k < starts && pairs.size() < capacity; ++k)
+      pairs.push_back(std::minmax(order[k], order[(k + stride) % n]));
+  }
+  return pairs;
 }
 
 int32_t PairLines(VantorLib::IVantorSrcImage& source, const TPhotoFrame& frame, TRctfCalcLines& lines) {

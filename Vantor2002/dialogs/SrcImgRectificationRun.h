@@ -20,6 +20,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Fundal/FundalTypes.h"
@@ -125,6 +126,8 @@ inline constexpr uint32_t kMsgRctfCheckThePoints = 8307;   // "%s": the check bo
 inline constexpr uint32_t kMsgRctfNotEnoughMemory = 8308;
 inline constexpr uint32_t kMsgRctfNothingMade = 8309;
 inline constexpr uint32_t kMsgRctfNotStored = 8310;        // "%s", "%s": the image's file name, the project's folder
+inline constexpr uint32_t kMsgRctfTooManyLengths = 21200;  // "%d", "%d": the lines with a length, the most one fit takes
+inline constexpr uint32_t kMsgRctfLeaveOutLengths = 21201; // "%s" x 3: the menu path, the group, the choice
 
 // Above this many usable control points the pairs of the computation (n (n - 1) / 2 of them) would
 // take the search too long to be of use; the run refuses them.
@@ -205,6 +208,14 @@ int32_t CadentiLines(VantorLib::IVantorSrcImage& source, const TPhotoFrame& fram
 // image plane, the azimuth from point i's object X, Y to point j's, the mean of the two weights.
 // kOutOfMemory when the n (n - 1) / 2 records cannot be made.
 int32_t PairLines(VantorLib::IVantorSrcImage& source, const TPhotoFrame& frame, TRctfCalcLines& lines);
+
+// The pairs of `points` whose object distances a rectification gives its scale fit, at most `capacity`,
+// each as two indices into `points`, the lower first: every pair i < j in index order where all of
+// them fit; otherwise pairs of points opposite each other about the points' centre (in the order of
+// their bearings from it), the most nearly opposite first, so that the lengths are long and run in
+// every direction over the whole set.
+std::vector<std::pair<std::size_t, std::size_t>> ScaleFitPairs(std::span<const VantorLib::VantorSrcGCPoint> points,
+                                                               std::size_t capacity);
 
 // -- Known lengths of the vanishing lines -------------------------------------------------------------
 

@@ -295,15 +295,21 @@ TPaper PaperOf(const TImagePrintJob& job) {
   return {dpiX, dpiY, area};
 }
 
-// The world extent in metres of the raster of `w` x `h` pixels, from its corners through the job's
-// transform. Throws where a print at a scale has no transform.
+// The world lengths in metres of the sides of the raster of `w` x `h` pixels, through the job's
+// transform: the print lays the raster square to the paper, so its scale holds along the image's own
+// axes whatever the map turns or shears them by (a box around two opposite corners of a turned map
+// would stretch one axis and shrink the other). A map whose scale varies over the image takes the
+// mean of the opposite sides. Throws where a print at a scale has no transform.
 Fundal::T_POINT2D WorldExtent(const TImagePrintJob& job, uint32_t w, uint32_t h) {
   if (job.transform == nullptr)
     throw std::invalid_argument("An image without georeference cannot be printed at a scale.");
-  Fundal::T_POINT2D corners[2] = {{0, 0}, {static_cast<double>(w), static_cast<double>(h)}};
-  job.transform->ApplyRotoTrans(&corners[0], &corners[0]);
-  job.transform->ApplyRotoTrans(&corners[1], &corners[1]);
-  return {std::abs(corners[1].x - corners[0].x), std::abs(corners[1].y - corners[0].y)};
+  const double right = w, top = h;
+  Fundal::T_POINT2D corners[4] = {{0, 0}, {right, 0}, {right, top}, {0, top}};
+  for (Fundal::T_POINT2D& corner : corners) job.transform->ApplyRotoTrans(&corner, &corner);
+  const auto side = [&](int from, int to) {
+    return std::hypot(corners[to].x - corners[from].x, corners[to].y - corners[from].y);
+  };
+  return {(side(0, 1) + side(3, 2)) / 2, (side(0, 3) + side(1, 2)) / 2};
 }
 
 // Where the job's image lies on its pages, with `zoomer` set up for its drawing. Throws the job's

@@ -259,6 +259,8 @@ inline constexpr TAppMessageUse kAppMessageUses[] = {
     // The scaling's note on known measures that disagree with the others: its heading for several and
     // for one, a measure's line, the count of those not listed, the scale's source, what to do with one.
     {21400, ""}, {21401, "sss"}, {21402, "d"}, {21403, ""}, {21404, ""}, {21405, "s"},
+    // A rectification given more known lengths than its scale fit holds, and which to leave out.
+    {21200, "dd"}, {21201, "sss"},
     // The data tables: headings, units and the kinds of the project's own entities.
     {1461, ""}, {1462, ""}, {1463, ""}, {1464, ""}, {1465, ""}, {1466, ""}, {1467, ""}, {1468, ""}, {1469, ""},
     {1470, ""}, {1471, ""}, {1472, ""}, {1474, ""}, {1475, ""}, {1476, ""}, {1477, ""}, {1486, ""}, {1487, ""},

@@ -22,6 +22,7 @@
 #include <numeric>
 #include <optional>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -989,6 +990,147 @@ TEST(DoCmd_RectifyImage, ControlPointsGiveTheFacadesCamera) {
   uint32_t count = 0;
   rectified.GetGCPointCount(&count);
   EXPECT_EQ(count, 6u);
+}
+
+// The run gave the rectifier every pair of points as a known length, and the scale fit holds 256: from
+// 24 points on (276 pairs) no image was made and the box blamed the photograph. Every count gives its
+// image, true to shape: the transferred points are the object's points under one scale and a turn.
+// Points fall at random on the facade, clicked to the whole pixel, with object coordinates of a survey;
+// the camera's focal distance is known (the image information's), which spares the search over it
+// the time 300 points (44,850 pairs) would take.
+TEST(DoCmd_RectifyImage, AnyNumberOfControlPointsGivesTheFacadeTrueToShape) {
+  const T_POINT2D kSurvey{352.418, 17.236}; // metres
+  for (const uint32_t count : {4u, 23u, 24u, 30u, 100u, 300u}) {
+    SCOPED_TRACE(count);
+    TFacadeProject project;
+    VantorLib::VantorImageInfo info{};
+    info.size = sizeof info;
+    ASSERT_EQ(project.source->GetImageInfo(&info), Fundal::kOk);
+    info.focalDist = TFacade::kFocal;
+    ASSERT_EQ(project.source->SetImageInfo(&info), Fundal::kOk);
+    std::mt19937 random(count);
+    std::uniform_real_distribution<double> across(-3.2, 3.2), up(-2.0, 2.0);
+    std::vector<Eigen::Vector2d> object;
+    while (object.size() < count) {
+      const Eigen::Vector2d at(across(random), up(random));
+      const Eigen::Vector2d onFacade = Facade().hit + at;
+      const T_POINT2D pixel = Facade().Pixel(onFacade.x(), onFacade.y());
+      if (!(pixel.x > 20 && pixel.x < TFacade::kWidth - 20 && pixel.y > 20 && pixel.y < TFacade::kHeight - 20)) continue;
+      AddPoint(*project.source.get(), PointCode(object.size()).c_str(), {std::round(pixel.x), std::round(pixel.y)},
+               {kSurvey.x + at.x(), kSurvey.y + at.y(), 0});
+      object.push_back(at);
+    }
+    const TSrcImgRectifyOutcome outcome = project.Run({RSDLG_RMODE_PUNTI_ITER, 0, /*focal: the information's*/ 2, {}});
+    ASSERT_EQ(outcome.result, Fundal::kOk);
+    EXPECT_TRUE(project.rig.BoxTexts().empty());
+    VantorLib::IVantorRectifiedImage& rectified = Rectified(project.Computed(outcome.cmpId));
+    uint32_t transferred = 0;
+    rectified.GetGCPointCount(&transferred);
+    ASSERT_EQ(transferred, count);
+    // The affine map from the object to the transferred points: its two scales are one, and a
+    // similarity leaves no more than the clicks' half pixel, magnified where the facade recedes.
+    Eigen::MatrixXd affine(2 * count, 6), similarity(2 * count, 4);
+    Eigen::VectorXd at(2 * count);
+    for (uint32_t k = 0; k < count; ++k) {
+      VantorLib::VantorRctfdGCPoint point{};
+      point.size = sizeof point;
+      ASSERT_EQ(rectified.GetGCPoint(k, &point), Fundal::kOk);
+      const Eigen::Vector2d& f = object[k];
+      affine.row(2 * k) << f.x(), f.y(), 1, 0, 0, 0;
+      affine.row(2 * k + 1) << 0, 0, 0, f.x(), f.y(), 1;
+      similarity.row(2 * k) << f.x(), -f.y(), 1, 0;
+      similarity.row(2 * k + 1) << f.y(), f.x(), 0, 1;
+      at(2 * k) = point.photoPt.x, at(2 * k + 1) = point.photoPt.y;
+    }
+    const Eigen::VectorXd a = affine.householderQr().solve(at);
+    Eigen::Matrix2d linear;
+    linear << a(0), a(1), a(3), a(4);
+    const Eigen::Vector2d scales = linear.jacobiSvd().singularValues();
+    const Eigen::VectorXd residual = similarity * similarity.householderQr().solve(at) - at;
+    double worst = 0;
+    for (uint32_t k = 0; k < count; ++k) worst = std::max(worst, std::hypot(residual(2 * k), residual(2 * k + 1)));
+    std::printf("[ points %3u ] scales %.4f / %.4f px/m, ratio off by %.4f %%, worst off a similarity %.2f px\n", count,
+                scales(0), scales(1), (scales(0) / scales(1) - 1) * 100, worst);
+    EXPECT_LT(scales(0) / scales(1) - 1, 3e-3);
+    EXPECT_LT(worst, 3.0);
+  }
+  RectificationSetupDlgLP = {};
+}
+
+// The facade's four lines with their lengths, and more lengths on segments without a direction: the
+// scale fit takes 256; past that the box names how many lengths there are, the limit and what to do.
+TEST(DoCmd_RectifyImage, KnownLengthsPastWhatTheScaleFitTakesAreNamedWithWhatToDo) {
+  const uint32_t capacity = VantorLib::IVantorImageRectifierCCImp::ScaleFitCapacity();
+  ASSERT_EQ(capacity, 256u);
+  for (const uint32_t more : {capacity - 4, capacity - 3, 600u}) {
+    SCOPED_TRACE(more);
+    TFacadeProject project;
+    project.AddFacadeLines();
+    for (uint32_t k = 0; k < more; ++k) {
+      const Eigen::Vector2d a = Facade().hit + Eigen::Vector2d(-2.5 + 0.1 * (k % 40), -1.5 + 0.1 * (k / 40 % 25));
+      AddLine(*project.source.get(), Facade().Pixel(a.x(), a.y()), Facade().Pixel(a.x() + 0.6, a.y() + 0.8), NAN, 1.0);
+    }
+    const bool made = more + 4 <= capacity;
+    const TSrcImgRectifyOutcome outcome = project.Run({RSDLG_RMODE_CADENTI, 0, 0, {}}, made ? 0 : 1);
+    EXPECT_EQ(outcome.result, made ? Fundal::kOk : Fundal::kFailed);
+    EXPECT_EQ(project.ComputedCount(), made ? 1u : 0u);
+    if (made) {
+      EXPECT_TRUE(project.rig.BoxTexts().empty());
+      continue;
+    }
+    const std::string expected =
+        M(kMsgRctfNotMade, {"facade.bmp"}) + "\n\n" + M(kMsgRctfTooManyLengths, {static_cast<int>(more + 4), 256}) + "\n" +
+        M(kMsgRctfLeaveOutLengths, {MenuPathText("ModifyPropertiesCmd", GetAppMessage), M(1316), M(1317)});
+    EXPECT_EQ(project.rig.BoxTexts(), std::vector<std::string>{expected});
+  }
+  RectificationSetupDlgLP = {};
+}
+
+// The pairs a scale fit is given: all where they fit, else long ones in every direction over the whole
+// set, none twice, never more than the fit takes.
+TEST(ScaleFitPairs, AllPairsWhereTheyFitElseLongOnesInEveryDirection) {
+  constexpr std::size_t kCapacity = 256;
+  for (const std::size_t count : {0u, 1u, 2u, 4u, 23u, 24u, 30u, 100u, 300u, 1000u}) {
+    SCOPED_TRACE(count);
+    // Points clicked row by row on a board 6 m x 4 m (an order that once would have paired neighbours).
+    std::vector<VantorLib::VantorSrcGCPoint> points(count);
+    const std::size_t columns = std::max<std::size_t>(1, static_cast<std::size_t>(std::ceil(std::sqrt(count * 1.5))));
+    for (std::size_t k = 0; k < count; ++k)
+      points[k].objPt = {5e5 + 6.0 * static_cast<double>(k % columns) / static_cast<double>(columns),
+                         5e6 + 4.0 * static_cast<double>(k / columns) / static_cast<double>(columns), 0};
+    const auto pairs = ScaleFitPairs(points, kCapacity);
+    const std::size_t all = count < 2 ? 0 : count * (count - 1) / 2;
+    ASSERT_EQ(pairs.size(), std::min(all, kCapacity));
+    std::set<std::pair<std::size_t, std::size_t>> seen;
+    for (std::size_t k = 0; k < pairs.size(); ++k) {
+      const auto [i, j] = pairs[k];
+      ASSERT_LT(i, j);
+      ASSERT_LT(j, count);
+      EXPECT_TRUE(seen.insert(pairs[k]).second);
+      // Where all fit they come in index order, as the lengths did before the limit.
+      if (all <= kCapacity && k > 0) {
+        EXPECT_LT(pairs[k - 1], pairs[k]);
+      }
+    }
+    if (all <= kCapacity) continue;
+    // Each axis gets components of at least a third of the board's side on average, and the lengths
+    // touch every point where the fit takes at least one length a point.
+    double alongX = 0, alongY = 0;
+    std::set<std::size_t> touched;
+    for (const auto& [i, j] : pairs) {
+      alongX += std::abs(points[i].objPt.x - points[j].objPt.x);
+      alongY += std::abs(points[i].objPt.y - points[j].objPt.y);
+      touched.insert(i), touched.insert(j);
+    }
+    const double n = static_cast<double>(pairs.size());
+    const double width = 6.0 * static_cast<double>(columns - 1) / static_cast<double>(columns);
+    const double height = 4.0 * static_cast<double>((count - 1) / columns) / static_cast<double>(columns);
+    EXPECT_GT(alongX / n, width / 3);
+    EXPECT_GT(alongY / n, height / 3);
+    if (count <= 2 * kCapacity) {
+      EXPECT_EQ(touched.size(), count);
+    }
+  }
 }
 
 TEST(DoCmd_RectifyImage, PromotedImageKeepsThePixelsAndTheTypedOrientation) {

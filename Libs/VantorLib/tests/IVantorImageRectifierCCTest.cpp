@@ -350,6 +350,37 @@ TEST(IVantorImageRectifierCCScaling, AFailedFitNamesTheMeasureItCannotUse) {
   }
 }
 
+// The fitting transform holds fewer segments than the measure table: a fit given more once stopped at
+// the first it refused and failed naming nothing. It takes what it holds and names the limit beyond.
+TEST(IVantorImageRectifierCCScaling, MeasuresPastWhatOneFitTakesAreNamedAsTooMany) {
+  const uint32_t capacity = IVantorImageRectifierCCImp::ScaleFitCapacity();
+  ASSERT_GT(capacity, 0u);
+  EXPECT_LE(capacity, kKnownMeasureCapacity);
+  constexpr double kPi = std::numbers::pi;
+  // 100 pixels are 200 m along x and 100 m along y: every count the fit takes gives (1, 0.5).
+  const auto measure = [&](uint32_t k) {
+    const double at = 10.0 + (k % 40);
+    return k % 2 == 0 ? Measure({at, 10}, {at + 100, 10}, 200, 0.0, kKnownMeasureHasDirection)
+                      : Measure({10, at}, {10, at + 100}, 100, kPi / 2, kKnownMeasureHasDirection);
+  };
+  for (const uint32_t count : {capacity - 1, capacity, capacity + 1, kKnownMeasureCapacity}) {
+    SCOPED_TRACE(count);
+    TRun run(MakeTexturedImage(200, 150, 24), Identity());
+    for (uint32_t k = 0; k < count; ++k) {
+      const VantorImgRectifiedKMs m = measure(k);
+      ASSERT_EQ(run.rectifier->AddKnownMeasure(&m, nullptr), kOk);
+    }
+    const bool taken = count <= capacity;
+    EXPECT_EQ(run.rectifier->Compute(nullptr, nullptr, nullptr), taken ? kOk : kFailed);
+    EXPECT_EQ(run.rectifier->ScaleFitFault().reason, taken ? kScaleFitSound : kScaleFitTooMany);
+    EXPECT_EQ(run.rectifier->ScaleFitFault().measure, -1);
+    double x = 0, y = 0;
+    run.rectifier->GetScalingFactors(&x, &y);
+    EXPECT_EQ(x, 1.0);
+    EXPECT_NEAR(y, taken ? 0.5 : 1.0, 1e-2); // a failed fit leaves the factors at 1
+  }
+}
+
 TEST(IVantorImageRectifierCCScaling, ComputeAlwaysRecomputesThemFirst) {
   TRun run(MakeTexturedImage(60, 40, 24), Identity());
   run.rectifier->SetScalingFactors(0.5, 3.0);
