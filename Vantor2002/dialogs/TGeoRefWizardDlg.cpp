@@ -167,26 +167,6 @@ std::vector<VantorLib::VantorRctfdMeasure> UsedKnownMeasures(VantorLib::IVantorR
   return used;
 }
 
-// The points a framing refused for their layout used, and how far the framing could be off.
-std::string LayoutDetail(VantorLib::IVantorRectifiedImageImp& image) {
-  constexpr size_t kNamedAtMost = 12;
-  std::vector<std::string> codes;
-  uint32_t count = 0;
-  image.GetGCPointCount(&count);
-  for (uint32_t k = 0; k < count; ++k) {
-    VantorLib::VantorRctfdGCPoint point{};
-    point.size = sizeof point;
-    if (image.GetGCPoint(k, &point) == Fundal::kOk && (point.flags & VantorLib::kGCPointNotUsed) == 0)
-      codes.emplace_back(VantorLib::FieldText(point.code));
-  }
-  std::string named;
-  for (size_t k = 0; k < codes.size() && k < kNamedAtMost; ++k) named += (k > 0 ? ", " : "") + codes[k];
-  if (codes.size() > kNamedAtMost) named += ", ...";
-  const double uncertaintyPx = image.RotoTransUncertaintyPx();
-  if (!std::isfinite(uncertaintyPx)) return ProjectFormText::Msg(kMsgLayoutFixesNothing, {named});
-  return ProjectFormText::Msg(kMsgLayoutUncertain, {named, std::round(uncertaintyPx)});
-}
-
 // A measure the note names: its code, the length given and the length the others make of it.
 struct TNamedMeasure {
   std::string code;
@@ -220,6 +200,46 @@ std::string DisagreementNote(const std::vector<TNamedMeasure>& named) {
   note.append("\n").append(ProjectFormText::Msg(kMsgScaleFromEveryMeasure)).append("\n");
   return note.append(ProjectFormText::Msg(one ? kMsgCorrectTheMeasure : kMsgCorrectAMeasure,
                                           {ProjectFormText::Msg(kMsgMeasureNotUsed)}));
+}
+
+// The layout note of a failure page: the points used, and how far the framing could be off. It names
+// points while their codes keep within kLayoutNamesChars (four of the longest codes, a dozen short ones
+// at most), so that the page keeps to the wizard's size. Past kFixesNothingPx (or not finite) the points
+// fix no framing a photo could show, and a number of that many digits would say nothing more.
+constexpr size_t kLayoutCodesNamed = 12;
+constexpr size_t kLayoutNamesChars = 4 * sizeof VantorLib::VantorRctfdGCPoint::code;
+constexpr double kFixesNothingPx = 1e7;
+std::string LayoutNote(const std::vector<std::string>& codes, double uncertaintyPx) {
+  std::string named;
+  size_t chars = 0, k = 0;
+  for (; k < codes.size() && k < kLayoutCodesNamed; ++k) {
+    chars += codes[k].size() + 1;
+    if (k > 0 && chars > kLayoutNamesChars) break;
+    named.append(k > 0 ? ", " : "").append(BreakableCode(codes[k]));
+  }
+  if (k < codes.size()) named += ", ...";
+  if (!(uncertaintyPx < kFixesNothingPx)) return ProjectFormText::Msg(kMsgLayoutFixesNothing, {named});
+  return ProjectFormText::Msg(kMsgLayoutUncertain, {named, std::round(uncertaintyPx)});
+}
+
+// The points a framing refused for their layout used, and how far the framing could be off.
+std::string LayoutDetail(VantorLib::IVantorRectifiedImageImp& image) {
+  std::vector<std::string> codes;
+  uint32_t count = 0;
+  image.GetGCPointCount(&count);
+  for (uint32_t k = 0; k < count; ++k) {
+    VantorLib::VantorRctfdGCPoint point{};
+    point.size = sizeof point;
+    if (image.GetGCPoint(k, &point) == Fundal::kOk && (point.flags & VantorLib::kGCPointNotUsed) == 0)
+      codes.emplace_back(VantorLib::FieldText(point.code));
+  }
+  return LayoutNote(codes, image.RotoTransUncertaintyPx());
+}
+
+// The widest layout note: as many codes as it names, each as long as a code takes, and the most digits.
+std::string WidestLayoutNote() {
+  const std::string code(sizeof VantorLib::VantorRctfdGCPoint::code - 1, 'W');
+  return LayoutNote(std::vector<std::string>(kLayoutCodesNamed + 1, code), kFixesNothingPx - 1);
 }
 
 // The known measures that disagree with the others; empty when none do.
@@ -385,7 +405,9 @@ void TGeoRefWizardDlg::FitToEveryPage() {
       ShowFramingResults({std::numeric_limits<uint32_t>::max(), {widest, widest}, {widest, widest}, widest, widest, widest, widest});
       ShowScalingResults({std::numeric_limits<uint32_t>::max(), widest, widest});
       for (const uint32_t reason : reasons) {
-        for (const char* page : {kPointsBad, kMeasuresBad}) ShowReason(page, reason);
+        const bool layout = reason == RotoTransFaultMessage(VantorLib::kRotoTransOnOneLine);
+        for (const char* page : {kPointsBad, kMeasuresBad})
+          ShowReason(page, reason, layout ? WidestLayoutNote() : std::string());
         needed = needed.expandedTo(EveryPageSize());
       }
     }

@@ -476,5 +476,45 @@ TEST(TGeoRefWizardDlg, KeepsItsButtonsWithTheLongestCodesInTheNote) {
   }
 }
 
+// A framing refused for its points' layout names them on its failure page: fourteen points of the longest
+// codes, within a pixel of one line at survey coordinates, keep the wizard's size and buttons in both
+// languages, each named code shown whole (the page lists the first four of such codes).
+TEST(TGeoRefWizardDlg, KeepsItsButtonsWithTheLongestCodesOfPointsOnALine) {
+  const VantorTesting::TInstallTree tree;
+  const VantorTesting::TLoadedGlobals loaded(tree);
+  const std::string longest(sizeof VantorLib::VantorRctfdGCPoint::code - 1, 'W');
+  for (const char* language : {"ENG", "ITA"}) {
+    SCOPED_TRACE(language);
+    ASSERT_TRUE(SwitchMessageLoaders(language));
+    TScriptedDialogService dialogs;
+    VantorLib::Testing::TRectifiedRig rig;
+    for (int k = 0; k < 14; ++k) {
+      VantorLib::VantorRctfdGCPoint point{};
+      point.size = sizeof point;
+      point.id = 0xFFFFFFFF;
+      const std::string code = longest.substr(0, longest.size() - 2) + std::to_string(10 + k);
+      std::snprintf(point.code, sizeof point.code, "%s", code.c_str());
+      point.photoPt = {70.0 * k, 70.0 * k + (k % 2 == 0 ? 0.5 : -0.5)};
+      point.objPt = {512000.5 + 0.35 * k, 5031000.25 - 0.35 * k, 0};
+      ASSERT_EQ(rig.rectified->AddGCPoint(&point, nullptr), Fundal::kOk);
+    }
+    TGeoRefWizardDlg wizard(nullptr, rig.rectified, nullptr);
+    DlgShowActive(wizard);
+    QApplication::processEvents();
+    const QSize size = wizard.size();
+    const VantorTesting::TWizardButtonPlaces first = VantorTesting::WizardButtonPlaces(wizard);
+    for (const char* step : {"Points", "Next", "Next"}) Step(wizard, step);
+    QApplication::processEvents();
+    ASSERT_EQ(wizard.CurrentPageName(), QStringLiteral("PG_GEOREFBTPT_RESBAD"));
+    const QString reason = QString(Control<QLabel>(wizard, "PG_GEOREFBTPT_RESBAD_Reason")->text()).remove(QChar(0x200B));
+    EXPECT_TRUE(reason.contains(QString::fromStdString(longest.substr(0, 61) + "13"))) << reason.toStdString();
+    EXPECT_FALSE(reason.contains(QString::fromStdString(longest.substr(0, 61) + "14"))) << reason.toStdString();
+    EXPECT_EQ(wizard.size(), size);
+    EXPECT_EQ(VantorTesting::WizardButtonPlaces(wizard), first);
+    EXPECT_EQ(VantorTesting::CutTexts(wizard), std::vector<std::string>{});
+    Step(wizard, "Cancel");
+  }
+}
+
 } // namespace
 } // namespace Vantor
