@@ -12,6 +12,7 @@
 #include "Pictal/tests/RotoTransScene.h"
 #include "VantorLib/IVantorRectifiedImageImp.h"
 #include "VantorLib/VantorRotoTransJudge.h"
+#include "FramedCase.h"
 #include "VantorProjectFixtures.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +27,8 @@
 
 namespace VantorLib {
 namespace {
+
+using Testing::TFramedCase;
 
 using Fundal::kOk;
 using Fundal::T_POINT2D;
@@ -176,31 +179,6 @@ double LargestMissPx(IGfxRotoTrans& framing, const TGeorefCase& c) {
   return worst;
 }
 
-struct TFramedCase {
-  Testing::TRectifiedRig rig;
-  int32_t code = Fundal::kFailed;
-  IGfxRotoTrans* rotoTrans = nullptr;
-
-  explicit TFramedCase(const TGeorefCase& c) {
-    IVantorRectifiedImage& image = *rig.rectified;
-    EXPECT_EQ(image.SetTrapezium(c.corners), kOk);
-    for (size_t i = 0; i < c.pixels.size(); ++i) {
-      VantorRctfdGCPoint point{};
-      point.size = sizeof point;
-      point.id = 0xFFFFFFFF;
-      std::snprintf(point.code, sizeof point.code, "Q%zu", i + 1);
-      point.photoPt = c.pixels[i];
-      point.objPt = {c.worlds[i].x, c.worlds[i].y, 3.25};
-      EXPECT_EQ(image.AddGCPoint(&point, nullptr), kOk);
-    }
-    code = image.CalcRotoTrans(c.model == kBilinear ? kRotoTransByPointsBilinear : kRotoTransByPointsAffine,
-                               &rotoTrans);
-  }
-  ~TFramedCase() {
-    if (rotoTrans != nullptr) rotoTrans->Release();
-  }
-  int32_t Fault() const { return dynamic_cast<IVantorRectifiedImageImp&>(*rig.rectified).RotoTransFault(); }
-};
 
 // Per family: cases, right framings, wrong ones (accepted but off, or refused for a wrong reason) and
 // the refusals by reason.

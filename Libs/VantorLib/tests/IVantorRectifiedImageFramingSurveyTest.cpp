@@ -13,6 +13,7 @@
 #include "Pictal/tests/RotoTransScene.h"
 #include "VantorLib/IVantorRectifiedImageImp.h"
 #include "VantorLib/VantorRotoTransJudge.h"
+#include "FramedCase.h"
 #include "VantorProjectFixtures.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +24,8 @@
 namespace VantorLib {
 namespace {
 
+using Testing::TFramedCase;
+
 using Fundal::kOk;
 using Fundal::T_POINT2D;
 using Fundal::Testing::TSurveyTally;
@@ -32,32 +35,6 @@ using namespace Pictal::Testing;
 // What an answer may be off by, in roundings of the pixel and of its world point (PixelTolerance).
 constexpr double kRoundings = 32;
 
-// The case's control points on a new rectified image whose corners are the photo's, framed by its model.
-struct TFramed {
-  Testing::TRectifiedRig rig;
-  int32_t code = Fundal::kFailed;
-  IGfxRotoTrans* rotoTrans = nullptr;
-
-  explicit TFramed(const TGeorefCase& c) {
-    IVantorRectifiedImage& image = *rig.rectified;
-    EXPECT_EQ(image.SetTrapezium(c.corners), kOk);
-    for (size_t i = 0; i < c.pixels.size(); ++i) {
-      VantorRctfdGCPoint point{};
-      point.size = sizeof point;
-      point.id = 0xFFFFFFFF;
-      std::snprintf(point.code, sizeof point.code, "P%zu", i + 1);
-      point.photoPt = c.pixels[i];
-      point.objPt = {c.worlds[i].x, c.worlds[i].y, 0};
-      EXPECT_EQ(image.AddGCPoint(&point, nullptr), kOk);
-    }
-    code = image.CalcRotoTrans(c.model == kBilinear ? kRotoTransByPointsBilinear : kRotoTransByPointsAffine,
-                               &rotoTrans);
-  }
-  ~TFramed() {
-    if (rotoTrans != nullptr) rotoTrans->Release();
-  }
-  int32_t Fault() const { return dynamic_cast<IVantorRectifiedImageImp&>(*rig.rectified).RotoTransFault(); }
-};
 
 // The case's points fitted by its model as the image fits them, without the image's judge.
 IGfxRotoTrans& FitWithoutJudge(Pictal::IGfxRotoTransImp& fit, const TGeorefCase& c) {
@@ -78,7 +55,7 @@ TEST(IVantorRectifiedImageFramingSurvey, EveryFramingIsAcceptedAndRightBothWaysO
   int refusedForLayout = 0;
   for (const TGeorefCase& c : GeorefSweep({kAffine, kBilinear})) {
     const std::string model = ModelName(c.model);
-    const TFramed framed(c);
+    const TFramedCase framed(c);
     const bool layoutRefused = framed.code != kOk && (framed.Fault() == kRotoTransOnOneLine ||
                                                       framed.Fault() == kRotoTransBendNotFixed);
     tally.Add(model + " framing", PlaceOf(c), framed.code == kOk || layoutRefused,
@@ -103,7 +80,7 @@ TEST(IVantorRectifiedImageFramingSurvey, ABilinearFramingOfAMetreAtUtmBringsItsP
   c.pixels = {{600, 400}, {5400, 500}, {5300, 3600}, {700, 3500}};
   c.worlds.clear();
   for (const T_POINT2D& p : c.pixels) c.worlds.push_back(c.Truth(p));
-  const TFramed framed(c);
+  const TFramedCase framed(c);
   ASSERT_EQ(framed.code, kOk);
   for (size_t i = 0; i < c.pixels.size(); ++i) {
     T_POINT2D back{};

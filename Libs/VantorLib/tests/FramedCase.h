@@ -1,0 +1,45 @@
+// A georeference case framed as the Georeferencing wizard frames it: its control points on a new
+// rectified image whose corners are the photo's, fitted by the case's model through the image's judge.
+#pragma once
+
+#include "Fundal/ResultCodes.h"
+#include "Pictal/IGfxRotoTrans.h"
+#include "Pictal/tests/RotoTransScene.h"
+#include "VantorLib/IVantorRectifiedImageImp.h"
+#include "VantorProjectFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+namespace VantorLib::Testing {
+
+struct TFramedCase {
+  TRectifiedRig rig;
+  int32_t code = Fundal::kFailed;
+  Pictal::IGfxRotoTrans* rotoTrans = nullptr;
+
+  explicit TFramedCase(const Pictal::Testing::TGeorefCase& c) {
+    IVantorRectifiedImage& image = *rig.rectified;
+    EXPECT_EQ(image.SetTrapezium(c.corners), Fundal::kOk);
+    for (size_t i = 0; i < c.pixels.size(); ++i) {
+      VantorRctfdGCPoint point{};
+      point.size = sizeof point;
+      point.id = 0xFFFFFFFF;
+      std::snprintf(point.code, sizeof point.code, "P%zu", i + 1);
+      point.photoPt = c.pixels[i];
+      point.objPt = {c.worlds[i].x, c.worlds[i].y, 3.25};
+      EXPECT_EQ(image.AddGCPoint(&point, nullptr), Fundal::kOk);
+    }
+    const bool bilinear = c.model == Pictal::Testing::kBilinear;
+    code = image.CalcRotoTrans(bilinear ? kRotoTransByPointsBilinear : kRotoTransByPointsAffine, &rotoTrans);
+  }
+  ~TFramedCase() {
+    if (rotoTrans != nullptr) rotoTrans->Release();
+  }
+  TFramedCase(const TFramedCase&) = delete;
+  TFramedCase& operator=(const TFramedCase&) = delete;
+  int32_t Fault() const { return dynamic_cast<IVantorRectifiedImageImp&>(*rig.rectified).RotoTransFault(); }
+};
+
+} // namespace VantorLib::Testing
