@@ -75,7 +75,9 @@ bool OpeningGoesOn(uint64_t done, uint64_t total) {
   TOpenImageProgress* opening = currentOpening;
   // Once the window shows, nothing is cancelled any more: a drawing reloaded meanwhile (another window's)
   // must load whole.
-  return opening == nullptr || opening->showing_ || opening->GoOn(kMsgLoadingDrawing, std::min(done, total), std::max<uint64_t>(total, 1));
+  if (opening == nullptr || opening->showing_) return true;
+  opening->figures_ = std::max(opening->figures_, total);
+  return opening->GoOn(kMsgLoadingDrawing, std::min(done, total), std::max<uint64_t>(total, 1));
 }
 
 bool OpeningCancelled() { return currentOpening != nullptr && currentOpening->Cancelled(); }
@@ -85,7 +87,10 @@ bool OpeningStepWithoutShare() {
   if (opening == nullptr || opening->Cancelled()) return false;
   opening->showing_ = true;
   const auto phase = [opening] { return opening->Phase(kMsgDisplayingDrawing); };
-  if (!opening->steps_.Show(kMsgDisplayingDrawing, phase, /*busy=*/true)) return false;
+  const bool slowly = opening->figures_ >= kFiguresDisplayedSlowly;
+  if (!(slowly ? opening->steps_.ShowNow(kMsgDisplayingDrawing, phase, /*busy=*/true)
+               : opening->steps_.Show(kMsgDisplayingDrawing, phase, /*busy=*/true)))
+    return false;
   QCoreApplication::processEvents();
   return true;
 }

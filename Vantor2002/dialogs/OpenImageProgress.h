@@ -66,6 +66,7 @@ private:
   QString Phase(uint32_t phaseId) const;
 
   std::string fileName_;
+  uint64_t figures_ = 0;  // of the drawing loaded
   bool showing_ = false; // the step without share has begun
   TOpenImageProgress* outer_;
   TQuietSteps<TOpenImageWaitDialog> steps_;
@@ -82,9 +83,13 @@ bool OpeningCancelled();
 
 // Before a step of the opening that reports no share (showing the window: the drawing's display list,
 // the first paint of a large image): the progress window, when it is up or the quiet second is over,
-// says what is being done, with a busy bar and no cancel, which the step could not heed. True when the
-// progress window is up (the main window disabled), so that the step may paint at once.
+// says what is being done, with a busy bar and no cancel, which the step could not heed; over a drawing
+// of kFiguresDisplayedSlowly figures or more it shows at once, since the display of such a drawing
+// alone takes seconds however soon it loaded. True when the progress window is up (the main window
+// disabled), so that the step may paint at once.
 bool OpeningStepWithoutShare();
+// About a second's display on an ordinary desktop (81,922 figures took some 3.5 s).
+inline constexpr uint64_t kFiguresDisplayedSlowly = 20000;
 
 // While it lives, `files` images are added: the decodes of this thread report the reading of the file
 // under way, and the caller the share of its copy (GoOn). For the first second nothing is shown; from

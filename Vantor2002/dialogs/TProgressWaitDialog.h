@@ -171,6 +171,12 @@ public:
   bool Show(uint64_t step, const Words& words, bool busy) {
     return ShowAt(clock_.NowMs(), step, words, busy);
   }
+  // The window showing step `step` at once, quiet time or not: for a step known to take long that
+  // cannot report its share.
+  template <class Words>
+  bool ShowNow(uint64_t step, const Words& words, bool busy) {
+    return ShowAt(clock_.NowMs(), step, words, busy, /*quietMs=*/0);
+  }
   bool Cancelled() const { return cancelled_; }
 
   static constexpr uint32_t kLookMs = 100;
@@ -178,8 +184,12 @@ public:
 private:
   template <class Words>
   bool ShowAt(uint32_t nowMs, uint64_t step, const Words& words, bool busy) {
+    return ShowAt(nowMs, step, words, busy, quietMs_);
+  }
+  template <class Words>
+  bool ShowAt(uint32_t nowMs, uint64_t step, const Words& words, bool busy, uint32_t quietMs) {
     const bool made = window_.Shown() == nullptr;
-    Window* window = window_.At(nowMs, quietMs_, words);
+    Window* window = window_.At(nowMs, quietMs, words);
     if (window == nullptr) return false;
     if (made) step_ = step;
     window->ShowShare(!busy, cancellable_);

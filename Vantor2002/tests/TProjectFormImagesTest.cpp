@@ -183,7 +183,7 @@ public:
       : TProgressClock([] { return OpenImageWaitDialog.data(); }, stepMs, cancelAt, std::move(cancelIn)) {}
 };
 
-// What the progress window shows, each time it paints another phase: its phase, bar and cancel button.
+// What the progress window shows, each time it paints another phase, bar or cancel button.
 class TPhaseWatcher : public QObject {
 public:
   TPhaseWatcher() { QApplication::instance()->installEventFilter(this); }
@@ -194,8 +194,10 @@ protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     TOpenImageWaitDialog* window = OpenImageWaitDialog.data();
     if (event->type() == QEvent::Paint && window != nullptr && watched == window->StatusLabel()) {
-      const std::string phase = window->StatusLabel()->text().toStdString();
-      if (seen.empty() || seen.back().phase != phase) seen.push_back(TOpeningClock::SeenOn(*window));
+      const TOpeningClock::TSeen now = TOpeningClock::SeenOn(*window);
+      if (seen.empty() || seen.back().phase != now.phase || seen.back().maximum != now.maximum ||
+          seen.back().cancelEnabled != now.cancelEnabled)
+        seen.push_back(now);
     }
     return QObject::eventFilter(watched, event);
   }
@@ -253,6 +255,27 @@ TEST(TProjectFormOpenSrcImageForm, ADrawingLongToLoadShowsItsProgressWhoseCancel
   uint32_t entities = 0;
   ASSERT_EQ(window->Drawing()->GetEntityCount(&entities), Fundal::kOk);
   EXPECT_EQ(entities, kFigures);
+  EXPECT_EQ(rig.Window().ImgFormCount(), 1u);
+}
+
+// A drawing of many figures loaded within the quiet second still takes seconds to display (81,922
+// figures: 4.4 s with no window): the progress window shows its busy step at once, and goes with it.
+TEST(TProjectFormOpenSrcImageForm, ADrawingLongToDisplayShowsItsStepAtOnce) {
+  TProjectWindowRig rig;
+  const std::string photo = TProjectWindowRig::MakeImage(rig.PrjFolder() + "facade.jpg", 16, 16);
+  rig.Window().DoCmd_AddSrcImage(photo);
+  AddPoints(rig, 1, kFiguresDisplayedSlowly);
+  TOpeningClock still(0, "", 0);
+  const TProgressClockScope clock(still);
+  const TPhaseWatcher painted;
+  QWidget* window = rig.Window().OpenSrcImageForm(1);
+  ASSERT_NE(window, nullptr);
+  ASSERT_FALSE(painted.seen.empty());
+  for (const TOpeningClock::TSeen& seen : painted.seen) EXPECT_EQ(seen.phase, "#4527 facade.jpg");
+  EXPECT_EQ(painted.seen.back().maximum, 0);
+  EXPECT_FALSE(painted.seen.back().cancelEnabled);
+  EXPECT_EQ(OpenImageWaitDialog.data(), nullptr);
+  EXPECT_TRUE(MainForm->isEnabled());
   EXPECT_EQ(rig.Window().ImgFormCount(), 1u);
 }
 
