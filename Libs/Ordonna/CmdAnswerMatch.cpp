@@ -302,16 +302,23 @@ std::string_view TrimTypedBlanks(std::string_view text) {
   return text;
 }
 
+std::string PointedWord(std::string_view word) {
+  const size_t at = word.find(',');
+  if (at == std::string_view::npos || word.find(',', at + 1) != std::string_view::npos) return {};
+  std::string pointed(word);
+  pointed[at] = '.';
+  return pointed;
+}
+
 std::string PointedLine(std::span<const std::string> types, std::string_view line) {
   std::string pointed;
   bool comma = false;
   for (const std::string_view word : WordsOf(line, /*atCommas=*/false)) {
-    const size_t at = word.find(',');
-    if (at != std::string_view::npos && word.find(',', at + 1) != std::string_view::npos) return {};
-    comma = comma || at != std::string_view::npos;
+    const std::string decimal = PointedWord(word);
+    if (decimal.empty() && word.find(',') != std::string_view::npos) return {};  // more than one comma
+    comma = comma || !decimal.empty();
     if (!pointed.empty()) pointed += ',';
-    pointed += word;
-    if (at != std::string_view::npos) pointed[pointed.size() - word.size() + at] = '.';
+    pointed += decimal.empty() ? std::string(word) : decimal;
   }
   if (!comma) return {};
   for (const std::string& type : types) {

@@ -89,6 +89,8 @@ TTypedDecimal ReadTypedDecimal(std::string_view text, TDecimalForm written);
 size_t BlankLengthAt(std::string_view text, size_t at);
 // `text` without the blanks, and the other control characters, before and after it.
 std::string_view TrimTypedBlanks(std::string_view text);
+// `word` with its one comma made a point (a decimal comma); empty where it has none or more than one.
+std::string PointedWord(std::string_view word);
 
 // -- Answers ------------------------------------------------------------------------------------------------
 

@@ -5,7 +5,6 @@
 #include "VantorLib/IVantorCmpImageImp.h"
 #include "VantorLib/IVantorRectifiedImage.h"
 #include "VantorLib/TVantorModelList.h"
-#include "VantorLib/VantorLayoutJudge.h"
 
 #include <span>
 

@@ -188,14 +188,25 @@ double MapUncertaintyPx(TLayoutModel model, std::span<const T_POINT2D> pixels, c
   return std::isfinite(uncertainty) ? uncertainty : kInfinity;
 }
 
-int32_t JudgeLayout(TLayoutModel model, std::span<const T_POINT2D> pixels, const TPhotoBox& photo,
-                    double* uncertaintyPx, double noisePx) {
-  const double uncertainty = MapUncertaintyPx(model, pixels, photo, noisePx);
+namespace {
+
+// JudgeLayout with the map's uncertainty at unit noise already known: the uncertainty grows with the
+// noise alone, so one fit of the layout serves every noise it is judged at.
+int32_t LayoutFault(TLayoutModel model, std::span<const T_POINT2D> pixels, const TPhotoBox& photo,
+                    double unitUncertaintyPx, double noisePx, double* uncertaintyPx) {
+  const double uncertainty = std::isfinite(unitUncertaintyPx) ? noisePx * unitUncertaintyPx : kInfinity;
   if (uncertaintyPx != nullptr) *uncertaintyPx = uncertainty;
   if (uncertainty <= kMaxMapUncertaintyPx) return kRotoTransSound;
   const bool bendFree = model == TLayoutModel::kBilinear &&
                         MapUncertaintyPx(TLayoutModel::kAffine, pixels, photo, noisePx) <= kMaxMapUncertaintyPx;
   return bendFree ? kRotoTransBendNotFixed : kRotoTransOnOneLine;
+}
+
+}  // namespace
+
+int32_t JudgeLayout(TLayoutModel model, std::span<const T_POINT2D> pixels, const TPhotoBox& photo,
+                    double* uncertaintyPx, double noisePx) {
+  return LayoutFault(model, pixels, photo, MapUncertaintyPx(model, pixels, photo, 1.0), noisePx, uncertaintyPx);
 }
 
 int32_t JudgeFitOverPhoto(Pictal::IGfxRotoTrans& fitted, const TPhotoBox& photo, double* uncertaintyPx) {
@@ -207,10 +218,13 @@ int32_t JudgeFitOverPhoto(Pictal::IGfxRotoTrans& fitted, const TPhotoBox& photo,
   if (!PairsOf(fitted, pairs, model)) return kRotoTransSound;
   std::vector<T_POINT2D> pixels(pairs.size());
   std::transform(pairs.begin(), pairs.end(), pixels.begin(), [](const auto& pair) { return pair.first; });
-  if (const int32_t fault = JudgeLayout(model, pixels, photo, &uncertainty); fault != kRotoTransSound) return fault;
+  const double unit = MapUncertaintyPx(model, pixels, photo, 1.0);
+  if (const int32_t fault = LayoutFault(model, pixels, photo, unit, kClickNoiseFloorPx, &uncertainty);
+      fault != kRotoTransSound)
+    return fault;
   if (FoldsOrCollapses(fitted, photo)) return kRotoTransMapsDisagree;
   const double noise = std::max(ResidualNoisePx(fitted, pairs, model), kClickNoiseFloorPx);
-  return JudgeLayout(model, pixels, photo, &uncertainty, noise);
+  return LayoutFault(model, pixels, photo, unit, noise, &uncertainty);
 }
 
 }  // namespace VantorLib

@@ -1,6 +1,7 @@
 #include "VantorLib/VantorUsableNumbers.h"
 
 #include "Contara/IRecList.h"
+#include "Contara/TRecListAccess.h"
 #include "VantorLib/VantorModelRecords.h"
 #include "VantorLib/VantorProjectRecords.h"
 #include "VantorLib/VantorRotoTransJudge.h"
@@ -54,14 +55,10 @@ bool UsableVertex(const VS_VANTORVECTORVERTEX& vertex) { return UsablePoint(vert
 
 bool UsableRecord(const VS_VANTORVECTOR& vector) {
   if (!UsableVectorFields(vector)) return false;
-  if (vector.vertices == nullptr) return true;
-  Contara::TRecListNodeType_Dummy* node = nullptr;
-  for (vector.vertices->GetFirst(&node); node != nullptr; vector.vertices->GetNext(node, &node)) {
-    void* data = nullptr;
-    vector.vertices->GetDataEx(node, &data);
-    if (!UsableVertex(*static_cast<const VS_VANTORVECTORVERTEX*>(data))) return false;
-  }
-  return true;
+  bool usable = true;
+  Contara::ForEachRecord<const VS_VANTORVECTORVERTEX>(
+      vector.vertices, [&usable](const VS_VANTORVECTORVERTEX& vertex) { usable = usable && UsableVertex(vertex); });
+  return usable;
 }
 
 bool UsableImageNumbers(const VS_IMAGEBASE& image, const Fundal::T_POINT2D& opticalAxis) {

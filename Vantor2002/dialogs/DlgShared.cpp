@@ -78,10 +78,8 @@ Ordonna::TTypedDecimal ReadFront(std::string_view text, TNumberKind kind) {
 
 // `typed` with its one comma made a point, where that is a real read whole; else empty.
 std::string PointedText(const std::string& typed) {
-  const size_t comma = typed.find(',');
-  if (comma == std::string::npos || typed.find(',', comma + 1) != std::string::npos) return {};
-  std::string pointed = typed;
-  pointed[comma] = '.';
+  const std::string pointed = Ordonna::PointedWord(typed);
+  if (pointed.empty()) return {};
   const Ordonna::TTypedDecimal read = ReadFront(pointed, TNumberKind::kReal);
   return read.length == pointed.size() ? pointed : std::string();
 }

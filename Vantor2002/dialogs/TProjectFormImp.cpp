@@ -26,6 +26,7 @@
 #include <QVBoxLayout>
 
 #include "Fundal/ResultCodes.h"
+#include "Fundal/TModifiedMarks.h"
 #include "Fundal/TRefPtr.h"
 #include "Pixora/IBaseImage.h"
 #include "Pixora/IImgIOExpert.h"
@@ -333,12 +334,10 @@ std::string TProjectFormImp::RelocateImage(VantorLib::IVantorImage& image) {
   if (search.found == TImageFileFound::kOtherPicture) return Msg(kMsgOtherPictureNotTaken, {path, search.beside});
   if (search.found != TImageFileFound::kSamePicture) return {};
   // The file the image now reads is not a change the user made: the project stays as modified as it was.
-  const bool projectModified = Project()->CheckModified() == Fundal::kOk;
-  const bool imageModified = image.CheckModified() == Fundal::kOk;
-  if (image.SetFileName(search.beside.c_str()) != Fundal::kOk) return Msg(kMsgOtherPictureNotTaken, {path, search.beside});
-  if (!imageModified) image.SetModified(0);
-  if (!projectModified) Project()->SetModified(0);
-  return Msg(kMsgSamePictureTaken, {path, search.beside});
+  const Fundal::TModifiedMarks marks(&image);
+  const bool taken = image.SetFileName(search.beside.c_str()) == Fundal::kOk;
+  marks.Restore();
+  return Msg(taken ? kMsgSamePictureTaken : kMsgOtherPictureNotTaken, {path, search.beside});
 }
 
 TProjectFormImp::~TProjectFormImp() {

@@ -98,15 +98,16 @@ TWorldOf WorldMapOf(ISelectionEditSite& site) {
   return [&site](const T_POINT2D& image) { return site.WorldOf(image); };
 }
 
-// `vector` changed by `fx`, its world points then taken from its image points.
-int32_t ChangeVector(ISelectionEditSite& site, IVantorVector& vector, const VantorVectorGFx& fx) {
+// `vector` changed by `fx`, its world points then taken from its image points through `worldOf`.
+int32_t ChangeVector(const TWorldOf& worldOf, IVantorVector& vector, const VantorVectorGFx& fx) {
   if (const int32_t code = vector.ApplyGeometricFx(&fx); code != kOk) return code;
-  return UpdateVectorWorldCoords(vector, WorldMapOf(site));
+  return UpdateVectorWorldCoords(vector, worldOf);
 }
 
 // A copy of `vector` changed by `fx` and shown by a new entity; a copy that cannot be changed or
 // shown would be data the window cannot show or select, so it is deleted again.
-void AddChangedCopy(ISelectionEditSite& site, IVantorVector& vector, const VantorVectorGFx& fx) {
+void AddChangedCopy(ISelectionEditSite& site, const TWorldOf& worldOf, IVantorVector& vector,
+                    const VantorVectorGFx& fx) {
   IVantorVector* made = nullptr;
   if (vector.Clone(&made, nullptr) != kOk || made == nullptr) return;
   const auto copy = TRefPtr<IVantorVector>::Adopt(made);
@@ -114,7 +115,7 @@ void AddChangedCopy(ISelectionEditSite& site, IVantorVector& vector, const Vanto
   // A copied hatch lies off its original's boundaries: it keeps its own paths and follows none.
   if (auto* hatch = Fundal::CastTo<VantorLib::IVantorVectorHatch, VantorLib::IVantorVectorHatchImp>(copy.get()))
     hatch->MakeNonAssociative();
-  if (ChangeVector(site, *copy.get(), fx) == kOk && VectorToCADEntity(site.Drawing(), copy.get(), &entity) == kOk) {
+  if (ChangeVector(worldOf, *copy.get(), fx) == kOk && VectorToCADEntity(site.Drawing(), copy.get(), &entity) == kOk) {
     entity->Release();
     return;
   }
@@ -153,8 +154,8 @@ void EditEntity(TEditWalk& walk, ICADEntity& entity) {
   const TRefPtr<IVantorVector> vector = EntityVector(entity, walk.site.Vectors());
   if (!vector) return;
   if (walk.copy) {
-    AddChangedCopy(walk.site, *vector.get(), walk.fx);
-  } else if (ChangeVector(walk.site, *vector.get(), walk.fx) == kOk) {
+    AddChangedCopy(walk.site, walk.worldOf, *vector.get(), walk.fx);
+  } else if (ChangeVector(walk.worldOf, *vector.get(), walk.fx) == kOk) {
     walk.edit.ApplyTo(entity);
   }
 }
@@ -212,6 +213,7 @@ int32_t EditSelectedRecords(TEditWalk& walk, Planora::ICADDrawingImp& drawing,
 struct TOffsetWalk {
   ISelectionEditSite& site;
   VantorVectorGFx fx;
+  TWorldOf worldOf = WorldMapOf(site);
 };
 
 int32_t OffsetEntityCB(ICADEntity* entity, void* user) {
@@ -220,7 +222,7 @@ int32_t OffsetEntityCB(ICADEntity* entity, void* user) {
   const TEntityKind k = KindOf(*entity);
   if (walk.site.ShowsRecord(k.kind, k.appId)) return kGoOn;
   if (const TRefPtr<IVantorVector> vector = EntityVector(*entity, walk.site.Vectors()); vector)
-    AddChangedCopy(walk.site, *vector.get(), walk.fx);
+    AddChangedCopy(walk.site, walk.worldOf, *vector.get(), walk.fx);
   return kGoOn;
 }
 
