@@ -121,9 +121,10 @@ void TPatternCmdHandler::Reject() {
 
 int32_t TPatternCmdHandler::InternalHandleUserInput(const char* line) {
   // A user who finished a figure and types a command means the command, not a word of the restarted
-  // tool; Enter there, where the step takes no empty answer, means "no more figures".
+  // tool; Enter there, where the step takes no empty answer, means "no more figures". Where the step
+  // asks for words, any word is the answer: a text may say "line".
   const bool afterFigure = line != nullptr && WaitsAfterFigure();
-  if (afterFigure && line[0] != '\0' && NamesCommand(line)) {
+  if (afterFigure && line[0] != '\0' && !StepTakesText() && NamesCommand(line)) {
     EndAndRun(line);
     return kOk;
   }
@@ -188,6 +189,11 @@ bool TPatternCmdHandler::WaitsAfterFigure() const {
          step_ == static_cast<uint32_t>(table_.stepOfPhase[0]);
 }
 
+bool TPatternCmdHandler::StepTakesText() const {
+  const TCmdStep* step = CurrentStep();
+  return step != nullptr && step->keys.find_first_of(table_.textKeys) != std::string_view::npos;
+}
+
 bool TPatternCmdHandler::NamesCommand(const char* line) const {
   Ordonna::ICmdContext* root = nullptr;
   if (cmdProcessor_ == nullptr || cmdProcessor_->GetRootCtx(&root) != kOk || root == nullptr) return false;
@@ -239,8 +245,10 @@ void TPatternCmdHandler::Click(const T_POINT3D& point, int32_t flag) {
     return;
   }
   const bool outer = std::exchange(typing_, true);
-  SimulateClick(&point, flag);
+  const int32_t clicked = SimulateClick(&point, flag);
   typing_ = outer;
+  // The window said why it refused the point; the step asks again.
+  if (clicked == Ordonna::kClickRefused) DoStep();
 }
 
 // -- Points the figure cannot take ------------------------------------------------------------------

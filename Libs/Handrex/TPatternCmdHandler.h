@@ -13,7 +13,8 @@
 //   roto-translation and the table has one); P clicks a point (real x, y, z with flag 0 in real mode;
 //   x, y and z 0 with flag 1 otherwise); I sends the tool an Escape and prompts again when the tool
 //   refuses it, or, in the step entered by D, goes back one step without a key; D enters that step.
-// - A point that is not finite is never clicked: the error message and the prompt again.
+// - A point that is not finite is never clicked: the error message and the prompt again. A point the
+//   window refuses (Ordonna::kClickRefused: it said why) gets the prompt again.
 // - A point pressed or typed where the phase's rule refuses it (TPointRule: a figure of no size, an
 //   edit from its base onto its base) never reaches the tool: the table's refused-point message and
 //   the prompt again. Typed points come to the tool as clicks, so one check sees both; each is judged
@@ -23,7 +24,8 @@
 // - A tool that finished a figure starts again at its first step. There, where no point was given
 //   since, a line naming a command ends the tool (the window's select tool taking over, as after Esc)
 //   and runs that command, before the step's own words ("l" draws a line rather than switching to
-//   logic); an empty line the step takes no answer for ends the tool too. Points, and every line of a
+//   logic); an empty line the step takes no answer for ends the tool too. A step that takes any text
+//   (a key of the table's textKeys) takes a command's name as its words. Points, and every line of a
 //   step reached otherwise, are answers as above.
 // - Where the point answer gives the Z (zFromPoint), a point typed without its z is refused, with why
 //   as the step's other answers read it ("1,5" is a decimal comma: type 1.5).
@@ -108,6 +110,8 @@ class TPatternCmdHandler : public ICADToolCmdHandler {
   void PointAnswer(const Ordonna::TCmdHandlerParsedAnswer& answer);
   // Whether the tool started again after a figure and waits for its first point.
   bool WaitsAfterFigure() const;
+  // Whether the current step takes any line of text as an answer (one of its keys is a text key).
+  bool StepTakesText() const;
   // Whether `line` names a command the processor's root context finds.
   bool NamesCommand(const char* line) const;
   // Ends the tool, the window's select tool taking over as after the user's Esc; then runs `command`

@@ -19,6 +19,8 @@ namespace Ordonna {
 class IRootCmdContext;
 
 inline constexpr size_t kCmdCtxNameSize = 128; // a context's name, terminator included
+// SimulateClick's answer for a point the context refused, having said why: the caller asks again.
+inline constexpr int32_t kClickRefused = 40;
 
 // Called for each registration in order; a nonzero answer stops the walk.
 using TCmdCtxEnumProc = int32_t (*)(const TCmdCtxRegEntry* entry, void* user);
@@ -106,6 +108,7 @@ public:
   // Activates the named interactive tool. Base: kNotImplemented.
   virtual int32_t SelectTool(const char* toolName) = 0;
   // Feeds a point to the active tool as a click; flag 1: logic (image) coordinates, 0: real ones.
+  // kClickRefused: the context refused the point and told the user why; no tool saw it.
   // Base: kNotImplemented.
   virtual int32_t SimulateClick(const Fundal::T_POINT3D* point, int32_t flag) = 0;
   // Routes an application command code. Direction 0 (down): to the active child, kNo without one.

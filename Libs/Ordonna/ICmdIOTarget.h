@@ -17,12 +17,12 @@ namespace Ordonna {
 enum TCmdStdMsg : int32_t {
   kStdMsgCancelled = 0,     // a running command was cancelled; no argument
   kStdMsgUnknownCmd = 1,    // a typed name was not found; the name
-  kStdMsgStartFailed = 2,   // a command failed to start; its first name
+  kStdMsgStartFailed = 2,   // a command failed to start; its shown name (ShownName)
   kStdMsgKind3 = 3,         // not given by the processor; no argument
   kStdMsgKind4 = 4,         // not given by the processor; no argument
   kStdMsgTransparent = 5,   // a kept-alive command started itself over a suspended one; its first name
   kStdMsgKind6 = 6,         // not given by the processor; an argument
-  kStdMsgStartRefused = 7,  // a command refused to start; its first name
+  kStdMsgStartRefused = 7,  // a command refused to start; its shown name (ShownName)
   // Why a typed line was refused, after the handler's own message (ICmdHandlerImp::SayRefusal); the
   // number as typed (TRefusedNumber).
   kStdMsgNotFinite = 8,     // a word naming no finite number (nan, inf)

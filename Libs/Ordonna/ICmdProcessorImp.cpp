@@ -26,11 +26,10 @@ using Fundal::kOutOfMemory;
 
 namespace {
 
-// A registration's first name as a terminated text.
-class TFirstName {
+// A name of a registration as a terminated text.
+class TNameText {
 public:
-  explicit TFirstName(const TCmdCtxRegEntry& entry) {
-    const std::string_view name = FieldText(entry.name1);
+  explicit TNameText(std::string_view name) {
     std::memcpy(text_, name.data(), name.size());
     text_[name.size()] = '\0';
   }
@@ -214,7 +213,7 @@ int32_t ICmdProcessorImp::RunCmd(ICmdContext* ctx, const TCmdCtxRegEntry* entry)
   if (keptAlive) LeaveWaitingStack(handler);
   else if (e.createHandler != nullptr) handler = e.createHandler(&e, this);
   if (handler == nullptr) {
-    PrintStdMsg(kStdMsgStartFailed, TFirstName(e).c_str());
+    PrintStdMsg(kStdMsgStartFailed, TNameText(ShownName(e)).c_str());
     ResumeAfterEnd(resumeCtx);
     return kOutOfMemory;
   }
@@ -234,8 +233,8 @@ int32_t ICmdProcessorImp::RunCmd(ICmdContext* ctx, const TCmdCtxRegEntry* entry)
     EndSuspended(handler, ended, /*onlyIfWaiting=*/true);
     return kOk;
   }
-  if (state == kCmdRefused) PrintStdMsg(kStdMsgStartRefused, TFirstName(e).c_str());
-  else if (state != kCmdFinished && state != kCmdFinishedToo) PrintStdMsg(kStdMsgStartFailed, TFirstName(e).c_str());
+  if (state == kCmdRefused) PrintStdMsg(kStdMsgStartRefused, TNameText(ShownName(e)).c_str());
+  else if (state != kCmdFinished && state != kCmdFinishedToo) PrintStdMsg(kStdMsgStartFailed, TNameText(ShownName(e)).c_str());
   CmdHandlerTerminated(handler);
   return kOk;
 }
@@ -309,8 +308,8 @@ int32_t ICmdProcessorImp::KeepAliveCmdHandlerStarted(ICmdHandler* handler) {
   if (suspendedOn != nullptr && suspendedOn != entry.ownerCtx) RememberResume(handler, suspendedOn);
 
   if (const auto target = Hold(ioTarget_)) target->ShowPrompt("");
-  if (CmdHandlerRunningTrasparently() == kOk) PrintStdMsg(kStdMsgTransparent, TFirstName(entry).c_str());
-  else PrintLine(TFirstName(entry).c_str());
+  if (CmdHandlerRunningTrasparently() == kOk) PrintStdMsg(kStdMsgTransparent, TNameText(FieldText(entry.name1)).c_str());
+  else PrintLine(TNameText(FieldText(entry.name1)).c_str());
   return kOk;
 }
 

@@ -50,4 +50,11 @@ std::string_view FieldText(const char (&field)[N]) {
   return std::string_view(field, ::strnlen(field, N));
 }
 
+// The name a user knows the command by: its second name (the command tables give it in the user's
+// language), or its first where it has none.
+inline std::string_view ShownName(const TCmdCtxRegEntry& entry) {
+  const std::string_view second = FieldText(entry.name2);
+  return second.empty() ? FieldText(entry.name1) : second;
+}
+
 } // namespace Ordonna

@@ -95,6 +95,8 @@ void* IRctfdImgCmdCtx::CastTo(Fundal::ClassIdRef classId) {
 
 IImageToolOwner* IRctfdImgCmdCtx::ToolOwner() const { return window_.ToolOwner(); }
 
+Pixora::IRasterImage* IRctfdImgCmdCtx::Raster() const { return window_.ImageRaster(); }
+
 Pictal::IGfxRotoTrans* IRctfdImgCmdCtx::AcquireTransform() const { return TransformOf(window_.RectifiedImage()); }
 
 std::optional<int32_t> IRctfdImgCmdCtx::QueryWindowObject(std::string_view name, Fundal::IStdInterface** out) {

@@ -32,6 +32,7 @@ public:
 
 protected:
   IImageToolOwner* ToolOwner() const override;
+  Pixora::IRasterImage* Raster() const override;
   Pictal::IGfxRotoTrans* AcquireTransform() const override;
   // "Drawing", "Vectors" and "DocumentSettings".
   std::optional<int32_t> QueryWindowObject(std::string_view name, Fundal::IStdInterface** out) override;

@@ -53,6 +53,8 @@ void* ISrcImgCmdCtx::CastTo(Fundal::ClassIdRef classId) {
 
 IImageToolOwner* ISrcImgCmdCtx::ToolOwner() const { return window_.ToolOwner(); }
 
+Pixora::IRasterImage* ISrcImgCmdCtx::Raster() const { return window_.ImageRaster(); }
+
 int32_t ISrcImgCmdCtx::DispatchAppCmd(uint32_t /*code*/, void* /*data*/, int32_t /*direction*/) { return kNo; }
 
 int32_t ISrcImgCmdCtx::QueryDataValue(const char* key, void* out) {

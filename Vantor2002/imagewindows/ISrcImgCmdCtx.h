@@ -32,6 +32,7 @@ public:
 
 protected:
   IImageToolOwner* ToolOwner() const override;
+  Pixora::IRasterImage* Raster() const override;
   Pictal::IGfxRotoTrans* AcquireTransform() const override { return nullptr; }
 
 private:

@@ -1,6 +1,10 @@
 #include "imagewindows/ImageCmdCtx.h"
 
+#include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "Fundal/ResultCodes.h"
@@ -11,6 +15,8 @@
 #include "Ordonna/ICmdProcessor.h"
 #include "Penvale/TToolGeometry.h"
 #include "Pictal/IGfxRotoTrans.h"
+#include "Pixora/IRasterImage.h"
+#include "Toolra/CheckedFormat.h"
 #include "imagewindows/IImageToolOwner.h"
 #include "shell/AppCmdProcessor.h"
 #include "shell/AppMessageIds.h"
@@ -69,14 +75,47 @@ int32_t IImageCmdCtx::SelectTool(const char* toolName) {
   if (tools == nullptr) return kFailed;
   // An edit of the selection with nothing selected would ask for its points and change nothing.
   if (tools->SelectionMissingFor(toolName)) {
-    Ordonna::ICmdIOTarget* target = nullptr;
-    if (processor_ != nullptr && processor_->GetIOTarget(&target) == kOk && target != nullptr) {
-      const auto held = Fundal::TRefPtr<Ordonna::ICmdIOTarget>::Adopt(target);
-      target->PrintLine(GetAppMessage(kMsgSelectObjectsFirst).c_str());
-    }
+    Say(GetAppMessage(kMsgSelectObjectsFirst));
     return kNo;
   }
   return tools->SelectToolByName(toolName);
+}
+
+void IImageCmdCtx::Say(const std::string& text) {
+  Ordonna::ICmdIOTarget* target = nullptr;
+  if (processor_ != nullptr && processor_->GetIOTarget(&target) == kOk && target != nullptr) {
+    const auto held = Fundal::TRefPtr<Ordonna::ICmdIOTarget>::Adopt(target);
+    target->PrintLine(text.c_str());
+  }
+}
+
+namespace {
+
+// A number as a user types it: decimals, as few as tell it apart, never an exponent.
+std::string TypedNumberText(double value) {
+  char text[400];
+  const auto written = std::to_chars(std::begin(text), std::end(text), value, std::chars_format::fixed);
+  return written.ec == std::errc() ? std::string(text, written.ptr) : std::string("?");
+}
+
+} // namespace
+
+// A point typed in pixels lands far off the image only by a slip (a coordinate of another image, metres
+// typed where pixels are asked for); one image's size beyond its edges leaves room for every
+// construction a user makes around an image.
+bool IImageCmdCtx::RefusedOffImage(const Fundal::T_POINT2D& image) {
+  Pixora::IRasterImage* raster = Raster();
+  uint32_t width = 0;
+  uint32_t height = 0;
+  if (raster == nullptr || raster->GetWidth(&width) != kOk || raster->GetHeight(&height) != kOk) return false;
+  const double offX = std::max({0.0, -image.x, image.x - width});
+  const double offY = std::max({0.0, -image.y, image.y - height});
+  if (offX <= width && offY <= height) return false;
+  const std::string point = TypedNumberText(image.x) + "," + TypedNumberText(image.y);
+  Say(Toolra::FormatChecked(GetAppMessage(kMsgPixelPointOffImage),
+                            {point, TypedNumberText(std::round(std::hypot(offX, offY))),
+                             static_cast<int>(width), static_cast<int>(height)}));
+  return true;
 }
 
 int32_t IImageCmdCtx::SimulateClick(const Fundal::T_POINT3D* point, int32_t flag) {
@@ -85,7 +124,9 @@ int32_t IImageCmdCtx::SimulateClick(const Fundal::T_POINT3D* point, int32_t flag
   if (tools == nullptr) return kFailed;
   Fundal::T_POINT2D image{point->x, point->y};
   Fundal::T_POINT3D world = *point;
-  if (const auto transform = Fundal::TRefPtr<Pictal::IGfxRotoTrans>::Adopt(AcquireTransform())) {
+  const auto transform = Fundal::TRefPtr<Pictal::IGfxRotoTrans>::Adopt(AcquireTransform());
+  if ((flag != 0 || !transform) && RefusedOffImage(image)) return Ordonna::kClickRefused;
+  if (transform) {
     if (flag != 0) {
       Fundal::T_POINT2D xy{};
       transform->ApplyRotoTrans(&image, &xy);

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "Ordonna/ICmdContextImp.h"
@@ -21,6 +22,9 @@ class IToolManager;
 }
 namespace Pictal {
 class IGfxRotoTrans;
+}
+namespace Pixora {
+class IRasterImage;
 }
 
 namespace Vantor {
@@ -65,7 +69,10 @@ public:
   // nonzero, x and y are image coordinates and the world point's x, y are their transform (z kept);
   // flag 0, the point is a world point and the image point its inverse transform. Without a transform
   // both stay as given. The device point is the image point truncated toward zero and kept to the
-  // 32-bit range (NaN gives 0). Null point: kInvalidArg; without an owner kFailed.
+  // 32-bit range (NaN gives 0). Null point: kInvalidArg; without an owner kFailed. A point given in
+  // pixels (flag nonzero, or no transform) more than the image's width or height beyond its edges is
+  // refused: the command line names it, how far off it lies and the image's size, and the answer is
+  // Ordonna::kClickRefused.
   int32_t SimulateClick(const Fundal::T_POINT3D* point, int32_t flag) override;
   // With no other handler running again (flag 0), "_select" when the tool manager asks for it. kOk.
   int32_t CmdHandlerTerminated(Ordonna::TCmdCtxRegEntry* entry, int32_t flag) override;
@@ -80,6 +87,8 @@ protected:
   virtual IImageToolOwner* ToolOwner() const = 0;
   // The image-to-world transform with a reference added for the caller; null for none.
   virtual Pictal::IGfxRotoTrans* AcquireTransform() const = 0;
+  // The window's raster (no reference added); null without one.
+  virtual Pixora::IRasterImage* Raster() const = 0;
   // The window's own objects by name: the answer, or none for a name that is not the window's.
   virtual std::optional<int32_t> QueryWindowObject(std::string_view /*name*/, Fundal::IStdInterface** /*out*/) {
     return std::nullopt;
@@ -92,6 +101,11 @@ protected:
   static int32_t HandOut(Fundal::IStdInterface* object, Fundal::IStdInterface** out);
 
 private:
+  // Prints `text` as a line of the command line's history.
+  void Say(const std::string& text);
+  // Whether the pixel point `image` lies farther off the window's raster than its own size; says so.
+  bool RefusedOffImage(const Fundal::T_POINT2D& image);
+
   Ordonna::ICmdProcessor* processor_;
   std::span<const TWindowCmdRow> table_;
   Gestra::IToolManager* toolManager_ = nullptr;

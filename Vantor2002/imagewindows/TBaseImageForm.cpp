@@ -30,6 +30,7 @@
 #include "Planora/ICADEntity.h"
 #include "imagewindows/ImageWindowSeams.h"
 #include "imagewindows/TImageMagnifier.h"
+#include "shell/AppMessageIds.h"
 #include "shell/AppMessages.h"
 #include "shell/ExceptionBox.h"
 #include "shell/SnapMarkers.h"
@@ -155,6 +156,14 @@ TBaseImageForm::TBaseImageForm(Pixora::IRasterImage* image, QWidget* parent)
 }
 
 // The paint box is a child and outlives this body: it stops speaking to the tool owner first.
+std::string TBaseImageForm::CmdRefusal(uint16_t cmdId, const std::string& /*name*/) const {
+  constexpr uint16_t kCmdProperties = 701;
+  uint32_t selected = 0;
+  if (cmdId != kCmdProperties || (drawing_ != nullptr && drawing_->GetSelectedCount(&selected) == kOk && selected != 0))
+    return {};
+  return GetAppMessage(kMsgSelectObjectsFirst);
+}
+
 TBaseImageForm::~TBaseImageForm() {
   destroying_ = true;
   CancelLongPress();

@@ -365,7 +365,7 @@ uint32_t CountOr(Object* object, Getter getter, uint32_t limit) {
 } // namespace
 
 std::string TSourceImageForm::CmdRefusal(uint16_t cmdId, const std::string& name) const {
-  if (cmdId != kCmdKnownMeasure) return {};
+  if (cmdId != kCmdKnownMeasure) return TBaseImageForm::CmdRefusal(cmdId, name);
   return Toolra::FormatChecked(GetAppMessage(kMsgKnownMeasureOnPhoto), {name}) + "\n" + RealLengthHowText();
 }
 

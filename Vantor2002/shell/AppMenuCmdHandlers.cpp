@@ -39,7 +39,7 @@ int32_t ICHMenuCmdBase::InternalStart() {
   if (cmdProcessor_->ExecAppCmd(menuCode_, nullptr) == Fundal::kOk) return Ordonna::kCmdFinished;
   // The refusal says why in place of the processor's bare "could not be started".
   const std::string why =
-      MainForm != nullptr ? MainForm->CmdRefusal(static_cast<uint16_t>(menuCode_), std::string(Ordonna::FieldText(cmdEntry_.name1))) : "";
+      MainForm != nullptr ? MainForm->CmdRefusal(static_cast<uint16_t>(menuCode_), std::string(Ordonna::ShownName(cmdEntry_))) : "";
   if (why.empty() || Say(why.c_str()) == 0) return Ordonna::kCmdFailed;
   return Ordonna::kCmdFinished;
 }

@@ -15,6 +15,8 @@ inline constexpr uint32_t kMsgUnitSquarePixels = 7080;   // the unit of areas in
 // the text after the number that was not read.
 inline constexpr uint32_t kMsgTypePointed = 8203;
 inline constexpr uint32_t kMsgCommaNotRead = 8204;
+inline constexpr uint32_t kMsgHelpNotOpened = 22400;   // no program opened the help pages: their file
+inline constexpr uint32_t kMsgPixelPointOffImage = 22401; // a point typed in pixels far off the image
 
 // `arguments` has one letter per argument in order: 'd' int, 'l' long, 'f' double, 's' text.
 struct TAppMessageUse {
@@ -41,6 +43,8 @@ inline constexpr TAppMessageUse kAppMessageUses[] = {
     {5379, ""},
     // A grip dropped where its figure would lose its size.
     {kMsgGripLeavesNoSize, ""},
+    // A point typed in pixels far off the image: the point, how far off, the image's width and height.
+    {kMsgPixelPointOffImage, "ssdd"},
     // The code prefixes of new control points, known and computed measures; of a photograph's new
     // vanishing lines and control points.
     {5501, ""}, {5502, ""}, {5503, ""}, {6500, ""}, {6501, ""},
@@ -54,7 +58,7 @@ inline constexpr TAppMessageUse kAppMessageUses[] = {
     // The main window's commands and the project window's close question.
     {4463, ""}, {4464, ""}, {7014, ""}, {7015, "s"}, {7016, ""}, {7017, ""}, {7018, ""}, {7019, "s"},
     {7020, ""}, {7021, ""}, {7022, "s"}, {7023, ""}, {7024, ""}, {7025, "s"}, {7026, ""}, {7027, ""},
-    {7028, ""}, {7029, "s"}, {7030, ""}, {7035, "s"},
+    {7028, ""}, {7029, "s"}, {7030, ""}, {7035, "s"}, {kMsgHelpNotOpened, "s"},
     // A typed command that cannot run now, and why: its name (and the active window's title).
     {7040, "s"}, {7041, "s"}, {7042, "ss"},
     // Dialog buttons and units shared by the dialogs.

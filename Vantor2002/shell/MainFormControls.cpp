@@ -350,8 +350,12 @@ std::vector<TLanguageItem> LanguageItems(const Ini::TIniFile& settings) {
 }
 
 void SaveToolbarLayout(const QMainWindow& window, Ini::TIniFile& file) {
-  const QByteArray state = window.saveState(kToolbarLayoutVersion).toBase64();
-  file.WriteString("Layout", "State", std::string_view(state.constData(), static_cast<size_t>(state.size())));
+  WriteToolbarLayout(window.saveState(kToolbarLayoutVersion), file);
+}
+
+void WriteToolbarLayout(const QByteArray& state, Ini::TIniFile& file) {
+  const QByteArray text = state.toBase64();
+  file.WriteString("Layout", "State", std::string_view(text.constData(), static_cast<size_t>(text.size())));
 }
 
 bool RestoreToolbarLayout(QMainWindow& window, const Ini::TIniFile& file) {

@@ -11,6 +11,7 @@
 
 #include "Fundal/ResultCodes.h"
 
+class QByteArray;
 class QMainWindow;
 class QObject;
 
@@ -68,6 +69,8 @@ std::vector<TLanguageItem> LanguageItems(const Ini::TIniFile& settings);
 // value and a layout of another version, leaving the designed one.
 inline constexpr int kToolbarLayoutVersion = 1;
 void SaveToolbarLayout(const QMainWindow& window, Ini::TIniFile& file);
+// Writes a layout `window.saveState(kToolbarLayoutVersion)` gave earlier, as SaveToolbarLayout does.
+void WriteToolbarLayout(const QByteArray& state, Ini::TIniFile& file);
 bool RestoreToolbarLayout(QMainWindow& window, const Ini::TIniFile& file);
 
 } // namespace Vantor

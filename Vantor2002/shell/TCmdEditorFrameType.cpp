@@ -54,6 +54,12 @@ bool IsTypedCharacter(const QKeyEvent& key) {
   return !text.isEmpty() && text[0].isPrint();
 }
 
+// Enter held with Alt or Ctrl: a chord, not the end of a line.
+bool IsEnterChord(const QKeyEvent& key) {
+  return (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter) &&
+         (key.modifiers() & (Qt::AltModifier | Qt::ControlModifier)) != 0;
+}
+
 // The caret, or the whole selection, inside the prompt and its blank. A selection that reaches into the
 // typed text stays the validator's to refuse.
 bool InsidePrompt(const QLineEdit& line, int textStart) {
@@ -243,6 +249,15 @@ bool TCmdEditorFrameType::eventFilter(QObject* watched, QEvent* event) {
     // character: what the user types goes to the end of the line instead of being lost.
     if (CurrentStatus() != nullptr && IsTypedCharacter(key) && InsidePrompt(*cmdLine_, TextStart()))
       cmdLine_->end(/*mark=*/false);
+    if (IsEnterChord(key)) {
+      // A menu command's chord (Alt+Return: Properties) reaches the line only while that command is
+      // disabled: it answers nothing, and the main window says why the command cannot run.
+      if (QWidget* main = mainForm_ ? mainForm_() : nullptr) {
+        QKeyEvent chord(QEvent::KeyPress, key.key(), key.modifiers(), key.text());
+        QCoreApplication::sendEvent(main, &chord);
+      }
+      return true;
+    }
     return CmdREKeyDown(key.key());
   }
   return QFrame::eventFilter(watched, event);

@@ -1,6 +1,7 @@
 // The command-line editor: a read-only history pane over a one-line command line whose prompt and
 // the blank after it cannot be changed by the user. Enter sends the text after the prompt to the
-// command processor (AppCmdProcessor). Every window that attaches itself keeps its own state
+// command processor (AppCmdProcessor); Enter held with Alt or Ctrl sends nothing and goes to the main
+// form as a key (a menu command's chord that reached the line while the command is disabled). Every window that attaches itself keeps its own state
 // (history, prompt, half-typed text, typed commands with a recall index); the state of the current
 // window is the one shown, the others wait in the list.
 //

@@ -44,6 +44,7 @@
 #include <QGuiApplication>
 #include <QBoxLayout>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -236,14 +237,6 @@ void TMainForm::FormCreate() {
   trace->setEnabled(false);
   trace->setVisible(false);
   setWindowTitle(QString::fromStdString(globals.AppTitle));
-  const std::string projectFilter = GetAppMessage(kMsgProjectFilter);
-  QObject& openDialog = Control<QObject>(*this, "OpenDialog");
-  openDialog.setProperty("filter", QString::fromStdString(
-      projectFilter + "|" + GetAppMessage(kMsgJpegProjectFilter) + "|" + GetAppMessage(kMsgAllProjectsFilter) +
-      "|" + GetAppMessage(kMsgAllFilesFilter) + "|" + GetAppMessage(kMsgBackupFilter)));
-  savePrjDefExt = GetAppMessage(kMsgProjectExtension);
-  openDialog.setProperty("defaultExt", QString::fromStdString(savePrjDefExt));
-  savePrjFilter = projectFilter + "|" + GetAppMessage(kMsgBackupFilter);
   FillTextToolBar();
   FillObjPropsCombos(/*keepPositions=*/false);
 }
@@ -307,6 +300,7 @@ void TMainForm::ApplyLanguage() {
     FreeHatchRegistry();
     BuildHatchRegistry(("." + code).c_str());
     ApplyMainFormTexts(*this, [](uint32_t id) { return GetAppMessage(id); });
+    ApplyProjectFilters();
     menuBar()->update();
     update();
     FillObjPropsCombos(/*keepPositions=*/true);
@@ -316,6 +310,18 @@ void TMainForm::ApplyLanguage() {
     }
     ApplyDataTableHeadings(*this);
   });
+}
+
+// The project dialogs' filters are texts of the language too.
+void TMainForm::ApplyProjectFilters() {
+  const std::string projectFilter = GetAppMessage(kMsgProjectFilter);
+  QObject& openDialog = Control<QObject>(*this, "OpenDialog");
+  openDialog.setProperty("filter", QString::fromStdString(
+      projectFilter + "|" + GetAppMessage(kMsgJpegProjectFilter) + "|" + GetAppMessage(kMsgAllProjectsFilter) +
+      "|" + GetAppMessage(kMsgAllFilesFilter) + "|" + GetAppMessage(kMsgBackupFilter)));
+  savePrjDefExt = GetAppMessage(kMsgProjectExtension);
+  openDialog.setProperty("defaultExt", QString::fromStdString(savePrjDefExt));
+  savePrjFilter = projectFilter + "|" + GetAppMessage(kMsgBackupFilter);
 }
 
 void TMainForm::RegisterCommands() {
@@ -360,6 +366,11 @@ void TMainForm::ConnectHandlers() {
       MainForm_Text = text.text().toStdString();
       ExecuteCmd(kCmdAcceptText);
     });
+  });
+  // The user's F11 (or its menu item) brings back a command line that was hidden or left off the
+  // screen, before the command's focus; the window's own moves of the focus leave a hidden one hidden.
+  connect(&Control<QAction>(*this, "WindowFocusCmdEditorCmd"), &QAction::triggered, this, [this] {
+    RunGuarded(kClassName, "WindowFocusCmdEditorCmd", [&] { BringBackCmdEditor(); });
   });
   QMenu& toolBars = Control<QMenu>(*this, "ToolBarListPopupMenu");
   connect(&toolBars, &QMenu::aboutToShow, this, [this] { TickVisibleToolBars(); });
@@ -539,7 +550,40 @@ void TMainForm::showEvent(QShowEvent* event) {
       KeepImageArea();
     }
     FormShow();
+    // A command line left floating comes back on the screen, in front of this window shown after it.
+    if (QDockWidget& editor = Control<QDockWidget>(*this, kEditorDock); editor.isFloating() && !editor.isHidden()) {
+      KeepFloatingDockOnScreen(editor);
+      editor.raise();
+    }
   });
+}
+
+void TMainForm::BringBackCmdEditor() {
+  if (Destroying()) return;
+  QDockWidget& editor = Control<QDockWidget>(*this, kEditorDock);
+  editor.show();
+  KeepFloatingDockOnScreen(editor);
+  if (editor.isFloating()) {
+    editor.raise();
+    editor.activateWindow();
+  }
+}
+
+void TMainForm::KeepFloatingDockOnScreen(QDockWidget& dock) const {
+  if (!dock.isFloating()) return;
+  // Its title bar where the user can take it: the top middle of its frame on some screen.
+  const QRect frame = dock.frameGeometry();
+  const QPoint grip(frame.center().x(), frame.top() + std::min(frame.height() / 2, 8));
+  for (const QScreen* screen : QGuiApplication::screens())
+    if (screen->availableGeometry().contains(grip)) return;
+  const QScreen* own = screen() != nullptr ? screen() : QGuiApplication::primaryScreen();
+  const QRect area = own->availableGeometry();
+  // Along the bottom of this window, as far as the screen allows.
+  const QRect window = frameGeometry();
+  QPoint place(window.center().x() - frame.width() / 2, window.bottom() - frame.height());
+  place.setX(std::clamp(place.x(), area.left(), std::max(area.left(), area.right() + 1 - frame.width())));
+  place.setY(std::clamp(place.y(), area.top(), std::max(area.top(), area.bottom() + 1 - frame.height())));
+  dock.move(place);
 }
 
 int TMainForm::DesignedTablesWidth() const {
@@ -573,6 +617,7 @@ void TMainForm::keyPressEvent(QKeyEvent* event) {
   if (Destroying()) return;
   const QWidget* typedIn = QApplication::focusWidget();
   RunGuarded(kClassName, "FormKeyDown", [&] {
+    if (SayWhyChordRefused(*event)) return;
     ExecuteCmd(kCmdFocusCmdEditor);
     // A character typed elsewhere (the history pane, a dock) follows the focus to the command line,
     // so the first letter of a command is not lost.
@@ -585,6 +630,23 @@ void TMainForm::keyPressEvent(QKeyEvent* event) {
     QCoreApplication::sendEvent(&line, &copy);
   });
   event->accept();
+}
+
+bool TMainForm::SayWhyChordRefused(const QKeyEvent& key) {
+  if ((key.modifiers() & (Qt::AltModifier | Qt::ControlModifier)) == 0) return false;
+  const QKeySequence chord(key.keyCombination());
+  for (const TDKGUICmdControl& registration : Registrations()) {
+    const auto* action = qobject_cast<const QAction*>(registration.control.data());
+    if (action == nullptr || !action->shortcuts().contains(chord)) continue;
+    if (IsCmdEnabled(registration.cmdId)) return false;
+    // The command as its menu item names it, without its accelerator and dots.
+    QString name = action->text().remove(QChar('&'));
+    while (name.endsWith(QChar('.'))) name.chop(1);
+    const std::string why = CmdRefusal(registration.cmdId, name.trimmed().toStdString());
+    if (!why.empty() && AppCmdIOTarget != nullptr) AppCmdIOTarget->PrintLine(why.c_str());
+    return true;
+  }
+  return false;
 }
 
 void TMainForm::changeEvent(QEvent* event) {
@@ -611,6 +673,8 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
+  // The layout as the user sees it: once the window has closed, a floating dock counts as hidden.
+  layoutAtClose_ = saveState(kToolbarLayoutVersion);
   event->accept();
   QCoreApplication::quit();
 }
@@ -659,7 +723,10 @@ bool TMainForm::CloseAllWindows(bool askUser) {
 void TMainForm::FormDestroy() {
   TraceStep("FormDestroy");
   Ini::TIniFile layout(AppGlobals->ExeDir + "toolbars.ini");
-  SaveToolbarLayout(*this, layout);
+  if (layoutAtClose_.isEmpty())
+    SaveToolbarLayout(*this, layout);
+  else
+    WriteToolbarLayout(layoutAtClose_, layout);
 }
 
 void TMainForm::ShutDownImgIOLib() {

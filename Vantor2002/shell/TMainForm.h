@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include <QByteArray>
 #include <QEvent>
 
 #include <QPointer>
@@ -25,6 +26,7 @@
 #include "shell/TDKGUIMainForm.h"
 
 class QFrame;
+class QKeyEvent;
 class TTTFontList;
 class QDockWidget;
 
@@ -70,7 +72,8 @@ public:
 
   // Every text of the window from the application messages of the current language; the hatch
   // registry rebuilt from "PatRegistry." + language code (no image window may be open: the registry's
-  // patterns are gone); the object-property combos refilled, each keeping its position.
+  // patterns are gone); the object-property combos refilled, each keeping its position; the project
+  // dialogs' filters (the open dialog's, savePrjFilter) in the language.
   void ApplyLanguage();
 
   // Starts the image I/O provider and takes its expert (AppImgIOProvider, AppImgIOExpert); when
@@ -142,6 +145,11 @@ private:
   // wide: the data dock gives way to the image windows. Now, or once the docks are laid out.
   void KeepImageArea();
   void KeepImageAreaLater();
+  // Shows the command-line dock, a floating one on the screen and raised (the user's F11).
+  void BringBackCmdEditor();
+  // Moves a floating `dock` whose title bar lies on no screen onto this window's screen, along this
+  // window's bottom; a docked one, or one on a screen, stays.
+  void KeepFloatingDockOnScreen(QDockWidget& dock) const;
   void TileChildren(bool sideBySide);
   void ArrangeMinimizedChildren();
   void ChooseOrthoMode(uint16_t cmdId);
@@ -154,6 +162,9 @@ private:
   bool FormClose();
   void FormDestroy();
   void DetachFromCmdEditor();
+  // A key chord (Alt or Ctrl held) of a bound menu item whose command is disabled: the command line
+  // says why the command cannot run (CmdRefusal) and the answer is true; false for any other key.
+  bool SayWhyChordRefused(const QKeyEvent& key);
   // Runs the command tables' start-up command (the greeting) through the command processor.
   void RunStartupCommand();
   // Whether an image window is open in the MDI area; the frame of a closed one, waiting for its
@@ -162,6 +173,7 @@ private:
   void BuildLanguageMenu();
   void FillObjPropsCombos(bool keepPositions);
   void FillTextToolBar();
+  void ApplyProjectFilters();
   void ConnectHandlers();
   void ListWindowsInMenu();
   void TickVisibleToolBars();
@@ -173,6 +185,8 @@ private:
   // wide when they come or widen.
   static constexpr int kImageAreaMinWidth = 240;
 
+  // The toolbar and dock layout when the window's close was accepted (written at the end), or empty.
+  QByteArray layoutAtClose_;
   bool formShown_ = false;
   // The docks' sizes came from the stored layout (not the designed ones).
   bool layoutRestored_ = false;

@@ -38,6 +38,7 @@
 #include "VantorLib/IVantorSrcImage.h"
 #include "Vcl/SysUtils.h"
 #include "Win32/MessageBox.h"
+#include "shell/AppMessageIds.h"
 #include "shell/AppMessages.h"
 #include "shell/DialogService.h"
 #include "shell/ExceptionBox.h"
@@ -454,10 +455,12 @@ void TMainForm::DoCmd_HelpOpenHelp() {
     const std::string name =
         AppGlobals->IniFile.ReadString("HelpSystem", std::to_string(AppGlobals->Language), "VantorEng.chm");
     const std::string path = AppGlobals->ExeDir + name;
-    if (std::filesystem::exists(path))
-      Dialogs().OpenDocument(path);
-    else
+    if (!std::filesystem::exists(path))
       Box(Message(7035, name), Win32::MB_OK | Win32::MB_ICONERROR);
+    else if (!Dialogs().OpenDocument(path))
+      // No web browser on the machine (or none the desktop names): the pages are there all the same.
+      Box(Message(kMsgHelpNotOpened, std::filesystem::absolute(path).lexically_normal().string()),
+          Win32::MB_OK | Win32::MB_ICONINFORMATION);
   });
 }
 

@@ -12,6 +12,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QScreen>
 #include <QEventLoop>
 #include <QTimer>
 #include <QtTest/QTest>
@@ -23,8 +24,10 @@
 #include "TScriptedDialogService.h"
 #include "VantorLib/IVantorProjectImp.h"
 #include "Win32/MessageBox.h"
+#include "shell/AppMessageIds.h"
 #include "shell/AppMessages.h"
 #include "shell/MainFormControls.h"
+#include "shell/MainFormTables.h"
 #include "shell/TAboutBoxForm_Aurevia.h"
 #include "shell/TCmdEditorFrameType.h"
 #include "dialogs/TProjectFormImp.h"
@@ -115,23 +118,55 @@ TEST(TMainFormEnableCommands, WindowCommandsFollowTheNumberOfChildren) {
 }
 
 // A typed command whose id is disabled says why on the command line: no project, then no image window
-// (it used to print only that it could not be started).
-TEST(TMainFormCmdRefusal, ATypedCommandThatCannotRunSaysWhy) {
-  TCommandsRig rig;
-  const auto typed = [&] {
-    QTest::keyClicks(&AppCmdEditor->CmdRE(), "km");
-    QTest::keyClick(&AppCmdEditor->CmdRE(), Qt::Key_Return);
-    const QStringList history = AppCmdEditor->HistoryLines();
-    return history.isEmpty() ? std::string() : history.back().toStdString();
+// (it used to print only that it could not be started). It names the command by its name in the
+// language in use, as the user knows it: the Italian screens said "_line" and "_georef" where the user
+// typed "li" or "geo".
+TEST(TMainFormCmdRefusal, ATypedCommandThatCannotRunSaysWhyByItsName) {
+  struct Case {
+    uint16_t language;
+    const char* typed;
+    const char* name;
   };
-  rig.Form().InvalidateCmdStates(/*now=*/true);
-  EXPECT_EQ(typed(), Toolra::FormatChecked(GetAppMessage(7040), {"_knownmeasure"}));
-  rig.Form().DoCmd_FileOpen("/data/a.vpj", -1);
-  ASSERT_NE(rig.Project(), nullptr);
-  rig.Form().InvalidateCmdStates(/*now=*/true);
-  EXPECT_EQ(typed(), Toolra::FormatChecked(GetAppMessage(7041), {"_knownmeasure"}));
+  const Case cases[] = {{1421, "km", "knownmeasure"}, {1421, "l", "line"},          {1421, "gr", "georef"},
+                        {1422, "mn", "misuranota"},   {1422, "li", "linea"},        {1422, "geo", "georeferenzia"},
+                        {1422, "_line", "linea"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    TCommandsRig rig;
+    rig.Form().DoCmd_SwitchLanguage(c.language);
+    const auto typed = [&] {
+      QTest::keyClicks(&AppCmdEditor->CmdRE(), c.typed);
+      QTest::keyClick(&AppCmdEditor->CmdRE(), Qt::Key_Return);
+      const QStringList history = AppCmdEditor->HistoryLines();
+      return history.isEmpty() ? std::string() : history.back().toStdString();
+    };
+    rig.Form().InvalidateCmdStates(/*now=*/true);
+    EXPECT_EQ(typed(), Toolra::FormatChecked(GetAppMessage(7040), {c.name}));
+    rig.Form().DoCmd_FileOpen("/data/a.vpj", -1);
+    ASSERT_NE(rig.Project(), nullptr);
+    rig.Form().InvalidateCmdStates(/*now=*/true);
+    EXPECT_EQ(typed(), Toolra::FormatChecked(GetAppMessage(7041), {c.name}));
+  }
   // An enabled command has no refusal.
-  EXPECT_EQ(rig.Form().CmdRefusal(101, "_new"), "");
+  TCommandsRig rig;
+  rig.Form().InvalidateCmdStates(/*now=*/true);
+  EXPECT_EQ(rig.Form().CmdRefusal(101, "new"), "");
+}
+
+// The project dialogs' filters are the language's, after a switch either way: the Italian open dialog
+// read "Projects (*.vpj)", set once at the start in English.
+TEST(TMainFormApplyLanguage, TheProjectDialogsFiltersFollowTheLanguage) {
+  TCommandsRig rig;
+  for (const uint16_t language : {1422, 1421, 1422}) {
+    SCOPED_TRACE(language);
+    rig.Form().DoCmd_SwitchLanguage(language);
+    const std::string projects = GetAppMessage(7006), backups = GetAppMessage(7011);
+    EXPECT_EQ(projects.rfind(language == 1422 ? "Progetti (" : "Projects (", 0), 0u) << projects;
+    EXPECT_EQ(Control<QObject>(rig.Form(), "OpenDialog").property("filter").toString().toStdString(),
+              projects + "|" + GetAppMessage(7007) + "|" + GetAppMessage(7001) + "|" + GetAppMessage(7002) + "|" +
+                  backups);
+    EXPECT_EQ(savePrjFilter, projects + "|" + backups);
+  }
 }
 
 // The language menu ticks the language in use, and only that one.
@@ -361,6 +396,49 @@ TEST(TMainFormProcessOnClick, DockCommandsToggleTheirDocks) {
   EXPECT_EQ(QApplication::focusWidget(), &AppCmdEditor->CmdRE());
 }
 
+// Window > Command line (F11) brings back a command line that was hidden or left floating off the
+// screen (it did nothing then: the line stayed missing); the window's own moves of the focus to the
+// command line (its activation, a key nobody took) leave a hidden one hidden.
+TEST(TMainFormProcessOnClick, F11BringsBackAHiddenOrOffScreenCommandLine) {
+  TCommandsRig rig;
+  rig.Form().show();
+  QApplication::setActiveWindow(&rig.Form());
+  QDockWidget& editor = Control<QDockWidget>(rig.Form(), "CmdEditorDockableWnd");
+  const QRect screen = rig.Form().screen()->availableGeometry();
+  struct Case {
+    const char* name;
+    bool floating;
+    QPoint at; // where a floating one was left
+  };
+  const Case cases[] = {{"docked", false, {}},
+                        {"floating on the screen", true, screen.topLeft() + QPoint(40, 40)},
+                        {"floating off the screen", true, screen.bottomRight() + QPoint(3000, 3000)},
+                        {"floating left of the screen", true, screen.topLeft() - QPoint(5000, 0)}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    editor.setFloating(c.floating);
+    if (c.floating) editor.move(c.at);
+    editor.hide();
+    rig.Form().ExecuteCmd(kCmdFocusCmdEditor);
+    EXPECT_TRUE(editor.isHidden()) << "the window's own focus";
+    QTest::keyClick(&rig.Form(), Qt::Key_F11);
+    QApplication::processEvents();
+    EXPECT_FALSE(editor.isHidden());
+    EXPECT_EQ(editor.isFloating(), c.floating);
+    if (c.floating) {
+      const QRect frame = editor.frameGeometry();
+      EXPECT_TRUE(screen.contains(QPoint(frame.center().x(), frame.top() + 4)))
+          << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+      if (screen.contains(c.at)) {
+        EXPECT_EQ(editor.pos(), c.at) << "left where it was";
+      }
+    }
+    // A floating line has the focus of its own window.
+    EXPECT_EQ(c.floating ? editor.focusWidget() : QApplication::focusWidget(), &AppCmdEditor->CmdRE());
+  }
+  editor.setFloating(false);
+}
+
 TEST(TMainFormDoCmdHelpOpenHelp, OpensTheLanguagesHelpOrSaysItIsMissing) {
   TCommandsRig rig;
   TScriptedDialogService dialogs;
@@ -374,6 +452,31 @@ TEST(TMainFormDoCmdHelpOpenHelp, OpensTheLanguagesHelpOrSaysItIsMissing) {
   ASSERT_EQ(dialogs.Calls().size(), 2u);
   EXPECT_EQ(dialogs.Calls()[1].text, Toolra::FormatChecked(GetAppMessage(7035), {"Support/Help/ENG/index.html"}));
   EXPECT_EQ(dialogs.Calls()[1].type, Win32::MB_OK | Win32::MB_ICONERROR);
+}
+
+TEST(TMainFormDoCmdHelpOpenHelp, WithoutABrowserABoxNamesTheHelpFile) {
+  TCommandsRig rig;
+  TScriptedDialogService dialogs;
+  // Where no program opens it (no web browser: F1 used to show nothing), a box names the file. In Italian
+  // the Italian pages, in Italian.
+  struct Case {
+    uint16_t language;
+    const char* file;
+  };
+  for (const Case& c : {Case{1421, "Support/Help/ENG/index.html"}, Case{1422, "Support/Help/ITA/index.html"}}) {
+    SCOPED_TRACE(c.file);
+    rig.Form().DoCmd_SwitchLanguage(c.language);
+    dialogs.ExpectOpenDocument(false);
+    dialogs.ExpectMessageBox(Win32::IDOK);
+    const size_t before = dialogs.Calls().size();
+    rig.Form().DoCmd_HelpOpenHelp();
+    ASSERT_EQ(dialogs.Calls().size(), before + 2);
+    EXPECT_EQ(dialogs.Calls()[before].text, rig.over.tree.Dir() + c.file);
+    EXPECT_EQ(dialogs.Calls()[before + 1].text, Toolra::FormatChecked(GetAppMessage(kMsgHelpNotOpened),
+                                                                      {rig.over.tree.Dir() + c.file}));
+    EXPECT_EQ(dialogs.Calls()[before + 1].type, Win32::MB_OK | Win32::MB_ICONINFORMATION);
+  }
+  rig.Form().DoCmd_SwitchLanguage(1421);
 }
 
 TEST(TMainFormAppIdle, TheFirstIdleMomentWaitsForTheStartUpWindowAndOpensTheCommandLineProjectOnce) {

@@ -448,6 +448,58 @@ TEST(TMainFormToolBars, TheLayoutIsWrittenAtTheEndAndRestoredAtTheStart) {
   delete form;
 }
 
+// A command line left floating at quit comes back floating at the next start, shown where it was, or on
+// the screen where it was left off it; one docked at the top comes back there. It used to be missing at
+// the next start.
+TEST(TMainFormToolBars, TheCommandLineComesBackDockedOrFloatingOnTheScreen) {
+  struct Case {
+    const char* name;
+    bool floating;
+    QPoint offset; // a floating one's place from the screen's top left corner
+    Qt::DockWidgetArea area;
+  };
+  const Case cases[] = {{"floating on the screen", true, {10, 300}, Qt::BottomDockWidgetArea},
+                        {"floating off the screen", true, {-4000, 5000}, Qt::BottomDockWidgetArea},
+                        {"docked at the top", false, {}, Qt::TopDockWidgetArea}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TInstallTree tree;
+    LoadGlobals(tree.ExePath());
+    auto* form = new TMainForm;
+    form->show();
+    const QRect screen = form->screen()->availableGeometry();
+    auto* editor = Find<QDockWidget>(*form, "CmdEditorDockableWnd");
+    form->addDockWidget(c.area, editor);
+    editor->setFloating(c.floating);
+    if (c.floating) editor->move(screen.topLeft() + c.offset);
+    const QRect left = editor->frameGeometry();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(form->close());
+    VantorTesting::ProcessDeferredDeletes();
+    VantorTesting::ExpectShellShutDown();
+
+    LoadGlobals(tree.ExePath());
+    form = new TMainForm;
+    form->show();
+    QCoreApplication::processEvents();
+    editor = Find<QDockWidget>(*form, "CmdEditorDockableWnd");
+    EXPECT_FALSE(editor->isHidden());
+    EXPECT_EQ(editor->isFloating(), c.floating);
+    if (c.floating) {
+      const QRect frame = editor->frameGeometry();
+      EXPECT_TRUE(screen.contains(QPoint(frame.center().x(), frame.top() + 4)))
+          << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+      if (screen.contains(left)) {
+        EXPECT_EQ(frame.topLeft(), left.topLeft()) << "where it was left";
+      }
+    } else {
+      EXPECT_EQ(form->dockWidgetArea(editor), c.area);
+    }
+    delete form;
+    VantorTesting::ExpectShellShutDown();
+  }
+}
+
 TEST(TMainFormSplitters, ADragResizesTheDockOnlyPastItsDeadBand) {
   TFormOverInstall<TMainForm> over;
   auto* form = over.form;

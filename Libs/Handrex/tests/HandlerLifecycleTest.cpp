@@ -175,7 +175,8 @@ TEST(HandlerLifecycle, MissingListsAreReportedAndNothingIsClicked) {
     rig.Type("1,2");
     rig.cmd.processor->DoCancel(0);
     rig.Type("_setpn");
-    ExpectJournal(rig, {"Select(_zoomin)", "S0", "Idle", "S7(_setpn)", "Idle", "Select(_select)"});
+    // The refusal names the command as the user knows it: its second name.
+    ExpectJournal(rig, {"Select(_zoomin)", "S0", "Idle", "S7(setpn)", "Idle", "Select(_select)"});
     ASSERT_EQ(boxes.size(), 3u);
     EXPECT_EQ(boxes[1].text, "ICmdHandler::ParseAnswer(): no active prompt!");
     EXPECT_EQ(

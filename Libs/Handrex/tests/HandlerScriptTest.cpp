@@ -392,7 +392,8 @@ TEST(HandlerScript, Drawing) {
 
 // A tool that finished a figure starts again at its first point; there a command name ends it and
 // runs the command (rather than being refused, or the points typed after it making a figure of the old
-// tool), and Enter ends it. A fresh tool still refuses a name (LineNoMatchAndIAtStep2).
+// tool), and Enter ends it, where the step asks for a point. A fresh tool still refuses a name
+// (LineNoMatchAndIAtStep2).
 TEST(HandlerScript, RestartedToolEnds) {
   RunTable({
       {"PlineFinishedThenLineTyped",
@@ -425,6 +426,15 @@ TEST(HandlerScript, RestartedToolEnds) {
        {Type("_controlpoint"), Type("3,4"), Type("")},
        {"Select(_gcpoint)", "P1000", "Click(d=3,4 l=3,4 r=992,2006,0|1)", "Done(_gcpoint|A[3,4])", "P1000",
         "Select(_select)", "Idle", "Live()"}},
+      // The text's first step asks for words: there a command's name is the text (it used to run the
+      // line command), and the points after it place that text.
+      {"TextFinishedThenACommandsNameIsItsWords",
+       kR,
+       {Type("_text"), Type("Wall A"), Type("0,0"), Type("10,0"), Type("line"), Type("20,0"), Type("30,0")},
+       {"Select(_v_text)", "P1005", "P1001", "Click(d=0,0 l=0,0 r=0,0,0|1)", "P1003",
+        "Click(d=10,0 l=10,0 r=10,0,0|1)", "Done(_v_text|A[0,0 10,0 =3.142 | 0,0 10,0 =3.142 'Wall A'])",
+        "P1005", "P1001", "Click(d=20,0 l=20,0 r=20,0,0|1)", "P1003", "Click(d=30,0 l=30,0 r=30,0,0|1)",
+        "Done(_v_text|A[20,0 30,0 =3.142 | 20,0 30,0 =3.142 'line'])", "P1005", "Live(_text)"}},
       {"OffsetEnterAfterFigureTakesDefault",
        kR,
        {Type("_offset"), Type("5"), Type("0,20"), Type("")},

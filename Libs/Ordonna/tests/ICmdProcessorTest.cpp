@@ -1,5 +1,6 @@
 #include "Ordonna/ICmdProcessorImp.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -125,6 +126,31 @@ TEST_F(ProcessorTest, StartStatesDecideHowARunEnds) {
     EXPECT_EQ(Logged(), c.logged);
     EXPECT_EQ(live, c.live);
     rig.processor->DoCancel(0);
+    window->UnregisterCmd(id);
+  }
+}
+
+// A start that fails or is refused names the command by its second name, the one the command tables give
+// in the user's language (the first is the same in every language: "_line" showed where "linea" was
+// typed); a command without one by its first.
+TEST_F(ProcessorTest, AStartThatFailsNamesTheCommandByItsSecondName) {
+  struct Case {
+    const char* definition;
+    const char* typed;
+    uint32_t state;
+    const char* said;
+  };
+  const Case cases[] = {{"_c;_c1;linea;li;C;", "li", kCmdFailed, "PrintStdMsg(2|linea)"},
+                        {"_c;_c1;linea;li;C;", "_c", kCmdRefused, "PrintStdMsg(7|linea)"},
+                        {"_c;_c1;;;C;", "_c1", kCmdFailed, "PrintStdMsg(2|_c)"}};
+  window->Activate();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.definition);
+    const uint16_t id = Register(window, c.definition, Script(c.state));
+    Logged();
+    rig.Type(c.typed);
+    const TCallLog logged = Logged();
+    EXPECT_NE(std::find(logged.begin(), logged.end(), c.said), logged.end());
     window->UnregisterCmd(id);
   }
 }

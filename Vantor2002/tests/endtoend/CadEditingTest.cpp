@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <numbers>
 #include <sstream>
 #include <string>
@@ -16,6 +17,7 @@
 
 #include "Fundal/ResultCodes.h"
 #include "Fundal/TRefPtr.h"
+#include "Toolra/CheckedFormat.h"
 #include "ShapelySplit.h"
 #include "VantorLib/IVantorRectifiedImage.h"
 #include "VantorLib/IVantorVector.h"
@@ -874,6 +876,105 @@ TEST(CadEditing, AModifyCommandWithNothingSelectedAsksForASelectionFirst) {
     // Whatever is typed now is a command again, not a point of an edit.
     s.TypeAt(150, 150);
     EXPECT_TRUE(Near(s.Last().world[0], {100, 100}));
+  }
+}
+
+// Properties with nothing selected is disabled: its chord Alt+Return, pressed in the command line or on
+// the image, or its name typed, says to select objects first and does nothing else. The chord used to
+// reach the command line as an Enter and repeat the last command: a line started, and the next point
+// typed became its first point.
+TEST(CadEditing, PropertiesWithNothingSelectedSaysSoAndRepeatsNoCommand) {
+  TDrawingSession s;
+  ASSERT_NE(s.window, nullptr);
+  s.Draw(kLineCommand, {At(100, 100), At(200, 100)}); // the line command is the one to repeat
+  const std::string selectFirst = s.English(5378);
+  ASSERT_FALSE(selectFirst.empty());
+  struct TRow {
+    const char* name;
+    std::function<void()> ask;
+  };
+  const TRow rows[] = {
+      {"Alt+Return in the command line",
+       [&] { QTest::keyClick(&Vantor::AppCmdEditor->CmdRE(), Qt::Key_Return, Qt::AltModifier); }},
+      {"Alt+Return on the image", [&] { QTest::keyClick(s.View(), Qt::Key_Return, Qt::AltModifier); }},
+      {"its name typed", [&] { s.session.Type("properties"); }},
+  };
+  for (const TRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    s.Reset();
+    const std::size_t count = s.Vectors().size();
+    const std::size_t from = s.HistorySize();
+    row.ask();
+    s.session.Settle();
+    const std::vector<std::string> said = s.HistorySince(from);
+    EXPECT_NE(std::find(said.begin(), said.end(), selectFirst), said.end()) << "the message";
+    EXPECT_TRUE(s.window->ToolOwner()->SelectToolActive()) << "no tool took over";
+    EXPECT_EQ(Vantor::AppCmdEditor->CmdRE().text().toStdString().rfind("Command:", 0), 0u);
+    // The points typed now are no line's.
+    s.TypeAt(150, 150);
+    s.TypeAt(180, 150);
+    EXPECT_EQ(s.Vectors().size(), count);
+  }
+}
+
+// The text command starts again after its text, at its words: there a command's name is the words of the
+// next text (it used to end the text command and run the line command), and its two points place it.
+TEST(CadEditing, ACommandsNameTypedAtTheNextTextsWordsIsThatText) {
+  TDrawingSession s;
+  ASSERT_NE(s.window, nullptr);
+  s.Run(kTextCommand);
+  s.session.Type("Gate");
+  s.TypeAt(100, 100);
+  s.TypeAt(200, 100);
+  ASSERT_EQ(s.Vectors().size(), 1u);
+  s.session.Type("line");
+  EXPECT_EQ(Vantor::AppCmdEditor->CmdRE().text().toStdString().rfind("Text: insertion point", 0), 0u)
+      << Vantor::AppCmdEditor->CmdRE().text().toStdString();
+  s.TypeAt(100, 150);
+  s.TypeAt(200, 150);
+  s.Reset();
+  const std::vector<TVectorFacts> vectors = s.Vectors();
+  ASSERT_EQ(vectors.size(), 2u);
+  EXPECT_TRUE(Near(vectors.back().world[0], {100, 150}));
+  const std::vector<TDxfEntity> texts = OfType(s.Exported(), "TEXT");
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_EQ(texts[1].text, "line");
+}
+
+// A point typed in pixels far off the image is a slip (another image's coordinates, metres where pixels
+// are asked for): it is refused naming how far off it lies and the image's size, the prompt asks again
+// and nothing is drawn. Up to the image's own width and height beyond its edges a point is taken. It used
+// to be taken without a word, 5 million pixels away.
+TEST(CadEditing, APixelPointFarOffTheImageIsRefusedNamingHowFar) {
+  struct TRow {
+    const char* name;
+    TImageFrame frame;
+    const char* refused;  // typed in pixels
+    const char* distance; // how far off the image it lies, as said
+  };
+  const TRow rows[] = {
+      {"5 million pixels right, not georeferenced", kNotGeoreferenced, "5000000,10", "4999000"},
+      {"below, not georeferenced", kNotGeoreferenced, "10,-900.5", "901"},
+      {"left and above, in pixels of a georeferenced image", kNationalGrid, "-1200,1700", "1500"},
+  };
+  for (const TRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    TDrawingSession s(row.frame);
+    ASSERT_NE(s.window, nullptr);
+    s.Run(kLineCommand);
+    if (row.frame.georeferenced) s.session.Type("L");
+    const std::size_t from = s.HistorySize();
+    s.session.Type(row.refused);
+    const std::string why = Toolra::FormatChecked(s.English(22401), {row.refused, row.distance, kImageWidth, kImageHeight});
+    EXPECT_TRUE(s.Said(from, why)) << why;
+    EXPECT_EQ(Vantor::AppCmdEditor->CmdRE().text().toStdString().rfind("Line: first point", 0), 0u);
+    // One image's size beyond the corners is still taken, and the line made from there.
+    s.session.Type("-1000,-800");
+    s.session.Type("2000,1600");
+    s.Reset();
+    ASSERT_EQ(s.Vectors().size(), 1u);
+    EXPECT_TRUE(Near(s.Last().image[0], {-1000, -800}, 1e-9));
+    EXPECT_TRUE(Near(s.Last().image[1], {2000, 1600}, 1e-9));
   }
 }
 
