@@ -116,7 +116,11 @@ TEST(IAppCmdCtxRegisterCmds, ATypedMenuCommandRunsItsIdOnTheMainWindow) {
   Type(FirstName(5000));
   form->EndBusy();
   EXPECT_TRUE(form->log.empty());
-  const std::string refused = "The command " + FirstName(5000) + " could not be started.";
+  // Named as the user knows it: its second name, "new".
+  const std::string definition = GetCmdTableMessage(5000);
+  const std::string shown = definition.substr(definition.find(';', definition.find(';') + 1) + 1);
+  const std::string refused = "The command " + shown.substr(0, shown.find(';')) + " could not be started.";
+  EXPECT_EQ(refused, "The command new could not be started.");
   EXPECT_TRUE(AppCmdEditor->HistoryLines().contains(QString::fromStdString(refused)));
   // An id the window does not enable (closing without a project) is refused the same way.
   Type(FirstName(5014));

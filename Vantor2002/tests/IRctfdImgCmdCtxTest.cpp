@@ -143,7 +143,7 @@ TEST(IRctfdImgCmdCtxSimulateClick, ClickRecordBytesAtTheirOffsets) {
        {999.995, 4999.985, 0}},
       {"image point, world by the transform", &georeferenced, 1, {12.7, -3.2, 7}, 12, -3, {12.7, -3.2},
        {1000.127, 4999.968, 7}},
-      {"1e12 kept to the integers, doubles as typed", &georeferenced, 1, {1e12, -1e12, 0},
+      {"1e12 kept to the integers, doubles as typed", &georeferenced, 0, {1e10 + 1000, -1e10 + 5000, 0},
        std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::min(), {1e12, -1e12},
        {1e10 + 1000, -1e10 + 5000, 0}},
       {"no transform: both as typed", &plain, 0, {10.9, -20.9, 5}, 10, -20, {10.9, -20.9}, {10.9, -20.9, 5}},
@@ -169,6 +169,13 @@ TEST(IRctfdImgCmdCtxSimulateClick, ClickRecordBytesAtTheirOffsets) {
     for (size_t offset : {56u, 60u, 68u, 72u, 76u, 80u}) EXPECT_EQ(At<uint32_t>(bytes, offset), 0u) << offset;
   }
   EXPECT_EQ(plain.form->CmdCtx()->SimulateClick(nullptr, 1), kInvalidArg);
+  // A point given in pixels farther off the image than its own size reaches no tool: the window says so.
+  for (TRctfdFormRig* rig : {&georeferenced, &plain}) {
+    rig->tools->clicks.clear();
+    const T_POINT3D far{1e12, -1e12, 0};
+    EXPECT_EQ(rig->form->CmdCtx()->SimulateClick(&far, 1), Ordonna::kClickRefused);
+    EXPECT_TRUE(rig->tools->clicks.empty());
+  }
 }
 
 TEST(IRctfdImgCmdCtxRegisterFormCmds, RowsOfTheCurrentTablesAndAgainAfterALanguageChange) {
@@ -246,7 +253,7 @@ TEST(IRctfdImgCmdCtxDispatchAppCmd, OnlyARefusingMenuHandlerOfTheWindowIsRunDown
   ASSERT_EQ(ctx.CreateAndKeepAlive(AppCmdProcessor, id), kOk);
   EXPECT_EQ(ctx.DispatchAppCmd(402, nullptr, 0), kNo) << "another code";
   EXPECT_EQ(ctx.DispatchAppCmd(401, nullptr, 0), kOk);
-  const std::string refused = "The command typed could not be started.";
+  const std::string refused = "The command typed2 could not be started."; // its second name
   EXPECT_TRUE(AppCmdEditor->HistoryLines().contains(QString::fromStdString(refused)));
 }
 

@@ -451,7 +451,8 @@ TEST(UserSessionWindows, ANewRectifiedWindowActsAndARefusedCommandSaysWhy) {
   const std::string name = EnglishCommandName(board.session.Installation().File("Support/Cmds/CMDTABLES.ENG"), 5406);
   const std::vector<std::string> history = board.session.HistoryLines();
   ASSERT_FALSE(history.empty());
-  EXPECT_EQ(history.back(), Fill(Fill(MessageOfFile(messages, 7042), "_" + name), board.SourceWindow()->windowTitle().toStdString()));
+  // Named as the user knows it, not by its "_" name.
+  EXPECT_EQ(history.back(), Fill(Fill(MessageOfFile(messages, 7042), name), board.SourceWindow()->windowTitle().toStdString()));
 }
 
 // A click in the command line's history pane (to read or copy a line) and then typing: every letter
@@ -745,7 +746,7 @@ TEST(UserSessionLengths, ALevelFacadeTakesItsLengthsFromTheVanishingLineDialog) 
   const std::vector<std::string> history = session.HistoryLines();
   ASSERT_GE(history.size(), 2u);
   EXPECT_EQ(std::vector<std::string>(history.end() - 2, history.end()),
-            (std::vector<std::string>{facade.English(6236, {"_" + name}), how}));
+            (std::vector<std::string>{facade.English(6236, {name}), how}));
 
   // The left edge selected: the panel shows its given length, read-only.
   facade.Select(0);
