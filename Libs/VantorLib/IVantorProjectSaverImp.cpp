@@ -27,6 +27,7 @@ namespace VantorLib {
 
 using Fundal::kFailed;
 using Fundal::kInvalidArg;
+using Fundal::kNo;
 using Fundal::kOk;
 using Fundal::kOutOfMemory;
 using namespace PrjFormat;
@@ -65,6 +66,12 @@ class TPrjOut {
     base_ += bytes_.size();
     bytes_.clear();
     return code_;
+  }
+  // Takes back what was grown from `pos` on; false (nothing taken back) once part of it was handed on.
+  bool TakeBack(uint64_t pos) {
+    if (pos < base_ || pos > Pos()) return false;
+    bytes_.resize(size_t(pos - base_));
+    return true;
   }
   // After others wrote into the stream (thumbnails): the buffer continues at the stream's position.
   int32_t Rebase() {
@@ -462,26 +469,34 @@ class TPrjWriter {
     return out_.Code();
   }
 
-  // The layer table and, when there are vectors, the vector list of one image.
+  // The layer table and, when there are vectors, the vector list of one image. Each vector's numbers
+  // are judged as its element is written, in the one walk over its vertices: one that fails is taken
+  // back, and the count is set once the list is written.
   int32_t WriteVectors(const VS_IMAGEBASE& image, uint32_t srcId, uint32_t cmpId) {
     if (image.vectors == nullptr) return kOk;
     if (const int32_t answer = WriteLayerTable(*image.vectors, srcId, cmpId); answer != kOk) return answer;
     Contara::IRecList* records = image.vectors->Records();
-    uint32_t count = 0;
-    ForEachRecord<VS_VANTORVECTOR>(records, [&](const VS_VANTORVECTOR& vector) { count += UsableRecord(vector) ? 1 : 0; });
-    if (count == 0) return kOk;
-    if (const int32_t answer = CheckCount(count, kMaxVectors); answer != kOk) return answer;
+    if (CountOf(records) == 0) return kOk;
     const uint64_t chunk = out_.Pos();
     TPutBytes io(Block(kTagVectors, kVersion1, 16));
-    io.U32(srcId), io.U32(cmpId), io.U32(image.vectors->NextUniqueID()), io.U32(count);
+    io.U32(srcId), io.U32(cmpId), io.U32(image.vectors->NextUniqueID()), io.U32(0);
+    uint64_t count = 0;
     int32_t answer = kOk;
     ForEachRecord<VS_VANTORVECTOR>(records, [&](const VS_VANTORVECTOR& vector) {
-      if (answer == kOk && UsableRecord(vector)) answer = WriteVector(vector);
+      if (answer != kOk) return;
+      answer = WriteVector(vector);
+      if (answer == kOk) ++count;
+      if (answer == kNo) answer = kOk;
     });
     if (answer != kOk) return answer;
+    if (const int32_t checked = CheckCount(count, kMaxVectors); checked != kOk) return checked;
+    // No vector could be written: no list, as for an image without vectors (a list already handed on
+    // stays, holding none, which the reader takes).
+    if (count == 0 && out_.TakeBack(chunk)) return kOk;
     const uint64_t size = out_.Pos() - chunk - kStdHeaderSize;
     if (size > 0xFFFFFFFFu) return kFailed;
     out_.PatchU32(chunk, uint32_t(size));
+    out_.PatchU32(chunk + kStdHeaderSize + 12, uint32_t(count));
     return kOk;
   }
 
@@ -504,7 +519,9 @@ class TPrjWriter {
     return kOk;
   }
 
+  // The vector's element; kNo, with nothing written, when a number of it cannot be used.
   int32_t WriteVector(const VS_VANTORVECTOR& vector) {
+    if (!UsableVectorFields(vector)) return kNo;
     TVectorCounts counts{};
     counts.textLength = vector.text != nullptr ? uint32_t(std::strlen(vector.text)) : 0;
     counts.vertexCount = CountOf(vector.vertices);
@@ -516,15 +533,20 @@ class TPrjWriter {
     const uint64_t size = kVectorSize + uint64_t{counts.textLength} +
                           uint64_t{kVertexSize} * counts.vertexCount + (extra ? 4 + extra : 0);
     if (size > 0xFFFFFFFFu - kStdHeaderSize) return kFailed;
+    // The element is grown whole, so it can be taken back whole.
+    const uint64_t element = out_.Pos();
     uint8_t* at = Block(kTagVector, kVersion2, uint32_t(size));
     PutVectorRecord(at, vector, counts);
     at += kVectorSize;
     if (counts.textLength != 0) std::memcpy(at, vector.text, counts.textLength);
     at += counts.textLength;
+    bool usable = true;
     ForEachRecord<VS_VANTORVECTORVERTEX>(vector.vertices, [&](const VS_VANTORVECTORVERTEX& vertex) {
+      usable = UsableVertex(vertex) && usable;
       PutVertex(at, vertex, hatch);
       at += kVertexSize;
     });
+    if (!usable) return out_.TakeBack(element) ? kNo : kFailed;
     if (extra == 0) return kOk;
     TPutBytes io(at);
     io.U32(uint32_t(extra));

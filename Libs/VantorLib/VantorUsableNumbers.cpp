@@ -1,7 +1,5 @@
 #include "VantorLib/VantorUsableNumbers.h"
 
-#include "Contara/IRecList.h"
-#include "Contara/TRecListAccess.h"
 #include "VantorLib/VantorModelRecords.h"
 #include "VantorLib/VantorProjectRecords.h"
 #include "VantorLib/VantorRotoTransJudge.h"
@@ -52,14 +50,6 @@ bool UsableVectorFields(const VS_VANTORVECTOR& vector) {
 }
 
 bool UsableVertex(const VS_VANTORVECTORVERTEX& vertex) { return UsablePoint(vertex.image) && UsablePoint(vertex.world); }
-
-bool UsableRecord(const VS_VANTORVECTOR& vector) {
-  if (!UsableVectorFields(vector)) return false;
-  bool usable = true;
-  Contara::ForEachRecord<const VS_VANTORVECTORVERTEX>(
-      vector.vertices, [&usable](const VS_VANTORVECTORVERTEX& vertex) { usable = usable && UsableVertex(vertex); });
-  return usable;
-}
 
 bool UsableImageNumbers(const VS_IMAGEBASE& image, const Fundal::T_POINT2D& opticalAxis) {
   return UsablePoint(opticalAxis) && AllUsable({image.info.focalDist, image.info.objDist});

@@ -24,9 +24,9 @@ bool UsableRecord(const VantorSrcCadente& cadente);
 bool UsableRecord(const VantorSrcGCPoint& point);
 bool UsableRecord(const VantorRctfdGCPoint& point);
 bool UsableRecord(const VantorRctfdMeasure& measure);
-// A vector: its Z, elevation, line-style scale, a hatch's angle and scale (UsableVectorFields) and
-// each vertex's image and world point (UsableVertex).
-bool UsableRecord(const VS_VANTORVECTOR& vector);
+// A vector is usable when its Z, elevation, line-style scale, a hatch's angle and scale
+// (UsableVectorFields) and each vertex's image and world point (UsableVertex) are: the reader and the
+// writer judge the vertices in the walk that reads or writes them.
 bool UsableVectorFields(const VS_VANTORVECTOR& vector);
 bool UsableVertex(const VS_VANTORVECTORVERTEX& vertex);
 

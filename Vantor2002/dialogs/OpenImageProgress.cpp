@@ -13,6 +13,7 @@ namespace Vantor {
 QPointer<TOpenImageWaitDialog> OpenImageWaitDialog;
 QPointer<TAddImagesWaitDialog> AddImagesWaitDialog;
 QPointer<TSaveProjectWaitDialog> SaveProjectWaitDialog;
+QPointer<TFindMovedImagesWaitDialog> FindMovedImagesWaitDialog;
 
 namespace {
 
@@ -27,6 +28,9 @@ constexpr uint32_t kMsgAddCopying = 8502;
 constexpr uint32_t kMsgSaveCaption = 21701;
 constexpr uint32_t kMsgSaving = 21702;
 constexpr uint32_t kMsgWritingToDisk = 21703;
+constexpr uint32_t kMsgCopyingBackup = 22301;
+constexpr uint32_t kMsgFindCaption = 22302;
+constexpr uint32_t kMsgLookingFor = 22303;
 
 IClock* progressClock = nullptr;
 thread_local TOpenImageProgress* currentOpening = nullptr;
@@ -51,7 +55,20 @@ TSaveProjectWaitDialog::TSaveProjectWaitDialog(QWidget* owner) : TProgressWaitDi
   CancelButton()->setEnabled(false); // a save goes to its end
 }
 
+TFindMovedImagesWaitDialog::TFindMovedImagesWaitDialog(QWidget* owner) : TProgressWaitDialog(owner) {
+  setWindowModality(Qt::ApplicationModal);
+  RunGuarded("TFindMovedImagesWaitDialog", "TFindMovedImagesWaitDialog",
+             [this] { SetTexts(kMsgFindCaption, kMsgStatusCaption); });
+}
+
 void SetImageProgressClock(IClock* clock) { progressClock = clock; }
+
+uint64_t TRunShare::At(std::size_t index, double from, double to, uint64_t done, uint64_t total) {
+  const double step = total > 0 ? static_cast<double>(std::min(done, total)) / static_cast<double>(total) : 1.0;
+  const auto within = static_cast<uint64_t>((from + (to - from) * step) * static_cast<double>(kItem));
+  done_ = std::min(Total(), std::max(done_, kItem * uint64_t{index} + std::min(within, kItem)));
+  return done_;
+}
 
 TOpenImageProgress::TOpenImageProgress(QWidget* mainWindow, const std::string& fileName)
     : fileName_(fileName),
@@ -97,10 +114,12 @@ bool OpeningStepWithoutShare() {
 
 TAddImagesProgress::TAddImagesProgress(QWidget* mainWindow, std::size_t files)
     : files_(files),
+      share_(files),
       steps_(AddImagesWaitDialog, mainWindow, ProgressClock(), kImageProgressQuietMs),
       observer_([this](uint64_t done, uint64_t total) { return GoOn(done, total); }) {}
 
 void TAddImagesProgress::Begin(TStepKind kind, std::size_t index, const std::string& fileName) {
+  copied_ = kind == kReading && kind_ == kCopying && index_ == index;
   kind_ = kind;
   index_ = index;
   fileName_ = fileName;
@@ -112,24 +131,51 @@ bool TAddImagesProgress::GoOn(uint64_t done, uint64_t total) {
     const uint32_t id = kind_ == kCopying ? kMsgAddCopying : kMsgAddReading;
     return QString::fromStdString(ProjectFormText::Msg(id, {fileName_, position, count}));
   };
-  return steps_.GoOn(2 * uint64_t{index_} + kind_, words, done, total);
+  const double from = copied_ ? 0.5 : 0.0, to = kind_ == kCopying ? 0.5 : 1.0;
+  return steps_.GoOn(2 * uint64_t{index_} + kind_, words, share_.At(index_, from, to, done, total), share_.Total());
 }
 
-TSaveProjectProgress::TSaveProjectProgress(QWidget* mainWindow, const std::string& fileName, uint64_t expectedBytes)
+TFindMovedImagesProgress::TFindMovedImagesProgress(QWidget* mainWindow, std::size_t images)
+    : images_(images),
+      share_(images),
+      steps_(FindMovedImagesWaitDialog, mainWindow, ProgressClock(), kImageProgressQuietMs),
+      observer_([this](uint64_t done, uint64_t total) { return GoOn(done, total); }) {}
+
+bool TFindMovedImagesProgress::Looking(std::size_t index, const std::string& fileName) {
+  index_ = index;
+  fileName_ = fileName;
+  return GoOn(0, 1);
+}
+
+bool TFindMovedImagesProgress::GoOn(uint64_t done, uint64_t total) {
+  const auto words = [this] {
+    const int position = static_cast<int>(index_ + 1), count = static_cast<int>(images_);
+    return QString::fromStdString(ProjectFormText::Msg(kMsgLookingFor, {fileName_, position, count}));
+  };
+  return steps_.GoOn(index_, words, share_.At(index_, 0.0, 1.0, done, total), share_.Total());
+}
+
+TSaveProjectProgress::TSaveProjectProgress(QWidget* mainWindow, const std::string& fileName)
     : fileName_(fileName),
-      expectedBytes_(expectedBytes),
       steps_(SaveProjectWaitDialog, mainWindow, ProgressClock(), kImageProgressQuietMs, /*cancellable=*/false),
       observer_([this](uint64_t written, bool flushing) { Report(written, flushing); }) {}
 
+void TSaveProjectProgress::Begin(TStep step, uint64_t expectedBytes) {
+  step_ = step;
+  expectedBytes_ = expectedBytes;
+  stepBegan_ = written_;
+}
+
 void TSaveProjectProgress::Report(uint64_t written, bool flushing) {
-  const uint32_t step = flushing ? kMsgWritingToDisk : kMsgSaving;
-  const auto words = [this, step] { return QString::fromStdString(ProjectFormText::Msg(step, {fileName_})); };
+  written_ = written;
+  const uint32_t phase = flushing ? kMsgWritingToDisk : step_ == kCopyingBackup ? kMsgCopyingBackup : kMsgSaving;
+  const auto words = [this, phase] { return QString::fromStdString(ProjectFormText::Msg(phase, {fileName_})); };
   // Without a size to expect, and while the disk takes the file, a busy bar: nothing tells how long.
   if (flushing || expectedBytes_ == 0) {
-    if (steps_.Show(step, words, /*busy=*/true)) QCoreApplication::processEvents();
+    if (steps_.Show(phase, words, /*busy=*/true)) QCoreApplication::processEvents();
     return;
   }
-  steps_.GoOn(step, words, written, expectedBytes_);
+  steps_.GoOn(phase, words, written - stepBegan_, expectedBytes_);
 }
 
 } // namespace Vantor

@@ -6,6 +6,7 @@
 // answers kNo, or the window, not yet shown, is thrown away; nothing is opened or added.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -91,11 +92,29 @@ bool OpeningStepWithoutShare();
 // About a second's display on an ordinary desktop (81,922 figures took some 3.5 s).
 inline constexpr uint64_t kFiguresDisplayedSlowly = 20000;
 
+// The share done of a run over `items` files, which never goes back (a file read twice, for its picture
+// and for its thumbnail, reports its share twice): each file takes an equal part of the run, and a step
+// of it a part of the file's.
+class TRunShare {
+public:
+  explicit TRunShare(std::size_t items) : items_(std::max<std::size_t>(items, 1)) {}
+  // File `index` (from 0) is `done` of `total` through its step, which takes the file's share from
+  // `from` to `to` (0 to 1); answers the run's share done so far, of Total().
+  uint64_t At(std::size_t index, double from, double to, uint64_t done, uint64_t total);
+  uint64_t Total() const { return kItem * items_; }
+
+private:
+  static constexpr uint64_t kItem = uint64_t{1} << 20; // a file's share
+  uint64_t items_;
+  uint64_t done_ = 0;
+};
+
 // While it lives, `files` images are added: the decodes of this thread report the reading of the file
 // under way, and the caller the share of its copy (GoOn). For the first second nothing is shown; from
 // then on the progress window over `mainWindow` shows the step ("Copying <file> into the project
-// folder (2 of 5)...", "Reading <file> (2 of 5)...") with its share, and its cancel stops the addition at
-// its next report. The window goes with the scope.
+// folder (2 of 5)...", "Reading <file> (2 of 5)...") with the whole addition's share (each file an equal
+// part, its copy half of it), and its cancel stops the addition at its next report. The window goes
+// with the scope.
 class TAddImagesProgress {
 public:
   TAddImagesProgress(QWidget* mainWindow, std::size_t files);
@@ -116,8 +135,47 @@ private:
   std::size_t files_;
   TStepKind kind_ = kReading;
   std::size_t index_ = 0;
+  bool copied_ = false; // the file under way was copied first: its reading is the second half
   std::string fileName_;
+  TRunShare share_;
   TQuietSteps<TAddImagesWaitDialog> steps_;
+  Imaging::TDecodeProgress observer_; // last: reports only reach a whole object
+};
+
+// The progress window of the search for photos moved beside the project, as the opening's.
+class TFindMovedImagesWaitDialog : public TProgressWaitDialog {
+  Q_OBJECT
+public:
+  explicit TFindMovedImagesWaitDialog(QWidget* owner);
+};
+
+// The open window, for the tests; null while none is open.
+extern QPointer<TFindMovedImagesWaitDialog> FindMovedImagesWaitDialog;
+
+// While it lives, the files of `images` images not at their paths are looked for in the project's
+// folder, each one there read for its thumbnail: the decodes of this thread report the reading under
+// way. For the first second nothing is shown; from then on the progress window over `mainWindow` shows
+// the image looked for ("Looking for <file> in the project's folder (2 of 40)...") with the whole
+// search's share, and its cancel stops the search at its next report: the images not looked for yet keep
+// the paths the project names. The window goes with the scope.
+class TFindMovedImagesProgress {
+public:
+  TFindMovedImagesProgress(QWidget* mainWindow, std::size_t images);
+  TFindMovedImagesProgress(const TFindMovedImagesProgress&) = delete;
+  TFindMovedImagesProgress& operator=(const TFindMovedImagesProgress&) = delete;
+
+  // The image `index` (from 0), whose file is named `fileName`, is looked for; false once cancelled.
+  bool Looking(std::size_t index, const std::string& fileName);
+  bool Cancelled() const { return steps_.Cancelled(); }
+
+private:
+  bool GoOn(uint64_t done, uint64_t total);
+
+  std::size_t images_;
+  std::size_t index_ = 0;
+  std::string fileName_;
+  TRunShare share_;
+  TQuietSteps<TFindMovedImagesWaitDialog> steps_;
   Imaging::TDecodeProgress observer_; // last: reports only reach a whole object
 };
 
@@ -131,23 +189,33 @@ public:
 // The open window, for the tests; null while none is open.
 extern QPointer<TSaveProjectWaitDialog> SaveProjectWaitDialog;
 
-// While it lives, the project is saved into the file `fileName`, about `expectedBytes` long (the size of
-// the file it replaces; 0 when there is none): the writes of this thread report to it. For the first
-// second nothing is shown; from then on the progress window over `mainWindow` shows the step ("Saving
-// <file>...", with the share of the expected bytes written; "Writing <file> to the disk...", with a
-// busy bar) and no cancel: a save stopped midway would keep nothing the user asked for. The window goes
-// with the scope.
+// While it lives, the project is saved into the file `fileName`: the writes of this thread report to it,
+// in the step the caller names. For the first second nothing is shown; from then on the progress window
+// over `mainWindow` shows the step ("Copying <file> to its backup...", "Saving <file>...", each with the
+// share of the bytes it expects written; "Writing <file> to the disk...", with a busy bar) and no
+// cancel: a save stopped midway would keep nothing the user asked for. The window goes with the scope.
 class TSaveProjectProgress {
 public:
-  TSaveProjectProgress(QWidget* mainWindow, const std::string& fileName, uint64_t expectedBytes);
+  TSaveProjectProgress(QWidget* mainWindow, const std::string& fileName);
   TSaveProjectProgress(const TSaveProjectProgress&) = delete;
   TSaveProjectProgress& operator=(const TSaveProjectProgress&) = delete;
 
+  // The backup copied from the file, `bytes` long (where the disk gives the file no second name).
+  void CopyingBackup(uint64_t bytes) { Begin(kCopyingBackup, bytes); }
+  // The project written, about `expectedBytes` long (the size of the file it replaces; 0 when there is
+  // none: a busy bar).
+  void Saving(uint64_t expectedBytes) { Begin(kSaving, expectedBytes); }
+
 private:
+  enum TStep : uint32_t { kCopyingBackup, kSaving };
+  void Begin(TStep step, uint64_t expectedBytes);
   void Report(uint64_t written, bool flushing);
 
   std::string fileName_;
-  uint64_t expectedBytes_;
+  TStep step_ = kSaving;
+  uint64_t expectedBytes_ = 0;
+  uint64_t written_ = 0;     // by this thread since the scope began
+  uint64_t stepBegan_ = 0;   // written_ when the step began
   TQuietSteps<TSaveProjectWaitDialog> steps_;
   Win32::TWriteProgress observer_; // last: reports only reach a whole object
 };

@@ -10,6 +10,7 @@
 #include "VantorLib/VantorRotoTransJudge.h"
 #include "Win32/MessageBox.h"
 #include "shell/AppMessages.h"
+#include "shell/DialogService.h"
 #include "shell/VantorGlobals.h"
 
 namespace Vantor::ProjectFormText {
@@ -22,6 +23,11 @@ inline std::string Msg(uint32_t id, std::initializer_list<Toolra::TFormatArg> ar
 }
 inline int32_t Box(const std::string& text, uint32_t type) {
   return Win32::MessageBoxA(text.c_str(), AppGlobals != nullptr ? AppGlobals->AppTitle.c_str() : "", type);
+}
+// A box whose text names part of a long list, the whole of it in `details` (see
+// IDialogService::MessageBoxWithDetails).
+inline int32_t BoxWithDetails(const std::string& text, const std::string& details, uint32_t type) {
+  return Dialogs().MessageBoxWithDetails(text, details, AppGlobals != nullptr ? AppGlobals->AppTitle : std::string(), type);
 }
 
 } // namespace Vantor::ProjectFormText

@@ -25,6 +25,7 @@
 #include "shell/DialogService.h"
 #include "shell/ExceptionBox.h"
 #include "shell/TMainForm.h"
+#include "shell/UiGuards.h"
 
 namespace Vantor {
 
@@ -144,6 +145,8 @@ void TProjectFormImp::DoCmd_ExportVectors(int64_t srcId, int64_t cmpId) {
         request.fileName = FileNameOf(answer.fileName);
       }
       NoteVectExportChoice(target.filterIndex, VectExportChoices);
+      // The dialog and its "replace it?" question go before the figures are taken in and written.
+      RepaintAfterDialog();
       code = ExportVectors(*computed.get(), target, leftOutText);
     }
     // Stopped from its progress window: the user knows, and nothing was written.

@@ -252,14 +252,6 @@ std::string NotAddedText(int32_t code, const std::string& name, const Pixora::II
   return Toolra::FormatChecked(Msg(11000) + Msg(headerRead ? kMsgDataUnreadable : 11001) + Msg(11002), {name});
 }
 
-// What a dialog just closed left on the screen is painted over before a long step begins: the step
-// would keep it there until its progress window showed. Paint events only, no input of the user.
-void RepaintAfterDialog() {
-  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-  for (QWidget* window : QApplication::topLevelWidgets())
-    if (window->isVisible()) window->repaint();
-}
-
 } // namespace
 
 int32_t TProjectFormImp::AddImageFiles(const std::vector<std::string>& files, bool copy, bool limited,

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QImage>
@@ -17,6 +18,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPainter>
+#include <QScreen>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTabBar>
@@ -26,7 +28,6 @@
 #include <QVBoxLayout>
 
 #include "Fundal/ResultCodes.h"
-#include "Fundal/TModifiedMarks.h"
 #include "Fundal/TRefPtr.h"
 #include "Pixora/IBaseImage.h"
 #include "Pixora/IImgIOExpert.h"
@@ -69,6 +70,7 @@ constexpr uint32_t kMsgFigureOmitted = 21501, kMsgUncodedFigureOmitted = 21502;
 constexpr uint32_t kMsgSamePictureTaken = 21504, kMsgOtherPictureNotTaken = 21505;
 constexpr uint32_t kMsgMovedHeading = 21506;
 constexpr uint32_t kMsgFigureKindNumber = 21508;  // "%d": a kind code that has no name
+constexpr uint32_t kMsgMoreInDetails = 22300;     // "%d": the lines of the note left to its details
 
 // The message naming a record that the opened file held with a number that cannot be used.
 uint32_t OmittedRecordMessage(uint32_t part) {
@@ -100,6 +102,54 @@ std::string LoadOmissionLine(const VantorLib::IVantorProjectImp::TLoadOmission& 
     return Msg(kMsgFigureOmitted, {path, std::string(omission.code), kind});
   }
   return Msg(OmittedRecordMessage(omission.part), {path, std::string(omission.code)});
+}
+
+// How many lines of records the opening's note names one by one: as many as take half the screen's
+// height, each allowed two lines of the box (a long path wraps), and never fewer than five.
+std::size_t NoteLinesOnScreen() {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const int height = screen != nullptr ? screen->availableGeometry().height() : 600;
+  const int line = std::max(1, QFontMetrics(QApplication::font("QMessageBox")).lineSpacing());
+  return static_cast<std::size_t>(std::max(5, height / 2 / (2 * line)));
+}
+
+// One part of the opening's note: a heading, a line for each record, and what to do (may be empty).
+struct TNoteSection {
+  std::string heading;
+  std::vector<std::string> lines;
+  std::string remedy;
+};
+
+// The note's text naming at most `listed` lines of all sections together (but one of each); a section cut short counts
+// the lines it leaves out. `whole`, the text of every line, goes in the box's details when a line was
+// left out of the text (else it is empty).
+std::string NoteText(const std::vector<TNoteSection>& sections, std::size_t listed, std::string& whole) {
+  std::string text;
+  whole.clear();
+  bool cut = false;
+  for (const TNoteSection& section : sections) {
+    if (section.lines.empty()) continue;
+    const std::string head = (text.empty() ? "" : "\n\n") + section.heading + "\n";
+    text += head;
+    whole += head;
+    // Each part names one line at least, so that its heading never stands alone.
+    const std::size_t shown = std::min(std::max<std::size_t>(listed, 1), section.lines.size());
+    for (std::size_t k = 0; k < section.lines.size(); ++k) {
+      const std::string line = "\n" + section.lines[k];
+      if (k < shown) text += line;
+      whole += line;
+    }
+    if (shown < section.lines.size()) {
+      cut = true;
+      text += "\n" + Msg(kMsgMoreInDetails, {static_cast<int>(section.lines.size() - shown)});
+    }
+    listed -= std::min(listed, shown);
+    if (section.remedy.empty()) continue;
+    text += "\n\n" + section.remedy;
+    whole += "\n\n" + section.remedy;
+  }
+  if (!cut) whole.clear();
+  return text;
 }
 
 // The tree's images: the project, a source image, a computed image.
@@ -261,42 +311,46 @@ std::string TProjectFormImp::ImagePath(uint32_t srcId, uint32_t cmpId) const {
 }
 
 void TProjectFormImp::ReportLoadOmissions() {
-  std::string text;
   auto* project = static_cast<VantorLib::IVantorProjectImp*>(Project()->CastTo(&VantorLib::IVantorProjectImp::ImpClassID));
   const std::vector<VantorLib::IVantorProjectImp::TLoadOmission> omissions =
       project != nullptr ? project->TakeLoadOmissions() : std::vector<VantorLib::IVantorProjectImp::TLoadOmission>();
-  if (!omissions.empty()) {
-    text = Msg(kMsgOmissionsHeading) + "\n";
-    for (const VantorLib::IVantorProjectImp::TLoadOmission& omission : omissions)
-      text.append("\n").append(LoadOmissionLine(omission, ImagePath(omission.srcImageId, omission.cmpImageId)));
-    text.append("\n\n").append(Msg(kMsgOmissionsRemedy));
-  }
-  const std::string moved = RelocateMovedImages();
-  if (!moved.empty()) text.append(text.empty() ? "" : "\n\n").append(Msg(kMsgMovedHeading)).append("\n").append(moved);
-  if (!text.empty()) Box(text, Win32::MB_OK | Win32::MB_ICONWARNING);
+  std::vector<TNoteSection> note(2);
+  note[0].heading = Msg(kMsgOmissionsHeading);
+  note[0].remedy = Msg(kMsgOmissionsRemedy);
+  note[0].lines.reserve(omissions.size());
+  for (const VantorLib::IVantorProjectImp::TLoadOmission& omission : omissions)
+    note[0].lines.push_back(LoadOmissionLine(omission, ImagePath(omission.srcImageId, omission.cmpImageId)));
+  note[1].heading = Msg(kMsgMovedHeading);
+  note[1].lines = RelocateMovedImages();
+  std::string whole;
+  const std::string text = NoteText(note, NoteLinesOnScreen(), whole);
+  if (text.empty()) return;
+  // Thousands of damaged figures made a box taller than any screen, its OK button out of reach.
+  BoxWithDetails(text, whole, Win32::MB_OK | Win32::MB_ICONWARNING);
 }
 
 // -- Image files not where the project names them ------------------------------------------------------
 
-std::string TProjectFormImp::RelocateMovedImages() {
-  std::string lines;
-  const auto note = [&](VantorLib::IVantorImage& image) {
-    if (const std::string line = RelocateImage(image); !line.empty()) lines.append("\n").append(line);
-  };
-  uint32_t count = 0;
-  Project()->GetSourceImageCount(&count);
-  for (uint32_t index = 0; index < count; ++index) {
-    VantorLib::IVantorSrcImage* held = nullptr;
-    if (Project()->GetSourceImage(index, &held) != Fundal::kOk || held == nullptr) continue;
-    const auto source = Fundal::TRefPtr<VantorLib::IVantorSrcImage>::Adopt(held);
-    note(*source.get());
-    uint32_t computedCount = 0;
-    source->GetComputedImageCount(&computedCount);
-    for (uint32_t k = 0; k < computedCount; ++k) {
-      VantorLib::IVantorCmpImage* heldComputed = nullptr;
-      if (source->GetComputedImage(k, &heldComputed) != Fundal::kOk || heldComputed == nullptr) continue;
-      note(*Fundal::TRefPtr<VantorLib::IVantorCmpImage>::Adopt(heldComputed).get());
-    }
+std::vector<std::string> TProjectFormImp::RelocateMovedImages() {
+  // Most images are where the project names them; only the others are looked for, each file of their
+  // name beside the project read whole (seconds for a large photo).
+  std::vector<Fundal::TRefPtr<VantorLib::IVantorImage>> moved;
+  ForEachImage([&](VantorLib::IVantorImage& image) {
+    const std::string path = FileNameOfImage(&image);
+    std::error_code error;
+    if (!path.empty() && !std::filesystem::exists(path, error)) moved.emplace_back(&image);
+  });
+  std::vector<std::string> lines;
+  if (moved.empty()) return lines;
+  TFindMovedImagesProgress progress(MainForm, moved.size());
+  const THourglassGuard hourglass;
+  for (std::size_t k = 0; k < moved.size(); ++k) {
+    const std::string path = FileNameOfImage(moved[k].get());
+    if (!progress.Looking(k, FileNameOf(path))) break;
+    std::string line = RelocateImage(*moved[k].get());
+    // Stopped while its file was read: that image was not judged, and keeps its path.
+    if (progress.Cancelled() && FileNameOfImage(moved[k].get()) == path) break;
+    if (!line.empty()) lines.push_back(std::move(line));
   }
   return lines;
 }
@@ -333,10 +387,9 @@ std::string TProjectFormImp::RelocateImage(VantorLib::IVantorImage& image) {
   const TImageFileSearch search = FindImageFile(path, GetPrjFileName(), stored.get(), &ThumbnailsOfFile);
   if (search.found == TImageFileFound::kOtherPicture) return Msg(kMsgOtherPictureNotTaken, {path, search.beside});
   if (search.found != TImageFileFound::kSamePicture) return {};
-  // The file the image now reads is not a change the user made: the project stays as modified as it was.
-  const Fundal::TModifiedMarks marks(&image);
+  // The image keeps the file found (the project is modified by it, so the next save stores it): it is
+  // not looked for again at every opening.
   const bool taken = image.SetFileName(search.beside.c_str()) == Fundal::kOk;
-  marks.Restore();
   return Msg(taken ? kMsgSamePictureTaken : kMsgOtherPictureNotTaken, {path, search.beside});
 }
 

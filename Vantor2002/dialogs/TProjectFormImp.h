@@ -47,6 +47,7 @@ struct VantorImageInfo;
 namespace Vantor {
 
 class TAddImagesProgress;
+class TSaveProjectProgress;
 
 inline constexpr int kSrcIdRole = Qt::UserRole;
 inline constexpr int kCmpIdRole = Qt::UserRole + 1;
@@ -239,8 +240,9 @@ private:
   // When `file` (the project's own) holds other contents than this window last read or wrote there,
   // the user is asked, with the time of its last write, whether to replace it; else kReplace.
   TChangedFileAnswer AskAboutChangedFile(const std::string& file) const;
-  // The project saved to `file`; when the save succeeded, the stamp becomes that of what it wrote.
-  int32_t SaveAndStamp(const std::string& file);
+  // The project saved to `file`, its progress shown by `progress`; when the save succeeded, the stamp
+  // becomes that of what it wrote.
+  int32_t SaveAndStamp(const std::string& file, TSaveProjectProgress& progress);
   // On opening: the temporary files that a killed save of the project (or of its backup) left are
   // removed, and the file's stamp taken.
   void NoteFileOpened();
@@ -249,11 +251,14 @@ private:
   // under one heading and above one remedy; then, under a heading of their own, the images whose files
   // were not where the project names them (RelocateMovedImages).
   void ReportLoadOmissions();
-  // RelocateImage for every image of the project; the lines of those it has to say about.
-  std::string RelocateMovedImages();
+  // RelocateImage for every image of the project whose file is not at its path, under a progress window
+  // (TFindMovedImagesProgress; its cancel leaves the rest as they are); the lines of those it has to
+  // say about.
+  std::vector<std::string> RelocateMovedImages();
   // An image whose file is not at its path: the same picture in the project's folder becomes its file
-  // (MovedImageFile.h), the project's modified state kept. The line saying which file was taken, or
-  // that the file there is another picture and not taken; empty when there is nothing to say.
+  // (MovedImageFile.h), which modifies the project, so that a save keeps it. The line saying which file
+  // was taken, or that the file there is another picture and not taken; empty when there is nothing to
+  // say.
   std::string RelocateImage(VantorLib::IVantorImage& image);
   // The thumbnails the project could hold of the file at `path`: as made (NewThumbnail), and as the
   // project file codes it, read back. The maker's code when the first cannot be made.

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <optional>
 #include <set>
 
 #include <QListWidget>
@@ -79,6 +80,21 @@ bool ShowSaveFailure(const std::string& file) {
   return false;
 }
 
+// The size of the file at `path`; 0 when there is none.
+uint64_t SizeOfFile(const std::string& path) {
+  std::error_code error;
+  const uintmax_t size = std::filesystem::file_size(path, error);
+  return error ? 0 : size;
+}
+
+// What the user sees while a save goes on (a large project on a slow disk takes seconds): the wait
+// cursor, and after a second the progress window, over what the dialogs answered before painted away.
+struct TSaveWait {
+  explicit TSaveWait(const std::string& file) : progress(MainForm, FileNameOf(file)) { RepaintAfterDialog(); }
+  const THourglassGuard hourglass;
+  TSaveProjectProgress progress;
+};
+
 void ShowImageSaveFailure() { Box(Msg(4491) + "\n" + Msg(4492), Win32::MB_OK | Win32::MB_ICONERROR); }
 
 std::string BackupNameOf(const std::string& file) {
@@ -149,16 +165,10 @@ TProjectFormImp::TChangedFileAnswer TProjectFormImp::AskAboutChangedFile(const s
   }
 }
 
-int32_t TProjectFormImp::SaveAndStamp(const std::string& file) {
+int32_t TProjectFormImp::SaveAndStamp(const std::string& file, TSaveProjectProgress& progress) {
   Streamel::IFIOOStreamImp::ForgetReplacementDigest();
-  std::error_code error;
-  const uintmax_t size = std::filesystem::file_size(file, error);
-  int32_t code = Fundal::kFailed;
-  {
-    // A large project on a slow disk takes seconds.
-    const TSaveProjectProgress progress(MainForm, FileNameOf(file), error ? 0 : size);
-    code = SaveProjectFile(*Project(), file);
-  }
+  progress.Saving(SizeOfFile(file));
+  const int32_t code = SaveProjectFile(*Project(), file);
   if (code == Fundal::kOk) fileStamp_ = StampOfWritten(file);
   return code;
 }
@@ -189,30 +199,38 @@ bool TProjectFormImp::SavePrjNow(bool saveAs) {
     }
   }
   // Kept only once the save succeeded: until then the earlier backup is the file before the last
-  // save that did. A second name of the file takes no room; where none can be made the backup is a
-  // copy, which needs as much room as the file.
+  // save that did. A second name of the file takes no room; where none can be made (a FAT disk, some
+  // network disks) the backup is a copy, which needs as much room as the file and as long to write: the
+  // save's progress window shows it. A box comes with the window gone.
+  std::optional<TSaveWait> wait(std::in_place, file);
   Toolra::TBackupCopy backup;
   bool backupIsCopy = false;
   if (std::filesystem::exists(file) && !backup.Link(file.c_str())) {
+    wait->progress.CopyingBackup(SizeOfFile(file));
     backupIsCopy = backup.Make(file.c_str());
-    if (!backupIsCopy && !SaveWithoutBackup(file)) return false;
+    if (!backupIsCopy) {
+      wait.reset();
+      if (!SaveWithoutBackup(file)) return false;
+      wait.emplace(file);
+    }
   }
-  const auto save = [&] {
-    const THourglassGuard hourglass;
-    const int32_t code = SaveAndStamp(file);
-    InvalidateCmdStates(false);
-    return code;
-  };
-  int32_t code = save();
+  int32_t code = SaveAndStamp(file, wait->progress);
   // The copy took the room the save needed: without it the save may fit.
   if (code != Fundal::kOk && backupIsCopy && LastWriteFailure() == TWriteFailure::kDiskFull) {
     backup.Drop();
+    wait.reset();
     if (!SaveWithoutBackup(file)) return false;
-    code = save();
+    wait.emplace(file);
+    code = SaveAndStamp(file, wait->progress);
   }
-  if (code != Fundal::kOk) return ShowSaveFailure(file);
+  InvalidateCmdStates(false);
+  if (code != Fundal::kOk) {
+    wait.reset();
+    return ShowSaveFailure(file);
+  }
   // A backup that cannot take its place now keeps the earlier one, itself a good file.
   backup.Keep();
+  wait.reset();
   Project()->SetModified(0);
   if (old.empty() || saveAs) {
     UpdateCaption();
@@ -220,10 +238,12 @@ bool TProjectFormImp::SavePrjNow(bool saveAs) {
   }
   if (!old.empty() && !SameFolder(FolderOf(file), FolderOf(old)) &&
       Box(Msg(4551), Win32::MB_YESNO | Win32::MB_ICONQUESTION) == Win32::IDYES) {
-    const THourglassGuard hourglass;
-    CopyPrjImagesToFolder(FolderOf(file));
-    // The copies are only known to the project once it is saved again.
-    code = SaveAndStamp(file);
+    {
+      TSaveWait copying(file);
+      CopyPrjImagesToFolder(FolderOf(file));
+      // The copies are only known to the project once it is saved again.
+      code = SaveAndStamp(file, copying.progress);
+    }
     UpdatePrjTVRoot();
     if (code != Fundal::kOk) {
       Project()->SetModified(1);

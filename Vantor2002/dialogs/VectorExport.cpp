@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <iterator>
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QProgressBar>
 
@@ -140,7 +141,8 @@ void SetVectExportClock(IClock* clock) { exportClock = clock; }
 TVectExportProgress::TVectExportProgress(QWidget* mainWindow, const std::string& fileName)
     : fileName_(fileName),
       clock_(exportClock != nullptr ? *exportClock : SystemClock()),
-      window_(VectExportWaitDialog, mainWindow, clock_.NowMs()) {}
+      window_(VectExportWaitDialog, mainWindow, clock_.NowMs()),
+      writes_([this](uint64_t, bool) { RunGuarded("TVectExportProgress", "Wrote", [this] { Wrote(); }); }) {}
 
 int32_t TVectExportProgress::Report(uint32_t done, uint32_t total, void* user) {
   auto& self = *static_cast<TVectExportProgress*>(user);
@@ -165,6 +167,17 @@ bool TVectExportProgress::GoOn(uint32_t done, uint32_t total) {
     window->ProgressBar()->setRange(0, 0);
   }
   return window->Step(writing ? 0 : static_cast<int>(uint64_t{done} * 100 / total)) != 0;
+}
+
+void TVectExportProgress::Wrote() {
+  const uint32_t nowMs = clock_.NowMs();
+  const bool made = window_.Shown() == nullptr;
+  TVectExportWaitDialog* window = window_.At(nowMs, kQuietMs / 2, [&] { return Phase(true); });
+  if (window == nullptr || (!made && nowMs - lastLookMs_ < TQuietSteps<TVectExportWaitDialog>::kLookMs)) return;
+  lastLookMs_ = nowMs;
+  window->SetPhase(Phase(true));
+  window->ShowShare(/*share=*/false, /*cancel=*/false);
+  QCoreApplication::processEvents();
 }
 
 TExportPixelSize ExportPixelSizeOf(VantorLib::IVantorCmpImage& image, Pixora::IImgIOExpert* expert) {

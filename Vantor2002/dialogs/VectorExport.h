@@ -10,6 +10,7 @@
 
 #include <QPointer>
 
+#include "Win32/Win32File.h"
 #include "dialogs/TProgressWaitDialog.h"
 
 namespace Pixora {
@@ -103,7 +104,10 @@ extern QPointer<TVectExportWaitDialog> VectExportWaitDialog;
 // `mainWindow` shows the share of the figures taken in and, once all are, that the file is being
 // written, of which the writer tells no share (the bar then shows no share either). A writing that
 // begins after half a second shows the window at once: a drawing that long to take in is long to
-// write too. Its cancel stops the export, which then writes nothing. The window goes with the object.
+// write too. Its cancel stops the export while it takes the figures in, which then writes nothing.
+// While it lives, the writes of this thread (the file's bytes and its flush to the disk, seconds on a
+// slow disk) report to it too: the window shows once the writing has gone on for half a second, without
+// a cancel (a write cannot stop), and repaints as it goes. The window goes with the object.
 class TVectExportProgress {
 public:
   TVectExportProgress(QWidget* mainWindow, const std::string& fileName);
@@ -117,11 +121,14 @@ public:
 
 private:
   bool GoOn(uint32_t done, uint32_t total);
+  void Wrote();
   QString Phase(bool writing) const;
 
   std::string fileName_;
   IClock& clock_;
   TQuietProgressWindow<TVectExportWaitDialog> window_;
+  uint32_t lastLookMs_ = 0;
+  Win32::TWriteProgress writes_; // last: reports only reach a whole object
 };
 
 // The clock an export's second is measured by: tests give their own; null gives the steady clock back.

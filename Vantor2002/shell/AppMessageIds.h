@@ -137,6 +137,12 @@ inline constexpr TAppMessageUse kAppMessageUses[] = {
     {21700, ""},
     // The window of a save of the project that takes long: caption, writing the file, the disk taking it.
     {21701, ""}, {21702, "s"}, {21703, "s"},
+    // The save's backup copy where the disk gives the file no second name (the save's window).
+    {22301, "s"},
+    // The window of the opening's search for photos moved beside the project: caption, the photo looked for.
+    {22302, ""}, {22303, "sdd"},
+    // The opening's note: the records it leaves to the box's details.
+    {22300, "d"},
     // Why the command line refused a typed number (the number), or a line too long (its length, the most).
     {4517, "s"}, {4518, "s"}, {4519, "s"}, {4520, "dd"},
     // The EXIF tree of the image information dialog.

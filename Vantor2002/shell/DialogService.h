@@ -61,6 +61,14 @@ public:
   // (IDOK, IDCANCEL, IDYES, IDNO ...); closing the box otherwise answers the set's escape answer (see
   // ButtonsOfMessageBox). An empty caption shows the application's title.
   virtual int32_t MessageBox(const std::string& text, const std::string& caption, uint32_t type) = 0;
+  // As MessageBox, for a text that names only part of a long list: `details`, the whole list, can be
+  // shown under the box (it scrolls there, and can be selected and copied). A service without such a
+  // place shows the text alone.
+  virtual int32_t MessageBoxWithDetails(const std::string& text, const std::string& details,
+                                        const std::string& caption, uint32_t type) {
+    (void)details;
+    return MessageBox(text, caption, type);
+  }
   // True with `answer` filled when the user chose a file; false, `answer` untouched, when cancelled.
   virtual bool GetOpenFileName(const TFileDialogRequest& request, TFileDialogAnswer& answer) = 0;
   // The same for a name to save under; the user has confirmed replacing an existing file.

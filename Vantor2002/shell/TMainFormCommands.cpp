@@ -417,6 +417,9 @@ void TMainForm::DoCmd_FileOpen(const std::string& path, int recentIndex) {
         source->Release();
       }
     }
+    // As read; what the project window's opening changes (a photo found beside the project) stays a
+    // change, so that a save keeps it.
+    project->SetModified(0);
     TProjectForm* form = CreateProjectForm(this, project);
     if (form == nullptr) return;
     if (version != kCurrentPrjVersion) {
@@ -428,7 +431,6 @@ void TMainForm::DoCmd_FileOpen(const std::string& path, int recentIndex) {
       Box(Message(first) + "\n" + Message(first + 1, "ORTIVEX") + "\n" + Message(first + 2) + "\n" + Message(first + 3),
           Win32::MB_OK | Win32::MB_ICONINFORMATION);
     }
-    project->SetModified(0);
     if (jpeg && form->SavePrj(true) == 0) {
       delete form;
       ProcessPendingEvents();

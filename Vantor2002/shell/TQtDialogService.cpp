@@ -107,6 +107,11 @@ int TitleBarWidth(const QWidget& window, const QString& title) {
 }
 
 int32_t TQtDialogService::MessageBox(const std::string& text, const std::string& caption, uint32_t type) {
+  return MessageBoxWithDetails(text, {}, caption, type);
+}
+
+int32_t TQtDialogService::MessageBoxWithDetails(const std::string& text, const std::string& details,
+                                                const std::string& caption, uint32_t type) {
   const TMessageBoxButtons buttons = ButtonsOfMessageBox(type);
   QMessageBox box(
       IconOf(type),
@@ -115,6 +120,8 @@ int32_t TQtDialogService::MessageBox(const std::string& text, const std::string&
   for (const int32_t answer : buttons.answers) box.addButton(StandardButtonOf(answer));
   box.setDefaultButton(StandardButtonOf(buttons.defaultAnswer));
   box.setEscapeButton(box.button(StandardButtonOf(buttons.escapeAnswer)));
+  // Qt's details area: it scrolls, and its text can be selected and copied.
+  if (!details.empty()) box.setDetailedText(QString::fromStdString(details));
   FitCaption(box);
   box.exec();
   for (const int32_t answer : buttons.answers)

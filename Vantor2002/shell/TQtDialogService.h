@@ -21,6 +21,8 @@ int TitleBarWidth(const QWidget& window, const QString& title);
 class TQtDialogService : public IDialogService {
 public:
   int32_t MessageBox(const std::string& text, const std::string& caption, uint32_t type) override;
+  int32_t MessageBoxWithDetails(const std::string& text, const std::string& details, const std::string& caption,
+                                uint32_t type) override;
   bool GetOpenFileName(const TFileDialogRequest& request, TFileDialogAnswer& answer) override;
   bool GetSaveFileName(const TFileDialogRequest& request, TFileDialogAnswer& answer) override;
   int RunModal(QDialog& dialog) override;

@@ -40,4 +40,10 @@ bool RefusedWhileRectifying() {
   return true;
 }
 
+void RepaintAfterDialog() {
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  for (QWidget* window : QApplication::topLevelWidgets())
+    if (window->isVisible()) window->repaint();
+}
+
 } // namespace Vantor

@@ -47,6 +47,11 @@ private:
 };
 
 bool RectificationRunning();
+
+// What a dialog just closed left on the screen (a file dialog, its "replace it?" question, a box) is
+// painted over before a long step begins, which would keep it there until its progress window showed.
+// Paint events only, no input of the user.
+void RepaintAfterDialog();
 // Whether a rectification runs; when it does, the user hears the refusal (the dialog service's beep).
 bool RefusedWhileRectifying();
 

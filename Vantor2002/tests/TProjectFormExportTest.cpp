@@ -11,6 +11,7 @@
 #include <set>
 #include <utility>
 
+#include <QApplication>
 #include <QLabel>
 #include <QtTest/QTest>
 #include <QProgressBar>
@@ -43,6 +44,7 @@
 #include "VantorLib/VantorVectorTypes.h"
 #include "VantorLib/VantorVectorsExportParms.h"
 #include "Win32/MessageBox.h"
+#include "Win32/TReplacingFile.h"
 #include "dialogs/TProjectFormImp.h"
 #include "dialogs/TVantorDialog.h"
 #include "imagewindows/ImageWindowSeams.h"
@@ -795,6 +797,53 @@ TEST(TProjectFormDoCmd_ExportVectors, ALongExportShowsItsProgressAndItsCancelWri
   }
   rig.Export(path, kVectExportDxf2000);
   EXPECT_EQ(FormatOfFile(path), "DXF AC1015");
+}
+
+// An export to a slow disk: the file's writing and its flush took 6 to 8 s with nothing shown but the
+// answered "replace it?" box, which stayed on the screen. The writes report to the export: once it has
+// gone on for half a second the window shows the writing (the figures were taken in within the quiet
+// time), with a busy bar and no cancel (a write cannot stop), over the disabled main window, and it is
+// painted again as the writing goes; it goes with the export.
+TEST(TVectExportProgress, TheWritingOfTheFileShowsTheWindowAndPaintsItAsItGoes) {
+  TExportRig rig;
+  TExportingClock slow(100, 0);
+  SetVectExportClock(&slow);
+  const std::string path = rig.rig.Path("slow.dxf");
+  struct TPaints : QObject {
+    int count = 0;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+      if (event->type() == QEvent::Paint && VectExportWaitDialog && watched == VectExportWaitDialog->StatusLabel()) ++count;
+      return false;
+    }
+  } paints;
+  QApplication::instance()->installEventFilter(&paints);
+  {
+    TVectExportProgress progress(MainForm, path);
+    EXPECT_EQ(TVectExportProgress::Report(1, 1, &progress), 1); // all taken in, within the quiet time
+    EXPECT_EQ(VectExportWaitDialog.data(), nullptr);
+    Win32::TReplacingFile out;
+    ASSERT_TRUE(out.Open(path));
+    for (int k = 0; k < 40; ++k) {
+      // What the screen asks for meanwhile (here: the label painted again) is done as the writing goes.
+      if (VectExportWaitDialog) VectExportWaitDialog->StatusLabel()->update();
+      ASSERT_TRUE(out.Write(std::string(65536, 'x')));
+    }
+    ASSERT_TRUE(out.Commit());
+    ASSERT_NE(VectExportWaitDialog.data(), nullptr);
+  }
+  QApplication::instance()->removeEventFilter(&paints);
+  EXPECT_EQ(VectExportWaitDialog.data(), nullptr);
+  EXPECT_TRUE(MainForm->isEnabled());
+  ASSERT_FALSE(slow.seen.empty());
+  for (const auto& seen : slow.seen) {
+    EXPECT_EQ(seen.phase, "Writing slow.dxf...");
+    EXPECT_EQ(seen.maximum, 0);
+    EXPECT_FALSE(seen.cancelEnabled);
+    EXPECT_TRUE(seen.visible);
+    EXPECT_FALSE(seen.mainEnabled);
+  }
+  EXPECT_GE(paints.count, 30);
+  EXPECT_EQ(std::filesystem::file_size(path), 40u * 65536u);
 }
 
 // -- Image information ---------------------------------------------------------------------------------------

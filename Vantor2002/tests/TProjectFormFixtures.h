@@ -10,6 +10,7 @@
 #include "TInstallTree.h"
 #include "TScriptedDialogService.h"
 #include "Vcl/tests/TempFolder.h"
+#include "dialogs/OpenImageProgress.h"
 #include "dialogs/ProjectImageWindows.h"
 #include "dialogs/TProjectFormImp.h"
 #include "imagewindows/ImageWindowSeams.h"
@@ -57,6 +58,14 @@ private:
   int cancelAt_;
   std::string cancelIn_;
   int inPhase_ = 0;
+};
+
+// The openings, additions, searches and saves of images and projects measure their second by `clock`
+// while it lives.
+class TProgressClockScope {
+public:
+  explicit TProgressClockScope(Vantor::IClock& clock) { Vantor::SetImageProgressClock(&clock); }
+  ~TProgressClockScope() { Vantor::SetImageProgressClock(nullptr); }
 };
 
 using TProjectMaker = std::function<VantorLib::IVantorProject*(Pixora::IImgIOExpert*)>;

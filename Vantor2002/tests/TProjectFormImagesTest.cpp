@@ -99,12 +99,7 @@ public:
       : TProgressClock([] { return OpenImageWaitDialog.data(); }, stepMs, cancelAfter) {}
 };
 
-// The openings and additions measure their second by `clock` while it lives.
-class TProgressClockScope {
-public:
-  explicit TProgressClockScope(IClock& clock) { SetImageProgressClock(&clock); }
-  ~TProgressClockScope() { SetImageProgressClock(nullptr); }
-};
+using VantorTesting::TProgressClockScope;
 
 // A photo that opens within a second shows no progress window; one that takes longer shows it after
 // that second, over a disabled main window, with the file's name and the share read growing, and goes
@@ -490,6 +485,14 @@ TEST(TProjectFormAddSrcImage, AChoiceCopiedIntoTheProjectFolderShowsEachStepAndA
   for (const auto& seen : slow.seen)
     if (phases.empty() || phases.back() != seen.phase) phases.push_back(seen.phase);
   EXPECT_EQ(phases, (std::vector<std::string>{"#8502 a.tif 1 2", "#8501 a.tif 1 2", "#8502 b.tif 2 2", "#8501 b.tif 2 2"}));
+  // The share is the whole addition's, each file half of it and its copy half of that: it went from 0 to
+  // 100 in each step (600 photos showed each file's share); it never goes back.
+  const std::vector<int> shares = SharesSeen(slow.seen);
+  EXPECT_TRUE(std::is_sorted(shares.begin(), shares.end()));
+  for (const auto& seen : slow.seen) {
+    const int least = seen.phase == "#8501 a.tif 1 2" ? 25 : seen.phase == "#8502 b.tif 2 2" ? 50 : seen.phase == "#8501 b.tif 2 2" ? 75 : 0;
+    EXPECT_GE(seen.percent, least) << seen.phase;
+  }
   EXPECT_EQ(rig.ImageFile(1), rig.PrjFolder() + "a.tif");
   EXPECT_EQ(rig.ImageFile(2), rig.PrjFolder() + "b.tif");
   EXPECT_EQ(OrtivexTest::ReadBytes(rig.PrjFolder() + "b.tif"), OrtivexTest::ReadBytes(b));

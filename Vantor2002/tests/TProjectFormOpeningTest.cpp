@@ -16,19 +16,27 @@
 #include "VantorLib/VantorPrjFormat.h"
 #include "Vcl/tests/TempFolder.h"
 #include "Win32/MessageBox.h"
+#include "dialogs/OpenImageProgress.h"
 #include "dialogs/ProjectFormMessages.h"
 #include "dialogs/TProjectFormImp.h"
 #include "shell/AppMessages.h"
 #include "shell/DataTables.h"
 #include "shell/TMainForm.h"
 #include "shell/TMainFormDataLinker.h"
+#include "shell/TQtDialogService.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <QAbstractButton>
 #include <QApplication>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QScreen>
+#include <QTextEdit>
+#include <QTimer>
 #include <QTableWidget>
 #include <QTabWidget>
 #include <gtest/gtest.h>
@@ -408,7 +416,8 @@ TEST(TProjectFormOpening, EachRecordAndFigureWithAnUnusableNumberIsLeftOutAndNam
     const size_t before = rig.BoxTexts().size();
     rig.ReopenThroughMainWindow();
     ASSERT_EQ(rig.BoxTexts().size(), before + 1);
-    const std::string box = rig.BoxTexts().back();
+    // The whole list: the box's details where the screen holds only part of it.
+    const std::string box = rig.dialogs.Calls().back().details.empty() ? rig.BoxTexts().back() : rig.dialogs.Calls().back().details;
     const std::string heading = "#4459\n\n", remedy = "\n\n#4460";
     ASSERT_EQ(box.substr(0, heading.size()), heading);
     ASSERT_GE(box.size(), heading.size() + remedy.size());
@@ -437,6 +446,96 @@ TEST(TProjectFormOpening, EachRecordAndFigureWithAnUnusableNumberIsLeftOutAndNam
     EXPECT_EQ(rig.BoxTexts().size(), before + 1);
     EXPECT_EQ(Census(rig.Project(), 1, cmp), kept);
   }
+}
+
+// The first `count` markers, each held once, replaced by `value` in one pass over the file.
+void PatchManyMarkers(const std::string& path, int count, double value) {
+  Bytes bytes = ReadFile(path);
+  int found = 0;
+  for (size_t at = 0; at + 8 <= bytes.size(); ++at) {
+    double read = 0;
+    std::memcpy(&read, bytes.data() + at, 8);
+    const double index = (read - Marker(0)) / 16.0;
+    if (!(index >= 0 && index < count) || read != Marker(static_cast<int>(index))) continue;
+    std::memcpy(bytes.data() + at, &value, 8);
+    ++found;
+    at += 7;
+  }
+  EXPECT_EQ(found, count);
+  WriteFile(path, bytes);
+}
+
+// 3,000 damaged figures made a note of 3,004 lines, a box 126,098 px tall with its OK button off the
+// screen. The note names the figures that take half the screen and counts the rest; its details hold
+// every line, in a place that scrolls; the box the program shows fits the screen.
+TEST(TProjectFormOpening, TheNoteOfThousandsOfFiguresLeftOutFitsTheScreenAndItsDetailsListThemAll) {
+  using ProjectFormText::Msg;
+  constexpr int kFigures = 3000;
+  TProjectWindowRig rig;
+  const std::string photo = TProjectWindowRig::MakeImage(rig.PrjFolder() + "facade.bmp", 16, 12);
+  rig.Window().DoCmd_AddSrcImage(photo);
+  std::vector<std::string> lines;
+  {
+    VantorLib::IVantorSrcImage* heldSource = nullptr;
+    ASSERT_EQ(rig.Project().GetSourceImageByID(1, &heldSource), Fundal::kOk);
+    const auto source = Fundal::TRefPtr<VantorLib::IVantorSrcImage>::Adopt(heldSource);
+    const std::string kind = VectorTypeName({VantorLib::kVectorLine, 0});
+    for (int i = 0; i < kFigures; ++i) {
+      const std::string code = "F" + std::to_string(i);
+      AddFigure(*source.get(), VantorLib::kVectorLine, code, {{1, 1}, {9, Marker(i)}});
+      lines.push_back(Msg(21501, {photo, code, kind}));
+    }
+  }
+  ASSERT_EQ(rig.Window().SavePrj(false), 1);
+  PatchManyMarkers(rig.PrjFolder() + "site.vpj", kFigures, std::numeric_limits<double>::quiet_NaN());
+  rig.dialogs.ExpectMessageBox(Win32::IDOK);
+  rig.ReopenThroughMainWindow();
+  ASSERT_EQ(rig.dialogs.Calls().size(), 1u);
+  const VantorTesting::TDialogCall box = rig.dialogs.Calls()[0];
+  {
+    VantorLib::IVantorSrcImage* held = nullptr;
+    ASSERT_EQ(rig.Project().GetSourceImageByID(1, &held), Fundal::kOk);
+    EXPECT_EQ(FigureCount(*Fundal::TRefPtr<VantorLib::IVantorSrcImage>::Adopt(held).get()), 0u);
+  }
+  // The text: the heading, the first lines, the count of the rest, the remedy.
+  std::vector<std::string> shown;
+  std::stringstream text(box.text);
+  for (std::string line; std::getline(text, line);) shown.push_back(line);
+  ASSERT_GE(shown.size(), 10u);
+  const std::size_t listed = shown.size() - 5;
+  EXPECT_GE(listed, 5u);
+  EXPECT_LT(listed, 100u);
+  EXPECT_EQ(std::vector<std::string>(shown.begin(), shown.begin() + 2), (std::vector<std::string>{"#4459", ""}));
+  EXPECT_EQ(std::vector<std::string>(shown.begin() + 2, shown.begin() + 2 + listed),
+            std::vector<std::string>(lines.begin(), lines.begin() + listed));
+  EXPECT_EQ(std::vector<std::string>(shown.end() - 3, shown.end()),
+            (std::vector<std::string>{Msg(22300, {kFigures - static_cast<int>(listed)}), "", "#4460"}));
+  // The details: every line.
+  std::string whole = "#4459\n";
+  for (const std::string& line : lines) whole += "\n" + line;
+  EXPECT_EQ(box.details, whole + "\n\n#4460");
+
+  // Shown by the program's own service: on the screen whole, its OK button within reach, the details
+  // in a text area that scrolls.
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  bool looked = false;
+  QTimer::singleShot(0, [&] {
+    auto* shownBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_NE(shownBox, nullptr);
+    looked = true;
+    EXPECT_LE(shownBox->frameGeometry().height(), screen.height());
+    QAbstractButton* ok = shownBox->button(QMessageBox::Ok);
+    ASSERT_NE(ok, nullptr);
+    EXPECT_TRUE(screen.contains(QRect(ok->mapToGlobal(QPoint(0, 0)), ok->size()).center()));
+    const auto* details = shownBox->findChild<QTextEdit*>();
+    ASSERT_NE(details, nullptr);
+    EXPECT_EQ(details->toPlainText().toStdString(), box.details);
+    EXPECT_TRUE(details->isReadOnly());
+    ok->click();
+  });
+  TQtDialogService service;
+  EXPECT_EQ(service.MessageBoxWithDetails(box.text, box.details, box.caption, box.type), Win32::IDOK);
+  EXPECT_TRUE(looked);
 }
 
 // -- A photo not found at its path ----------------------------------------------------------------------------
@@ -489,7 +588,8 @@ TEST(TProjectFormOpening, AMovedPhotoIsReplacedOnlyByTheSamePicture) {
     const uint32_t said = beside.taken ? 21504 : 21505;
     EXPECT_EQ(rig.BoxTexts(), std::vector<std::string>{ProjectFormText::Msg(21506) + "\n\n" + ProjectFormText::Msg(said, {photo, inFolder})});
     EXPECT_EQ(rig.ImageFile(1), beside.taken ? inFolder : photo);
-    EXPECT_EQ(rig.Project().CheckModified(), Fundal::kNo);
+    // The file taken is kept by the next save: the project is modified by it.
+    EXPECT_EQ(rig.Project().CheckModified(), beside.taken ? Fundal::kOk : Fundal::kNo);
 
     if (!beside.taken) rig.dialogs.ExpectMessageBox(Win32::IDOK);
     QWidget* window = rig.Window().OpenSrcImageForm(1);
@@ -503,6 +603,71 @@ TEST(TProjectFormOpening, AMovedPhotoIsReplacedOnlyByTheSamePicture) {
     Fundal::TRefPtr<VantorLib::IVantorSrcImage>::Adopt(heldSource)->GetCadentiCount(&lines);
     EXPECT_EQ(lines, 1u);
   }
+}
+
+// The opening's search's window (see TProgressClock).
+class TSearchingClock : public VantorTesting::TProgressClock {
+public:
+  explicit TSearchingClock(uint32_t stepMs) : TProgressClock([] { return FindMovedImagesWaitDialog.data(); }, stepMs, 0) {}
+};
+
+// Photos found beside the project were looked for again at every opening, each read whole with nothing
+// shown (3.2 s for 40 moved 12 Mpx photos, each time): the search shows its window after a second, the
+// photo looked for and the whole search's share; the images keep the files found and the project is
+// modified by them; saved and opened again, nothing is looked for and nothing said, and the images read
+// the files found.
+TEST(TProjectFormOpening, PhotosFoundBesideTheProjectAreKeptAndNotLookedForAgain) {
+  using ProjectFormText::Msg;
+  const char* kColours[] = {"navy", "olive", "maroon"};
+  TProjectWindowRig rig;
+  std::vector<std::string> photos, beside;
+  for (const char* colour : kColours) {
+    photos.push_back(TProjectWindowRig::MakeImage(rig.Path("photos/") + colour + ".bmp", 868, 600, colour));
+    rig.Window().DoCmd_AddSrcImage(photos.back());
+    beside.push_back(rig.PrjFolder() + colour + ".bmp");
+  }
+  ASSERT_EQ(rig.Window().SavePrj(false), 1);
+  for (std::size_t k = 0; k < photos.size(); ++k) std::filesystem::rename(photos[k], beside[k]);
+
+  {
+    TSearchingClock slow(300);
+    const VantorTesting::TProgressClockScope clock(slow);
+    rig.dialogs.ExpectMessageBox(Win32::IDOK);
+    rig.ReopenThroughMainWindow();
+    std::string said = Msg(21506) + "\n";
+    for (std::size_t k = 0; k < photos.size(); ++k) said += "\n" + Msg(21504, {photos[k], beside[k]});
+    EXPECT_EQ(rig.BoxTexts(), std::vector<std::string>{said});
+    std::vector<std::string> phases;
+    std::vector<int> shares;
+    for (const auto& seen : slow.seen) {
+      if (phases.empty() || phases.back() != seen.phase) phases.push_back(seen.phase);
+      shares.push_back(seen.percent);
+      EXPECT_EQ(seen.title, "#22302");
+      EXPECT_TRUE(seen.visible);
+      EXPECT_TRUE(seen.cancelEnabled);
+      EXPECT_FALSE(seen.mainEnabled);
+    }
+    ASSERT_FALSE(phases.empty());
+    EXPECT_EQ(phases.back(), "#22303 maroon.bmp 3 3");
+    EXPECT_TRUE(std::is_sorted(shares.begin(), shares.end()));
+    EXPECT_GE(shares.back(), 66); // the whole search's share, not the photo's
+    EXPECT_EQ(FindMovedImagesWaitDialog.data(), nullptr);
+    EXPECT_TRUE(MainForm->isEnabled());
+  }
+  for (std::size_t k = 0; k < photos.size(); ++k) EXPECT_EQ(rig.ImageFile(static_cast<uint32_t>(k + 1)), beside[k]);
+  EXPECT_EQ(rig.Project().CheckModified(), Fundal::kOk);
+
+  ASSERT_EQ(rig.Window().SavePrj(false), 1);
+  {
+    TSearchingClock slow(300);
+    const VantorTesting::TProgressClockScope clock(slow);
+    rig.ReopenThroughMainWindow();
+    EXPECT_TRUE(slow.seen.empty()) << "nothing to look for";
+  }
+  EXPECT_EQ(rig.BoxTexts().size(), 1u);
+  for (std::size_t k = 0; k < photos.size(); ++k) EXPECT_EQ(rig.ImageFile(static_cast<uint32_t>(k + 1)), beside[k]);
+  EXPECT_NE(rig.Project().CheckModified(), Fundal::kOk);
+  EXPECT_NE(rig.Window().OpenSrcImageForm(2), nullptr);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <map>
 #include <optional>
 #include <sstream>
 
@@ -186,13 +187,6 @@ public:
   explicit TSavingClock(uint32_t stepMs) : TProgressClock([] { return SaveProjectWaitDialog.data(); }, stepMs, 0) {}
 };
 
-// The saves read their second by `clock` while it lives.
-class TSavingClockScope {
-public:
-  explicit TSavingClockScope(IClock& clock) { SetImageProgressClock(&clock); }
-  ~TSavingClockScope() { SetImageProgressClock(nullptr); }
-};
-
 // What the save's progress window shows each time it paints another phase.
 class TSavePhaseWatcher : public QObject {
 public:
@@ -214,49 +208,69 @@ protected:
 // A save of a project of 7 MB within a second shows nothing; one that takes longer (a slow disk: 6 to
 // 8 seconds with nothing shown) shows the progress window after that second, over a disabled main
 // window: the file written with its share of the file it replaces growing, then the disk taking it
-// with a busy bar, never a cancel; then the window goes, and the project is saved whole.
+// with a busy bar, never a cancel; then the window goes, and the project is saved whole. Where the disk
+// gives the file no second name (FAT, some network disks) its backup is a copy, made first: 8 s for a
+// 90 MB project with no window and the main window frozen; it is a step of the window with its share,
+// the window painted as it goes.
 TEST(TProjectFormSavePrj, ASaveLongerThanASecondShowsItsProgress) {
-  TProjectWindowRig rig;
-  rig.Window().DoCmd_AddSrcImage(TProjectWindowRig::MakeImage(rig.PrjFolder() + "facade.jpg", 16, 16));
-  ASSERT_NO_FATAL_FAILURE(AddPolylines(rig, 1, 400));
-  const std::string file = rig.PrjFolder() + "site.vpj";
-  {
-    TSavingClock quick(0);
-    const TSavingClockScope clock(quick);
-    ASSERT_EQ(rig.Window().SavePrj(false), 1);
-    EXPECT_TRUE(quick.seen.empty());
+  const struct {
+    const char* name;
+    bool secondNames;
+    std::vector<std::string> phases; // as painted, in order
+  } cases[] = {{"SecondNames", true, {"#21702 site.vpj", "#21703 site.vpj"}},
+               {"NoHardLinks", false, {"#22301 site.vpj", "#21702 site.vpj", "#21703 site.vpj"}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::optional<Fundal::Testing::TFileSystemFaultScope> fault;
+    if (!c.secondNames) fault.emplace(Fundal::Testing::TFileSystemFault::kNoHardLinks);
+    TProjectWindowRig rig;
+    rig.Window().DoCmd_AddSrcImage(TProjectWindowRig::MakeImage(rig.PrjFolder() + "facade.jpg", 16, 16));
+    ASSERT_NO_FATAL_FAILURE(AddPolylines(rig, 1, 400));
+    const std::string file = rig.PrjFolder() + "site.vpj";
+    {
+      TSavingClock quick(0);
+      const VantorTesting::TProgressClockScope clock(quick);
+      ASSERT_EQ(rig.Window().SavePrj(false), 1);
+      EXPECT_TRUE(quick.seen.empty());
+    }
+    ASSERT_GT(std::filesystem::file_size(file), 7000000u);
+    const std::string before = ReadBytes(file);
+    rig.Project().SetModified(1);
+    TSavingClock slow(300);
+    const TSavePhaseWatcher painted;
+    {
+      const VantorTesting::TProgressClockScope clock(slow);
+      ASSERT_EQ(rig.Window().SavePrj(false), 1);
+    }
+    std::map<std::string, std::vector<int>> shares;
+    for (const auto& seen : slow.seen)
+      if (seen.phase != "#21703 site.vpj") shares[seen.phase].push_back(seen.percent);
+    auto seenAll = slow.seen;
+    seenAll.insert(seenAll.end(), painted.seen.begin(), painted.seen.end());
+    for (const auto& seen : seenAll) {
+      const bool busy = seen.phase == "#21703 site.vpj";
+      EXPECT_EQ(seen.title, "#21701");
+      EXPECT_EQ(seen.maximum, busy ? 0 : 100) << seen.phase;
+      EXPECT_FALSE(seen.cancelEnabled);
+      EXPECT_TRUE(seen.visible);
+      EXPECT_FALSE(seen.mainEnabled);
+    }
+    std::vector<std::string> phases;
+    for (const auto& seen : painted.seen) phases.push_back(seen.phase);
+    EXPECT_EQ(phases, c.phases);
+    for (const auto& [phase, shown] : shares) {
+      SCOPED_TRACE(phase);
+      ASSERT_GE(shown.size(), 2u);
+      EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()));
+      EXPECT_GT(shown.back(), shown.front());
+    }
+    EXPECT_EQ(SaveProjectWaitDialog.data(), nullptr);
+    EXPECT_TRUE(MainForm->isEnabled());
+    EXPECT_FALSE(Modified(rig.Project()));
+    EXPECT_EQ(FiguresOfFile(file), 400u);
+    EXPECT_EQ(ReadBytes(rig.PrjFolder() + "site.~vpj"), before);
+    EXPECT_TRUE(rig.BoxTexts().empty());
   }
-  ASSERT_GT(std::filesystem::file_size(file), 7000000u);
-  rig.Project().SetModified(1);
-  TSavingClock slow(300);
-  const TSavePhaseWatcher painted;
-  {
-    const TSavingClockScope clock(slow);
-    ASSERT_EQ(rig.Window().SavePrj(false), 1);
-  }
-  std::vector<std::string> phases;
-  std::vector<int> shares;
-  for (const auto& seen : slow.seen)
-    if (seen.phase == "#21702 site.vpj") shares.push_back(seen.percent);
-  auto seenAll = slow.seen;
-  seenAll.insert(seenAll.end(), painted.seen.begin(), painted.seen.end());
-  for (const auto& seen : seenAll) {
-    EXPECT_EQ(seen.title, "#21701");
-    EXPECT_EQ(seen.maximum, seen.phase == "#21702 site.vpj" ? 100 : 0) << seen.phase;
-    EXPECT_FALSE(seen.cancelEnabled);
-    EXPECT_TRUE(seen.visible);
-    EXPECT_FALSE(seen.mainEnabled);
-  }
-  for (const auto& seen : painted.seen) phases.push_back(seen.phase);
-  EXPECT_EQ(phases, (std::vector<std::string>{"#21702 site.vpj", "#21703 site.vpj"}));
-  ASSERT_GE(shares.size(), 2u);
-  EXPECT_TRUE(std::is_sorted(shares.begin(), shares.end()));
-  EXPECT_GT(shares.back(), shares.front());
-  EXPECT_EQ(SaveProjectWaitDialog.data(), nullptr);
-  EXPECT_TRUE(MainForm->isEnabled());
-  EXPECT_FALSE(Modified(rig.Project()));
-  EXPECT_EQ(FiguresOfFile(file), 400u);
-  EXPECT_TRUE(rig.BoxTexts().empty());
 }
 
 TEST(TProjectFormSavePrj, AnOverwrittenProjectFileLeavesItsBackup) {

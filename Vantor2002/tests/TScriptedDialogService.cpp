@@ -81,9 +81,16 @@ std::optional<TScriptedDialogService::TExpectation> TScriptedDialogService::Take
 
 int32_t TScriptedDialogService::MessageBox(const std::string& text, const std::string& caption,
                                            uint32_t type) {
+  return MessageBoxWithDetails(text, {}, caption, type);
+}
+
+int32_t TScriptedDialogService::MessageBoxWithDetails(const std::string& text, const std::string& details,
+                                                      const std::string& caption, uint32_t type) {
   if (echo_) std::fprintf(stderr, "MessageBox: %s\n", text.c_str());
   const Vantor::TMessageBoxButtons buttons = Vantor::ButtonsOfMessageBox(type);
-  const std::optional<TExpectation> expected = Take(Call("MessageBox", text, caption, type));
+  TDialogCall call = Call("MessageBox", text, caption, type);
+  call.details = details;
+  const std::optional<TExpectation> expected = Take(call);
   if (!expected) return buttons.escapeAnswer;
   if (std::find(buttons.answers.begin(), buttons.answers.end(), expected->boxAnswer) == buttons.answers.end())
     ADD_FAILURE() << "scripted answer " << expected->boxAnswer << " is no button of box type " << type;

@@ -30,6 +30,7 @@ struct TDialogCall {
                    // "RunColorSelDialog"
   std::string text; // the box text, the request's file name or the document's path
   std::string caption;
+  std::string details;                 // the box's details (MessageBoxWithDetails)
   uint32_t type = 0;                   // the box type
   Vantor::TFileDialogRequest request;  // the file dialogs' request
 };
@@ -65,7 +66,10 @@ public:
 
   const std::vector<TDialogCall>& Calls() const { return calls_; }
 
+  // A box with details is a "MessageBox" call whose details are recorded.
   int32_t MessageBox(const std::string& text, const std::string& caption, uint32_t type) override;
+  int32_t MessageBoxWithDetails(const std::string& text, const std::string& details, const std::string& caption,
+                                uint32_t type) override;
   bool GetOpenFileName(const Vantor::TFileDialogRequest& request, Vantor::TFileDialogAnswer& answer) override;
   bool GetSaveFileName(const Vantor::TFileDialogRequest& request, Vantor::TFileDialogAnswer& answer) override;
   int RunModal(QDialog& dialog) override;

@@ -12,6 +12,8 @@
 #include "Fundal/testing/NewFailure.h"
 #include "VantorLib/IVantorRectifiedImage.h"
 #include "VantorLib/IVantorSrcImage.h"
+#include "VantorLib/IVantorVector.h"
+#include "VantorLib/IVantorVectorsImp.h"
 #include "VantorLib/VantorModelRecords.h"
 #include "VantorLib/VantorRotoTransJudge.h"
 #include "VantorPrjFixtures.h"
@@ -342,6 +344,69 @@ TEST(ProjectFileSave, ARecordWithAnUnusableNumberIsNotWritten) {
       ASSERT_EQ(loaded->LoadFromFile(path.c_str(), nullptr), kOk);
       EXPECT_TRUE(loaded->TakeLoadOmissions().empty());
       EXPECT_EQ(CensusOf(*loaded, marked.srcId, marked.rectId), Expected(whole, i));
+    }
+  }
+}
+
+// The writer judges a vector as it writes it and takes back one that fails, also in a list longer than
+// what it holds before handing on (1 MiB): vectors of 2,000 vertices (72 KB in the file), every third
+// one unusable, or all of them; the file opens without a note, holding the usable ones in their order
+// and the identifier counter, which figures left out advanced too.
+TEST(ProjectFileSave, EachUnusableVectorOfALongListIsLeftOutAsItIsWritten) {
+  constexpr uint32_t kVectors = 60, kVertices = 2000;
+  for (const uint32_t everyNth : {3u, 1u}) {
+    SCOPED_TRACE(everyNth);
+    ProjectPtr project = MakeProject();
+    AddSource(*project);
+    VS_SRCIMAGE* photo = nullptr;
+    ASSERT_EQ(project->GetSrcImageRecByID(1, &photo, nullptr), kOk);
+    ASSERT_EQ(photo->image.vectors->NeedVectorsList(), kOk);
+    const VantorVectorKind polyline{kVectorPolyline, 0};
+    std::vector<double> kept;  // the first vertex's x of each vector written
+    for (uint32_t k = 0; k < kVectors; ++k) {
+      IVantorVector* made = nullptr;
+      ASSERT_EQ(photo->image.vectors->NewVector(&polyline, &made, nullptr, nullptr), kOk);
+      const TRef<IVantorVector> vector = TRef<IVantorVector>::Adopt(made);
+      for (uint32_t v = 0; v < kVertices; ++v) {
+        const double x = 1000.0 * k + v;
+        const VantorVectorVertex vertex{sizeof vertex, {x, 0.5 * v}, {5e5 + x, 5e6 + 0.5 * v, 1.0}};
+        ASSERT_EQ(vector->AddVtx(&vertex, nullptr), kOk);
+      }
+      if (k % everyNth != 0) kept.push_back(1000.0 * k);
+    }
+    // The numbers are spoiled past the setters, as an edit's arithmetic could: the last vertex of each
+    // chosen vector.
+    uint32_t k = 0;
+    Contara::ForEachRecord<VS_VANTORVECTOR>(photo->image.vectors->Records(), [&](VS_VANTORVECTOR& vector) {
+      if (k++ % everyNth != 0) return;
+      Contara::TRecListNodeType_Dummy* last = nullptr;
+      vector.vertices->GetLast(&last);
+      void* data = nullptr;
+      vector.vertices->GetDataEx(last, &data);
+      static_cast<VS_VANTORVECTORVERTEX*>(data)->world.y = std::numeric_limits<double>::quiet_NaN();
+    });
+    const uint32_t nextId = photo->image.vectors->NextUniqueID();
+    TPrjTempDir dir;
+    const std::string path = dir.File("long.vpr");
+    ASSERT_EQ(project->SaveToFile(path.c_str(), 0), kOk);
+    PrjPtr loaded = MakeCodecProject();
+    ASSERT_EQ(loaded->LoadFromFile(path.c_str(), nullptr), kOk);
+    EXPECT_TRUE(loaded->TakeLoadOmissions().empty());
+    VS_SRCIMAGE* read = nullptr;
+    ASSERT_EQ(loaded->GetSrcImageRecByID(1, &read, nullptr), kOk);
+    std::vector<double> firsts;
+    Contara::ForEachRecord<VS_VANTORVECTOR>(read->image.vectors->Records(), [&](VS_VANTORVECTOR& vector) {
+      Contara::TRecListNodeType_Dummy* first = nullptr;
+      vector.vertices->GetFirst(&first);
+      void* data = nullptr;
+      vector.vertices->GetDataEx(first, &data);
+      firsts.push_back(static_cast<VS_VANTORVECTORVERTEX*>(data)->image.x);
+      EXPECT_EQ(CountOf(vector.vertices), double{kVertices});
+    });
+    EXPECT_EQ(firsts, kept);
+    // A list of none keeps no counter: there is nothing a hatch could point at.
+    if (!kept.empty()) {
+      EXPECT_EQ(read->image.vectors->NextUniqueID(), nextId);
     }
   }
 }
