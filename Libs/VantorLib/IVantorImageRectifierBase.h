@@ -11,6 +11,7 @@
 
 #include "Fundal/FundalTypes.h"
 #include "Fundal/IStdDataInterface.h"
+#include "VantorLib/VantorProgress.h"
 
 namespace Pixora {
 class IRasterImage;
@@ -19,9 +20,6 @@ class IRasterImage;
 namespace VantorLib {
 
 class IVantorRectificationGrid;
-
-// Progress of a run: called with (0, percentage done, user); an answer of 0 cancels.
-using TVantorProgressProc = int32_t (*)(uint32_t zero, uint32_t percent, void* user);
 
 // Options of a rectifier (GetOption / SetOption).
 inline constexpr uint32_t kRectifierOptionMethod = 0;       // 0 nearest, 1 2 x 2, 2 4 x 4; others as 0

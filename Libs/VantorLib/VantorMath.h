@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "Fundal/FundalTypes.h"
+#include "VantorLib/VantorProgress.h"
 
 namespace VantorLib {
 
@@ -159,7 +160,12 @@ int32_t VantorCalcCadentiErrorSum(TVantorMathRectifCalcParms* parms, const TVant
 // cameras past the end in the region give the area more than 1 % out of its shape (an answer held there is
 // the window's, not the lines'), or, for control points, the lines' own lies past the end at all. Then, and
 // only then, the result's focal distance is exactly that end (VantorFocalOnWindowEnd).
-int32_t VantorCalcOmFiKaFromCadentiOld(TVantorMathRectifCalcParms* parms, double pixelSize = 0.0);
+//
+// `progress`, where given, hears the share of the search done (0 to 100, never falling) with `user`
+// at every cycle of the grid and every run of the polish, at every focal distance of a grid's pass and
+// (100) at the end: an answer of 0 stops the search, which then answers kNo with valid 0.
+int32_t VantorCalcOmFiKaFromCadentiOld(TVantorMathRectifCalcParms* parms, double pixelSize = 0.0,
+                                       TVantorProgressProc progress = nullptr, void* user = nullptr);
 // The focal distance the segments imply in closed form: from the least-squares vanishing points of two
 // perpendicular target directions with two segments or more each (the points nearest to the end
 // points' lines through them, f^2 = -(v1 . v2), the principal point on the optical axis), or, where the

@@ -4,6 +4,7 @@
 #include "StatLib/ChiSquare.h"
 #include "Toolra/Minpack.h"
 #include "VantorLib/VantorCadentiGroups.h"
+#include "VantorLib/VantorSearchProgress.h"
 
 #include <algorithm>
 #include <cmath>
@@ -128,11 +129,12 @@ double TLinesModel::Deviation(double sumOfSquares) const { return std::sqrt(sumO
 
 // -- Levenberg-Marquardt --------------------------------------------------------------------------
 
-TPolish::TPolish(const TLinesModel& model)
-    : model_(model), m_(static_cast<int>(model.Count())), fvec_(m_), fjac_(static_cast<std::size_t>(m_) * 4),
+TPolish::TPolish(const TLinesModel& model, TSearchProgress* progress)
+    : model_(model), progress_(progress), m_(static_cast<int>(model.Count())), fvec_(m_), fjac_(static_cast<std::size_t>(m_) * 4),
       wa4_(m_) {}
 
 TCandidate TPolish::Run(TCandidate start, const TFocalWindow& window) {
+  if (progress_ != nullptr) progress_->Step();
   window_ = window;
   n_ = window.free ? 4 : 3;
   start.focal = window.Clamp(start.focal);

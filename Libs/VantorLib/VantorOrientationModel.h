@@ -15,6 +15,8 @@
 
 namespace VantorLib {
 
+class TSearchProgress;
+
 inline constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
 // How sure the judgements are that the cameras they weigh include the true one: the level of the
@@ -95,10 +97,10 @@ private:
 
 // Levenberg-Marquardt over omega, phi, kappa and, in a free window, the focal distance, minimising the
 // model's sum of squares. The work arrays are made once for all runs; std::bad_alloc when they cannot
-// be had.
+// be had. Each run is a step of `progress` where one is given (TSearchStopped from it goes through).
 class TPolish {
 public:
-  explicit TPolish(const TLinesModel& model);
+  explicit TPolish(const TLinesModel& model, TSearchProgress* progress = nullptr);
 
   // The least-squares minimum of the valley `start` lies in, the focal distance inside `window` (fixed
   // at the start's own, clamped, when the window is free, fixed when not), or the start itself with its
@@ -110,6 +112,7 @@ private:
   static int Residuals(void* user, int m, int n, const double* x, double* fvec, int flag);
 
   const TLinesModel& model_;
+  TSearchProgress* progress_;
   const int m_;
   TFocalWindow window_{0.0, 0.0, false};
   double focal_ = 0.0; // the fixed focal distance when it does not move

@@ -278,6 +278,11 @@ constexpr double kNearEnd = 1e-2;
 constexpr double kWiderWindow = 8.0;
 constexpr double kWidestWindow = 1e4;
 
+// The share of the search done once the starts are polished and the answer judged, and the polish's
+// runs the judgements are counted as: the share stays short of the end until the answer is given.
+constexpr double kPolishShareEnd = 0.99;
+constexpr uint32_t kJudgementRuns = 16;
+
 // Whether `c` lies near an end of a free window.
 bool NearEnd(const TFocalWindow& window, const TCandidate& c) {
   return window.free && !(c.focal > window.lo * (1 + kNearEnd) && c.focal < window.hi * (1 - kNearEnd));
@@ -382,15 +387,19 @@ bool FocalOnWindowEnd(const TVantorMathRectifCalcParms& parms) {
   return window.free && (parms.result.focalDist == window.lo || parms.result.focalDist == window.hi);
 }
 
-int32_t PolishOrientation(TVantorMathRectifCalcParms& parms, double pixelSize) {
+int32_t PolishOrientation(TVantorMathRectifCalcParms& parms, double pixelSize, TSearchProgress& progress, double from) {
   const TFocalWindow window = FocalWindowOf(parms);
   const double bound = DeviationBound(parms, pixelSize), pixel = bound / kMaxLineDeviationPixels;
   const double sameLine = kSameLinePixels * pixel;
   try {
     const TLinesModel model(parms, pixel);
-    TPolish polish(model);
+    TPolish polish(model, &progress);
     std::vector<TCandidate> found;
-    TCandidate best = BestOf(polish, Starts(model, window, sameLine), window, found);
+    const std::vector<TCandidate> starts = Starts(model, window, sameLine);
+    // Each start is one run, the fit afresh from the best another; the judgements of the answer run
+    // a few more, about as many as a start has focal seeds.
+    progress.Phase(from, kPolishShareEnd, static_cast<uint32_t>(starts.size()) + 1 + kJudgementRuns);
+    TCandidate best = BestOf(polish, starts, window, found);
     if (!std::isfinite(best.error)) return kFailed;
     const TCandidate own = PastEnd(polish, window, best);
     best = Upright(parms, best);

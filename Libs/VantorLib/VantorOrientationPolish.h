@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "VantorLib/VantorMath.h"
+#include "VantorLib/VantorSearchProgress.h"
 
 namespace VantorLib {
 
@@ -22,8 +23,9 @@ namespace VantorLib {
 // kMaxLineDeviationPixels pixels of `pixelSize` (metres), or kMaxLineDeviation of the end points'
 // extent when `pixelSize` is 0. result keeps the best values, its focal distance exactly on the
 // window's end when the window held it there. No answer touches `valid` or the matrix. kOutOfMemory
-// when the work arrays cannot be had.
-int32_t PolishOrientation(TVantorMathRectifCalcParms& parms, double pixelSize);
+// when the work arrays cannot be had. `progress` moves from its share `from` to nearly all of the
+// search over the polish's runs (TSearchStopped from it goes through).
+int32_t PolishOrientation(TVantorMathRectifCalcParms& parms, double pixelSize, TSearchProgress& progress, double from);
 
 // The focal distance of the closed-form estimate: from the vanishing points of two perpendicular
 // target directions of two segments or more each, or, where the segments have no such pair (pairs of

@@ -8,6 +8,7 @@
 #include "VantorLib/VantorCameraMatrix.h"
 #include "VantorLib/VantorCadentiGroups.h"
 #include "VantorLib/VantorOrientationPolish.h"
+#include "VantorLib/VantorSearchProgress.h"
 #include "VantorLib/VantorSegmentDirection.h"
 
 #include <algorithm>
@@ -118,10 +119,15 @@ uint32_t CycleCount(const TVantorMathRectifCalcParms& p) {
   return static_cast<uint32_t>(std::clamp(n, 100.0, 5000.0));
 }
 
+// The share of the search its grid is shown to take, over as many cycles as it takes at least and a
+// few more: the cycles it takes in all are not known before it converges.
+constexpr double kGridShare = 0.5;
+constexpr uint32_t kGridShareCycles = 60;
+
 class TGridSearch {
 public:
-  TGridSearch(TVantorMathRectifCalcParms& p, double pixelSize)
-      : p_(p), pixelSize_(pixelSize), focal_(TFocalAxis::Of(p)),
+  TGridSearch(TVantorMathRectifCalcParms& p, double pixelSize, TSearchProgress& progress)
+      : p_(p), pixelSize_(pixelSize), progress_(progress), focal_(TFocalAxis::Of(p)),
         fi_{-p.fiRange, p.fiRange, p.angleStep, 0, 0}, omega_{-p.omegaRange, p.omegaRange, p.angleStep, 0, 0},
         kappa_{-p.kappaRange, p.kappaRange, p.angleStep, 0, 0} {
     trial_.cbSize = sizeof(trial_);
@@ -129,6 +135,7 @@ public:
 
   int32_t Run() {
     const uint32_t cycles = CycleCount(p_);
+    progress_.Phase(0.0, kGridShare, kGridShareCycles);
     for (uint32_t i = 0; i < cycles; ++i) {
       TVantorMathCameraCalibration& r = p_.result;
       if (focal_.Points() * fi_.Points() * omega_.Points() * kappa_.Points() > 1e7) return kInvalidArg;
@@ -136,8 +143,9 @@ public:
       bestError_ *= 1.2;
       if (const int32_t code = Cycle(); code != kOk) return code;
       TakeBest(focal_, r.focalDist), TakeBest(fi_, r.fi), TakeBest(omega_, r.omega), TakeBest(kappa_, r.kappa);
+      progress_.Step();
       if (i > 50 && Converged()) {
-        const int32_t code = PolishOrientation(p_, pixelSize_);
+        const int32_t code = PolishOrientation(p_, pixelSize_, progress_, kGridShare);
         if (code != kOk && code != kOrientationFocalOpen) return code;
         if (const int32_t filled = VantorCalcCameraMtx(&r); filled != kOk) return filled;
         return code;
@@ -167,6 +175,7 @@ private:
   int32_t Cycle() {
     Values(fi_, fis_), Values(omega_, omegas_), Values(kappa_, kappas_);
     for (double f = focal_.lo; f <= focal_.hi * (1 + 1e-12); ) {
+      progress_.Poll();
       for (const TAngleValue& fi : fis_)
         for (const TAngleValue& omega : omegas_)
           for (const TAngleValue& kappa : kappas_)
@@ -227,6 +236,7 @@ private:
 
   TVantorMathRectifCalcParms& p_;
   const double pixelSize_;
+  TSearchProgress& progress_;
   TFocalAxis focal_;
   TAxis fi_, omega_, kappa_;
   TVantorMathCameraCalibration trial_{};
@@ -301,16 +311,22 @@ int32_t VantorCalcCadentiErrorSum(TVantorMathRectifCalcParms* parms, const TVant
 
 // -- Searches ---------------------------------------------------------------------------------
 
-int32_t VantorCalcOmFiKaFromCadentiOld(TVantorMathRectifCalcParms* parms, double pixelSize) {
+int32_t VantorCalcOmFiKaFromCadentiOld(TVantorMathRectifCalcParms* parms, double pixelSize, TVantorProgressProc progress,
+                                       void* user) {
   if (!UsableParms(parms)) return kInvalidArg;
   parms->result.valid = 0;
   if (!UsableSearchParms(*parms) || !NonNegative(pixelSize)) return kInvalidArg;
-  TGridSearch search(*parms, pixelSize);
+  TSearchProgress shown(progress, user);
+  TGridSearch search(*parms, pixelSize, shown);
   int32_t code = kOk;
   try {
     code = search.Run();
+    shown.Done();
   } catch (const std::bad_alloc&) { // the grid's values of a pass
     return kOutOfMemory;
+  } catch (const TSearchStopped&) { // the matrix may be filled already: the answer is no camera
+    parms->result.valid = 0;
+    return kNo;
   }
   if (!search.FoundAny() && code != kInvalidArg) {
     parms->result.valid = 0;

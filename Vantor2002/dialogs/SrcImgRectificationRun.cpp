@@ -68,6 +68,7 @@ constexpr double kLowestFocalDistance = 0.0001;
 constexpr uint32_t kMsgSetupFocalGroup = 5812;
 constexpr uint32_t kMsgSetupComputeFocal = 5813;
 constexpr uint32_t kMsgSetupParameters = 5807;
+constexpr uint32_t kMsgSetupMethodGroup = 5802, kMsgSetupByControlPoints = 5804;
 constexpr uint32_t kMsgParmsDefaults = 5701;
 constexpr uint32_t kMsgParmsSmallestFocal = 5704;
 constexpr uint32_t kMsgParmsLargestFocal = 5705;
@@ -144,13 +145,6 @@ std::vector<VantorLib::VantorSrcGCPoint> UsedGCPoints(VantorLib::IVantorSrcImage
     if (source.GetGCPoint(k, &point) == Fundal::kOk && UsedInComputation(point)) used.push_back(point);
   }
   return used;
-}
-
-// Calls `visit` (a, b) for every pair i < j of `points`, in index order.
-template <class Visit>
-void ForEachPair(std::span<const VantorLib::VantorSrcGCPoint> points, Visit&& visit) {
-  for (std::size_t i = 0; i < points.size(); ++i)
-    for (std::size_t j = i + 1; j < points.size(); ++j) visit(points[i], points[j]);
 }
 
 // The EXIF focal length of the image's file in the units of `frame`; none when the file has no EXIF data.
@@ -316,7 +310,7 @@ struct TOrientationInput {
 
 constexpr TOrientationInput kFromCadenti{
     [](VantorLib::IVantorSrcImage& source, const std::string& fileName) {
-      return CadentiRefusal(CountCadenti(source), fileName);
+      return CadentiRefusal(CountCadenti(source), fileName, CountGCPoints(source).usable);
     },
     CadentiLines, kMsgRctfLinesRefused, /*fromLines=*/true, LengthOnEachAxis, LengthsRefusal};
 
@@ -459,7 +453,9 @@ void ComputeOrientation(const TSrcImgRectifySubject& subject, const TOrientation
       InitRctfCalcParms(*subject.project, *subject.source, frame, RectificationSetupDlgLP.focalDistOption, calc);
   calc.cadentiCount = lines.Count();
   calc.cadenti = lines.Pointers();
-  const int32_t code = VantorLib::VantorCalcOmFiKaFromCadentiOld(&calc, PixelSize(frame));
+  const int32_t code = VantorLib::VantorCalcOmFiKaFromCadentiOld(&calc, PixelSize(frame), VantorImgRctfrCB, nullptr);
+  // A search the user stopped leaves nothing to say and nothing made.
+  if (code == Fundal::kNo) return;
   // What the answer is judged and named by takes memory of its own.
   try {
     const bool lengthsFix = code == VantorLib::kOrientationFocalOpen && input.lengthsFix(*subject.source);
@@ -703,11 +699,14 @@ TSrcImgRectifyOutcome Run(const TSrcImgRectifySubject& subject) {
 
   const int32_t mode = RectificationSetupDlgLP.calcMode;
   const TProgressWindowRun<TRectifyWaitDialog> progress(RectifyWaitDialog, MainForm,
-                                                        QString::fromStdString(Text(kMsgRctfPhaseOrientation)));
-  progress->move(0, 100);
+                                                        QString::fromStdString(Text(kMsgRctfPhaseOrientation)),
+                                                        kRectifyWaitPlace);
   TVantorMathCameraCalibration cc = EmptyCalibration();
   ComputeRctfParms(subject, mode, cc);
-  if (cc.valid == 0) return outcome;
+  if (cc.valid == 0) {
+    if (progress->Cancelled()) outcome.result = Fundal::kNo;
+    return outcome;
+  }
 
   SetPhase(*progress, kMsgRctfPhaseRectifying);
   Fundal::T_POINT2D axis{};
@@ -807,13 +806,18 @@ TCadentiCount CountCadenti(VantorLib::IVantorSrcImage& source) {
   return count;
 }
 
-std::string CadentiRefusal(const TCadentiCount& count, const std::string& fileName) {
-  if (!count.readError && count.vertical >= 2 && count.horizontal >= 2) return {};
+bool CadentiSuffice(const TCadentiCount& count) { return !count.readError && count.vertical >= 2 && count.horizontal >= 2; }
+
+std::string CadentiRefusal(const TCadentiCount& count, const std::string& fileName, uint32_t controlPoints) {
+  if (CadentiSuffice(count)) return {};
   std::string text = Text(kMsgRctfLinesRefused, {fileName}) + "\n\n" + Text(kMsgRctfLinesReason) + "\n";
   if (count.usable < 4)
     text += Text(kMsgRctfFewLines1) + "\n\n" + Text(kMsgRctfFewLines1 + 1) + "\n" + Text(kMsgRctfFewLines1 + 2);
   else if (count.free == 0)
     text += Text(count.vertical < 2 ? kMsgRctfNoVertical : kMsgRctfNoHorizontal);
+  if (controlPoints >= kLeastOrientationPoints)
+    text += "\n\n" + Text(kMsgRctfUseControlPoints,
+                           {static_cast<int>(controlPoints), Text(kMsgSetupByControlPoints), Text(kMsgSetupMethodGroup)});
   return text;
 }
 
@@ -868,7 +872,7 @@ bool MirroredObjectFrame(std::span<const VantorLib::VantorSrcGCPoint> points) {
 }
 
 std::string GCPointRefusal(const TGCPointCount& count, const std::string& fileName) {
-  if (count.readError || count.usable < 4)
+  if (count.readError || count.usable < kLeastOrientationPoints)
     return ReasonText(kMsgRctfPointsRefused, fileName, kMsgRctfPointsRefused + 1, kMsgRctfPointsRefused + 3);
   if (count.usable > kMaxOrientationPoints)
     return Text(kMsgRctfPointsRefused, {fileName}) + "\n\n" +
@@ -923,7 +927,18 @@ std::vector<std::pair<std::size_t, std::size_t>> ScaleFitPairs(std::span<const V
   // opposite about the centre for a stride of half the count, each stride down a step less so. Every
   // stride from n / 2 down to 1 gives its own pairs, so none is given twice.
   const std::vector<std::size_t> order = OrderOfBearings(points);
-  for (std::size_t stride = n / 2; stride >= 1 && pairs.size() < capacity; --stride) {
+  // Half a turn's pairs reach every point from the first ceil(n / 2) starts; where the fit takes fewer,
+  // they are taken evenly over that half turn, so that the lengths still run in every direction and no
+  // point is in two of them.
+  const std::size_t half = n / 2, reach = (n + 1) / 2;
+  if (reach > capacity) {
+    for (std::size_t k = 0; k < capacity; ++k) {
+      const std::size_t start = k * reach / capacity;
+      pairs.push_back(std::minmax(order[start], order[(start + half) % n]));
+    }
+    return pairs;
+  }
+  for (std::size_t stride = half; stride >= 1 && pairs.size() < capacity; --stride) {
     const std::size_t starts = 2 * stride == n ? stride : n; // half a turn pairs each point with its opposite once
     for (std::size_t k = 0; k < starts && pairs.size() < capacity; ++k)
       pairs.push_back(std::minmax(order[k], order[(k + stride) % n]));
@@ -931,15 +946,23 @@ std::vector<std::pair<std::size_t, std::size_t>> ScaleFitPairs(std::span<const V
   return pairs;
 }
 
-int32_t PairLines(VantorLib::IVantorSrcImage& source, const TPhotoFrame& frame, TRctfCalcLines& lines) {
-  const std::vector<VantorLib::VantorSrcGCPoint> used = UsedGCPoints(source);
-  const std::size_t usable = used.size();
-  if (!lines.Reserve(usable < 2 ? 0 : usable * (usable - 1) / 2)) return Fundal::kOutOfMemory;
-  ForEachPair(used, [&](const VantorLib::VantorSrcGCPoint& a, const VantorLib::VantorSrcGCPoint& b) {
-    const double azimuth = Toolra::aeCalcAzimut({a.objPt.x, a.objPt.y}, {b.objPt.x, b.objPt.y});
-    lines.Add(PhotoPoint(frame, a.photoPt), PhotoPoint(frame, b.photoPt), azimuth, (a.weight + b.weight) / 2);
-  });
+int32_t PairLines(std::span<const VantorLib::VantorSrcGCPoint> used, const TPhotoFrame& frame, TRctfCalcLines& lines) {
+  try {
+    const std::vector<std::pair<std::size_t, std::size_t>> pairs = ScaleFitPairs(used, kOrientationPairs);
+    if (!lines.Reserve(pairs.size())) return Fundal::kOutOfMemory;
+    for (const auto& [i, j] : pairs) {
+      const VantorLib::VantorSrcGCPoint &a = used[i], &b = used[j];
+      const double azimuth = Toolra::aeCalcAzimut({a.objPt.x, a.objPt.y}, {b.objPt.x, b.objPt.y});
+      lines.Add(PhotoPoint(frame, a.photoPt), PhotoPoint(frame, b.photoPt), azimuth, (a.weight + b.weight) / 2);
+    }
+  } catch (const std::bad_alloc&) { // the pairs
+    return Fundal::kOutOfMemory;
+  }
   return Fundal::kOk;
+}
+
+int32_t PairLines(VantorLib::IVantorSrcImage& source, const TPhotoFrame& frame, TRctfCalcLines& lines) {
+  return PairLines(UsedGCPoints(source), frame, lines);
 }
 
 TFocalGiven InitRctfCalcParms(VantorLib::IVantorProject& project, VantorLib::IVantorSrcImage& source,

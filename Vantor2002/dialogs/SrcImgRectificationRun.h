@@ -28,6 +28,8 @@
 #include "VantorLib/VantorModelRecords.h"
 #include "dialogs/KnownLengths.h"
 
+#include <QPoint>
+
 class QWidget;
 
 namespace Pixora {
@@ -128,7 +130,10 @@ inline constexpr uint32_t kMsgRctfNothingMade = 8309;
 inline constexpr uint32_t kMsgRctfNotStored = 8310;        // "%s", "%s": the image's file name, the project's folder
 inline constexpr uint32_t kMsgRctfTooManyLengths = 21200;  // "%d", "%d": the lines with a length, the most one fit takes
 inline constexpr uint32_t kMsgRctfLeaveOutLengths = 21201; // "%s" x 3: the menu path, the group, the choice
+inline constexpr uint32_t kMsgRctfUseControlPoints = 22200; // "%d", "%s", "%s": the points, the method, its group
 
+// The fewest control points an orientation takes.
+inline constexpr uint32_t kLeastOrientationPoints = 4;
 // Above this many usable control points the pairs of the computation (n (n - 1) / 2 of them) would
 // take the search too long to be of use; the run refuses them.
 inline constexpr uint32_t kMaxOrientationPoints = 1000;
@@ -180,9 +185,12 @@ struct TCadentiCount {
   bool readError = false;
 };
 TCadentiCount CountCadenti(VantorLib::IVantorSrcImage& source);
-// The refusal box's text for lines counted as `count` of the image file `fileName` (no folder);
-// empty when the lines suffice.
-std::string CadentiRefusal(const TCadentiCount& count, const std::string& fileName);
+// Whether lines counted as `count` can give an orientation: two vertical and two horizontal ones.
+bool CadentiSuffice(const TCadentiCount& count);
+// The refusal box's text for lines counted as `count` of the image file `fileName` (no folder), naming
+// the control-point method where the photo has `controlPoints` enough for it (22200); empty when the
+// lines suffice.
+std::string CadentiRefusal(const TCadentiCount& count, const std::string& fileName, uint32_t controlPoints = 0);
 
 // The control points a computation uses (not flagged as left out), counted; a record that cannot be
 // read stops the count and sets `readError`. `mirrored`: their object frame is mirrored against the
@@ -204,16 +212,26 @@ std::string GCPointRefusal(const TGCPointCount& count, const std::string& fileNa
 // Every vanishing line with a known angle (in index order) as a line record: its end points on the
 // image plane, its angle and its weight. kOutOfMemory when the records cannot be made.
 int32_t CadentiLines(VantorLib::IVantorSrcImage& source, const TPhotoFrame& frame, TRctfCalcLines& lines);
-// One record for every pair i < j of the control points not left out: the two photo points on the
-// image plane, the azimuth from point i's object X, Y to point j's, the mean of the two weights.
-// kOutOfMemory when the n (n - 1) / 2 records cannot be made.
+// The most pairs of control points the orientation search judges: every pair of up to 54 points; of
+// more, the search's time would grow with the square of their count for no better camera, so it takes
+// the pairs a scale fit of this many would take (ScaleFitPairs: long ones in every direction over
+// every point).
+inline constexpr std::size_t kOrientationPairs = 1431;
+
+// One record for each pair i < j of the control points not left out that ScaleFitPairs chooses for
+// kOrientationPairs (every pair, in index order, where they fit): the two photo points on the image
+// plane, the azimuth from point i's object X, Y to point j's, the mean of the two weights.
+// kOutOfMemory when the records cannot be made.
 int32_t PairLines(VantorLib::IVantorSrcImage& source, const TPhotoFrame& frame, TRctfCalcLines& lines);
+// The same over the points `used`.
+int32_t PairLines(std::span<const VantorLib::VantorSrcGCPoint> used, const TPhotoFrame& frame, TRctfCalcLines& lines);
 
 // The pairs of `points` whose object distances a rectification gives its scale fit, at most `capacity`,
 // each as two indices into `points`, the lower first: every pair i < j in index order where all of
 // them fit; otherwise pairs of points opposite each other about the points' centre (in the order of
 // their bearings from it), the most nearly opposite first, so that the lengths are long and run in
-// every direction over the whole set.
+// every direction over the whole set: every point is in one where they take up to 2 x `capacity`
+// points; of more, 2 x `capacity` of them, each in one, spread evenly over the bearings.
 std::vector<std::pair<std::size_t, std::size_t>> ScaleFitPairs(std::span<const VantorLib::VantorSrcGCPoint> points,
                                                                std::size_t capacity);
 
@@ -281,6 +299,9 @@ std::string SearchFailureText(const TSearchAnswer& answer, bool fromLines, const
 void ComputeRctfParms(const TSrcImgRectifySubject& subject, int32_t mode, VantorLib::TVantorMathCameraCalibration& cc);
 
 // -- The run ---------------------------------------------------------------------------------------------
+
+// Where the run's progress window stands, away from the middle of the photograph.
+inline constexpr QPoint kRectifyWaitPlace{0, 100};
 
 // The rectifier's progress callback: the open rectification progress window shows `percent`, pending
 // events are processed, and the answer is 0 once the window's cancel flag is set (or on an exception,

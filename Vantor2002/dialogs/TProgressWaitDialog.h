@@ -9,6 +9,7 @@
 #include "shell/UiGuards.h"
 
 #include <QDialog>
+#include <QPoint>
 #include <QPointer>
 #include <algorithm>
 #include <cstdint>
@@ -85,15 +86,18 @@ extern QPointer<TMosaicizingWaitDialog> MosaicizingWaitDialog;
 extern QPointer<TPrintWaitDialog> PrintWaitDialog;
 
 // One computation under a progress window: makes the window over `mainWindow`, publishes it in
-// `slot`, writes the first phase and 0 %, disables the main window, shows the window and paints it.
-// When the run goes (also by an exception) the window is destroyed, `slot` cleared and the main window
-// enabled again.
+// `slot`, writes the first phase and 0 %, disables the main window, shows the window (at `at` where
+// given, placed before it is shown: a window moved once painted leaves its picture behind where the
+// computation keeps the windows below from painting) and paints it. When the run goes (also by an
+// exception) the window is destroyed, `slot` cleared and the main window enabled again.
 template <class Window>
 class TProgressWindowRun {
 public:
-  TProgressWindowRun(QPointer<Window>& slot, QWidget* mainWindow, const QString& firstPhase)
+  TProgressWindowRun(QPointer<Window>& slot, QWidget* mainWindow, const QString& firstPhase,
+                     std::optional<QPoint> at = std::nullopt)
       : slot_(slot), window_(new Window(mainWindow)), disabled_(mainWindow) {
     slot_ = window_;
+    if (at) window_->move(*at);
     Start(*window_, firstPhase);
   }
   ~TProgressWindowRun() {

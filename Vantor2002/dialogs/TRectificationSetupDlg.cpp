@@ -3,6 +3,7 @@
 #include "Toolra/CheckedFormat.h"
 #include "VantorLib/IVantorSrcImage.h"
 #include "Vcl/SysUtils.h"
+#include "dialogs/SrcImgRectificationRun.h"
 #include "dialogs/TRctfParmsDialog.h"
 #include "shell/AppMessages.h"
 #include "shell/DialogService.h"
@@ -19,6 +20,7 @@ namespace Vantor {
 
 // No focal distance until one is typed: a run with the typed framing parameters asks for it then.
 TRectificationSetupLP RectificationSetupDlgLP = {RSDLG_RMODE_CADENTI, 0, 0, {0.0, 0.0, 0.0, 0.0}};
+std::map<std::string, int32_t> RectificationMethodOfPhoto;
 
 namespace {
 
@@ -42,6 +44,20 @@ void SelectItem(QGroupBox& group, int index) {
 }
 
 int SelectedItem(QGroupBox& group) { return ItemsOf(group).checkedId(); }
+
+// The photograph's own method; one never rectified takes its control points where its vanishing lines
+// do not suffice and its points do, else its vanishing lines.
+int32_t MethodOf(VantorLib::IVantorSrcImage& image, const std::string& path) {
+  if (const auto own = RectificationMethodOfPhoto.find(path); own != RectificationMethodOfPhoto.end()) return own->second;
+  const bool byPoints = !CadentiSuffice(CountCadenti(image)) && CountGCPoints(image).usable >= kLeastOrientationPoints;
+  return byPoints ? RSDLG_RMODE_PUNTI_ITER : RSDLG_RMODE_CADENTI;
+}
+
+std::string PathOf(VantorLib::IVantorSrcImage& image) {
+  char path[260] = {};
+  image.GetFileName(path, nullptr);
+  return path;
+}
 
 } // namespace
 
@@ -77,9 +93,8 @@ TRectificationSetupDlg::TRectificationSetupDlg(QWidget* owner, VantorLib::IVanto
 }
 
 void TRectificationSetupDlg::FormCreate() {
-  char path[260] = {};
-  image_.GetFileName(path, nullptr);
-  const std::string fileName = path[0] != '\0' ? std::string(path) : GetAppMessage(5801);
+  const std::string path = PathOf(image_);
+  const std::string fileName = !path.empty() ? path : GetAppMessage(5801);
   setWindowTitle(QString::fromStdString(
       Toolra::FormatChecked(GetAppMessage(5800), {Vcl::AnsiUpperCase(Vcl::ExtractFileName(fileName))})));
   findChild<QPushButton*>("OkBtn")->setText(Msg(511));
@@ -93,7 +108,7 @@ void TRectificationSetupDlg::FormCreate() {
   focDistOptsRG_->setTitle(GroupCaption(5812));
   SetItems(*focDistOptsRG_, {5813, 5814, 5815});
 
-  calcModeCB_->setCurrentIndex(RectificationSetupDlgLP.calcMode);
+  calcModeCB_->setCurrentIndex(MethodOf(image_, path));
   SelectItem(*digitalAlgoRG_, RectificationSetupDlgLP.resampling);
   SelectItem(*focDistOptsRG_, RectificationSetupDlgLP.focalDistOption);
   CalcModeCBChange();
@@ -128,6 +143,7 @@ void TRectificationSetupDlg::ParamsButtonClick() {
 
 void TRectificationSetupDlg::OkBtnClick() {
   RectificationSetupDlgLP.calcMode = calcModeCB_->currentIndex();
+  RectificationMethodOfPhoto[PathOf(image_)] = RectificationSetupDlgLP.calcMode;
   RectificationSetupDlgLP.resampling = SelectedItem(*digitalAlgoRG_);
   RectificationSetupDlgLP.focalDistOption = SelectedItem(*focDistOptsRG_);
   done(kModalOk);

@@ -1,14 +1,19 @@
 // The rectification set-up dialog: how a photograph's orientation is obtained, how the result is
 // resampled and where the focal distance comes from. The choices live in RectificationSetupDlgLP for
-// the whole run (never in a file), so the next set-up opens with the last ones used. OK (kModalOk)
-// stores the three choices; the parameters button edits the project's search parameters or the
-// framing coefficients, which keep what was stored there whatever the set-up's own result.
+// the whole run (never in a file), so the next set-up opens with the last resampling and focal
+// option used; the method is each photograph's own (the last one OK took for its file), and a
+// photograph never set up opens with its control points where its vanishing lines do not suffice and
+// its points do, else with its vanishing lines. OK (kModalOk) stores the three choices; the parameters
+// button edits the project's search parameters or the framing coefficients, which keep what was
+// stored there whatever the set-up's own result.
 #pragma once
 
 #include "dialogs/TEditRctfCoeffsDialog.h"
 #include "dialogs/TVantorDialog.h"
 
 #include <cstdint>
+#include <map>
+#include <string>
 
 class QComboBox;
 class QGroupBox;
@@ -36,6 +41,9 @@ struct TRectificationSetupLP {
 // Mode 0, nearest neighbour, computed focal distance, angles 0 and no focal distance (0) when the
 // program starts.
 extern TRectificationSetupLP RectificationSetupDlgLP;
+// The method each photograph (by its file's path) was last set up with, for the run of the program
+// (never in a file): its set-up opens with it.
+extern std::map<std::string, int32_t> RectificationMethodOfPhoto;
 
 class TRectificationSetupDlg : public TVantorDialog {
   Q_OBJECT

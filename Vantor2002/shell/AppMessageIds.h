@@ -271,6 +271,8 @@ inline constexpr TAppMessageUse kAppMessageUses[] = {
     {21400, ""}, {21401, "sss"}, {21402, "d"}, {21403, ""}, {21404, ""}, {21405, "s"},
     // A rectification given more known lengths than its scale fit holds, and which to leave out.
     {21200, "dd"}, {21201, "sss"},
+    // Vanishing lines that do not suffice on a photograph with control points: the control-point method.
+    {22200, "dss"},
     // The data tables: headings, units and the kinds of the project's own entities.
     {1461, ""}, {1462, ""}, {1463, ""}, {1464, ""}, {1465, ""}, {1466, ""}, {1467, ""}, {1468, ""}, {1469, ""},
     {1470, ""}, {1471, ""}, {1472, ""}, {1474, ""}, {1475, ""}, {1476, ""}, {1477, ""}, {1486, ""}, {1487, ""},

@@ -44,6 +44,7 @@ namespace Vantor {
 namespace {
 
 using Fundal::T_POINT2D;
+using VantorTesting::AcceptRectificationSetup;
 using VantorTesting::Click;
 using VantorTesting::TControlPoint;
 using VantorTesting::TProjectWindowRig;
@@ -172,7 +173,7 @@ TEST(DoCmd_RectifyImage, APromotedMosaicKeepsItsRasterAndPointsAndPrintsAtItsSca
   }
 
   RectificationSetupDlgLP = {RSDLG_RMODE_PROMOTETORECTIFIED, 0, 0, {0, 0, 0, 0.05}};
-  rig.dialogs.ExpectDialog<TRectificationSetupDlg>([](TRectificationSetupDlg& shown) { Click(shown, "OkBtn"); });
+  rig.dialogs.ExpectDialog<TRectificationSetupDlg>(AcceptRectificationSetup);
   const TSrcImgRectifyOutcome outcome = RunSrcImgRectification({&rig.Project(), mosaic.get(), mosaicId, raster});
   RectificationSetupDlgLP = {};
   ASSERT_EQ(outcome.result, Fundal::kOk);

@@ -5,7 +5,10 @@
 // and what is refused while a run lasts.
 #include "dialogs/SrcImgRectificationRun.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
@@ -15,6 +18,7 @@
 #include <Eigen/Dense>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -63,6 +67,7 @@ namespace {
 using Fundal::T_POINT2D;
 using VantorLib::Testing::Facade;
 using VantorLib::Testing::TFacade;
+using VantorTesting::AcceptRectificationSetup;
 using VantorTesting::Click;
 using VantorTesting::CommandOutput;
 using VantorTesting::FilesStartingWith;
@@ -201,7 +206,7 @@ struct TFacadeProject {
   // Runs the command with the set-up dialog confirmed as `setup` says, answering `boxes` message boxes.
   TSrcImgRectifyOutcome Run(const TRectificationSetupLP& setup, int boxes = 0) {
     RectificationSetupDlgLP = setup;
-    rig.dialogs.ExpectDialog<TRectificationSetupDlg>([](TRectificationSetupDlg& shown) { Click(shown, "OkBtn"); });
+    rig.dialogs.ExpectDialog<TRectificationSetupDlg>(AcceptRectificationSetup);
     for (int k = 0; k < boxes; ++k) rig.dialogs.ExpectMessageBox(Win32::IDOK);
     const TSrcImgRectifyOutcome outcome = RunSrcImgRectification(Subject());
     EXPECT_TRUE(RectifyWaitDialog.isNull());
@@ -213,7 +218,7 @@ struct TFacadeProject {
   // Runs the command from vanishing lines, answering the one message box it is to show.
   TSrcImgRectifyOutcome RunToABox() {
     RectificationSetupDlgLP = {RSDLG_RMODE_CADENTI, 0, 0, {}};
-    rig.dialogs.ExpectDialog<TRectificationSetupDlg>([](TRectificationSetupDlg& shown) { Click(shown, "OkBtn"); });
+    rig.dialogs.ExpectDialog<TRectificationSetupDlg>(AcceptRectificationSetup);
     rig.dialogs.ExpectMessageBox(Win32::IDOK);
     const TSrcImgRectifyOutcome outcome = RunSrcImgRectification(Subject());
     EXPECT_TRUE(RectifyWaitDialog.isNull());
@@ -728,7 +733,7 @@ TEST(DoCmd_RectifyImage, FixedFocalDistanceTheLinesContradictNamesBothAndAddsNoI
     info.focalDist = 4 * TFacade::kFocal;
     ASSERT_EQ(project.source->SetImageInfo(&info), Fundal::kOk);
     RectificationSetupDlgLP = {RSDLG_RMODE_CADENTI, 0, row.option, {}};
-    project.rig.dialogs.ExpectDialog<TRectificationSetupDlg>([](TRectificationSetupDlg& shown) { Click(shown, "OkBtn"); });
+    project.rig.dialogs.ExpectDialog<TRectificationSetupDlg>(AcceptRectificationSetup);
     project.rig.dialogs.ExpectMessageBox(Win32::IDOK);
     const TSrcImgRectifyOutcome outcome = RunSrcImgRectification(project.Subject());
     EXPECT_EQ(outcome.window, nullptr);
@@ -992,34 +997,45 @@ TEST(DoCmd_RectifyImage, ControlPointsGiveTheFacadesCamera) {
   EXPECT_EQ(count, 6u);
 }
 
+// `count` control points at random on the facade (seeded by the count), clicked to the whole pixel,
+// with object coordinates of a survey; their places on the facade, in order.
+std::vector<Eigen::Vector2d> AddFacadePoints(VantorLib::IVantorSrcImage& source, uint32_t count) {
+  const T_POINT2D kSurvey{352.418, 17.236}; // metres
+  std::mt19937 random(count);
+  std::uniform_real_distribution<double> across(-3.2, 3.2), up(-2.0, 2.0);
+  std::vector<Eigen::Vector2d> object;
+  while (object.size() < count) {
+    const Eigen::Vector2d at(across(random), up(random));
+    const Eigen::Vector2d onFacade = Facade().hit + at;
+    const T_POINT2D pixel = Facade().Pixel(onFacade.x(), onFacade.y());
+    if (!(pixel.x > 20 && pixel.x < TFacade::kWidth - 20 && pixel.y > 20 && pixel.y < TFacade::kHeight - 20)) continue;
+    AddPoint(source, PointCode(object.size()).c_str(), {std::round(pixel.x), std::round(pixel.y)},
+             {kSurvey.x + at.x(), kSurvey.y + at.y(), 0});
+    object.push_back(at);
+  }
+  return object;
+}
+
+// The image information's focal distance (for the set-up's focal option 2): the camera's by default.
+void GiveTheFacadesFocalDistance(VantorLib::IVantorSrcImage& source, double metres = TFacade::kFocal) {
+  VantorLib::VantorImageInfo info{};
+  info.size = sizeof info;
+  ASSERT_EQ(source.GetImageInfo(&info), Fundal::kOk);
+  info.focalDist = metres;
+  ASSERT_EQ(source.SetImageInfo(&info), Fundal::kOk);
+}
+
 // The run gave the rectifier every pair of points as a known length, and the scale fit holds 256: from
 // 24 points on (276 pairs) no image was made and the box blamed the photograph. Every count gives its
 // image, true to shape: the transferred points are the object's points under one scale and a turn.
 // Points fall at random on the facade, clicked to the whole pixel, with object coordinates of a survey;
-// the camera's focal distance is known (the image information's), which spares the search over it
-// the time 300 points (44,850 pairs) would take.
+// the camera's focal distance is known (the image information's).
 TEST(DoCmd_RectifyImage, AnyNumberOfControlPointsGivesTheFacadeTrueToShape) {
-  const T_POINT2D kSurvey{352.418, 17.236}; // metres
   for (const uint32_t count : {4u, 23u, 24u, 30u, 100u, 300u}) {
     SCOPED_TRACE(count);
     TFacadeProject project;
-    VantorLib::VantorImageInfo info{};
-    info.size = sizeof info;
-    ASSERT_EQ(project.source->GetImageInfo(&info), Fundal::kOk);
-    info.focalDist = TFacade::kFocal;
-    ASSERT_EQ(project.source->SetImageInfo(&info), Fundal::kOk);
-    std::mt19937 random(count);
-    std::uniform_real_distribution<double> across(-3.2, 3.2), up(-2.0, 2.0);
-    std::vector<Eigen::Vector2d> object;
-    while (object.size() < count) {
-      const Eigen::Vector2d at(across(random), up(random));
-      const Eigen::Vector2d onFacade = Facade().hit + at;
-      const T_POINT2D pixel = Facade().Pixel(onFacade.x(), onFacade.y());
-      if (!(pixel.x > 20 && pixel.x < TFacade::kWidth - 20 && pixel.y > 20 && pixel.y < TFacade::kHeight - 20)) continue;
-      AddPoint(*project.source.get(), PointCode(object.size()).c_str(), {std::round(pixel.x), std::round(pixel.y)},
-               {kSurvey.x + at.x(), kSurvey.y + at.y(), 0});
-      object.push_back(at);
-    }
+    GiveTheFacadesFocalDistance(*project.source.get());
+    const std::vector<Eigen::Vector2d> object = AddFacadePoints(*project.source.get(), count);
     const TSrcImgRectifyOutcome outcome = project.Run({RSDLG_RMODE_PUNTI_ITER, 0, /*focal: the information's*/ 2, {}});
     ASSERT_EQ(outcome.result, Fundal::kOk);
     EXPECT_TRUE(project.rig.BoxTexts().empty());
@@ -1133,6 +1149,41 @@ TEST(ScaleFitPairs, AllPairsWhereTheyFitElseLongOnesInEveryDirection) {
   }
 }
 
+// From 512 points on the lengths once left points out (1,000 points: 488 in none) and ran only between
+// 0 and 105 degrees. Every direction (12 bins of 15 degrees of the lengths' object directions, without
+// their sense) has lengths at any count, for the scale fit and for the orientation's pairs; every point
+// is in a length wherever the lengths can hold them all (two points a length), and past that 2 x the
+// capacity points are, each in one.
+TEST(ScaleFitPairs, EveryDirectionAtAnyCountAndEveryPointThereIsRoomFor) {
+  for (const std::size_t capacity : {std::size_t{256}, kOrientationPairs}) {
+    for (const std::size_t count : {24u, 100u, 511u, 512u, 513u, 1000u}) {
+      SCOPED_TRACE(std::to_string(count) + " points, room for " + std::to_string(capacity));
+      std::vector<VantorLib::VantorSrcGCPoint> points(count);
+      std::mt19937 random(static_cast<uint32_t>(count));
+      std::uniform_real_distribution<double> across(0, 6), up(0, 4);
+      for (auto& p : points) p.objPt = {5e5 + across(random), 5e6 + up(random), 0};
+      const auto pairs = ScaleFitPairs(points, capacity);
+      ASSERT_EQ(pairs.size(), std::min(count * (count - 1) / 2, capacity));
+      std::set<int> bins;
+      std::vector<int> lengths(count, 0);
+      for (const auto& [i, j] : pairs) {
+        const double dx = points[j].objPt.x - points[i].objPt.x, dy = points[j].objPt.y - points[i].objPt.y;
+        const double degrees = std::fmod(std::atan2(dy, dx) * 180 / std::numbers::pi + 360, 180);
+        bins.insert(static_cast<int>(degrees / 15) % 12);
+        ++lengths[i], ++lengths[j];
+      }
+      EXPECT_EQ(bins.size(), 12u);
+      const auto inOne = static_cast<std::size_t>(std::count_if(lengths.begin(), lengths.end(), [](int n) { return n > 0; }));
+      if (count <= 2 * capacity) {
+        EXPECT_EQ(inOne, count);
+      } else {
+        EXPECT_EQ(inOne, 2 * capacity);
+        EXPECT_EQ(*std::max_element(lengths.begin(), lengths.end()), 1);
+      }
+    }
+  }
+}
+
 TEST(DoCmd_RectifyImage, PromotedImageKeepsThePixelsAndTheTypedOrientation) {
   TProjectWindowRig rig;
   const std::string path = rig.Path("photos/wall.bmp");
@@ -1142,7 +1193,7 @@ TEST(DoCmd_RectifyImage, PromotedImageKeepsThePixelsAndTheTypedOrientation) {
   ASSERT_TRUE(added.source && added.raster);
 
   RectificationSetupDlgLP = {RSDLG_RMODE_PROMOTETORECTIFIED, 0, 0, {0.1, -0.2, 0.3, 0.05}};
-  rig.dialogs.ExpectDialog<TRectificationSetupDlg>([](TRectificationSetupDlg& shown) { Click(shown, "OkBtn"); });
+  rig.dialogs.ExpectDialog<TRectificationSetupDlg>(AcceptRectificationSetup);
   const TSrcImgRectifyOutcome outcome = RunSrcImgRectification({&rig.Project(), added.source.get(), added.srcId, added.raster.get()});
   ASSERT_EQ(outcome.result, Fundal::kOk);
   ASSERT_NE(outcome.window, nullptr);
@@ -1307,6 +1358,36 @@ TEST(PairLines, EveryPairOfUsedPointsOnceWithItsAzimuthAndMeanWeight) {
   }
 }
 
+// Every pair once made the search's lines, n (n - 1) / 2 of them: 300 points, 44,850, and minutes of
+// search. Up to 54 points every pair still, in index order (the answers as before); past that the
+// pairs ScaleFitPairs chooses for kOrientationPairs, each line the record of its pair.
+TEST(PairLines, EveryPairUpTo54PointsThenTheChosenOnes) {
+  for (const uint32_t count : {54u, 55u, 300u, 1000u}) {
+    SCOPED_TRACE(count);
+    std::vector<VantorLib::VantorSrcGCPoint> points(count);
+    for (uint32_t k = 0; k < count; ++k) {
+      points[k].photoPt = {1.0 * (k % 40), 1.0 * (k / 40)};
+      points[k].objPt = {5e5 + 0.1 * (k % 40), 5e6 + 0.1 * (k / 40), 0};
+      points[k].weight = 1;
+    }
+    TPhotoFrame frame;
+    frame.dpiX = frame.dpiY = 0.0254; // a pixel a metre: the photo points are the pixels
+    TRctfCalcLines lines;
+    ASSERT_EQ(PairLines(points, frame, lines), Fundal::kOk);
+    const auto pairs = ScaleFitPairs(points, kOrientationPairs);
+    EXPECT_EQ(pairs.size(), std::min<std::size_t>(count * (count - 1) / 2, kOrientationPairs));
+    ASSERT_EQ(lines.Count(), pairs.size());
+    for (uint32_t k = 0; k < lines.Count(); ++k) {
+      const auto [i, j] = pairs[k];
+      EXPECT_NEAR(lines[k].p1.x, points[i].photoPt.x, 1e-9);
+      EXPECT_NEAR(lines[k].p2.y, points[j].photoPt.y, 1e-9);
+      if (count == 54 && k > 0) {
+        EXPECT_LT(pairs[k - 1], pairs[k]);
+      }
+    }
+  }
+}
+
 TEST(PairLines, AllocationFailureAnswersOutOfMemory) {
   TFacadeProject project;
   for (int k = 0; k < 5; ++k) AddPoint(*project.source.get(), PointCode(k).c_str(), {100.0 * k, 50}, {1.0 * k, 0, 0});
@@ -1373,10 +1454,12 @@ void AddLines(VantorLib::IVantorSrcImage& source, const char* kinds) {
 }
 
 TEST(ComputeRctfParms, RefusedVanishingLinesNameWhatIsMissing) {
-  // The box: the head, then the detail messages (-1: the three of too few lines).
+  // The box: the head, then the detail messages (-1: the three of too few lines), then the
+  // control-point method where the photo has the points it takes (once only the lines were asked for).
   const struct {
     const char* lines;
     int detail;
+    uint32_t points = 0, leftOut = 0;
   } rows[] = {
       {"VVH", -1},
       {"VVHN", -1},   // a line with nothing known is not usable
@@ -1385,17 +1468,26 @@ TEST(ComputeRctfParms, RefusedVanishingLinesNameWhatIsMissing) {
       {"VVHF", 0},    // a free line: no detail
       {"HHHLLF", 0},
       {"", -1},
+      {"", -1, 4},         // only control points
+      {"", -1, 300},
+      {"VVHL", 6121, 6},
+      {"", -1, 3},         // too few points for their method: not named
+      {"", -1, 3, 2},      // points left out of the computations do not count
   };
   for (const auto& row : rows) {
-    SCOPED_TRACE(row.lines);
+    SCOPED_TRACE(std::string(row.lines) + " points " + std::to_string(row.points));
     TFacadeProject project;
     const std::string head = M(6125, {"facade.bmp"}) + "\n\n" + M(6126) + "\n";
-    const std::string box = row.detail < 0   ? head + M(6122) + "\n\n" + M(6123) + "\n" + M(6124)
-                            : row.detail > 0 ? head + M(static_cast<uint32_t>(row.detail))
-                                             : head;
+    std::string box = row.detail < 0   ? head + M(6122) + "\n\n" + M(6123) + "\n" + M(6124)
+                      : row.detail > 0 ? head + M(static_cast<uint32_t>(row.detail))
+                                       : head;
+    if (row.points >= 4) box += "\n\n" + M(22200, {static_cast<int>(row.points), M(5804), M(5802)});
     AddLines(*project.source.get(), row.lines);
+    for (uint32_t k = 0; k < row.points + row.leftOut; ++k)
+      AddPoint(*project.source.get(), PointCode(k).c_str(), {10.0 + k, 20.0 + 3 * k}, {0.1 * k, 0.2 * (k % 7), 0},
+               k < row.points ? 0 : VantorLib::kGCPointNotUsed);
     const TCadentiCount count = CountCadenti(*project.source.get());
-    EXPECT_EQ(CadentiRefusal(count, "facade.bmp"), box);
+    EXPECT_EQ(CadentiRefusal(count, "facade.bmp", CountGCPoints(*project.source.get()).usable), box);
     project.rig.dialogs.ExpectMessageBox(Win32::IDOK);
     VantorLib::TVantorMathCameraCalibration cc{};
     cc.cbSize = sizeof cc;
@@ -1877,6 +1969,17 @@ private:
 constexpr TRectificationSetupLP kTypedFacade = {RSDLG_RMODE_PARMS3D, 0, 0, {0.2617993877991494, -0.3490658503988659,
                                                                             0.08726646259971647, 0.035}};
 
+// A run the user cancelled: it ran, answers kNo, and made, stored and said nothing.
+void ExpectCancelledWithNothingMade(TFacadeProject& project, const TSrcImgRectifyOutcome& outcome) {
+  EXPECT_TRUE(outcome.ran);
+  EXPECT_EQ(outcome.result, Fundal::kNo);
+  EXPECT_EQ(outcome.window, nullptr);
+  EXPECT_EQ(project.ComputedCount(), 0u);
+  EXPECT_EQ(project.rig.Window().ImgFormCount(), 0u);
+  EXPECT_TRUE(FilesStartingWith(project.rig.Path("prj"), "facade_R").empty());
+  EXPECT_TRUE(project.rig.BoxTexts().empty());
+}
+
 TEST(DoCmd_RectifyImage, CancelAtTheSecondProgressCallAddsNothing) {
   const std::function<void()> cancels[] = {
       [] { Click(*RectifyWaitDialog, "CancelButton"); },
@@ -1900,13 +2003,7 @@ TEST(DoCmd_RectifyImage, CancelAtTheSecondProgressCallAddsNothing) {
         });
     const TSrcImgRectifyOutcome outcome = project.Run(kTypedFacade);
     EXPECT_TRUE(cancelWorked);
-    EXPECT_TRUE(outcome.ran);
-    EXPECT_EQ(outcome.result, Fundal::kNo);
-    EXPECT_EQ(outcome.window, nullptr);
-    EXPECT_EQ(project.ComputedCount(), 0u);
-    EXPECT_EQ(project.rig.Window().ImgFormCount(), 0u);
-    EXPECT_TRUE(FilesStartingWith(project.rig.Path("prj"), "facade_R").empty());
-    EXPECT_TRUE(project.rig.BoxTexts().empty());
+    ExpectCancelledWithNothingMade(project, outcome);
   }
   RectificationSetupDlgLP = {};
 }
@@ -1943,12 +2040,112 @@ TEST(InstallSrcImgRectification, TheSourceWindowsCommandRunsOnItsImageAndItStays
   ASSERT_NE(window, nullptr);
   TRunWatcher watcher([&] { EXPECT_FALSE(window->close()); }, {});
   RectificationSetupDlgLP = kTypedFacade;
-  project.rig.dialogs.ExpectDialog<TRectificationSetupDlg>([](TRectificationSetupDlg& shown) { Click(shown, "OkBtn"); });
+  project.rig.dialogs.ExpectDialog<TRectificationSetupDlg>(AcceptRectificationSetup);
   EXPECT_TRUE(window->ProcessOnClick(902));
   EXPECT_EQ(project.ComputedCount(), 1u);
   EXPECT_EQ(project.rig.Window().ImgFormCount(), 2u);
   EXPECT_EQ(project.rig.Window().GetSrcImageForm(project.srcId), window);
   RectificationSetupDlgLP = {};
+}
+
+// What the progress window showed while the camera was searched for (the orientation phase): the bar's
+// values, whether its cancel button could be pressed at each, and each time the window was shown, where.
+class TOrientationWatcher : public QObject {
+public:
+  // Presses the cancel button at the `cancelAt`-th value of the orientation phase (never at 0).
+  explicit TOrientationWatcher(int cancelAt, std::function<void()> atStep = {})
+      : cancelAt_(cancelAt), atStep_(std::move(atStep)) {
+    qApp->installEventFilter(this);
+  }
+  ~TOrientationWatcher() override { qApp->removeEventFilter(this); }
+
+  std::vector<int> values;
+  bool cancelAlwaysEnabled = true;
+  std::vector<QPoint> shownAt;
+  int valuesAfterCancel = 0;
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    auto* window = qobject_cast<TRectifyWaitDialog*>(watched);
+    if (window == nullptr || event->type() != QEvent::Show) return false;
+    shownAt.push_back(window->pos());
+    if (connected_ != window) {
+      connected_ = window;
+      QObject::connect(window->ProgressBar(), &QProgressBar::valueChanged, this, [this, window](int value) {
+        if (window->StatusLabel()->text().toStdString() != M(6143)) return;
+        if (window->Cancelled()) ++valuesAfterCancel;
+        values.push_back(value);
+        cancelAlwaysEnabled = cancelAlwaysEnabled && window->CancelButton()->isEnabled();
+        if (atStep_) atStep_();
+        if (static_cast<int>(values.size()) == cancelAt_) Click(*window, "CancelButton");
+      });
+    }
+    return false;
+  }
+
+private:
+  int cancelAt_;
+  std::function<void()> atStep_;
+  QPointer<TRectifyWaitDialog> connected_;
+};
+
+// 300 control points once kept the search minutes with the bar at 0 and no way to stop it: it shows
+// its share of the search, rising, with the cancel button, and a cancel stops it with nothing added
+// and no box (the answers of the points are AnyNumberOfControlPointsGivesTheFacadeTrueToShape's).
+TEST(DoCmd_RectifyImage, TheOrientationByManyControlPointsShowsItsShareAndStopsAtCancel) {
+  for (const int cancelAt : {0, 1, 40}) {
+    SCOPED_TRACE(cancelAt);
+    TFacadeProject project;
+    GiveTheFacadesFocalDistance(*project.source.get());
+    AddFacadePoints(*project.source.get(), 300);
+    TOrientationWatcher watcher(cancelAt);
+    const TSrcImgRectifyOutcome outcome = project.Run({RSDLG_RMODE_PUNTI_ITER, 0, /*focal: the information's*/ 2, {}});
+    EXPECT_TRUE(std::is_sorted(watcher.values.begin(), watcher.values.end()));
+    EXPECT_TRUE(watcher.cancelAlwaysEnabled);
+    EXPECT_TRUE(project.rig.BoxTexts().empty());
+    if (cancelAt == 0) {
+      EXPECT_GE(watcher.values.size(), 40u);
+      EXPECT_EQ(outcome.result, Fundal::kOk);
+      EXPECT_GE(watcher.values.back(), 90);
+      EXPECT_EQ(project.ComputedCount(), 1u);
+      continue;
+    }
+    // The search stops at the cancel's step: the bar moves no more, nothing is made or stored.
+    EXPECT_EQ(watcher.values.size(), static_cast<std::size_t>(cancelAt));
+    EXPECT_EQ(watcher.valuesAfterCancel, 0);
+    ExpectCancelledWithNothingMade(project, outcome);
+  }
+}
+
+// Two identical progress windows were once on screen: the window was shown in the middle, painted, and
+// only then moved aside, and the search that followed let nothing repaint where it had been. It is
+// shown where it stays, every time (a box of the run hides it and shows it again), a second run meanwhile
+// is refused, and one window is there while the run lasts.
+TEST(DoCmd_RectifyImage, OneProgressWindowShownWhereItStays) {
+  TFacadeProject project;
+  AddFacadePoints(*project.source.get(), 50);
+  // A focal distance under the search's window: its box hides the window and shows it again.
+  GiveTheFacadesFocalDistance(*project.source.get(), 0.00005);
+  int windowsSeen = 0, secondRuns = 0;
+  TOrientationWatcher watcher(0, [&] {
+    int shown = 0;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+      shown += qobject_cast<TRectifyWaitDialog*>(widget) != nullptr && widget->isVisible();
+    windowsSeen = std::max(windowsSeen, shown);
+    EXPECT_EQ(RectifyWaitDialog->pos(), kRectifyWaitPlace);
+    if (secondRuns++ == 3) {
+      project.rig.dialogs.ExpectBeep();
+      EXPECT_FALSE(RunSrcImgRectification(project.Subject()).ran);
+    }
+  });
+  const TSrcImgRectifyOutcome outcome = project.Run({RSDLG_RMODE_PUNTI_ITER, 0, /*focal: the information's*/ 2, {}}, 1);
+  EXPECT_EQ(outcome.result, Fundal::kOk);
+  EXPECT_EQ(project.rig.BoxTexts().size(), 1u);
+  EXPECT_GE(watcher.shownAt.size(), 2u);
+  EXPECT_EQ(windowsSeen, 1);
+  EXPECT_GT(secondRuns, 3);
+  ASSERT_FALSE(watcher.shownAt.empty());
+  for (const QPoint& at : watcher.shownAt) EXPECT_EQ(at, kRectifyWaitPlace);
 }
 
 TEST(VantorImgRctfrCB, ShowsTheProgressAndAnswersTheCancelFlag) {

@@ -26,6 +26,7 @@
 #include "TQuietRctfdToolOwner.h"
 #include "imagewindows/TRectifiedImageForm.h"
 #include "dialogs/TProgressWaitDialog.h"
+#include "dialogs/TRectificationSetupDlg.h"
 #include "shell/TMainForm.h"
 #include "shell/VantorGlobals.h"
 
@@ -82,6 +83,11 @@ std::string NumberedMessages(const std::string& shipped) {
 }
 
 } // namespace
+
+void AcceptRectificationSetup(Vantor::TRectificationSetupDlg& shown) {
+  SelectItem(shown, "CalcModeCB", Vantor::RectificationSetupDlgLP.calcMode);
+  Click(shown, "OkBtn");
+}
 
 std::string CommandOutput(const std::string& command) {
   std::string output;

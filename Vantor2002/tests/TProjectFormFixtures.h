@@ -21,9 +21,14 @@ class IImgIOExpert;
 namespace Vantor {
 class TMainForm;
 class TProgressWaitDialog;
+class TRectificationSetupDlg;
 }
 
 namespace VantorTesting {
+
+// The rectification set-up answered as a user would: the method of RectificationSetupDlgLP chosen in
+// its box (each photograph opens with its own), then OK.
+void AcceptRectificationSetup(Vantor::TRectificationSetupDlg& shown);
 
 // The standard output of a shell command; fails the test when it does not exit with 0.
 std::string CommandOutput(const std::string& command);

@@ -13,13 +13,21 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <gtest/gtest.h>
+#include <cmath>
+#include <numbers>
 #include <string>
+
+#include "Fundal/ResultCodes.h"
+#include "VantorLib/IVantorSrcImage.h"
+#include "VantorLib/VantorModelRecords.h"
 
 namespace Vantor {
 namespace {
 
 using VantorTesting::TDialogShell;
 using VantorTesting::TScriptedDialogService;
+
+constexpr double kHalfPi = std::numbers::pi / 2;
 
 // Gives the run's choices back when the test ends: they live for the whole test program.
 class TSavedChoices {
@@ -73,19 +81,81 @@ TEST(TRectificationSetupDlgRun, FirstRunShowsTheStartChoicesAndOkKeepsTheNewOnes
     });
     EXPECT_EQ(Dialogs().RunModal(dialog), kModalOk);
   }
+  // Another photo keeps its own method (its vanishing lines: it has no control points), not the first
+  // one's, which once came over; the resampling and the focal option come over.
   const TProjectWithImage second("other.tif");
-  TRectificationSetupDlg dialog(nullptr, *second.project, *second.image);
-  service.ExpectDialog<TRectificationSetupDlg>([](TRectificationSetupDlg& shown) {
-    EXPECT_EQ(VantorTesting::Control<QComboBox>(shown, "CalcModeCB")->currentIndex(), RSDLG_RMODE_PUNTI_ITER);
-    EXPECT_EQ(SelectedItem(shown, "DigitalAlgoRG"), 1);
-    EXPECT_EQ(SelectedItem(shown, "FocDistOptsRG"), 2);
-    VantorTesting::SelectItem(shown, "CalcModeCB", RSDLG_RMODE_PROMOTETORECTIFIED);
-    VantorTesting::Click(shown, "CancelBtn");
-  });
-  EXPECT_EQ(Dialogs().RunModal(dialog), kModalCancel);
+  {
+    TRectificationSetupDlg dialog(nullptr, *second.project, *second.image);
+    service.ExpectDialog<TRectificationSetupDlg>([](TRectificationSetupDlg& shown) {
+      EXPECT_EQ(VantorTesting::Control<QComboBox>(shown, "CalcModeCB")->currentIndex(), RSDLG_RMODE_CADENTI);
+      EXPECT_EQ(SelectedItem(shown, "DigitalAlgoRG"), 1);
+      EXPECT_EQ(SelectedItem(shown, "FocDistOptsRG"), 2);
+      VantorTesting::SelectItem(shown, "CalcModeCB", RSDLG_RMODE_PROMOTETORECTIFIED);
+      VantorTesting::Click(shown, "CancelBtn");
+    });
+    EXPECT_EQ(Dialogs().RunModal(dialog), kModalCancel);
+  }
   EXPECT_EQ(RectificationSetupDlgLP.calcMode, RSDLG_RMODE_PUNTI_ITER); // Cancel keeps the old mode
   EXPECT_EQ(RectificationSetupDlgLP.resampling, 1);
   EXPECT_EQ(RectificationSetupDlgLP.focalDistOption, 2);
+  // The first photo opens again with the method OK took for it.
+  TRectificationSetupDlg again(nullptr, *first.project, *first.image);
+  service.ExpectDialog<TRectificationSetupDlg>([](TRectificationSetupDlg& shown) {
+    EXPECT_EQ(VantorTesting::Control<QComboBox>(shown, "CalcModeCB")->currentIndex(), RSDLG_RMODE_PUNTI_ITER);
+    VantorTesting::Click(shown, "CancelBtn");
+  });
+  EXPECT_EQ(Dialogs().RunModal(again), kModalCancel);
+}
+
+// A photo never set up opens with the method its data call for: its control points where they suffice
+// and its vanishing lines do not (once it asked for vanishing lines it did not have), else its lines.
+TEST(TRectificationSetupDlgRun, APhotoNeverSetUpOpensWithTheMethodItsDataCallFor) {
+  const TDialogShell shell;
+  const TSavedChoices saved;
+  const struct {
+    const char* name;
+    uint32_t points, leftOut;
+    bool lines;
+    int32_t mode;
+  } rows[] = {
+      {"NothingYet", 0, 0, false, RSDLG_RMODE_CADENTI},
+      {"FourControlPoints", 4, 0, false, RSDLG_RMODE_PUNTI_ITER},
+      {"ThreeControlPoints", 3, 0, false, RSDLG_RMODE_CADENTI},
+      {"FourOfWhichOneLeftOut", 3, 1, false, RSDLG_RMODE_CADENTI},
+      {"LinesAndControlPoints", 6, 0, true, RSDLG_RMODE_CADENTI},
+      {"LinesOnly", 0, 0, true, RSDLG_RMODE_CADENTI},
+  };
+  RectificationSetupDlgLP.calcMode = RSDLG_RMODE_PARMS3D; // the last photo's, which does not come over
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    TScriptedDialogService service;
+    const TProjectWithImage data((std::string(row.name) + ".jpg").c_str());
+    for (uint32_t k = 0; k < row.points + row.leftOut; ++k) {
+      VantorLib::VantorSrcGCPoint point{};
+      point.size = sizeof point;
+      point.photoPt = {10.0 + 50 * (k % 2), 10.0 + 40 * (k / 2)};
+      point.objPt = {1.0 * (k % 2), 1.0 * (k / 2), 0};
+      point.weight = 1;
+      point.flags = k < row.points ? 0 : VantorLib::kGCPointNotUsed;
+      ASSERT_EQ(data.image->AddGCPoint(&point, nullptr), Fundal::kOk);
+    }
+    for (const double angle : {0.0, 0.0, kHalfPi, kHalfPi}) {
+      if (!row.lines) break;
+      VantorLib::VantorSrcCadente line{};
+      line.size = sizeof line;
+      line.p2 = {100 * std::cos(angle) + 5, 100 * std::sin(angle) + 5};
+      line.angle = angle;
+      line.weight = 1;
+      line.flags = VantorLib::kCadenteNoLength;
+      ASSERT_EQ(data.image->AddCadente(&line, nullptr), Fundal::kOk);
+    }
+    TRectificationSetupDlg dialog(nullptr, *data.project, *data.image);
+    service.ExpectDialog<TRectificationSetupDlg>([&](TRectificationSetupDlg& shown) {
+      EXPECT_EQ(VantorTesting::Control<QComboBox>(shown, "CalcModeCB")->currentIndex(), row.mode);
+      VantorTesting::Click(shown, "CancelBtn");
+    });
+    EXPECT_EQ(Dialogs().RunModal(dialog), kModalCancel);
+  }
 }
 
 TEST(TRectificationSetupDlgRun, TypedOrientationModesDisableTheGroupsYetOkStoresThem) {

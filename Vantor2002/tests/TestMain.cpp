@@ -26,12 +26,15 @@ class TMouseButtonsLetGo : public testing::EmptyTestEventListener {
   }
 };
 
-// The rectification set-up's choices last as long as the program: each test starts with those of a
-// program just started, whatever the test before it chose or reset them to.
+// The rectification set-up's choices (and each photograph's method) last as long as the program: each
+// test starts with those of a program just started, whatever the test before it chose or reset them to.
 class TRectificationChoicesAtStart : public testing::EmptyTestEventListener {
 public:
   TRectificationChoicesAtStart() : atStart_(Vantor::RectificationSetupDlgLP) {}
-  void OnTestStart(const testing::TestInfo&) override { Vantor::RectificationSetupDlgLP = atStart_; }
+  void OnTestStart(const testing::TestInfo&) override {
+    Vantor::RectificationSetupDlgLP = atStart_;
+    Vantor::RectificationMethodOfPhoto.clear();
+  }
 
 private:
   const Vantor::TRectificationSetupLP atStart_;

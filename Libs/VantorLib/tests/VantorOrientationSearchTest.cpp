@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <limits>
 #include <random>
@@ -1160,6 +1161,75 @@ TEST(VantorCadentiFocalEstimate, AndTheNoiseRefuseWhatTheyCannotRead) {
   EXPECT_EQ(out, -1.0);
   Fundal::Testing::ExpectFailureAnswersWhenAnyAllocationFails([&] { return VantorCadentiNoisePixels(&p, 1e-5, &out); });
   Fundal::Testing::ExpectFailureAnswersWhenAnyAllocationFails([&] { return VantorCadentiFocalEstimate(&p, &out); });
+}
+
+} // namespace
+} // namespace VantorLib
+
+namespace VantorLib {
+namespace {
+
+// What a progress callback heard: every percentage in order, and the call at which it answers 0 (never
+// at 0).
+struct TProgressLog {
+  std::vector<uint32_t> percents;
+  std::size_t stopAt = 0;
+
+  static int32_t Hear(uint32_t zero, uint32_t percent, void* user) {
+    auto& log = *static_cast<TProgressLog*>(user);
+    EXPECT_EQ(zero, 0u);
+    log.percents.push_back(percent);
+    return log.percents.size() == log.stopAt ? 0 : 1;
+  }
+};
+
+// The search once took no callback: minutes of control points showed no step and could not be stopped.
+// It reports a share that never falls, from the grid's cycles to the polish's runs, and its answers are
+// those it gives without a callback, field for field; vanishing lines, control points, the focal
+// distance fixed and free.
+TEST(VantorCalcOmFiKaFromCadentiOld, ReportsItsShareAndAnswersAsWithoutACallback) {
+  const TPlaneView view{0.035, 10 * kDegree, -15 * kDegree, 2 * kDegree, 3000, 2000};
+  std::vector<TVantorMathCadente> lines;
+  ASSERT_TRUE(Testing::AxisSegments(view, 6, 9, lines));
+  std::vector<TVantorMathCadente> pairs = Testing::PairSegments(Testing::ControlPoints(view, 8, 0.6, false, 3));
+  for (auto* segments : {&lines, &pairs}) {
+    for (const bool fixed : {false, true}) {
+      SCOPED_TRACE(testing::Message() << (segments == &lines ? "lines" : "points") << (fixed ? " fixed" : " free"));
+      std::vector<TVantorMathCadente*> pointers = Testing::Pointers(*segments);
+      TVantorMathRectifCalcParms quiet = Testing::DefaultSearchParms(pointers);
+      if (fixed) quiet.focalMin = quiet.focalMax = view.focal, quiet.focalStep = 0;
+      TVantorMathRectifCalcParms heard = quiet;
+      const int32_t code = VantorCalcOmFiKaFromCadentiOld(&quiet, view.PixelSize());
+      TProgressLog log;
+      EXPECT_EQ(VantorCalcOmFiKaFromCadentiOld(&heard, view.PixelSize(), TProgressLog::Hear, &log), code);
+      EXPECT_EQ(std::memcmp(&heard.result, &quiet.result, sizeof quiet.result), 0);
+      ASSERT_GE(log.percents.size(), 60u); // a cycle of the grid at least 51 times, and the polish's runs
+      EXPECT_TRUE(std::is_sorted(log.percents.begin(), log.percents.end()));
+      EXPECT_EQ(log.percents.front(), 0u);
+      EXPECT_EQ(log.percents.back(), 100u);
+    }
+  }
+}
+
+// A callback that answers 0 stops the search there, in the grid or in the polish: no camera (valid 0),
+// kNo, and no call after it.
+TEST(VantorCalcOmFiKaFromCadentiOld, ACallbackAnsweringZeroStopsTheSearchWithNoCamera) {
+  const TPlaneView view{0.035, 10 * kDegree, -15 * kDegree, 2 * kDegree, 3000, 2000};
+  std::vector<TVantorMathCadente> pairs = Testing::PairSegments(Testing::ControlPoints(view, 8, 0.6, false, 3));
+  std::vector<TVantorMathCadente*> pointers = Testing::Pointers(pairs);
+  TProgressLog all;
+  TVantorMathRectifCalcParms whole = Testing::DefaultSearchParms(pointers);
+  ASSERT_EQ(VantorCalcOmFiKaFromCadentiOld(&whole, view.PixelSize(), TProgressLog::Hear, &all), kOk);
+  const std::size_t calls = all.percents.size();
+  for (const std::size_t stopAt : {std::size_t{1}, std::size_t{2}, calls / 3, calls - 5, calls}) {
+    SCOPED_TRACE(stopAt);
+    TProgressLog log;
+    log.stopAt = stopAt;
+    TVantorMathRectifCalcParms p = Testing::DefaultSearchParms(pointers);
+    EXPECT_EQ(VantorCalcOmFiKaFromCadentiOld(&p, view.PixelSize(), TProgressLog::Hear, &log), kNo);
+    EXPECT_EQ(p.result.valid, 0u);
+    EXPECT_EQ(log.percents.size(), stopAt);
+  }
 }
 
 } // namespace
