@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <span>
 #include <string>
 
 namespace VantorLib {
@@ -98,6 +99,10 @@ class IVantorMosaicatorImp::TComputation {
   int32_t ReadSizes();
   int32_t ReadPoints();
   int32_t FitPairs();
+  // The link of the pairs of image i's points and another's: by the first model of MosaicPairModels
+  // whose fit is judged sound over image i; null where none is. kOutOfMemory.
+  int32_t FitLink(std::span<const Pictal::GfxRotoTransPoint> pairs, uint32_t i, bool twoScales,
+                  TOwnedPtr<Pictal::IGfxRotoTransImp>& link);
   int32_t Place();
   int32_t Extent();
   int32_t MakeDestination();
@@ -175,13 +180,11 @@ int32_t IVantorMosaicatorImp::TComputation::FitPairs() {
         }
       }
       if (pairs.size() < kMosaicLinkPoints) continue;  // no link
-      TOwnedPtr<Pictal::IGfxRotoTransImp> fit(Toolra::NewNoThrow<Pictal::IGfxRotoTransImp>());
-      if (fit == nullptr) return kOutOfMemory;
-      fit->SetOption(0, (placement & kMosaicTwoScales) != 0 ? 1 : 0);
-      for (const auto& pair : pairs) fit->AddRefPoint(&pair, nullptr);  // past 256 points: ignored
-      // Shared codes that do not fix the pair's map over image i give no link: nearly on one line they
-      // fit a map sheared at random across the line.
-      if (fit->Compute() != kOk || JudgeFitOverPhoto(*fit, PhotoOf(i)) != kRotoTransSound) {
+      TOwnedPtr<Pictal::IGfxRotoTransImp> fit;
+      if (const int32_t code = FitLink(pairs, i, (placement & kMosaicTwoScales) != 0, fit); code != kOk) return code;
+      // Shared codes that do not fix even one scale over image i give no link: crowded together they
+      // fit a map turned and scaled at random.
+      if (fit == nullptr) {
         layoutRefused_ = true;
         continue;
       }
@@ -190,6 +193,22 @@ int32_t IVantorMosaicatorImp::TComputation::FitPairs() {
       // Points too far apart fit to a link no image can be placed by.
       if (JudgeRotoTrans(*fit, {}) != kRotoTransSound) return Fail(kMosaicTooLarge);
       pairs_[size_t{i} * n_ + j] = std::move(fit);
+    }
+  }
+  return kOk;
+}
+
+int32_t IVantorMosaicatorImp::TComputation::FitLink(std::span<const Pictal::GfxRotoTransPoint> pairs, uint32_t i,
+                                                    bool twoScales, TOwnedPtr<Pictal::IGfxRotoTransImp>& link) {
+  link.reset();
+  for (const TLayoutModel model : MosaicPairModels(twoScales)) {
+    TOwnedPtr<Pictal::IGfxRotoTransImp> fit(Toolra::NewNoThrow<Pictal::IGfxRotoTransImp>());
+    if (fit == nullptr) return kOutOfMemory;
+    fit->SetOption(0, model == TLayoutModel::kAffine ? 1 : 0);
+    for (const auto& pair : pairs) fit->AddRefPoint(&pair, nullptr);  // past 256 points: ignored
+    if (fit->Compute() == kOk && JudgeFitOverPhoto(*fit, PhotoOf(i)) == kRotoTransSound) {
+      link = std::move(fit);
+      return kOk;
     }
   }
   return kOk;

@@ -38,6 +38,7 @@
 #include "dialogs/ProjectFormMessages.h"
 #include "dialogs/ProjectImageWindows.h"
 #include "dialogs/ProjectPaths.h"
+#include "dialogs/SrcImgPointsLayout.h"
 #include "dialogs/TCadenteEditDlg.h"
 #include "dialogs/TProgressWaitDialog.h"
 #include "dialogs/TProjectFormImp.h"
@@ -306,13 +307,16 @@ struct TOrientationInput {
   bool (*lengthsFix)(VantorLib::IVantorSrcImage& source);
   std::string (*cameraRefusal)(VantorLib::IVantorSrcImage& source, const TPhotoFrame& frame,
                                const TVantorMathRectifCalcParms& calc, const std::string& fileName);
+  // What refuses the input's layout before the search (empty: nothing).
+  std::string (*layoutRefusal)(VantorLib::IVantorSrcImage& source, const TPhotoFrame& frame, const std::string& fileName);
 };
 
 constexpr TOrientationInput kFromCadenti{
     [](VantorLib::IVantorSrcImage& source, const std::string& fileName) {
       return CadentiRefusal(CountCadenti(source), fileName, CountGCPoints(source).usable);
     },
-    CadentiLines, kMsgRctfLinesRefused, /*fromLines=*/true, LengthOnEachAxis, LengthsRefusal};
+    CadentiLines, kMsgRctfLinesRefused, /*fromLines=*/true, LengthOnEachAxis, LengthsRefusal,
+    [](VantorLib::IVantorSrcImage&, const TPhotoFrame&, const std::string&) { return std::string(); }};
 
 // Every pair carries its length, and the lengths are the points' own distances.
 constexpr TOrientationInput kFromGCPoints{
@@ -322,6 +326,9 @@ constexpr TOrientationInput kFromGCPoints{
     PairLines, kMsgRctfPointsRefused, /*fromLines=*/false, [](VantorLib::IVantorSrcImage&) { return true; },
     [](VantorLib::IVantorSrcImage&, const TPhotoFrame&, const TVantorMathRectifCalcParms&, const std::string&) {
       return std::string();
+    },
+    [](VantorLib::IVantorSrcImage& source, const TPhotoFrame& frame, const std::string& fileName) {
+      return GCPointLayoutRefusal(UsedGCPoints(source), frame.width, frame.height, fileName);
     }};
 
 // The focal distance the lines or points call for by themselves, 0 when they call for none.
@@ -446,6 +453,12 @@ void ComputeOrientation(const TSrcImgRectifySubject& subject, const TOrientation
     return OrientationBox(refusal);
   TRctfCalcLines lines;
   const TPhotoFrame frame = PhotoFrameOf(*subject.source, *subject.raster);
+  try {
+    if (const std::string refusal = input.layoutRefusal(*subject.source, frame, fileName); !refusal.empty())
+      return OrientationBox(refusal);
+  } catch (const std::bad_alloc&) {
+    return OrientationBox(ReasonText(input.refused, fileName, kMsgRctfNoMemory, kMsgRctfNoMemory));
+  }
   if (input.lines(*subject.source, frame, lines) != Fundal::kOk)
     return OrientationBox(ReasonText(input.refused, fileName, kMsgRctfNoMemory, kMsgRctfNoMemory));
   TVantorMathRectifCalcParms calc{};

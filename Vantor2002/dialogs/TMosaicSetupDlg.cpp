@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QSlider>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
@@ -39,6 +40,7 @@
 #include "VantorLib/IVantorRectifiedImageImp.h"
 #include "VantorLib/IVantorSrcImage.h"
 #include "VantorLib/TMosaicChains.h"
+#include "VantorLib/VantorLayoutJudge.h"
 #include "VantorLib/VantorText.h"
 #include "Vcl/SysUtils.h"
 #include "dialogs/DlgShared.h"
@@ -93,7 +95,9 @@ TMosaicItemGeometry MosaicItemGeometry(Pictal::IGfxZoomer& zoomer, const QRect& 
 namespace {
 
 constexpr uint32_t kMsgCannotJoin = 8321, kMsgSharesAtMost = 8322, kMsgGiveSharedCodes = 8323;
-constexpr uint32_t kMsgSharedOnALine = 21304, kMsgGiveOffTheLine = 21305;
+constexpr uint32_t kMsgSharedTooClose = 22100, kMsgSpreadOverTheOverlap = 22101;
+constexpr uint32_t kMsgPlacedByTwoScales = 22102, kMsgPlacedByOneScale = 22103, kMsgPlacedByOneScaleChosen = 22104;
+constexpr uint32_t kMsgPlacedNot = 22105, kMsgPlacedHeading = 22106;
 
 // The control points an image of a mosaic uses (codes and pixels), and the photo they lie on: the
 // image's outline with them.
@@ -282,45 +286,103 @@ private:
 
 } // namespace
 
-std::string MosaicLinkRefusal(std::span<VantorLib::IVantorCmpImage* const> images, VantorLib::TLayoutModel model) {
-  const auto n = static_cast<uint32_t>(images.size());
+namespace {
+
+// The pair links of a mosaic's images: the points each uses, how many codes each pair shares, and the
+// model of MosaicPairModels by which image i is placed on image j (its index there; kNoLink where the
+// pair shares too few codes or their layout fixes none).
+struct TMosaicLinks {
+  static constexpr uint8_t kNoLink = 0xFF;
+  uint32_t n = 0;
   std::vector<TMosaicPoints> points;
-  for (VantorLib::IVantorCmpImage* image : images) points.push_back(UsedPoints(image));
-  std::vector<uint32_t> shared(std::size_t{n} * n, 0);
-  std::vector<uint8_t> links(shared.size(), 0), laidOnALine(shared.size(), 0);
+  std::vector<uint32_t> shared;
+  std::vector<uint8_t> model;
+
+  bool Linked(uint32_t i, uint32_t j) const { return model[i * n + j] != kNoLink; }
+  // A pair that shares enough codes, laid out so that they fix no model.
+  bool LaidOut(uint32_t i, uint32_t j) const { return shared[i * n + j] >= VantorLib::kMosaicLinkPoints && !Linked(i, j); }
+};
+
+TMosaicLinks LinksOf(std::span<VantorLib::IVantorCmpImage* const> images, bool twoScales) {
+  const std::span<const VantorLib::TLayoutModel> models = VantorLib::MosaicPairModels(twoScales);
+  TMosaicLinks links;
+  links.n = static_cast<uint32_t>(images.size());
+  const uint32_t n = links.n;
+  for (VantorLib::IVantorCmpImage* image : images) links.points.push_back(UsedPoints(image));
+  links.shared.assign(std::size_t{n} * n, 0);
+  links.model.assign(links.shared.size(), TMosaicLinks::kNoLink);
   for (uint32_t i = 0; i < n; ++i) {
     for (uint32_t j = 0; j < n; ++j) {
       if (i == j) continue;
-      const std::vector<Fundal::T_POINT2D> common = SharedPixels(points[i], points[j]);
-      shared[i * n + j] = static_cast<uint32_t>(common.size());
+      const std::vector<Fundal::T_POINT2D> common = SharedPixels(links.points[i], links.points[j]);
+      links.shared[i * n + j] = static_cast<uint32_t>(common.size());
       if (common.size() < VantorLib::kMosaicLinkPoints) continue;
-      laidOnALine[i * n + j] = VantorLib::JudgeLayout(model, common, points[i].photo) != VantorLib::kRotoTransSound;
-      links[i * n + j] = !laidOnALine[i * n + j];
+      for (size_t m = 0; m < models.size() && !links.Linked(i, j); ++m)
+        if (VantorLib::JudgeLayout(models[m], common, links.points[i].photo) == VantorLib::kRotoTransSound)
+          links.model[i * n + j] = static_cast<uint8_t>(m);
     }
   }
+  return links;
+}
+
+// The chain of links by which image `target` is placed on the first; false where there is none.
+bool ChainOf(const TMosaicLinks& links, uint32_t target, std::vector<uint32_t>& chain) {
+  std::vector<uint8_t> linked(links.model.size());
+  for (size_t k = 0; k < linked.size(); ++k) linked[k] = links.model[k] != TMosaicLinks::kNoLink;
+  return VantorLib::FindMosaicChain(linked, links.n, target, chain);
+}
+
+std::string ImageName(VantorLib::IVantorCmpImage* image) { return FileNameOf(FileNameOfImage(image)); }
+
+} // namespace
+
+std::string MosaicLinkRefusal(std::span<VantorLib::IVantorCmpImage* const> images) {
+  const TMosaicLinks links = LinksOf(images, /*twoScales=*/false);
+  const uint32_t n = links.n;
   std::vector<bool> joined(n, false);
   std::vector<uint32_t> chain;
-  for (uint32_t i = 0; i < n; ++i) joined[i] = VantorLib::FindMosaicChain(links, n, i, chain);
-  const auto name = [&](uint32_t i) { return FileNameOf(FileNameOfImage(images[i])); };
+  for (uint32_t i = 0; i < n; ++i) joined[i] = ChainOf(links, i, chain);
   std::string lines, layoutLines;
   for (uint32_t u = 0; u < n; ++u) {
     if (joined[u]) continue;
     uint32_t best = 0; // the first image is always joined
     for (uint32_t r = 1; r < n; ++r)
-      if (joined[r] && shared[u * n + r] > shared[u * n + best]) best = r;
-    if (laidOnALine[best * n + u] || laidOnALine[u * n + best]) {
+      if (joined[r] && links.shared[u * n + r] > links.shared[u * n + best]) best = r;
+    if (links.LaidOut(best, u) || links.LaidOut(u, best)) {
       layoutLines += '\n';
-      layoutLines += ProjectFormText::Msg(kMsgSharedOnALine, {name(u), name(best), SharedCodeList(points[u], points[best])});
+      layoutLines += ProjectFormText::Msg(kMsgSharedTooClose, {ImageName(images[u]), ImageName(images[best]),
+                                                               SharedCodeList(links.points[u], links.points[best])});
       continue;
     }
     lines += '\n';
-    lines += ProjectFormText::Msg(kMsgSharesAtMost, {name(u), static_cast<int>(shared[u * n + best]), name(best)});
+    lines += ProjectFormText::Msg(kMsgSharesAtMost, {ImageName(images[u]), static_cast<int>(links.shared[u * n + best]),
+                                                     ImageName(images[best])});
   }
   std::string text;
   const int needed = static_cast<int>(VantorLib::kMosaicLinkPoints);
   if (!lines.empty()) text = ProjectFormText::Msg(kMsgCannotJoin, {needed}) + lines + "\n\n" + ProjectFormText::Msg(kMsgGiveSharedCodes);
   if (!layoutLines.empty())
-    text += (text.empty() ? "" : "\n\n") + layoutLines.substr(1) + "\n\n" + ProjectFormText::Msg(kMsgGiveOffTheLine);
+    text += (text.empty() ? "" : "\n\n") + layoutLines.substr(1) + "\n\n" + ProjectFormText::Msg(kMsgSpreadOverTheOverlap);
+  return text;
+}
+
+std::string MosaicPlacementText(std::span<VantorLib::IVantorCmpImage* const> images, int32_t placement) {
+  const bool twoScales = (placement & VantorLib::kMosaicTwoScales) != 0;
+  const TMosaicLinks links = LinksOf(images, twoScales);
+  std::string text;
+  std::vector<uint32_t> chain;
+  for (uint32_t i = 1; i < links.n; ++i) {
+    uint32_t message = kMsgPlacedNot;
+    if (ChainOf(links, i, chain)) {
+      // The weakest link decides: a map of two scales through one of one scale has one scale's freedom.
+      uint8_t weakest = 0;
+      for (size_t k = 0; k < chain.size(); ++k)
+        weakest = std::max(weakest, links.model[chain[k] * links.n + (k + 1 < chain.size() ? chain[k + 1] : i)]);
+      message = !twoScales ? kMsgPlacedByOneScaleChosen : weakest == 0 ? kMsgPlacedByTwoScales : kMsgPlacedByOneScale;
+    }
+    if (!text.empty()) text += '\n';
+    text += ProjectFormText::Msg(message, {ImageName(images[i])});
+  }
   return text;
 }
 
@@ -454,12 +516,21 @@ void TMosaicSetupDlg::BuildParamsPage(QWidget& page) {
   for (const char* name : {"DigitalMethodNoteLabel1", "DigitalMethodNoteLabel2", "DigitalMethodNoteLabel3",
                            "DigitalMethodNoteLabel4"})
     AddLabel(*column, name);
-  // The placement method is always translation, two scales and rotation: its controls stay hidden.
-  for (const char* name : {"DigitalMethodNoteLabel5", "ImgPosMethodLabel", "ImgPosMethodNoteLabel1", "ImgPosMethodNoteLabel2"})
-    AddLabel(*column, name)->hide();
+  // Nearest and bilinear reads are all the list offers.
+  AddLabel(*column, "DigitalMethodNoteLabel5")->hide();
+  for (const char* name : {"ImgPosMethodLabel", "ImgPosMethodNoteLabel1", "ImgPosMethodNoteLabel2"}) AddLabel(*column, name);
   imgPosMethod_ = AddControl<QComboBox>(*column, "ImgPosMethodCB");
-  imgPosMethod_->hide();
-  imgPosMethod_->setEnabled(false);
+  // One line an image, up to 63 of them: they scroll in a few lines' room, so the page keeps its size.
+  auto* placedByRoom = AddControl<QScrollArea>(*column, "ImgPosModelsScroll");
+  placedByRoom->setWidgetResizable(true);
+  placedByRoom->setFrameShape(QFrame::NoFrame);
+  placedByRoom->setFixedHeight(4 * placedByRoom->fontMetrics().lineSpacing() + 4);
+  placedBy_ = new QLabel;
+  placedBy_->setObjectName(QStringLiteral("ImgPosModelsLabel"));
+  placedBy_->setWordWrap(true);
+  placedBy_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  placedByRoom->setWidget(placedBy_);
+  connect(imgPosMethod_, &QComboBox::currentIndexChanged, this, [this] { ImgPosMethodCBChange(); });
   for (const char* name : {"PG_PARAMS_Label2", "PG_PARAMS_Label3"}) AddLabel(*column, name);
   column->addStretch(1);
 }
@@ -538,6 +609,7 @@ void TMosaicSetupDlg::MainNotebookPageChanged() {
   const QString page = CurrentPageName();
   if (IsPage(page, kParams2)) return;
   if (IsPage(page, kSelImgs)) FillImageLists();
+  if (IsPage(page, kParams)) ImgPosMethodCBChange();
   UpdateButtons();
   QWidget* focus = IsPage(page, kParams) ? static_cast<QWidget*>(maxColors_) : nextBtn_;
   if (focus->isEnabled()) focus->setFocus();
@@ -816,17 +888,33 @@ int32_t TMosaicSetupDlg::AddChosenImage(VantorLib::IVantorMosaicator& mosaicator
   return mosaicator.AddSrcImage(&record, nullptr);
 }
 
-bool TMosaicSetupDlg::ChosenImagesLinked() {
-  std::vector<Fundal::TRefPtr<VantorLib::IVantorCmpImage>> held;
+std::vector<VantorLib::IVantorCmpImage*> TMosaicSetupDlg::ChosenImages(std::vector<Fundal::TRefPtr<VantorLib::IVantorCmpImage>>& held) {
   std::vector<VantorLib::IVantorCmpImage*> images;
+  held.clear();
   for (int row = 0; row < selImgs_->count(); ++row) {
     const TMosaicCandidate* candidate = CandidateOf(selImgs_->item(row));
     held.push_back(candidate != nullptr ? ComputedImageOf(*candidate) : Fundal::TRefPtr<VantorLib::IVantorCmpImage>());
     images.push_back(held.back().get());
   }
-  const std::string refusal = MosaicLinkRefusal(images, LayoutModelOf(parms_->scaleMode == 2 ? VantorLib::kMosaicTwoScales : 0));
+  return images;
+}
+
+bool TMosaicSetupDlg::ChosenImagesLinked() {
+  std::vector<Fundal::TRefPtr<VantorLib::IVantorCmpImage>> held;
+  const std::string refusal = MosaicLinkRefusal(ChosenImages(held));
   if (!refusal.empty()) ShowNoMosaic(refusal);
   return refusal.empty();
+}
+
+int32_t TMosaicSetupDlg::ChosenPlacement() const {
+  const int index = std::max(imgPosMethod_->currentIndex(), 0);
+  return MosaicPlacementFlags((index & 1) != 0 ? 2 : 1, (index & 2) != 0 ? 1 : 0);
+}
+
+void TMosaicSetupDlg::ImgPosMethodCBChange() {
+  std::vector<Fundal::TRefPtr<VantorLib::IVantorCmpImage>> held;
+  placedBy_->setText(QString::fromStdString(ProjectFormText::Msg(kMsgPlacedHeading) + "\n" +
+                                            MosaicPlacementText(ChosenImages(held), ChosenPlacement())));
 }
 
 } // namespace Vantor

@@ -20,7 +20,6 @@
 #include "Fundal/TOwnedPtr.h"
 #include "Fundal/TRefPtr.h"
 #include "VantorLib/IVantorMosaicator.h"
-#include "VantorLib/VantorLayoutJudge.h"
 #include "dialogs/TVantorDialog.h"
 
 class QCheckBox;
@@ -99,15 +98,15 @@ TMosaicItemGeometry MosaicItemGeometry(Pictal::IGfxZoomer& zoomer, const QRect& 
 // the boxes say it under their heading: the codes an image is placed by (VantorLib's
 // kMosaicLinkPoints), every image that no chain of such links joins to the first with the most codes
 // it shares with an image that is joined and that image (file names without folder), and the remedy.
-// Shared codes whose layout does not fix the pair's map of `model` (VantorLib's JudgeLayout over the
-// image's outline) link nothing; an image left unjoined so is named with them. Empty when every image
-// is joined.
-std::string MosaicLinkRefusal(std::span<VantorLib::IVantorCmpImage* const> images, VantorLib::TLayoutModel model);
-// The model of the pair maps the component fits under its placement option (kMosaicTwoScales).
-inline VantorLib::TLayoutModel LayoutModelOf(int32_t placement) {
-  return (placement & VantorLib::kMosaicTwoScales) != 0 ? VantorLib::TLayoutModel::kAffine
-                                                         : VantorLib::TLayoutModel::kSimilarity;
-}
+// Shared codes whose layout does not fix even one scale (VantorLib's JudgeLayout of a similarity over
+// the image's outline) link nothing; an image left unjoined so is named with them. Empty when every
+// image is joined. Whatever scales are asked for, a pair the component cannot place by two it places by
+// one (MosaicPairModels), so one scale decides.
+std::string MosaicLinkRefusal(std::span<VantorLib::IVantorCmpImage* const> images);
+// How the component places each of `images` after the first under its placement option (kMosaicTwoScales):
+// by two scales where every link of its chain fixes them, else by one; none where it is not joined.
+// One line an image, as the set-up's page says it.
+std::string MosaicPlacementText(std::span<VantorLib::IVantorCmpImage* const> images, int32_t placement);
 
 // The messages of a mosaic not made: the boxes' heading, and the reasons the set-up and the command share.
 inline constexpr uint32_t kMsgNoMosaic = 8320, kMsgMosaicNoMemory = 8326, kMsgMosaicNotComputed = 8327;
@@ -166,6 +165,12 @@ private:
   void ShowTranspColor(uint32_t colorRef);
   // A box naming the chosen images the component could not join (MosaicLinkRefusal); false then.
   bool ChosenImagesLinked();
+  // The chosen images, in the mosaic's order, with references held in `held`.
+  std::vector<VantorLib::IVantorCmpImage*> ChosenImages(std::vector<Fundal::TRefPtr<VantorLib::IVantorCmpImage>>& held);
+  // The choice of placement, from ImgPosMethodCB.
+  int32_t ChosenPlacement() const;
+  // Says under the choice of placement how each chosen image is placed by it (MosaicPlacementText).
+  void ImgPosMethodCBChange();
   // Creates the component and loads it; false, with no component left, when a chosen image's
   // window or raster cannot be had (the window says why it did not open; a box says any other cause).
   bool BuildMosaicator();
@@ -204,6 +209,7 @@ private:
   QComboBox* maxColors_ = nullptr;
   QComboBox* digitalMethod_ = nullptr;
   QComboBox* imgPosMethod_ = nullptr;
+  QLabel* placedBy_ = nullptr;
   QSlider* cutBorder_ = nullptr;
   QSlider* overlayBorder_ = nullptr;
   QLabel* cutBorderLabel_ = nullptr;

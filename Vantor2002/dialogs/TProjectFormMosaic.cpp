@@ -42,7 +42,7 @@ constexpr uint32_t kMsgMosaicStart = 4495;
 constexpr uint32_t kPhaseTexts[] = {4495, 4496, 4497};
 constexpr uint32_t kMsgMosaicTooLarge = 8324, kMsgMosaicNotRectified = 8325, kMsgMosaicNotStored = 8328;
 constexpr uint32_t kMsgCheckFolderAndDisk = 4492;
-constexpr uint32_t kMsgMosaicLinkUnfixed = 21306;
+constexpr uint32_t kMsgMosaicLinkUnfixed = 22107;
 // The largest side of a mosaic, pixels (the component's limit).
 constexpr int kMosaicLargestSide = 32000;
 
@@ -67,9 +67,7 @@ std::string MosaicFailureText(int32_t answer, VantorLib::IVantorMosaicator& mosa
       held.push_back(Fundal::TRefPtr<VantorLib::IVantorCmpImage>::Adopt(record.image));
       images.push_back(record.image);
     }
-    int32_t placement = 0;
-    mosaicator.GetOption(VantorLib::kMosaicOptionPlacement, &placement);
-    if (std::string refusal = MosaicLinkRefusal(images, LayoutModelOf(placement)); !refusal.empty()) return refusal;
+    if (std::string refusal = MosaicLinkRefusal(images); !refusal.empty()) return refusal;
   }
   if (reason == VantorLib::kMosaicLinkOnOneLine) return ProjectFormText::Msg(kMsgMosaicLinkUnfixed);
   return ProjectFormText::Msg(kMsgMosaicNotComputed);

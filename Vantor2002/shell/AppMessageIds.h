@@ -266,6 +266,14 @@ inline constexpr TAppMessageUse kAppMessageUses[] = {
     // a bilinear bend left free, too many points; shared codes of two images on a line and the remedy,
     // a pair whose shared points fix no placement.
     {21300, "sf"}, {21301, "s"}, {21302, ""}, {21303, ""}, {21304, "sss"}, {21305, ""}, {21306, ""},
+    // A mosaic's images placed by one scale where their shared codes fix no more: shared codes too close
+    // together even for one scale and the remedy, how each image is placed (two scales, one where the
+    // codes fix no more, one as chosen, not joined) under its heading, and the component's refusal.
+    {22100, "sss"}, {22101, ""}, {22102, "s"}, {22103, "s"}, {22104, "s"}, {22105, "s"}, {22106, ""}, {22107, ""},
+    // Control points that do not fix the camera of a rectification by control points: those on or near a
+    // line, or all of them; how far a click moves the plane's view and the most taken, or none fixed; the
+    // remedies for a line and for a crowd.
+    {22110, "s"}, {22111, "s"}, {22112, "ff"}, {22113, ""}, {22114, ""}, {22115, ""},
     // The scaling's note on known measures that disagree with the others: its heading for several and
     // for one, a measure's line, the count of those not listed, the scale's source, what to do with one.
     {21400, ""}, {21401, "sss"}, {21402, "d"}, {21403, ""}, {21404, ""}, {21405, "s"},

@@ -1025,6 +1025,52 @@ void GiveTheFacadesFocalDistance(VantorLib::IVantorSrcImage& source, double metr
   ASSERT_EQ(source.SetImageInfo(&info), Fundal::kOk);
 }
 
+// Four control points of the facade, three of them on one of its columns, or all four within a fiftieth
+// of their spread of one line: the run refuses them before the search, naming the points and what to
+// add, and adds no image. Three on a column were rectified without a word, sheared 5 degrees; four near
+// a line were refused blaming the focal distance's range. Four spread are rectified.
+TEST(DoCmd_RectifyImage, ControlPointsOnOrNearALineAreRefusedNamingThem) {
+  struct Row {
+    const char* name;
+    std::vector<Eigen::Vector2d> at;  // on the facade, metres from its centre
+    uint32_t heading;                 // 0: rectified
+    const char* named;
+    uint32_t remedy;
+  };
+  const Row rows[] = {
+      {"three on a column", {{-2.5, -1.5}, {-2.5, 0.0}, {-2.5, 1.5}, {2.5, 0.3}}, 22110, "P0, P1, P2", 22114},
+      {"four near a line", {{-2.5, 0.0}, {-0.8, 0.06}, {0.8, -0.06}, {2.5, 0.03}}, 22111, "P0, P1, P2, P3", 22115},
+      {"four spread", {{-2.5, -1.5}, {2.4, -1.4}, {2.5, 1.5}, {-2.3, 1.4}}, 0, "", 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TFacadeProject project;
+    for (size_t k = 0; k < row.at.size(); ++k) {
+      const Eigen::Vector2d at = Facade().hit + row.at[k];
+      AddPoint(*project.source.get(), PointCode(k).c_str(), Facade().Pixel(at.x(), at.y()), {row.at[k].x(), row.at[k].y(), 0});
+    }
+    if (row.heading == 0) {
+      const TSrcImgRectifyOutcome outcome = project.Run({RSDLG_RMODE_PUNTI_ITER, 0, 0, {}});
+      EXPECT_EQ(outcome.result, Fundal::kOk);
+      EXPECT_TRUE(project.rig.BoxTexts().empty());
+      continue;
+    }
+    project.rig.dialogs.ExpectMessageBox(Win32::IDOK);
+    VantorLib::TVantorMathCameraCalibration cc{};
+    cc.cbSize = sizeof cc;
+    ComputeRctfParms(project.Subject(), RSDLG_RMODE_PUNTI_ITER, cc);
+    EXPECT_EQ(cc.valid, 0u);
+    ASSERT_EQ(project.rig.BoxTexts().size(), 1u);
+    const std::string box = project.rig.BoxTexts()[0];
+    const std::string head = M(6133, {"facade.bmp"}) + "\n\n" + M(row.heading, {row.named}) + "\n";
+    EXPECT_EQ(box.substr(0, head.size()), head);
+    const std::string end = "\n" + M(row.remedy);
+    EXPECT_EQ(box.substr(box.size() - std::min(box.size(), end.size())), end);
+    EXPECT_EQ(project.ComputedCount(), 0u);
+  }
+  RectificationSetupDlgLP = {};
+}
+
 // The run gave the rectifier every pair of points as a known length, and the scale fit holds 256: from
 // 24 points on (276 pairs) no image was made and the box blamed the photograph. Every count gives its
 // image, true to shape: the transferred points are the object's points under one scale and a turn.
@@ -1591,7 +1637,11 @@ TEST(MirroredObjectFrame, OnlyAFrameMirroredAgainstThePhotographIsRefused) {
 
 TEST(ComputeRctfParms, PairsThatCannotBeHeldEndTheRunWithAMessage) {
   TFacadeProject project;
-  for (int k = 0; k < 4; ++k) AddPoint(*project.source.get(), PointCode(k).c_str(), {100.0 * k, 50}, {1.0 * k, 1.0 * (k % 2), 0});
+  // Spread over the photo, so that their layout is not what refuses them.
+  const T_POINT2D corners[] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+  for (int k = 0; k < 4; ++k)
+    AddPoint(*project.source.get(), PointCode(k).c_str(), {100 + 600 * corners[k].x, 50 + 400 * corners[k].y},
+             {corners[k].x, corners[k].y, 0});
   project.rig.dialogs.ExpectMessageBox(Win32::IDOK);
   VantorLib::TVantorMathCameraCalibration cc{};
   cc.cbSize = sizeof cc;

@@ -290,35 +290,50 @@ TEST(TMosaicSetupDlgSelection, ImagesTheComponentCannotJoinAreNamedBeforeCreate)
   }
 }
 
-// Three codes shared along one board column, and nearly along it (3 px off over 400 px), fix no
-// placement with two scales: they are named before Create, with the remedy (each image has a fourth
-// point of its own, off the column). Four shared codes spread over the image go on.
-TEST(TMosaicSetupDlgSelection, SharedCodesOnALineAreNamedBeforeCreate) {
+// Three codes shared along one board column, and nearly along it (3 px off over 400 px), fix one scale
+// and a turn but not two scales: the pair goes on, and the page of placement says it is placed by one
+// scale (such pairs were refused with a remedy no overlap can hold). Shared codes spread over the image
+// fix two; chosen one scale, the page says so. Codes crowded within a few pixels fix not even one scale:
+// they are named before Create, with a remedy the overlap can hold.
+TEST(TMosaicSetupDlgSelection, SharedCodesArePlacedByTheScalesTheyFix) {
   struct Row {
     const char* name;
-    double bx, cx;  // x of the shared B and C on the first image (A at 100)
-    bool refused;
+    double bx, by, cx, cy;  // the shared B and C on the first image (A at 100, 100)
+    bool dShared;           // D, off the others, shared too
+    int placementIndex;     // ImgPosMethodCB
+    const char* placedBy;   // the page's line for the second image; empty: refused
   };
-  const Row rows[] = {{"OnALine", 100, 100, true}, {"NearlyOnALine", 103, 100, true}, {"Spread", 100, 420, false}};
+  const Row rows[] = {{"OnALine", 100, 300, 100, 500, false, 3, "#22103 b_R.bmp"},
+                      {"NearlyOnALine", 103, 300, 100, 500, false, 3, "#22103 b_R.bmp"},
+                      {"Spread", 100, 300, 420, 500, true, 3, "#22102 b_R.bmp"},
+                      {"SpreadOneScaleChosen", 100, 300, 420, 500, true, 2, "#22104 b_R.bmp"},
+                      {"Crowded", 102, 101, 101, 103, false, 3, ""}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     const TFreshChoices fresh;
     TProjectWindowRig rig;
-    AddOfferable(rig, "a", {{"A", 100, 100}, {"B", row.bx, 300}, {"C", row.cx, 500}, {"D", 500, 300}});
-    AddOfferable(rig, "b", {{"A", 40, 110}, {"B", row.bx - 60, 310}, {"C", row.cx - 60, 510}, {row.refused ? "E" : "D", 440, 310}});
+    AddOfferable(rig, "a", {{"A", 100, 100}, {"B", row.bx, row.by}, {"C", row.cx, row.cy}, {"D", 500, 300}});
+    AddOfferable(rig, "b", {{"A", 40, 110}, {"B", row.bx - 60, row.by + 10}, {"C", row.cx - 60, row.cy + 10}, {row.dShared ? "D" : "E", 440, 310}});
     TWizard wizard(rig);
     wizard.ToSelection();
     Click(wizard.dialog, "AddAllImgsButton");
-    if (row.refused) rig.dialogs.ExpectMessageBox(Win32::IDOK);
+    const bool refused = *row.placedBy == '\0';
+    if (refused) rig.dialogs.ExpectMessageBox(Win32::IDOK);
     wizard.Next();
-    if (!row.refused) {
-      EXPECT_EQ(wizard.dialog.CurrentPageName(), "PG_PARAMS");
-      EXPECT_TRUE(rig.BoxTexts().empty());
+    if (refused) {
+      EXPECT_EQ(wizard.dialog.CurrentPageName(), "PG_SELIMGS");
+      EXPECT_EQ(rig.BoxTexts(), std::vector<std::string>{"#8320\n\n#22100 b_R.bmp a_R.bmp A, B, C\n\n#22101"});
+      EXPECT_EQ(wizard.parms.mosaicator, nullptr);
       continue;
     }
-    EXPECT_EQ(wizard.dialog.CurrentPageName(), "PG_SELIMGS");
-    EXPECT_EQ(rig.BoxTexts(), std::vector<std::string>{"#8320\n\n#21304 b_R.bmp a_R.bmp A, B, C\n\n#21305"});
-    EXPECT_EQ(wizard.parms.mosaicator, nullptr);
+    EXPECT_EQ(wizard.dialog.CurrentPageName(), "PG_PARAMS");
+    EXPECT_TRUE(rig.BoxTexts().empty());
+    auto* choice = wizard.dialog.findChild<QComboBox*>("ImgPosMethodCB");
+    ASSERT_NE(choice, nullptr);
+    EXPECT_TRUE(choice->isVisibleTo(&wizard.dialog) && choice->isEnabled());
+    choice->setCurrentIndex(row.placementIndex);
+    EXPECT_EQ(wizard.dialog.findChild<QLabel*>("ImgPosModelsLabel")->text().toStdString(),
+              std::string("#22106\n") + row.placedBy);
   }
 }
 
@@ -401,6 +416,9 @@ TEST(TMosaicSetupDlgBuild, OptionsReachTheComponent) {
          p.resampling = 1;
        },
        nothing, 8, 1, 2, 0, 32, none},
+      {"ChosenOneScaleWithRotation", nothing,
+       [](TMosaicSetupDlg& d) { d.findChild<QComboBox*>("ImgPosMethodCB")->setCurrentIndex(2); }, 24, 0, 2 + 1, 0, 32,
+       none},
       {"KeptTwoScalesNoRotation16Bits",
        [](TMosaicSetupParms& p) {
          p.rotation = 0;

@@ -21,6 +21,7 @@
 #include <opencv2/imgproc.hpp>
 #include <memory>
 #include <numbers>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -733,7 +734,7 @@ int32_t CancelAt(uint32_t phase, uint32_t, void* user) {
 // Three shared codes of one board column, nearly of one column, and spread, placed with one scale and
 // with two: points of one line fix a similarity (a scale and a turn), not an affine map, which they left
 // sheared at random across the line (the third photo's squares came out 22.4 x 24.9 mm, 125.7 degrees
-// between edges, with no word).
+// between edges, with no word). Asked for two scales, such a pair is placed by one (it was refused).
 TEST(IVantorMosaicatorComputeByPoints, SharedCodesOnALineArePlacedOnlyWhereTheyFixThePlacement) {
   struct TLayoutCase {
     const char* name;
@@ -745,8 +746,8 @@ TEST(IVantorMosaicatorComputeByPoints, SharedCodesOnALineArePlacedOnlyWhereTheyF
   const std::vector<T_POINT2D> column = {{40, 5}, {40, 18}, {40, 33}}, nearly = {{40, 5}, {40.4, 18}, {40, 33}};
   const int32_t oneScale = kMosaicKeepRotations | kMosaicKeepScalings, twoScales = oneScale | kMosaicTwoScales;
   const TLayoutCase cases[] = {
-      {"one column, two scales", column, twoScales, kFailed, kMosaicLinkOnOneLine},
-      {"nearly one column, two scales", nearly, twoScales, kFailed, kMosaicLinkOnOneLine},
+      {"one column, two scales", column, twoScales, kOk, kMosaicSucceeded},  // placed by one scale
+      {"nearly one column, two scales", nearly, twoScales, kOk, kMosaicSucceeded},
       {"one column, one scale", column, oneScale, kOk, kMosaicSucceeded},
       {"spread, two scales", {}, twoScales, kOk, kMosaicSucceeded},
   };
@@ -762,6 +763,74 @@ TEST(IVantorMosaicatorComputeByPoints, SharedCodesOnALineArePlacedOnlyWhereTheyF
     rig.Link(0, 1, places);
     EXPECT_EQ(rig.Compute(), c.code);
     EXPECT_EQ(rig.Reason(), c.reason);
+  }
+}
+
+// Where the mosaic puts dark squares of the second tile's far corners, against their true places:
+// the largest error, pixels; infinity where one is missing.
+double MarkerError(TMosaicRig& rig, const std::vector<T_POINT2D>& markers) {
+  const auto size = rig.Size();
+  double worst = 0;
+  for (const T_POINT2D& m : markers) {
+    double sx = 0, sy = 0, n = 0;
+    for (uint32_t r = 0; r < size[1]; ++r)
+      for (uint32_t c = 0; c < size[0]; ++c)
+        if (std::fabs(c + 0.5 - m.x) < 9 && std::fabs(r + 0.5 - m.y) < 9 && rig.Out(c, r).rgbRed < 100)
+          sx += c + 0.5, sy += r + 0.5, ++n;
+    if (n < 10) return INFINITY;
+    worst = std::max(worst, std::hypot(sx / n - m.x, sy / n - m.y));
+  }
+  return worst;
+}
+
+// Two photos overlapping by a share of their width, with 4 to 8 codes spread over the overlap and
+// clicked with half a pixel of noise on each, placed by the wizard's default (two scales and a turn): an
+// overlap of 15 to 25 % holds its codes in a strip that fixes one scale and a turn but leaves two
+// scales sheared across it, so the pair is placed by one scale. Every pair was refused at 15 to 25 %.
+TEST(IVantorMosaicatorComputeByPoints, OverlapsOfAFifthArePlacedByOneScaleWithinAFewPixels) {
+  constexpr uint32_t kWidth = 160, kHeight = 120;
+  const int32_t defaultPlacement = kMosaicKeepRotations | kMosaicKeepScalings | kMosaicTwoScales;
+  std::mt19937 random(105);
+  std::normal_distribution<double> click(0.0, 0.5);
+  for (const double overlap : {0.15, 0.20, 0.25, 0.33, 0.50}) {
+    int made = 0, trials = 0;
+    double worst = 0, sum = 0;
+    for (const int codes : {4, 6, 8}) {
+      for (int trial = 0; trial < 2; ++trial, ++trials) {
+        SCOPED_TRACE(testing::Message() << overlap << " overlap, " << codes << " codes, trial " << trial);
+        const TTile second{kWidth, kHeight, {kWidth * (1 - overlap) + 0.25, 3.25}, 1.5, 1.02};
+        const std::vector<T_POINT2D> markers = {second.World({kWidth - 12.0, 12}), second.World({kWidth - 12.0, kHeight - 12.0})};
+        auto picture = [&](const TTile& t, uint32_t x, uint32_t y) {
+          const T_POINT2D w = t.World({x + 0.5, y + 0.5});
+          for (const T_POINT2D& m : markers)
+            if (std::fabs(w.x - m.x) < 2.5 && std::fabs(w.y - m.y) < 2.5) return Grey(0);
+          return Grey(200);
+        };
+        TMosaicRig rig;
+        rig.Mosaic().SetOption(kMosaicOptionPlacement, defaultPlacement);
+        rig.AddTile({kWidth, kHeight, {0, 0}}, picture);
+        rig.AddTile(second, picture);
+        // Codes at both sides of the overlap in turn, from its top to its bottom, 4 px in.
+        const double left = second.d.x + 4, right = kWidth - 5.0, top = second.d.y + 8, bottom = kHeight - 5.0;
+        for (int k = 0; k < codes; ++k) {
+          const T_POINT2D w{k % 2 == 0 ? left : right, top + (bottom - top) * k / (codes - 1)};
+          const std::string name = "C" + std::to_string(k);
+          rig.AddPoint(0, name.c_str(), {w.x + click(random), w.y + click(random)});
+          rig.AddPoint(1, name.c_str(), {w.x + click(random), w.y + click(random)});
+        }
+        if (rig.Compute() != kOk) continue;
+        ++made;
+        const double error = MarkerError(rig, markers);
+        worst = std::max(worst, error);
+        sum += error;
+      }
+    }
+    RecordProperty("overlap" + std::to_string(std::lround(overlap * 100)),
+                   testing::PrintToString(std::array<double, 2>{double(made) / trials, worst}));
+    std::printf("overlap %2ld %%: made %d of %d, error %.2f px mean, %.2f px largest\n", std::lround(overlap * 100), made,
+                trials, sum / std::max(made, 1), worst);
+    EXPECT_EQ(made, trials) << overlap;
+    EXPECT_LT(worst, 4.0) << overlap;
   }
 }
 
