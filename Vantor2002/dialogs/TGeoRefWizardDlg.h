@@ -14,6 +14,7 @@
 
 #include <string>
 
+class QLabel;
 class QPushButton;
 class QRadioButton;
 class QStackedWidget;
@@ -63,6 +64,8 @@ private:
   // Message `message` on the failure page `badPage` as the reason, `detail` on a line below it; none
   // for 0.
   void ShowReason(const char* badPage, uint32_t message, const std::string& detail = {});
+  // `note` in `label`, shown where it is not empty.
+  void ShowNote(QLabel* label, const std::string& note);
   // One size for every page, kept while the wizard runs: its buttons stay where they are.
   void FitToEveryPage();
 
@@ -73,6 +76,7 @@ private:
     double azimuthRad;
     double pixelWidth, pixelHeight; // the real size of one pixel
     double deviationRad;            // of the axes from a right angle
+    bool mirrored;                  // the map turns the image's axes the other way round
   };
   struct TScalingFigures {
     uint32_t measures;
