@@ -38,9 +38,8 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr uint32_t kMsgApply = 504;
 constexpr uint32_t kMsgRemove = 505;
-constexpr uint32_t kMsgLayoutFixesNothing = 21301, kMsgPointsDisagree = 22000, kMsgResidualOfPoint = 22001,
-                   kMsgLargestResiduals = 22002, kMsgFewChecks = 22003, kMsgClickCarried = 22004,
-                   kMsgLoneOffTheLine = 22005, kMsgMirrored = 22006;
+constexpr uint32_t kMsgLayoutFixesNothing = 21301, kMsgResidualOfPoint = 22001, kMsgLargestResiduals = 22002,
+                   kMsgFewChecks = 22003, kMsgClickCarried = 22004, kMsgLoneOffTheLine = 22005, kMsgMirrored = 22006;
 
 constexpr const char* kMainPage = "PG_MAIN";
 constexpr const char* kPointsIntro = "PG_GEOREFBYPT_INTRO";

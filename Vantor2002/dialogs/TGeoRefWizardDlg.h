@@ -33,7 +33,8 @@ namespace Vantor {
 
 class TGeoRefWizardDlg : public TVantorDialog {
 public:
-  // Keeps `image` and `raster` without references; both must outlive the wizard.
+  // Keeps `image` and `raster` without references; both must outlive the wizard. A framing by points
+  // holds over the raster (the image the user works on); without one, over what the image knows.
   TGeoRefWizardDlg(QWidget* owner, VantorLib::IVantorRectifiedImage* image, Pixora::IRasterImage* raster);
   ~TGeoRefWizardDlg() override;
 
