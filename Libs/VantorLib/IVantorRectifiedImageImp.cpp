@@ -256,7 +256,7 @@ template <class Fit>
 int32_t IVantorRectifiedImageImp::ComputeRotoTrans(IGfxRotoTrans** out, Fit&& fit) {
   SetRotoTrans(nullptr);
   rotoTransFault_ = kRotoTransSound;
-  rotoTransUncertaintyPx_ = 0.0;
+  framingVerdict_ = {};
   Toolra::TMakeAllocSafe guard;
   Fundal::TOwnedPtr<IGfxRotoTrans> made(Toolra::NewNoThrow<Pictal::IGfxRotoTransImp>());
   if (made == nullptr) return kOutOfMemory;
@@ -292,6 +292,15 @@ int32_t IVantorRectifiedImageImp::CalcRotoTrans(uint32_t method, IGfxRotoTrans**
         return kInvalidArg;
     }
   });
+}
+
+int32_t IVantorRectifiedImageImp::CalcRotoTransOverImage(uint32_t method, uint32_t width, uint32_t height,
+                                                         IGfxRotoTrans** out) {
+  const TPhotoBox image{{0.0, 0.0}, {double(width), double(height)}};
+  workedImage_ = width > 0 && height > 0 ? &image : nullptr;
+  const int32_t answer = CalcRotoTrans(method, out);
+  workedImage_ = nullptr;
+  return answer;
 }
 
 int32_t IVantorRectifiedImageImp::CalcRotoTrans_GeoRefByPt(bool bilinear, IGfxRotoTrans* rotoTrans) {
@@ -331,16 +340,20 @@ int32_t IVantorRectifiedImageImp::CalcRotoTrans_GeoRefByPt(bool bilinear, IGfxRo
   return rotoTransFault_ == kRotoTransSound ? kOk : kFailed;
 }
 
-// The photo a framing must hold over is the area the rectifier reported with every point used. A fit
-// fails only for a layout that fixes no map (coordinates in range): the layout judge names which.
+// The image a framing must hold over is the raster the user works on; where it is not known, the area
+// the rectifier reported with every point used. A fit fails only for a layout that fixes no map
+// (coordinates in range): the layout judge names which.
 int32_t IVantorRectifiedImageImp::FramingFault(bool fitted, bool bilinear, std::span<const T_POINT2D> pixels,
                                                IGfxRotoTrans& rotoTrans) {
   std::vector<T_POINT2D> outline(pixels.begin(), pixels.end());
   outline.insert(outline.end(), std::begin(Record()->trapezium), std::end(Record()->trapezium));
-  const TPhotoBox photo = BoxAround(outline);
-  if (fitted) return JudgeFitOverPhoto(rotoTrans, photo, &rotoTransUncertaintyPx_);
+  const TPhotoBox photo = workedImage_ != nullptr ? *workedImage_ : BoxAround(outline);
+  if (fitted) {
+    framingVerdict_ = JudgeFit(rotoTrans, photo);
+    return framingVerdict_.reason;
+  }
   const TLayoutModel model = bilinear ? TLayoutModel::kBilinear : TLayoutModel::kAffine;
-  const int32_t fault = JudgeLayout(model, pixels, photo, &rotoTransUncertaintyPx_);
+  const int32_t fault = JudgeLayout(model, pixels, photo, &framingVerdict_.clickCarry, &framingVerdict_.unchecked);
   return fault != kRotoTransSound ? fault : kRotoTransOnOneLine;
 }
 

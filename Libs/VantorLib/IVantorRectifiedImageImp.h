@@ -5,6 +5,7 @@
 #include "VantorLib/IVantorCmpImageImp.h"
 #include "VantorLib/IVantorRectifiedImage.h"
 #include "VantorLib/TVantorModelList.h"
+#include "VantorLib/VantorLayoutJudge.h"
 
 #include <span>
 
@@ -86,9 +87,14 @@ class IVantorRectifiedImageImp : public virtual IVantorRectifiedImage, public vi
   // measure, points on one line, points or lengths that are not finite, or a result the image cannot
   // use; kRotoTransSound when it succeeded, failed for want of memory or was not supported.
   int32_t RotoTransFault() const { return rotoTransFault_; }
-  // The last framing's uncertainty over the photo, pixels (VantorLayoutJudge.h): what its points' layout
-  // and residuals leave free; infinity where they fix no map, 0 before a framing was judged.
-  double RotoTransUncertaintyPx() const { return rotoTransUncertaintyPx_; }
+  // What the judge found of the last framing by points (VantorLayoutJudge.h): how far a pixel of
+  // clicking carries over the image, the checks the points leave, their residuals, the lone point off
+  // the line of the others; empty before a framing was judged and after any other computation.
+  const TFitVerdict& FramingVerdict() const { return framingVerdict_; }
+  // CalcRotoTrans, with a framing by points judged over the raster the user works on, `width` x
+  // `height` pixels (after a crop, the cropped one). CalcRotoTrans alone judges it over the area the
+  // rectifier reported with every point used, the raster being unknown here.
+  int32_t CalcRotoTransOverImage(uint32_t method, uint32_t width, uint32_t height, Pictal::IGfxRotoTrans** out);
 
   // Moves the principal point, the trapezium, the control points' photo points and both ends of
   // every measure by `image`, the control points' object X, Y by `world` (each when given), and the
@@ -99,7 +105,9 @@ class IVantorRectifiedImageImp : public virtual IVantorRectifiedImage, public vi
 
  private:
   int32_t rotoTransFault_ = 0;
-  double rotoTransUncertaintyPx_ = 0.0;
+  TFitVerdict framingVerdict_;
+  // The raster a framing is judged over while CalcRotoTransOverImage runs.
+  const TPhotoBox* workedImage_ = nullptr;
 
   TVantorModelList<VantorRctfdGCPoint> GCPoints();
   TVantorModelList<VantorRctfdMeasure> KnownMeasures();
@@ -112,7 +120,7 @@ class IVantorRectifiedImageImp : public virtual IVantorRectifiedImage, public vi
   template <class Fit>
   int32_t ComputeRotoTrans(Pictal::IGfxRotoTrans** out, Fit&& fit);
   // Why a framing of the control points at `pixels` into `rotoTrans` (`fitted` when its fit succeeded)
-  // is refused, judged over the photo (VantorLayoutJudge.h); kRotoTransSound. Keeps the uncertainty.
+  // is refused, judged over the image (VantorLayoutJudge.h); kRotoTransSound. Keeps the verdict.
   int32_t FramingFault(bool fitted, bool bilinear, std::span<const Fundal::T_POINT2D> pixels,
                        Pictal::IGfxRotoTrans& rotoTrans);
   // Compute of axis scales, keeping why it failed.

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -19,30 +20,32 @@ using Fundal::T_POINT2D;
 namespace {
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
-// Samples along each side of the photo: corners, edges and the inside on a 9 x 9 grid. A bilinear map's
+constexpr uint32_t kMaxUnknowns = MtxLib::TGivensLeastSquares::kMaxUnknowns;
+// Samples along each side of the image: corners, edges and the inside on a 9 x 9 grid. A bilinear map's
 // Jacobian determinant is affine in x and y, so the corners alone decide whether it folds over the
-// photo; the grid finds where a fit's uncertainty grows.
+// image; the grid finds where a fit's uncertainty grows.
 constexpr int kSamplesPerSide = 9;
+// The standard normal's quantile at kAgreementLevel (0.999).
+constexpr double kAgreementZ = 3.090232306;
 
-// The design of each model: one row of `unknowns` terms that both coordinates share, or (similarity)
-// two rows that tie x and y to one rotation and scale.
-struct TDesign {
-  uint32_t unknowns;
-  bool coupled;
-};
-
-TDesign DesignOf(TLayoutModel model) {
+TClickDesign DesignOf(TLayoutModel model) {
   switch (model) {
-    case TLayoutModel::kSimilarity: return {4, true};
-    case TLayoutModel::kAffine: return {3, false};
-    case TLayoutModel::kBilinear: return {4, false};
-    case TLayoutModel::kPolynomial2: return {6, false};
-    case TLayoutModel::kPolynomial3: return {10, false};
+    case TLayoutModel::kSimilarity: return {4, false};
+    case TLayoutModel::kAffine: return {3, true};
+    case TLayoutModel::kBilinear: return {4, true};
+    case TLayoutModel::kPolynomial2: return {6, true};
+    case TLayoutModel::kPolynomial3: return {10, true};
   }
-  return {3, false};
+  return {3, true};
 }
 
-// The rows of the design at the scaled point (u, v); `second` is used by a coupled design only.
+// Observations less unknowns of `clicks` points under `design`.
+int32_t FreedomOf(TClickDesign design, size_t clicks) {
+  const auto unknowns = int32_t(design.shared ? 2 * design.unknowns : design.unknowns);
+  return 2 * int32_t(clicks) - unknowns;
+}
+
+// The rows of the design at the scaled point (u, v); `second` is written by a similarity only.
 void RowsAt(TLayoutModel model, double u, double v, double* first, double* second) {
   if (model == TLayoutModel::kSimilarity) {
     const double x[4] = {u, -v, 1.0, 0.0}, y[4] = {v, u, 0.0, 1.0};
@@ -59,22 +62,21 @@ void RowsAt(TLayoutModel model, double u, double v, double* first, double* secon
   std::copy_n(terms, DesignOf(model).unknowns, first);
 }
 
-// The largest eigenvalue of the covariance (in units of the noise's variance) the fit gives the map's
-// position at the scaled point; infinity where it cannot be had.
-double VarianceAt(const MtxLib::TGivensLeastSquares& fit, TLayoutModel model, double u, double v) {
-  const TDesign design = DesignOf(model);
-  double rowX[10], rowY[10], zx[10], zy[10];
-  RowsAt(model, u, v, rowX, rowY);
+// The largest eigenvalue of the covariance (in units of the noise's variance) a fit gives a position
+// whose Jacobian rows these are; infinity where it cannot be had.
+double VarianceAt(const MtxLib::TGivensLeastSquares& fit, TClickDesign design, const double* rowX,
+                  const double* rowY) {
+  double zx[kMaxUnknowns], zy[kMaxUnknowns];
   if (!fit.Whiten(design.unknowns, rowX, zx)) return kInfinity;
   double xx = 0, xy = 0, yy = 0;
   for (uint32_t k = 0; k < design.unknowns; ++k) xx += zx[k] * zx[k];
-  if (!design.coupled) return xx;
+  if (design.shared) return xx;
   if (!fit.Whiten(design.unknowns, rowY, zy)) return kInfinity;
   for (uint32_t k = 0; k < design.unknowns; ++k) xy += zx[k] * zy[k], yy += zy[k] * zy[k];
   return (xx + yy) / 2 + std::hypot((xx - yy) / 2, xy);
 }
 
-// Calls visit(p) for each sample of the photo.
+// Calls visit(p) for each sample of the image.
 template <class Visit>
 void ForEachSample(const TPhotoBox& photo, Visit&& visit) {
   for (int i = 0; i < kSamplesPerSide; ++i) {
@@ -85,14 +87,34 @@ void ForEachSample(const TPhotoBox& photo, Visit&& visit) {
   }
 }
 
+std::vector<T_POINT2D> SamplesOf(const TPhotoBox& photo) {
+  std::vector<T_POINT2D> samples;
+  ForEachSample(photo, [&](const T_POINT2D& p) { samples.push_back(p); });
+  return samples;
+}
+
 double Diagonal(const TPhotoBox& photo) {
   return std::hypot(photo.max.x - photo.min.x, photo.max.y - photo.min.y);
 }
 
-// Whether the fitted map folds over the photo or squeezes it to less than a click across: the
+// The ClickCarry of `model` and each click's redundancy.
+double CarryAndRedundancy(TLayoutModel model, std::span<const T_POINT2D> pixels, const TPhotoBox& photo,
+                          std::vector<double>* redundancy) {
+  const auto count = static_cast<uint32_t>(pixels.size());
+  const MtxLib::TPlaneScaling s = MtxLib::PlaneScalingOf(count, [&](uint32_t i) { return pixels[i]; });
+  if (!s.Finite()) return kInfinity;
+  const std::vector<T_POINT2D> samples = SamplesOf(photo);
+  const auto rowsOf = [&](std::span<const T_POINT2D> points) {
+    return [&, points](uint32_t i, double* rowX, double* rowY) { RowsAt(model, s.X(points[i].x), s.Y(points[i].y), rowX, rowY); };
+  };
+  return UncertaintyPerClick(DesignOf(model), count, rowsOf(pixels), uint32_t(samples.size()), rowsOf(samples),
+                             redundancy);
+}
+
+// Whether the fitted map folds over the image or squeezes it to less than a pixel across: the
 // Jacobian (central differences over half a pixel, exact for the bilinear map but for rounding) keeps
-// one sign of its determinant, and its smaller singular value carries the photo's diagonal over at
-// least a click at the larger one.
+// one sign of its determinant, and its smaller singular value carries the image's diagonal over at
+// least a pixel at the larger one.
 bool FoldsOrCollapses(Pictal::IGfxRotoTrans& fitted, const TPhotoBox& photo) {
   constexpr double kStep = 0.5;
   const double diagonal = std::max(Diagonal(photo), 1.0);
@@ -112,7 +134,7 @@ bool FoldsOrCollapses(Pictal::IGfxRotoTrans& fitted, const TPhotoBox& photo) {
     }
     const int here = det > 0 ? 1 : -1;
     // |det| / largest is within a factor sqrt(2) of the smaller singular value.
-    bad = (sign != 0 && here != sign) || std::fabs(det) / largest * diagonal < largest * kClickNoiseFloorPx;
+    bad = (sign != 0 && here != sign) || std::fabs(det) / largest * diagonal < largest;
     sign = here;
   });
   return bad;
@@ -136,22 +158,32 @@ bool PairsOf(Pictal::IGfxRotoTrans& fitted, std::vector<Pictal::GfxRotoTransPoin
   return true;
 }
 
-// The residuals' noise per coordinate, pixels: world to image of each pair's second point against its
-// clicked pixel, over the degrees of freedom the fit leaves (0 where it leaves none); infinity where the
-// map cannot take a point back.
-double ResidualNoisePx(Pictal::IGfxRotoTrans& fitted, std::span<const Pictal::GfxRotoTransPoint> pairs,
-                       TLayoutModel model) {
-  const TDesign design = DesignOf(model);
-  const double unknowns = design.coupled ? design.unknowns : 2.0 * design.unknowns;
-  double sum = 0;
-  for (const Pictal::GfxRotoTransPoint& pair : pairs) {
-    T_POINT2D back{};
-    if (fitted.ApplyRotoTransInv(&pair.second, &back) != kOk) return kInfinity;
-    sum += (back.x - pair.first.x) * (back.x - pair.first.x) + (back.y - pair.first.y) * (back.y - pair.first.y);
+// Each pair's residuals, the largest in pixels first: world to image of its second point against its
+// clicked pixel, image to world of the pixel against its second point; infinity where the map cannot
+// take a point.
+std::vector<TPointResidual> ResidualsOf(Pictal::IGfxRotoTrans& fitted, std::span<const Pictal::GfxRotoTransPoint> pairs) {
+  std::vector<TPointResidual> residuals;
+  for (size_t i = 0; i < pairs.size(); ++i) {
+    const Pictal::GfxRotoTransPoint& pair = pairs[i];
+    T_POINT2D back{}, ahead{};
+    const bool mapped = fitted.ApplyRotoTransInv(&pair.second, &back) == kOk &&
+                        fitted.ApplyRotoTrans(&pair.first, &ahead) == kOk;
+    const double pixels = mapped ? std::hypot(back.x - pair.first.x, back.y - pair.first.y) : kInfinity;
+    const double world = mapped ? std::hypot(ahead.x - pair.second.x, ahead.y - pair.second.y) : kInfinity;
+    residuals.push_back({uint32_t(i), std::string(pair.name, strnlen(pair.name, sizeof pair.name)),
+                         std::isnan(pixels) ? kInfinity : pixels, std::isnan(world) ? kInfinity : world});
   }
-  const double freedom = 2.0 * double(pairs.size()) - unknowns;
-  const double noise = freedom > 0 ? std::sqrt(sum / freedom) : 0.0;
-  return std::isnan(noise) ? kInfinity : noise;
+  std::stable_sort(residuals.begin(), residuals.end(),
+                   [](const TPointResidual& a, const TPointResidual& b) { return a.pixels > b.pixels; });
+  return residuals;
+}
+
+// The chi-square distribution's quantile at kAgreementLevel for `freedom` degrees (Wilson and
+// Hilferty's cube of a normal: within 3 % of the exact quantile from one degree on, 1 % from three).
+double ChiSquareQuantile(int32_t freedom) {
+  const double k = freedom, a = 2.0 / (9.0 * k);
+  const double root = 1.0 - a + kAgreementZ * std::sqrt(a);
+  return k * root * root * root;
 }
 
 }  // namespace
@@ -166,65 +198,90 @@ TPhotoBox BoxAround(std::span<const T_POINT2D> points) {
   return box;
 }
 
-double MapUncertaintyPx(TLayoutModel model, std::span<const T_POINT2D> pixels, const TPhotoBox& photo,
-                        double noisePx) {
-  const TDesign design = DesignOf(model);
-  const auto count = static_cast<uint32_t>(pixels.size());
-  if ((design.coupled ? 2 * count : count) < design.unknowns) return kInfinity;
-  const MtxLib::TPlaneScaling s = MtxLib::PlaneScalingOf(count, [&](uint32_t i) { return pixels[i]; });
-  if (!s.Finite()) return kInfinity;
+double UncertaintyPerClick(TClickDesign design, uint32_t clicks, const TJacobianRows& atClick, uint32_t samples,
+                           const TJacobianRows& atSample, std::vector<double>* redundancy) {
+  if (redundancy != nullptr) redundancy->assign(clicks, 0.0);
+  if (design.unknowns == 0 || design.unknowns > kMaxUnknowns || FreedomOf(design, clicks) < 0) return kInfinity;
   MtxLib::TGivensLeastSquares fit(design.unknowns);
-  for (const T_POINT2D& p : pixels) {
-    double rowX[10], rowY[10];
-    RowsAt(model, s.X(p.x), s.Y(p.y), rowX, rowY);
+  std::vector<double> rows(std::size_t{2} * clicks * design.unknowns);
+  for (uint32_t i = 0; i < clicks; ++i) {
+    double* rowX = &rows[std::size_t{2} * i * design.unknowns];
+    double* rowY = rowX + design.unknowns;
+    atClick(i, rowX, rowY);
     fit.AddRow(rowX, {0.0, 0.0});
-    if (design.coupled) fit.AddRow(rowY, {0.0, 0.0});
+    if (!design.shared) fit.AddRow(rowY, {0.0, 0.0});
+  }
+  for (uint32_t i = 0; redundancy != nullptr && i < clicks; ++i) {
+    const double* rowX = &rows[std::size_t{2} * i * design.unknowns];
+    (*redundancy)[i] = 1.0 - VarianceAt(fit, design, rowX, rowX + design.unknowns);
   }
   double worst = 0;
-  ForEachSample(photo, [&](const T_POINT2D& p) {
-    worst = std::max(worst, VarianceAt(fit, model, s.X(p.x), s.Y(p.y)));
-  });
-  const double uncertainty = noisePx * std::sqrt(worst);
+  for (uint32_t i = 0; i < samples; ++i) {
+    double rowX[kMaxUnknowns] = {}, rowY[kMaxUnknowns] = {};
+    atSample(i, rowX, rowY);
+    worst = std::max(worst, VarianceAt(fit, design, rowX, rowY));
+  }
+  const double uncertainty = std::sqrt(worst);
   return std::isfinite(uncertainty) ? uncertainty : kInfinity;
 }
 
-namespace {
-
-// JudgeLayout with the map's uncertainty at unit noise already known: the uncertainty grows with the
-// noise alone, so one fit of the layout serves every noise it is judged at.
-int32_t LayoutFault(TLayoutModel model, std::span<const T_POINT2D> pixels, const TPhotoBox& photo,
-                    double unitUncertaintyPx, double noisePx, double* uncertaintyPx) {
-  const double uncertainty = std::isfinite(unitUncertaintyPx) ? noisePx * unitUncertaintyPx : kInfinity;
-  if (uncertaintyPx != nullptr) *uncertaintyPx = uncertainty;
-  if (uncertainty <= kMaxMapUncertaintyPx) return kRotoTransSound;
-  const bool bendFree = model == TLayoutModel::kBilinear &&
-                        MapUncertaintyPx(TLayoutModel::kAffine, pixels, photo, noisePx) <= kMaxMapUncertaintyPx;
-  return bendFree ? kRotoTransBendNotFixed : kRotoTransOnOneLine;
+double ClickCarry(TLayoutModel model, std::span<const T_POINT2D> pixels, const TPhotoBox& photo) {
+  return CarryAndRedundancy(model, pixels, photo, nullptr);
 }
 
-}  // namespace
+double MapUncertaintyPx(TLayoutModel model, std::span<const T_POINT2D> pixels, const TPhotoBox& photo,
+                        double noisePx) {
+  const double uncertainty = noisePx * ClickCarry(model, pixels, photo);
+  return std::isfinite(uncertainty) ? uncertainty : kInfinity;
+}
 
 int32_t JudgeLayout(TLayoutModel model, std::span<const T_POINT2D> pixels, const TPhotoBox& photo,
-                    double* uncertaintyPx, double noisePx) {
-  return LayoutFault(model, pixels, photo, MapUncertaintyPx(model, pixels, photo, 1.0), noisePx, uncertaintyPx);
+                    double* clickCarry, uint32_t* unchecked) {
+  std::vector<double> redundancy;
+  const double carry = CarryAndRedundancy(model, pixels, photo, &redundancy);
+  if (clickCarry != nullptr) *clickCarry = carry;
+  if (unchecked != nullptr) *unchecked = kNoPoint;
+  // Where no point is checked (as many as the map's unknowns) each fixes the map alike; where the
+  // others are, a lone unchecked point is a layout the user takes for a checked one.
+  const auto lone = std::min_element(redundancy.begin(), redundancy.end());
+  const bool loneUnchecked = FreedomOf(DesignOf(model), pixels.size()) > 0 && lone != redundancy.end() &&
+                             *lone < kLeastRedundancy;
+  if (carry <= kMaxClickCarry && !loneUnchecked) return kRotoTransSound;
+  // A bilinear map whose points fix an affine one: they leave its bend free.
+  if (model == TLayoutModel::kBilinear && JudgeLayout(TLayoutModel::kAffine, pixels, photo) == kRotoTransSound)
+    return kRotoTransBendNotFixed;
+  if (carry <= kMaxClickCarry && unchecked != nullptr) *unchecked = uint32_t(lone - redundancy.begin());
+  return kRotoTransOnOneLine;
 }
 
-int32_t JudgeFitOverPhoto(Pictal::IGfxRotoTrans& fitted, const TPhotoBox& photo, double* uncertaintyPx) {
-  double ignored = 0;
-  double& uncertainty = uncertaintyPx != nullptr ? *uncertaintyPx : ignored;
-  uncertainty = 0;
+TFitVerdict JudgeFit(Pictal::IGfxRotoTrans& fitted, const TPhotoBox& photo) {
+  TFitVerdict verdict;
   std::vector<Pictal::GfxRotoTransPoint> pairs;
   TLayoutModel model{};
-  if (!PairsOf(fitted, pairs, model)) return kRotoTransSound;
+  if (!PairsOf(fitted, pairs, model)) return verdict;
   std::vector<T_POINT2D> pixels(pairs.size());
   std::transform(pairs.begin(), pairs.end(), pixels.begin(), [](const auto& pair) { return pair.first; });
-  const double unit = MapUncertaintyPx(model, pixels, photo, 1.0);
-  if (const int32_t fault = LayoutFault(model, pixels, photo, unit, kClickNoiseFloorPx, &uncertainty);
-      fault != kRotoTransSound)
-    return fault;
-  if (FoldsOrCollapses(fitted, photo)) return kRotoTransMapsDisagree;
-  const double noise = std::max(ResidualNoisePx(fitted, pairs, model), kClickNoiseFloorPx);
-  return LayoutFault(model, pixels, photo, unit, noise, &uncertainty);
+  verdict.reason = JudgeLayout(model, pixels, photo, &verdict.clickCarry, &verdict.unchecked);
+  verdict.freedom = FreedomOf(DesignOf(model), pairs.size());
+  verdict.residuals = ResidualsOf(fitted, pairs);
+  double squares = 0;
+  for (const TPointResidual& residual : verdict.residuals) squares += residual.pixels * residual.pixels;
+  verdict.residualNoisePx = verdict.freedom > 0 ? std::sqrt(squares / verdict.freedom) : 0.0;
+  if (std::isnan(verdict.residualNoisePx)) verdict.residualNoisePx = kInfinity;
+  if (verdict.reason != kRotoTransSound) return verdict;
+  if (FoldsOrCollapses(fitted, photo)) {
+    verdict.reason = kRotoTransMapsDisagree;
+  } else if (verdict.freedom > 0 &&
+             !(squares / (kMaxClickNoisePx * kMaxClickNoisePx) <= ChiSquareQuantile(verdict.freedom))) {
+    verdict.reason = kRotoTransPointsDisagree;
+  }
+  return verdict;
+}
+
+int32_t JudgeFitOverPhoto(Pictal::IGfxRotoTrans& fitted, const TPhotoBox& photo, double* clickCarry) {
+  const TFitVerdict verdict = JudgeFit(fitted, photo);
+  if (clickCarry != nullptr) *clickCarry = verdict.clickCarry;
+  return verdict.reason;
 }
 
 }  // namespace VantorLib

@@ -1,17 +1,23 @@
-// Whether control points fix a map over a photo: one rule for every fit of points (a framing's
-// similarity, affine or bilinear map, a polynomial, the pair maps of a mosaic). A least-squares fit
-// passes the clicking noise of its points on to the map, magnified wherever the layout leaves the map
-// free: along a strip, away from a cluster. The rule propagates the fit's covariance, sigma^2 (J^T J)^-1,
-// to the map's position at points spread over the whole photo (its corners and edges among them), with
-// sigma the residuals per degree of freedom, never below a click's noise; a map that may lie farther
-// from the truth than kMaxMapUncertaintyPx somewhere on the photo is refused. Residuals alone cannot
-// tell: points in a strip fit any map that bends across the strip, and report residuals under a pixel.
+// Whether control points fix a map over an image, and whether they agree: one rule for every fit of
+// points (a framing's similarity, affine or bilinear map, a polynomial, the pair maps of a mosaic, and
+// through UncertaintyPerClick any other model's Jacobian). A layout is judged by what it does to a
+// click: a least-squares fit passes a click's error on to the map, magnified wherever the layout leaves
+// the map free (along a strip, away from a cluster). One pixel of clicking noise per coordinate is
+// propagated through (J^T J)^-1 to the map's position at points over the whole image (its corners and
+// edges among them); the worst is pixels of map per pixel of click, a ratio the layout keeps at every
+// image size (the points and the image scaled alike keep it). Residuals never enter that rule: points in
+// a strip fit any map that bends across the strip with residuals under a pixel, and survey error makes
+// residuals grow with the image's resolution. They are tested on their own, against a clicking noise a
+// user can have: points no map of the model explains disagree.
 #pragma once
 
 #include "Fundal/FundalTypes.h"
 
 #include <cstdint>
+#include <functional>
 #include <span>
+#include <string>
+#include <vector>
 
 namespace Pictal {
 class IGfxRotoTrans;
@@ -19,21 +25,34 @@ class IGfxRotoTrans;
 
 namespace VantorLib {
 
-// The noise a click on a photo leaves in each coordinate, pixels: the least sigma the rule assumes,
-// also where the points leave no residuals (as many as the map's unknowns, or exact typed data).
-inline constexpr double kClickNoiseFloorPx = 1.0;
-// The largest uncertainty (one standard deviation, pixels) a map may have anywhere on the photo. Points
-// spread over the photo keep a map within about one click's noise of the truth (their leverage at the
-// corners stays near 1), and the four corners of a board a quarter of the photo across within about
-// 3.7 clicks at the photo's far corner; four is where the layout, not the clicking, starts to decide
-// the map. A strip a thousandth of the diagonal wide magnifies a click's noise to hundreds of pixels
-// at the far corners, a cluster a twentieth of the photo across to tens: these are refused.
-inline constexpr double kMaxMapUncertaintyPx = 4.0;
+// The most pixels a pixel of clicking may move the map anywhere on the image (one standard deviation
+// along the worst direction). Layouts users give, worst placed on the image: the four corners of a
+// board a quarter of the image across carry a click 2.5 (board in the middle) to 4.3 times (board in a
+// corner) to the far corner, a board a fifth across 3.2 to 5.6 times; points along two storeys, 6 to 12
+// points spread, or spread along a 20:1 image at most 3; the codes of a mosaic's overlap of 15 % (one
+// scale) 1.5. What fixes no map: twelve points at the very edges of a strip a twentieth as wide as long
+// carry a click 7 times (spread inside it 9 to 20), a cluster a twentieth of the image across 12 to 24
+// times, points within a thousandth of the diagonal of one line hundreds of times. 6 lies between the
+// two kinds, leaving each a margin.
+inline constexpr double kMaxClickCarry = 6.0;
+// The clicking noise a user can have, pixels per coordinate: a click on a sharp target lands within a
+// pixel, on a blurred or worn corner within two or three, and a control point's survey error, seen at
+// a fine resolution, adds more (a centimetre at 2 mm a pixel: 5 px). Points whose residuals this noise
+// explains at kAgreementLevel agree: spread points with 3 px of clicking and a centimetre of survey
+// error on a 20,000 px image are taken, a perspective picture's corners 80 px off an affine map, codes
+// swapped or a coordinate mistyped by a decimetre at that resolution are not.
+inline constexpr double kMaxClickNoisePx = 6.0;
+// The share of fits of points that agree (clicked with kMaxClickNoisePx) that the test of residuals
+// accepts: one in a thousand such fits is taken for disagreeing.
+inline constexpr double kAgreementLevel = 0.999;
+// A point whose error shows less than this share of its variance in its residual, where the others
+// check one another: it alone fixes the map in some direction (the others on one line), unchecked.
+inline constexpr double kLeastRedundancy = 0.01;
 
 // The maps the rule knows, by the terms of their design.
 enum class TLayoutModel : uint8_t { kSimilarity, kAffine, kBilinear, kPolynomial2, kPolynomial3 };
 
-// The photo's pixel rectangle the map must hold over.
+// The image's pixel rectangle the map must hold over.
 struct TPhotoBox {
   Fundal::T_POINT2D min, max;
 };
@@ -41,27 +60,77 @@ struct TPhotoBox {
 // The smallest box that holds the points.
 TPhotoBox BoxAround(std::span<const Fundal::T_POINT2D> points);
 
-// The uncertainty (pixels, one standard deviation along the worst direction) of the map of `model`
-// fitted to points clicked at `pixels` with `noisePx` per coordinate, at its worst over the photo;
-// infinity when the points do not fix the map (too few, or a layout it cannot be solved on).
+// -- The core: what a click does to a map of any model ---------------------------------------------------
+// The design of a model: `unknowns` (at most 10) and whether one row of terms serves both coordinates,
+// each with its own copy of the unknowns (`shared`, as an affine or polynomial map), or each coordinate
+// has its own row over all the unknowns (a similarity, a homography's Jacobian).
+struct TClickDesign {
+  uint32_t unknowns;
+  bool shared;
+};
+// Writes the rows of the map's Jacobian by its unknowns at point `index`: rowX for the clicked x, rowY
+// for y (not written to where the design is shared). Unknowns scaled to comparable sizes keep the fit
+// well conditioned.
+using TJacobianRows = std::function<void(uint32_t index, double* rowX, double* rowY)>;
+
+// The map's uncertainty per pixel of clicking at its worst over the `samples` points: one pixel of noise
+// per coordinate at each of the `clicks` points, propagated through (J^T J)^-1 to each sample, the
+// largest standard deviation along any direction. Infinity where the clicks do not fix the map (too few,
+// or a layout it cannot be solved on). `redundancy`, when given, receives for each click the share of
+// its error that shows in its residual (1 - its leverage, along its worst direction).
+double UncertaintyPerClick(TClickDesign design, uint32_t clicks, const TJacobianRows& atClick, uint32_t samples,
+                           const TJacobianRows& atSample, std::vector<double>* redundancy = nullptr);
+
+// -- Layouts of a model over an image ----------------------------------------------------------------------
+// UncertaintyPerClick of the map of `model` fitted to clicks at `pixels`, at its worst over `photo`.
+double ClickCarry(TLayoutModel model, std::span<const Fundal::T_POINT2D> pixels, const TPhotoBox& photo);
+// ClickCarry times `noisePx`: the map's uncertainty in pixels with that noise per coordinate.
 double MapUncertaintyPx(TLayoutModel model, std::span<const Fundal::T_POINT2D> pixels, const TPhotoBox& photo,
                         double noisePx);
 
-// The layout with `noisePx` of noise per coordinate: kRotoTransOnOneLine where the map's uncertainty
-// passes kMaxMapUncertaintyPx, kRotoTransBendNotFixed instead for a bilinear map whose points fix an
-// affine one (they leave its bend free); kRotoTransSound. `uncertaintyPx`, when given, receives the
-// uncertainty.
+// A layout of clicks for a map of `model` over `photo`: kRotoTransOnOneLine where the map's ClickCarry
+// passes kMaxClickCarry (kRotoTransBendNotFixed instead for a bilinear map whose points fix an affine
+// one: they leave its bend free), or where one point alone fixes the map in a direction the others
+// leave free while they check one another (three of four on one line); kRotoTransSound. `clickCarry`
+// receives the ClickCarry, `unchecked` the index of that lone point (or kNoPoint), each when given.
+inline constexpr uint32_t kNoPoint = 0xFFFFFFFF;
 int32_t JudgeLayout(TLayoutModel model, std::span<const Fundal::T_POINT2D> pixels, const TPhotoBox& photo,
-                    double* uncertaintyPx = nullptr, double noisePx = kClickNoiseFloorPx);
+                    double* clickCarry = nullptr, uint32_t* unchecked = nullptr);
+
+// -- A fitted map -------------------------------------------------------------------------------------------
+// One reference point's disagreement with the fitted map: its clicked pixel against the map's image of
+// its other point (pixels of the first system), and its other point against the map of its pixel
+// (units of the second system: metres of a framing, pixels of the other image of a mosaic).
+struct TPointResidual {
+  uint32_t index;  // among the map's reference points
+  std::string name;
+  double pixels, world;
+};
+
+// What the judge of a fitted map found.
+struct TFitVerdict {
+  int32_t reason = 0;       // a kRotoTrans... reason of VantorRotoTransJudge.h; kRotoTransSound
+  double clickCarry = 0;    // ClickCarry over the image; infinity where the points fix no map
+  int32_t freedom = 0;      // observations less unknowns: how many checks the points leave
+  uint32_t unchecked = kNoPoint;  // a point alone off the line of the others (JudgeLayout)
+  // Root-mean-square residual per coordinate over the freedom, pixels (0 where there is none).
+  double residualNoisePx = 0;
+  std::vector<TPointResidual> residuals;  // every reference point, the largest in pixels first
+  // Whether the points leave the map almost unchecked: at most two checks (four points of an affine
+  // map, three of a similarity).
+  bool FewChecks() const { return freedom <= 2; }
+};
 
 // The judge of a fitted roto-translation of reference points (similarity, affine or bilinear: its first
-// points are the clicked pixels) over the photo, as a reason of VantorRotoTransJudge.h:
+// points are the clicked pixels) over the image `photo`:
 // 1. JudgeLayout;
-// 2. the fitted map over the photo: kRotoTransMapsDisagree where it folds (its Jacobian's determinant
-//    changes sign) or collapses (squeezes the photo to less than a click across);
-// 3. JudgeLayout with the residuals' noise (at least a click's).
-// Otherwise kRotoTransSound (also for a map not fitted from points). `uncertaintyPx`, when given,
-// receives the map's uncertainty over the photo (infinity where the points fix no map).
-int32_t JudgeFitOverPhoto(Pictal::IGfxRotoTrans& fitted, const TPhotoBox& photo, double* uncertaintyPx = nullptr);
+// 2. the fitted map over the image: kRotoTransMapsDisagree where it folds (its Jacobian's determinant
+//    changes sign) or collapses (squeezes the image to less than a pixel across);
+// 3. the residuals against kMaxClickNoisePx (a chi-square test at kAgreementLevel):
+//    kRotoTransPointsDisagree where no map of the model explains them.
+// Otherwise kRotoTransSound (also for a map not fitted from points, which has no residuals).
+TFitVerdict JudgeFit(Pictal::IGfxRotoTrans& fitted, const TPhotoBox& photo);
+// JudgeFit's reason; `clickCarry`, when given, receives its ClickCarry.
+int32_t JudgeFitOverPhoto(Pictal::IGfxRotoTrans& fitted, const TPhotoBox& photo, double* clickCarry = nullptr);
 
 }  // namespace VantorLib

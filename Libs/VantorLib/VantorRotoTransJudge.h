@@ -41,8 +41,9 @@ inline constexpr int32_t kRotoTransOutOfRange = 3;      // a point of the image 
 inline constexpr int32_t kRotoTransBadInput = 4;  // a point or known length given to the fit is not finite
 inline constexpr int32_t kRotoTransTooFewPoints = 5;  // fewer usable control points than the model needs
 inline constexpr int32_t kRotoTransNoMeasure = 6;     // no usable known measure
-// The control points lie on or near one line, coincide, or crowd into part of the photo: they do not
-// fix the map over the whole photo to within a few pixels (VantorLayoutJudge.h).
+// The control points lie on or near one line, coincide, or crowd into part of the image, or one alone
+// lies off the line of the others: a pixel of clicking would move the map by more than kMaxClickCarry
+// pixels somewhere on the image, or that one point fixes it unchecked (VantorLayoutJudge.h).
 inline constexpr int32_t kRotoTransOnOneLine = 7;
 // World to image does not bring a point of the image back to its pixel (kRoundTripRoundings): the map
 // folds over the image, or cannot be inverted there.
@@ -52,6 +53,9 @@ inline constexpr int32_t kRotoTransMapsDisagree = 8;
 inline constexpr int32_t kRotoTransBendNotFixed = 9;
 // More control points are used than a framing's reference table holds (IGfxRotoTrans::GetMaxRefPoints).
 inline constexpr int32_t kRotoTransTooManyPoints = 10;
+// The control points disagree: no map of the model takes them all within a clicking error a user can
+// have of where they were clicked (VantorLayoutJudge.h).
+inline constexpr int32_t kRotoTransPointsDisagree = 11;
 
 // Whether both coordinates are finite numbers: what the fits, the judge and the project file need of a
 // point.

@@ -48,6 +48,7 @@ inline uint32_t RotoTransFaultMessage(int32_t fault) {
     case VantorLib::kRotoTransMapsDisagree: return 8403;
     case VantorLib::kRotoTransBendNotFixed: return 21302;
     case VantorLib::kRotoTransTooManyPoints: return 21303;
+    case VantorLib::kRotoTransPointsDisagree: return 22000;
     default: return 0;
   }
 }

@@ -2,6 +2,7 @@
 
 #include "Fundal/ResultCodes.h"
 #include "Pictal/IGfxRotoTrans.h"
+#include "Pixora/IRasterImage.h"
 #include "VantorLib/IVantorRectifiedImageImp.h"
 #include "Toolra/CheckedFormat.h"
 #include "VantorLib/VantorModelRecords.h"
@@ -37,7 +38,8 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr uint32_t kMsgApply = 504;
 constexpr uint32_t kMsgRemove = 505;
-constexpr uint32_t kMsgLayoutUncertain = 21300, kMsgLayoutFixesNothing = 21301;
+constexpr uint32_t kMsgLayoutFixesNothing = 21301, kMsgResidualOfPoint = 22001, kMsgLargestResiduals = 22002,
+                   kMsgFewChecks = 22003, kMsgClickCarried = 22004, kMsgLoneOffTheLine = 22005, kMsgMirrored = 22006;
 
 constexpr const char* kMainPage = "PG_MAIN";
 constexpr const char* kPointsIntro = "PG_GEOREFBYPT_INTRO";
@@ -147,6 +149,8 @@ QString ReasonLabelName(const char* page) { return QString::fromLatin1(page) + Q
 
 // The label of the scaling's result page that names the known measures that disagree with the others.
 constexpr char kContradictionLabel[] = "PG_SCALEBYMS_RESOK_Contradiction";
+// The label of the framing's result page that names the points that disagree most and the checks left.
+constexpr char kFramingNoteLabel[] = "PG_GEOREFBTPT_RESOK_Checks";
 constexpr uint32_t kMsgMeasuresDisagree = 21400, kMsgDisagreeingMeasure = 21401, kMsgMoreDisagreeing = 21402,
                    kMsgScaleFromEveryMeasure = 21403, kMsgMeasureDisagrees = 21404, kMsgCorrectTheMeasure = 21405,
                    kMsgCorrectAMeasure = 8341, kMsgMeasureNotUsed = 5613;
@@ -202,14 +206,15 @@ std::string DisagreementNote(const std::vector<TNamedMeasure>& named) {
                                           {ProjectFormText::Msg(kMsgMeasureNotUsed)}));
 }
 
-// The layout note of a failure page: the points used, and how far the framing could be off. It names
-// points while their codes keep within kLayoutNamesChars (four of the longest codes, a dozen short ones
-// at most), so that the page keeps to the wizard's size. Past kFixesNothingPx (or not finite) the points
-// fix no framing a photo could show, and a number of that many digits would say nothing more.
+// The layout note of a failure page: the points used, and how far a pixel of clicking would carry over
+// the image. It names points while their codes keep within kLayoutNamesChars (four of the longest
+// codes, a dozen short ones at most), so that the page keeps to the wizard's size. Past kFixesNothing
+// (or not finite) the points fix no framing a photo could show, and a number of that many digits would
+// say nothing more.
 constexpr size_t kLayoutCodesNamed = 12;
 constexpr size_t kLayoutNamesChars = 4 * sizeof VantorLib::VantorRctfdGCPoint::code;
-constexpr double kFixesNothingPx = 1e7;
-std::string LayoutNote(const std::vector<std::string>& codes, double uncertaintyPx) {
+constexpr double kFixesNothing = 1e7;
+std::string NamedCodes(const std::vector<std::string>& codes) {
   std::string named;
   size_t chars = 0, k = 0;
   for (; k < codes.size() && k < kLayoutCodesNamed; ++k) {
@@ -218,12 +223,28 @@ std::string LayoutNote(const std::vector<std::string>& codes, double uncertainty
     named.append(k > 0 ? ", " : "").append(BreakableCode(codes[k]));
   }
   if (k < codes.size()) named += ", ...";
-  if (!(uncertaintyPx < kFixesNothingPx)) return ProjectFormText::Msg(kMsgLayoutFixesNothing, {named});
-  return ProjectFormText::Msg(kMsgLayoutUncertain, {named, std::round(uncertaintyPx)});
+  return named;
 }
 
-// The points a framing refused for their layout used, and how far the framing could be off.
-std::string LayoutDetail(VantorLib::IVantorRectifiedImageImp& image) {
+// Pixels as the notes say them: one decimal, or past five integer digits (a point typed far off) the
+// result labels' scientific notation.
+std::string RatioText(double pixels) {
+  return (std::fabs(pixels) < 1e5 ? FixedText(pixels, 1) : Number(pixels)).toStdString();
+}
+
+std::string LayoutNote(const std::vector<std::string>& codes, double clickCarry) {
+  const std::string named = NamedCodes(codes);
+  if (!(clickCarry < kFixesNothing)) return ProjectFormText::Msg(kMsgLayoutFixesNothing, {named});
+  return ProjectFormText::Msg(kMsgClickCarried, {named, RatioText(clickCarry), RatioText(VantorLib::kMaxClickCarry)});
+}
+
+// The note of a lone point off the line of the others.
+std::string LoneNote(const std::string& lone, const std::vector<std::string>& others) {
+  return ProjectFormText::Msg(kMsgLoneOffTheLine, {BreakableCode(lone), NamedCodes(others)});
+}
+
+// The codes of the control points a framing used, in the order it used them.
+std::vector<std::string> UsedCodes(VantorLib::IVantorRectifiedImage& image) {
   std::vector<std::string> codes;
   uint32_t count = 0;
   image.GetGCPointCount(&count);
@@ -233,13 +254,56 @@ std::string LayoutDetail(VantorLib::IVantorRectifiedImageImp& image) {
     if (image.GetGCPoint(k, &point) == Fundal::kOk && (point.flags & VantorLib::kGCPointNotUsed) == 0)
       codes.emplace_back(VantorLib::FieldText(point.code));
   }
-  return LayoutNote(codes, image.RotoTransUncertaintyPx());
+  return codes;
 }
 
-// The widest layout note: as many codes as it names, each as long as a code takes, and the most digits.
-std::string WidestLayoutNote() {
+// The points a framing refused for their layout used, and how far a click would carry, or the lone
+// point off the line of the others.
+std::string LayoutDetail(VantorLib::IVantorRectifiedImageImp& image) {
+  std::vector<std::string> codes = UsedCodes(image);
+  const VantorLib::TFitVerdict& verdict = image.FramingVerdict();
+  if (verdict.unchecked >= codes.size()) return LayoutNote(codes, verdict.clickCarry);
+  const std::string lone = codes[verdict.unchecked];
+  codes.erase(codes.begin() + verdict.unchecked);
+  return LoneNote(lone, codes);
+}
+
+// The widest layout notes: as many codes as they name, each as long as a code takes, and the most digits.
+std::vector<std::string> WidestLayoutNotes() {
   const std::string code(sizeof VantorLib::VantorRctfdGCPoint::code - 1, 'W');
-  return LayoutNote(std::vector<std::string>(kLayoutCodesNamed + 1, code), kFixesNothingPx - 1);
+  const std::vector<std::string> codes(kLayoutCodesNamed + 1, code);
+  return {LayoutNote(codes, kFixesNothing - 1), LoneNote(code, codes)};
+}
+
+// The points that disagree most with the framing, each on its own line with its residuals in pixels
+// and in metres: the first kResidualsListed, largest first.
+constexpr size_t kResidualsListed = 4;
+std::string ResidualLines(const std::vector<VantorLib::TPointResidual>& residuals) {
+  std::string lines;
+  for (size_t k = 0; k < residuals.size() && k < kResidualsListed; ++k)
+    lines.append(k > 0 ? "\n" : "")
+        .append(ProjectFormText::Msg(kMsgResidualOfPoint, {BreakableCode(residuals[k].name), RatioText(residuals[k].pixels),
+                                                            Number(residuals[k].world).toStdString()}));
+  return lines;
+}
+
+// The note of a framing's result page: the points that disagree most, and where the points leave the
+// framing almost unchecked, how far a pixel of clicking carries to the image's far corners.
+std::string FramingNote(const VantorLib::TFitVerdict& verdict) {
+  std::string note;
+  // Residuals that round to 0.0 px name no point.
+  if (!verdict.residuals.empty() && verdict.residuals.front().pixels >= 0.05)
+    note.append(ProjectFormText::Msg(kMsgLargestResiduals)).append("\n").append(ResidualLines(verdict.residuals));
+  if (verdict.FewChecks() && std::isfinite(verdict.clickCarry))
+    note.append(note.empty() ? "" : "\n")
+        .append(ProjectFormText::Msg(kMsgFewChecks, {std::max(verdict.freedom, 0), RatioText(verdict.clickCarry)}));
+  return note;
+}
+
+// The widest residuals a page may list: the longest codes and the most digits.
+std::vector<VantorLib::TPointResidual> WidestResiduals() {
+  const std::string code(sizeof VantorLib::VantorRctfdGCPoint::code - 1, 'W');
+  return std::vector<VantorLib::TPointResidual>(kResidualsListed + 1, {0, code, kWidestResults[1], kWidestResults[1]});
 }
 
 // The known measures that disagree with the others; empty when none do.
@@ -312,9 +376,12 @@ void TGeoRefWizardDlg::BuildControls() {
       results->addWidget(value, row, 1);
     }
     const bool failurePage = std::strcmp(name, kPointsBad) == 0 || std::strcmp(name, kMeasuresBad) == 0;
-    if (failurePage || std::strcmp(name, kMeasuresOk) == 0) {
+    const bool resultPage = std::strcmp(name, kMeasuresOk) == 0 || std::strcmp(name, kPointsOk) == 0;
+    if (failurePage || resultPage) {
       auto* reason = new QLabel;
-      reason->setObjectName(failurePage ? ReasonLabelName(name) : QString::fromLatin1(kContradictionLabel));
+      reason->setObjectName(failurePage                          ? ReasonLabelName(name)
+                            : std::strcmp(name, kMeasuresOk) == 0 ? QString::fromLatin1(kContradictionLabel)
+                                                                  : QString::fromLatin1(kFramingNoteLabel));
       reason->setWordWrap(true);
       reason->hide();
       column->insertWidget(failurePage ? 2 : 1, reason); // under the title (and a failure's first line)
@@ -393,28 +460,35 @@ void TGeoRefWizardDlg::FitToEveryPage() {
   for (int32_t fault = VantorLib::kRotoTransSound + 1; RotoTransFaultMessage(fault) != 0; ++fault)
     reasons.push_back(RotoTransFaultMessage(fault));
   auto* contradiction = findChild<QLabel*>(QString::fromLatin1(kContradictionLabel));
-  contradiction->show();
+  auto* framingNote = findChild<QLabel*>(QString::fromLatin1(kFramingNoteLabel));
+  VantorLib::TFitVerdict widestVerdict;
+  widestVerdict.clickCarry = kWidestResults[1];
+  widestVerdict.residuals = WidestResiduals();
+  const std::string widestFramingNote = FramingNote(widestVerdict);
+  // The failure page's details by reason: the layout's notes, the disagreeing points' lines.
+  const auto details = [](uint32_t reason) {
+    if (reason == RotoTransFaultMessage(VantorLib::kRotoTransOnOneLine)) return WidestLayoutNotes();
+    if (reason == RotoTransFaultMessage(VantorLib::kRotoTransPointsDisagree)) return std::vector{ResidualLines(WidestResiduals())};
+    return std::vector<std::string>{std::string()};
+  };
   QSize needed;
   for (const std::string& note : WidestContradictionNotes()) {
-    contradiction->setText(QString::fromStdString(note));
-    // Its page is hidden, and neither the notebook nor the wizard's rows learn of a hidden page's new
-    // height for a width until they are told.
-    for (QWidget* holder = contradiction->parentWidget(); holder != this; holder = holder->parentWidget())
-      holder->updateGeometry();
+    ShowNote(contradiction, note);
+    ShowNote(framingNote, widestFramingNote);
     for (const double widest : kWidestResults) {
-      ShowFramingResults({std::numeric_limits<uint32_t>::max(), {widest, widest}, {widest, widest}, widest, widest, widest, widest});
+      ShowFramingResults({std::numeric_limits<uint32_t>::max(), {widest, widest}, {widest, widest}, widest, widest, widest, widest, true});
       ShowScalingResults({std::numeric_limits<uint32_t>::max(), widest, widest});
       for (const uint32_t reason : reasons) {
-        const bool layout = reason == RotoTransFaultMessage(VantorLib::kRotoTransOnOneLine);
-        for (const char* page : {kPointsBad, kMeasuresBad})
-          ShowReason(page, reason, layout ? WidestLayoutNote() : std::string());
-        needed = needed.expandedTo(EveryPageSize());
+        for (const std::string& detail : details(reason)) {
+          for (const char* page : {kPointsBad, kMeasuresBad}) ShowReason(page, reason, detail);
+          needed = needed.expandedTo(EveryPageSize());
+        }
       }
     }
   }
   for (const char* page : {kPointsBad, kMeasuresBad}) ShowReason(page, 0);
-  contradiction->hide();
-  contradiction->clear();
+  ShowNote(contradiction, {});
+  ShowNote(framingNote, {});
   for (const TPageText& text : kTexts)
     if (text.result != nullptr) findChild<QLabel*>(QString::fromLatin1(text.result))->clear();
   resize(needed);
@@ -501,10 +575,14 @@ void TGeoRefWizardDlg::PrevBtnClick() {
 
 void TGeoRefWizardDlg::Compute(uint32_t method, const char* okPage, const char* badPage) {
   Pictal::IGfxRotoTrans* result = nullptr;
-  if (image_ != nullptr) {
+  auto* imp = dynamic_cast<VantorLib::IVantorRectifiedImageImp*>(image_);
+  uint32_t width = 0, height = 0;
+  // A framing holds over the raster the user works on: after a crop, the cropped one.
+  if (imp != nullptr && raster_ != nullptr && raster_->GetDimensions(&width, &height) == Fundal::kOk)
+    imp->CalcRotoTransOverImage(method, width, height, nullptr);
+  else if (image_ != nullptr)
     image_->CalcRotoTrans(method, nullptr);
-    if (image_->GetRotoTrans(&result) != Fundal::kOk) result = nullptr;
-  }
+  if (image_ != nullptr && image_->GetRotoTrans(&result) != Fundal::kOk) result = nullptr;
   if (result == nullptr) {
     ShowFailureReason(badPage);
     ShowPage(badPage);
@@ -516,8 +594,10 @@ void TGeoRefWizardDlg::Compute(uint32_t method, const char* okPage, const char* 
     // Measures that disagree with the others give a scale none is right by: named before Apply is offered.
     const std::string contradiction = ContradictionText(*image_);
     auto* label = findChild<QLabel*>(QString::fromLatin1(kContradictionLabel));
-    label->setText(QString::fromStdString(contradiction));
-    label->setVisible(!contradiction.empty());
+    ShowNote(label, contradiction);
+  } else {
+    ShowNote(findChild<QLabel*>(QString::fromLatin1(kFramingNoteLabel)),
+             imp != nullptr ? FramingNote(imp->FramingVerdict()) : std::string());
   }
   ShowPage(okPage);
   if (method == VantorLib::kRotoTransScaleByMeasures) ShowScalingResults(ScalingFiguresOf(*result));
@@ -529,8 +609,10 @@ void TGeoRefWizardDlg::Compute(uint32_t method, const char* okPage, const char* 
 void TGeoRefWizardDlg::ShowFailureReason(const char* badPage) {
   auto* imp = dynamic_cast<VantorLib::IVantorRectifiedImageImp*>(image_);
   const int32_t fault = imp != nullptr ? imp->RotoTransFault() : VantorLib::kRotoTransSound;
-  ShowReason(badPage, RotoTransFaultMessage(fault),
-             fault == VantorLib::kRotoTransOnOneLine ? LayoutDetail(*imp) : std::string());
+  std::string detail;
+  if (fault == VantorLib::kRotoTransOnOneLine) detail = LayoutDetail(*imp);
+  if (fault == VantorLib::kRotoTransPointsDisagree) detail = ResidualLines(imp->FramingVerdict().residuals);
+  ShowReason(badPage, RotoTransFaultMessage(fault), detail);
 }
 
 void TGeoRefWizardDlg::ShowReason(const char* badPage, uint32_t message, const std::string& detail) {
@@ -539,6 +621,15 @@ void TGeoRefWizardDlg::ShowReason(const char* badPage, uint32_t message, const s
   if (message != 0 && !detail.empty()) text += QStringLiteral("\n") + QString::fromStdString(detail);
   label->setText(text);
   label->setVisible(message != 0);
+}
+
+void TGeoRefWizardDlg::ShowNote(QLabel* label, const std::string& note) {
+  label->setText(QString::fromStdString(note));
+  label->setVisible(!note.empty());
+  // Its page may be hidden, and neither the notebook nor the wizard's rows learn of a hidden page's new
+  // height for a width until they are told.
+  for (QWidget* holder = label->parentWidget(); holder != this; holder = holder->parentWidget())
+    holder->updateGeometry();
 }
 
 TGeoRefWizardDlg::TFramingFigures TGeoRefWizardDlg::FramingFiguresOf(Pictal::IGfxRotoTrans& rotoTrans) {
@@ -556,6 +647,14 @@ TGeoRefWizardDlg::TFramingFigures TGeoRefWizardDlg::FramingFiguresOf(Pictal::IGf
   rotoTrans.GetRotAngle(&axisX, 0);
   rotoTrans.GetRotAngle(&axisY, 1);
   figures.deviationRad = axisX - (axisY - kPi / 2);
+  // The map turns the image's axes the other way round in the world where its Jacobian's determinant
+  // is negative: no rotation says that.
+  const Fundal::T_POINT2D steps[2] = {{1000, 0}, {0, 1000}};
+  Fundal::T_POINT2D ends[2] = {};
+  for (int i = 0; i < 2; ++i) rotoTrans.ApplyRotoTrans(&steps[i], &ends[i]);
+  const double ax = ends[0].x - mapped[0].x, ay = ends[0].y - mapped[0].y;
+  const double bx = ends[1].x - mapped[0].x, by = ends[1].y - mapped[0].y;
+  figures.mirrored = ax * by - ay * bx < 0;
   return figures;
 }
 
@@ -581,7 +680,8 @@ void TGeoRefWizardDlg::ShowFramingResults(const TFramingFigures& figures) {
   show("GeoRefByPt_InvSQM", Number(inverse.x) + blank + Msg(1914) + QStringLiteral(", ") + Number(inverse.y) + blank + Msg(1915));
   const double azimuth = figures.azimuthRad;
   show("GeoRefByPt_RotAngle", Number(azimuth * 180 * (1 / kPi)) + blank + Msg(kMsgUnitDegrees) + QStringLiteral(" [ ") +
-                                  Number(azimuth * 200 * (1 / kPi)) + blank + Msg(602) + QStringLiteral(" ]"));
+                                  Number(azimuth * 200 * (1 / kPi)) + blank + Msg(602) + QStringLiteral(" ]") +
+                                  (figures.mirrored ? QStringLiteral(", ") + Msg(kMsgMirrored) : QString()));
   show("GeoRefByPt_DimPixH", Number(figures.pixelWidth) + blank + Msg(603));
   show("GeoRefByPt_DimPixV", Number(figures.pixelHeight) + blank + Msg(603));
   const double deviation = figures.deviationRad;

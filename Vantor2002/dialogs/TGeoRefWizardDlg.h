@@ -14,6 +14,7 @@
 
 #include <string>
 
+class QLabel;
 class QPushButton;
 class QRadioButton;
 class QStackedWidget;
@@ -32,7 +33,8 @@ namespace Vantor {
 
 class TGeoRefWizardDlg : public TVantorDialog {
 public:
-  // Keeps `image` and `raster` without references; both must outlive the wizard.
+  // Keeps `image` and `raster` without references; both must outlive the wizard. A framing by points
+  // holds over the raster (the image the user works on); without one, over what the image knows.
   TGeoRefWizardDlg(QWidget* owner, VantorLib::IVantorRectifiedImage* image, Pixora::IRasterImage* raster);
   ~TGeoRefWizardDlg() override;
 
@@ -63,6 +65,8 @@ private:
   // Message `message` on the failure page `badPage` as the reason, `detail` on a line below it; none
   // for 0.
   void ShowReason(const char* badPage, uint32_t message, const std::string& detail = {});
+  // `note` in `label`, shown where it is not empty.
+  void ShowNote(QLabel* label, const std::string& note);
   // One size for every page, kept while the wizard runs: its buttons stay where they are.
   void FitToEveryPage();
 
@@ -73,6 +77,7 @@ private:
     double azimuthRad;
     double pixelWidth, pixelHeight; // the real size of one pixel
     double deviationRad;            // of the axes from a right angle
+    bool mirrored;                  // the map turns the image's axes the other way round
   };
   struct TScalingFigures {
     uint32_t measures;

@@ -262,10 +262,14 @@ inline constexpr TAppMessageUse kAppMessageUses[] = {
     {8308, ""}, {8309, ""}, {8310, "ss"}, {8311, "s"}, {8312, "s"}, {8320, ""}, {8321, "d"}, {8322, "sds"}, {8323, ""}, {8324, "d"},
     {8325, ""}, {8326, ""}, {8327, ""}, {8328, "s"}, {8330, "ffs"}, {8341, "s"}, {8350, "s"},
     {8360, ""}, {8361, ""}, {8362, "s"},
-    // Points that do not fix a framing or a mosaic's placement: the points and the framing's uncertainty,
-    // a bilinear bend left free, too many points; shared codes of two images on a line and the remedy,
-    // a pair whose shared points fix no placement.
-    {21300, "sf"}, {21301, "s"}, {21302, ""}, {21303, ""}, {21304, "sss"}, {21305, ""}, {21306, ""},
+    // Points that do not fix a framing or a mosaic's placement: points that fix none, a bilinear bend
+    // left free, too many points; shared codes of two images on a line and the remedy, a pair whose
+    // shared points fix no placement.
+    {21301, "s"}, {21302, ""}, {21303, ""}, {21304, "sss"}, {21305, ""}, {21306, ""},
+    // A framing's points: they disagree, one point's residuals, the largest residuals' heading, few
+    // checks and how far a click carries, the points used and how far a click carries, a lone point off
+    // the line of the others, a mirrored map.
+    {22000, ""}, {22001, "sss"}, {22002, ""}, {22003, "ds"}, {22004, "sss"}, {22005, "ss"}, {22006, ""},
     // A mosaic's images placed by one scale where their shared codes fix no more: shared codes too close
     // together even for one scale and the remedy, how each image is placed (two scales, one where the
     // codes fix no more, one as chosen, not joined) under its heading, and the component's refusal.

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include <QLabel>
 #include <QMdiArea>
 #include <gtest/gtest.h>
 
@@ -21,6 +22,7 @@
 #include "Pixora/IRasterImage.h"
 #include "RctfdFormRig.h"
 #include "Rastrel/ILTRasterImageImp.h"
+#include "DlgTestControls.h"
 #include "TAppImgIOExpert.h"
 #include "TProjectFormFixtures.h"
 #include "VantorLib/IVantorCmpImage.h"
@@ -32,6 +34,7 @@
 #include "Vcl/tests/TempFolder.h"
 #include "Toolra/CheckedFormat.h"
 #include "Win32/MessageBox.h"
+#include "dialogs/TGeoRefWizardDlg.h"
 #include "imagewindows/TRectifiedImageForm.h"
 #include "shell/AppMessages.h"
 #include "shell/TMainForm.h"
@@ -45,6 +48,8 @@ using Fundal::T_IRECT2D;
 using Fundal::T_POINT2D;
 using Testing::TRecordingTools;
 using VantorTesting::CommandOutput;
+using VantorTesting::DlgClick;
+using VantorTesting::DlgShowActive;
 using VantorTesting::TProjectWindowRig;
 
 constexpr uint32_t kWidth = 400, kHeight = 300;
@@ -386,6 +391,41 @@ TEST(TurnOrCropConfirmed, TheFileIsTheChangedPictureAndTheDrawingStaysOnItsPixel
     // The project was saved with the moved records.
     ExpectNear(r.SavedImagePoints(), ImagePointsOf(*r.rectified));
   }
+}
+
+// The four corners of a board 60 px across near the lower left corner of the 400 x 300 image frame it
+// only once the image is cropped to the 100 x 100 px around them: a framing holds over the image the
+// user works on, and a click on the board's corners carries more than the limit to the far corners of
+// the whole image (7.2 pixels a pixel), 1.3 to those of the cropped one.
+TEST(TurnOrCropConfirmed, AFramingAfterACropHoldsOverTheCroppedImage) {
+  TTurnCropRig r;
+  ASSERT_EQ(r.rectified->DeleteGCPoint(0), kOk);
+  const T_POINT2D corners[] = {{20, 20}, {80, 20}, {80, 80}, {20, 80}};
+  for (const T_POINT2D& corner : corners) {
+    VantorLib::VantorRctfdGCPoint point{};
+    point.size = sizeof point;
+    point.id = 0xFFFFFFFF;
+    point.photoPt = corner;
+    point.objPt = {512000 + 0.01 * corner.x, 5031000 + 0.01 * corner.y, 0};
+    ASSERT_EQ(r.rectified->NewGCPointCode("B", point.code), kOk);
+    ASSERT_EQ(r.rectified->AddGCPoint(&point, nullptr), kOk);
+  }
+  const auto frame = [&r] {
+    TGeoRefWizardDlg wizard(r.form, r.rectified, r.form->Raster());
+    DlgShowActive(wizard);
+    for (const char* control : {"Main_Kind_PtAbs", "NextBtn", "NextBtn"}) DlgClick(wizard, control);
+    const QString page = wizard.CurrentPageName();
+    DlgClick(wizard, "CancelButton");
+    return page;
+  };
+  EXPECT_EQ(frame(), QStringLiteral("PG_GEOREFBTPT_RESBAD"));
+  r.rig.dialogs.ExpectMessageBox(Win32::IDOK);
+  r.form->CropImage(0, 200, 99, 299);
+  uint32_t width = 0, height = 0;
+  ASSERT_EQ(r.form->Raster()->GetDimensions(&width, &height), kOk);
+  ASSERT_EQ(width, 100u);
+  ASSERT_EQ(height, 100u);
+  EXPECT_EQ(frame(), QStringLiteral("PG_GEOREFBTPT_RESOK"));
 }
 
 TEST(RotateImage, ClockwiseTurnMovesTheLowerLeftCornerToTheUpperLeft) {

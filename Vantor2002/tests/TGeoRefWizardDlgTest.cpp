@@ -8,6 +8,7 @@
 #include "DlgTestControls.h"
 #include "IdTextLoader.h"
 #include "Pictal/IGfxRotoTrans.h"
+#include "Rastrel/ILTRasterImageImp.h"
 #include "TScriptedDialogService.h"
 #include "Toolra/CheckedFormat.h"
 #include "ShellFixtures.h"
@@ -290,9 +291,9 @@ TEST(TGeoRefWizardDlg, AFailedFramingDisablesNextAndFocusesBack) {
 }
 
 // Three control points within 2 px of one line across 1400 px (typed X, Y unlike their pixels): the
-// framing is refused as points nearly on one line, naming them and how far it could be off; they were
-// framed, hundreds of pixels off away from the line.
-TEST(TGeoRefWizardDlg, AFramingByPointsNearlyOnALineNamesThemAndItsUncertainty) {
+// framing is refused as points nearly on one line, naming them and how far a click one pixel off would
+// carry, against the most accepted; they were framed, hundreds of pixels off away from the line.
+TEST(TGeoRefWizardDlg, AFramingByPointsNearlyOnALineNamesThemAndHowFarAClickCarries) {
   const TIdTextLoader texts;
   TScriptedDialogService dialogs;
   VantorLib::Testing::TRectifiedRig rig;
@@ -312,9 +313,12 @@ TEST(TGeoRefWizardDlg, AFramingByPointsNearlyOnALineNamesThemAndItsUncertainty) 
   for (const char* step : {"Points", "Next", "Next"}) Step(wizard, step);
   EXPECT_EQ(wizard.CurrentPageName(), QStringLiteral("PG_GEOREFBTPT_RESBAD"));
   const QString reason = Control<QLabel>(wizard, "PG_GEOREFBTPT_RESBAD_Reason")->text();
-  const QString named = QStringLiteral("#8402\n#21300 S1, S2, S3 ");
+  const QString named = QStringLiteral("#8402\n#22004 S1, S2, S3 ");
   ASSERT_TRUE(reason.startsWith(named)) << reason.toStdString();
-  EXPECT_GT(reason.mid(named.size()).toDouble(), 3.0) << reason.toStdString();
+  const QStringList carried = reason.mid(named.size()).split(QLatin1Char(' '));
+  ASSERT_EQ(carried.size(), 2) << reason.toStdString();
+  EXPECT_GT(carried[0].toDouble(), 100.0) << reason.toStdString();
+  EXPECT_EQ(carried[1], QStringLiteral("6.0"));
   Pictal::IGfxRotoTrans* current = nullptr;
   EXPECT_EQ(rig.rectified->GetRotoTrans(&current), Fundal::kOk);
   EXPECT_EQ(current, nullptr);
@@ -342,6 +346,119 @@ TEST(TGeoRefWizardDlg, ShowsTheFramingResults) {
   };
   for (const auto& [name, text] : shown) EXPECT_EQ(Control<QLabel>(wizard, name)->text().toStdString(), text) << name;
   EXPECT_TRUE(Control<QLabel>(wizard, "GeoRefByPt_RotAngle")->text().startsWith(QLatin1Char(' ')));
+}
+
+// A rectified image of `width` x `height` px whose control points P1, P2, ... are at `pixels`, typed
+// at 0.01 m a pixel from UTM (X, Y as the pixels' x, y, or Y against y: mirrored), the world of each
+// moved by `bends` pixels along X, each clicked `clicks` pixels along x off its pixel.
+struct TFramedImage {
+  VantorLib::Testing::TRectifiedRig rig;
+  Fundal::TRefPtr<Pixora::IRasterImage> raster;
+
+  TFramedImage(uint32_t width, uint32_t height, const std::vector<Fundal::T_POINT2D>& pixels, bool mirrored = false,
+               const std::vector<double>& bends = {}, const std::vector<double>& clicks = {})
+      : raster(Fundal::TRefPtr<Pixora::IRasterImage>::Adopt(new Pixora::ILTRasterImageImp(nullptr))) {
+    EXPECT_EQ(raster->CreateNew(width, height, 24, nullptr), Fundal::kOk);
+    for (size_t i = 0; i < pixels.size(); ++i) {
+      VantorLib::VantorRctfdGCPoint point{};
+      point.size = sizeof point;
+      point.id = 0xFFFFFFFF;
+      std::snprintf(point.code, sizeof point.code, "P%zu", i + 1);
+      point.photoPt = {pixels[i].x + (i < clicks.size() ? clicks[i] : 0.0), pixels[i].y};
+      const double bend = i < bends.size() ? bends[i] : 0.0;
+      point.objPt = {512000 + 0.01 * (pixels[i].x + bend), 5031000 + 0.01 * (mirrored ? -pixels[i].y : pixels[i].y), 0};
+      EXPECT_EQ(rig.rectified->AddGCPoint(&point, nullptr), Fundal::kOk);
+    }
+  }
+  // The wizard run to the framing's result or failure page; its page.
+  QString Frame(TGeoRefWizardDlg& wizard) {
+    wizard.show();
+    QApplication::setActiveWindow(&wizard);
+    for (const char* step : {"Points", "Next", "Next"}) Step(wizard, step);
+    return wizard.CurrentPageName();
+  }
+};
+
+// The four corners of a board a quarter of the 1600 x 1200 image across, in its lower left corner,
+// clicked a pixel off along x, in turn to either side: framed, the result page names the points that disagree most with
+// their residuals in pixels and metres, and says that four points leave the framing almost unchecked,
+// with how far a pixel of clicking carries to the image's far corners (4.3 pixels).
+TEST(TGeoRefWizardDlg, AFramingByFourPointsSaysHowFarAClickCarries) {
+  const TIdTextLoader texts;
+  TScriptedDialogService dialogs;
+  TFramedImage image(1600, 1200, {{0, 0}, {400, 0}, {400, 400}, {0, 400}}, false, {}, {1, -1, 1, -1});
+  TGeoRefWizardDlg wizard(nullptr, image.rig.rectified, image.raster.get());
+  ASSERT_EQ(image.Frame(wizard), QStringLiteral("PG_GEOREFBTPT_RESOK"));
+  const auto* note = Control<QLabel>(wizard, "PG_GEOREFBTPT_RESOK_Checks");
+  EXPECT_TRUE(note->isVisible());
+  const QStringList lines = note->text().split(QLatin1Char('\n'));
+  ASSERT_EQ(lines.size(), 6) << note->text().toStdString();
+  EXPECT_EQ(lines[0], QStringLiteral("#22002"));
+  // No affine map takes the clicks' bend: each corner lies its pixel (0.01 m, at the framing's scale
+  // there) from the framing.
+  for (int k = 1; k <= 4; ++k) {
+    const QStringList words = lines[k].split(QLatin1Char(' '));
+    ASSERT_EQ(words.size(), 4) << lines[k].toStdString();
+    EXPECT_TRUE(words[1].startsWith(QLatin1Char('P'))) << lines[k].toStdString();
+    EXPECT_EQ(words[2], QStringLiteral("1.0"));
+    EXPECT_NEAR(words[3].toDouble(), 0.01, 2e-4) << lines[k].toStdString();
+  }
+  EXPECT_EQ(lines[5], QStringLiteral("#22003 2 4.3"));
+  Step(wizard, "Cancel");
+}
+
+// Spread points framed exactly say nothing more; a mirrored framing says so beside its rotation.
+TEST(TGeoRefWizardDlg, TheResultPageSaysAMirroredFraming) {
+  const TIdTextLoader texts;
+  TScriptedDialogService dialogs;
+  const std::vector<Fundal::T_POINT2D> spread = {{100, 100}, {700, 120}, {1500, 90}, {120, 1100}, {800, 1000}, {1450, 1120}};
+  for (const bool mirrored : {false, true}) {
+    SCOPED_TRACE(mirrored);
+    TFramedImage image(1600, 1200, spread, mirrored);
+    TGeoRefWizardDlg wizard(nullptr, image.rig.rectified, image.raster.get());
+    ASSERT_EQ(image.Frame(wizard), QStringLiteral("PG_GEOREFBTPT_RESOK"));
+    EXPECT_FALSE(Control<QLabel>(wizard, "PG_GEOREFBTPT_RESOK_Checks")->isVisible());
+    EXPECT_EQ(Control<QLabel>(wizard, "GeoRefByPt_RotAngle")->text().endsWith(QStringLiteral(" ]")), !mirrored);
+    EXPECT_EQ(Control<QLabel>(wizard, "GeoRefByPt_RotAngle")->text().endsWith(QStringLiteral(" ], #22006")), mirrored);
+    Step(wizard, "Cancel");
+  }
+}
+
+// Points no affine framing explains, and three of four points on one line: each refused with its own
+// reason, naming the points. The four corners of a board half across, in a picture whose perspective
+// moves them 80 px off any affine map, were refused as points on one line; the three of four on one
+// line were framed, the framing across the line resting on the fourth point unchecked.
+TEST(TGeoRefWizardDlg, DisagreeingPointsAndALonePointOffALineAreRefusedNamingThem) {
+  const TIdTextLoader texts;
+  TScriptedDialogService dialogs;
+  struct TRefusal {
+    const char* name;
+    std::vector<Fundal::T_POINT2D> pixels;
+    std::vector<double> bends;
+    std::vector<QString> lines;
+  };
+  const TRefusal refusals[] = {
+      {"bent board", {{100, 100}, {900, 100}, {900, 900}, {100, 900}}, {80, -80, 80, -80},
+       {QStringLiteral("#22000"), QStringLiteral("#22001 P1 80.0 0.8000"), QStringLiteral("#22001 P2 80.0 0.8000"),
+        QStringLiteral("#22001 P3 80.0 0.8000"), QStringLiteral("#22001 P4 80.0 0.8000")}},
+      {"three of four on a line", {{100, 300}, {800, 320}, {1500, 340}, {700, 1000}}, {},
+       {QStringLiteral("#8402"), QStringLiteral("#22005 P4 P1, P2, P3")}},
+  };
+  for (const TRefusal& row : refusals) {
+    SCOPED_TRACE(row.name);
+    TFramedImage image(1600, 1200, row.pixels, false, row.bends);
+    TGeoRefWizardDlg wizard(nullptr, image.rig.rectified, image.raster.get());
+    ASSERT_EQ(image.Frame(wizard), QStringLiteral("PG_GEOREFBTPT_RESBAD"));
+    const QString reason = Control<QLabel>(wizard, "PG_GEOREFBTPT_RESBAD_Reason")->text();
+    const QStringList lines = reason.split(QLatin1Char('\n'));
+    ASSERT_EQ(size_t(lines.size()), row.lines.size()) << reason.toStdString();
+    // The four corners disagree alike; their order follows the size of their residuals.
+    for (size_t k = 0; k < row.lines.size(); ++k)
+      EXPECT_EQ(lines[k].left(9), row.lines[k].left(9)) << lines[k].toStdString();
+    if (row.bends.empty()) EXPECT_EQ(lines, QStringList(row.lines.begin(), row.lines.end()));
+    else for (const QString& line : lines.mid(1)) EXPECT_TRUE(line.endsWith(QStringLiteral(" 80.0 0.8000"))) << line.toStdString();
+    Step(wizard, "Cancel");
+  }
 }
 
 TEST(TGeoRefWizardDlg, ShowsTheScalingResults) {

@@ -40,6 +40,7 @@ struct TFramedCase {
   TFramedCase(const TFramedCase&) = delete;
   TFramedCase& operator=(const TFramedCase&) = delete;
   int32_t Fault() const { return dynamic_cast<IVantorRectifiedImageImp&>(*rig.rectified).RotoTransFault(); }
+  const TFitVerdict& Verdict() const { return dynamic_cast<IVantorRectifiedImageImp&>(*rig.rectified).FramingVerdict(); }
 };
 
 } // namespace VantorLib::Testing

@@ -29,16 +29,24 @@ namespace VantorLib {
 namespace {
 
 using Testing::TFramedCase;
+using Testing::TRectifiedRig;
 
 using Fundal::kOk;
 using Fundal::T_POINT2D;
 using Pictal::IGfxRotoTrans;
 using namespace Pictal::Testing;
 
-// "A few pixels": an accepted framing may miss the true map by no more than this anywhere on the photo.
-// The judge bounds one standard deviation of the map's error by 4 px (at least a pixel of clicking
-// noise); 10 px is two and a half of them (the table's accepted framings miss by 7 px at most).
+// "A few pixels": an accepted framing may miss the true map by no more than this anywhere on the photo,
+// or by kClickDeviations of the standard deviations the judge says the clicking noise carries to there
+// (the noise times its ClickCarry, at most 6 pixels a pixel). A miss of the map, the largest over the
+// photo, passes five of them about once in 10^5 framings.
 constexpr double kFewPixels = 10.0;
+constexpr double kClickDeviations = 5.0;
+
+// Whether an accepted framing's largest miss is within what its clicking carries.
+bool WithinWhatAClickCarries(double missPx, double noisePx, double clickCarry) {
+  return missPx <= kFewPixels || missPx <= kClickDeviations * noisePx * clickCarry;
+}
 
 enum class TLayout { kSpread, kStrip, kCluster, kFold, kSwapped, kEdgeMiddles };
 
@@ -66,10 +74,10 @@ std::set<int32_t> AllowedReasons(TLayout layout, int32_t model) {
     case TLayout::kSpread: return model == kBilinear ? std::set<int32_t>{bend} : std::set<int32_t>{};
     case TLayout::kStrip:
     case TLayout::kCluster: return {kRotoTransOnOneLine};
-    // A fold or a swap leaves residuals as large as the photo (the affine map: its layout judged with
-    // them) or a map that folds or collapses.
+    // A fold or a swap leaves residuals as large as the photo (points that disagree) or a map that folds
+    // or collapses.
     case TLayout::kFold:
-    case TLayout::kSwapped: return {kRotoTransOnOneLine, kRotoTransMapsDisagree, bend};
+    case TLayout::kSwapped: return {kRotoTransPointsDisagree, kRotoTransMapsDisagree, bend};
     case TLayout::kEdgeMiddles:
       return model == kBilinear ? std::set<int32_t>{kRotoTransBendNotFixed} : std::set<int32_t>{};
   }
@@ -214,7 +222,7 @@ TEST(IVantorRectifiedImageFramingLayout, EachFramingIsRightOverThePhotoOrRefused
                 continue;
               }
               const double miss = LargestMissPx(*framed.rotoTrans, c);
-              const bool right = miss <= kFewPixels;
+              const bool right = WithinWhatAClickCarries(miss, noise, framed.Verdict().clickCarry);
               ++(right ? family.right : family.wrong);
               if (!right) faults.push_back(name + ": accepted " + std::to_string(miss) + " px off");
             }
@@ -229,6 +237,252 @@ TEST(IVantorRectifiedImageFramingLayout, EachFramingIsRightOverThePhotoOrRefused
   std::string shown;
   for (size_t i = 0; i < faults.size() && i < 30; ++i) shown += faults[i] + "\n";
   EXPECT_EQ(wrong, 0) << shown;
+}
+
+// -- The layouts users give, at every size ---------------------------------------------------------------
+
+// What a layout of the table must get: framed (right within what a click carries), refused for its
+// layout, refused for points that disagree, anything but refused for its layout, or only counted.
+enum class TExpect { kFramed, kRefusedLayout, kRefusedDisagreeing, kNotForItsLayout, kCounted };
+
+enum class TUsersLayout {
+  kBoardQuarter, kBoardFifth, kBoardTenth, kTwoStoreys, kSpread6, kSpread8, kSpread12, kLongImageSpread,
+  kStrip20, kLine1e3, kThreeOfFourOnALine, kClusterTwentieth, kBentBoard, kSurveyed8
+};
+
+struct TUsersLayoutCase {
+  TUsersLayout layout;
+  const char* name;
+  TExpect expect;
+  bool longImage;  // on a 20:1 image
+};
+
+const TUsersLayoutCase kUsersLayouts[] = {
+    {TUsersLayout::kBoardQuarter, "board 1/4", TExpect::kFramed, false},
+    {TUsersLayout::kBoardFifth, "board 1/5", TExpect::kFramed, false},
+    {TUsersLayout::kBoardTenth, "board 1/10", TExpect::kCounted, false},
+    {TUsersLayout::kTwoStoreys, "two storeys", TExpect::kFramed, false},
+    {TUsersLayout::kSpread6, "6 spread", TExpect::kFramed, false},
+    {TUsersLayout::kSpread8, "8 spread", TExpect::kFramed, false},
+    {TUsersLayout::kSpread12, "12 spread", TExpect::kFramed, false},
+    {TUsersLayout::kLongImageSpread, "20:1 image, 8 spread", TExpect::kFramed, true},
+    {TUsersLayout::kStrip20, "20:1 strip", TExpect::kRefusedLayout, false},
+    {TUsersLayout::kLine1e3, "line 1e-3", TExpect::kRefusedLayout, false},
+    {TUsersLayout::kThreeOfFourOnALine, "3 of 4 on a line", TExpect::kRefusedLayout, false},
+    {TUsersLayout::kClusterTwentieth, "cluster 1/20", TExpect::kRefusedLayout, false},
+    {TUsersLayout::kBentBoard, "bilinear board 1/2", TExpect::kRefusedDisagreeing, false},
+    {TUsersLayout::kSurveyed8, "8 spread, survey error 12 mm", TExpect::kNotForItsLayout, false},
+};
+
+// One point in each cell of a cols x rows grid over the photo, somewhere in the cell's middle 80 %.
+std::vector<T_POINT2D> GridSpread(std::mt19937& rng, TPhotoSize photo, int cols, int rows) {
+  std::uniform_real_distribution<double> in(0.1, 0.9);
+  std::vector<T_POINT2D> points;
+  for (int i = 0; i < cols; ++i)
+    for (int j = 0; j < rows; ++j)
+      points.push_back({photo.width * (i + in(rng)) / cols, photo.height * (j + in(rng)) / rows});
+  return points;
+}
+
+// The four corners of a square board `fraction` of the photo's width across, anywhere on the photo.
+std::vector<T_POINT2D> BoardCorners(std::mt19937& rng, TPhotoSize photo, double fraction) {
+  const double side = fraction * photo.width;
+  std::uniform_real_distribution<double> u(0, photo.width - side), v(0, photo.height - side);
+  const T_POINT2D low{u(rng), v(rng)};
+  return {low, {low.x + side, low.y}, {low.x + side, low.y + side}, {low.x, low.y + side}};
+}
+
+// Two rows of four points across a facade, the rows a fifth to two fifths of the photo apart.
+std::vector<T_POINT2D> TwoStoreys(std::mt19937& rng, TPhotoSize photo) {
+  std::uniform_real_distribution<double> first(0.1, 0.4), apart(0.2, 0.4), jitter(-0.04, 0.04);
+  const double y0 = first(rng) * photo.height, y1 = y0 + apart(rng) * photo.height;
+  std::vector<T_POINT2D> points;
+  for (const double y : {y0, y1})
+    for (int k = 0; k < 4; ++k)
+      points.push_back({photo.width * (0.1 + 0.8 * k / 3 + jitter(rng)), y + jitter(rng) * photo.height / 4});
+  return points;
+}
+
+// Three points along a line across the photo, the fourth a tenth to two fifths of the photo's height
+// off it.
+std::vector<T_POINT2D> ThreeOnALine(std::mt19937& rng, TPhotoSize photo) {
+  std::uniform_real_distribution<double> y(0.2, 0.8), off(0.1, 0.4), tilt(-0.15, 0.15);
+  const double w = photo.width, h = photo.height, y0 = y(rng) * h, slope = tilt(rng) * h / w;
+  std::vector<T_POINT2D> points;
+  for (const double x : {0.15 * w, 0.5 * w, 0.85 * w}) points.push_back({x, y0 + slope * (x - 0.5 * w)});
+  const double d = off(rng) * h;
+  points.push_back({0.4 * w, y0 + slope * (-0.1 * w) + (y0 + d < 0.95 * h ? d : -d)});
+  return points;
+}
+
+// Eight points within a square `fraction` of the photo's width across.
+std::vector<T_POINT2D> SquareCluster(std::mt19937& rng, TPhotoSize photo, double fraction) {
+  const std::vector<T_POINT2D> board = BoardCorners(rng, photo, fraction);
+  std::uniform_real_distribution<double> in(0, fraction * photo.width);
+  std::vector<T_POINT2D> points;
+  for (int k = 0; k < 8; ++k) points.push_back({board[0].x + in(rng), board[0].y + in(rng)});
+  return points;
+}
+
+std::vector<T_POINT2D> UsersPixels(TUsersLayout layout, std::mt19937& rng, TPhotoSize photo) {
+  switch (layout) {
+    case TUsersLayout::kBoardQuarter: return BoardCorners(rng, photo, 0.25);
+    case TUsersLayout::kBoardFifth: return BoardCorners(rng, photo, 0.2);
+    case TUsersLayout::kBoardTenth: return BoardCorners(rng, photo, 0.1);
+    case TUsersLayout::kTwoStoreys: return TwoStoreys(rng, photo);
+    case TUsersLayout::kSpread6: return GridSpread(rng, photo, 3, 2);
+    case TUsersLayout::kSpread8: return GridSpread(rng, photo, 4, 2);
+    case TUsersLayout::kSpread12: return GridSpread(rng, photo, 4, 3);
+    case TUsersLayout::kLongImageSpread: return GridSpread(rng, photo, 4, 2);
+    case TUsersLayout::kStrip20: return StripPixels(rng, photo, 0.8 / 20);
+    case TUsersLayout::kLine1e3: return StripPixels(rng, photo, 1e-3);
+    case TUsersLayout::kThreeOfFourOnALine: return ThreeOnALine(rng, photo);
+    case TUsersLayout::kClusterTwentieth: return SquareCluster(rng, photo, 0.05);
+    case TUsersLayout::kBentBoard: return BoardCorners(rng, photo, 0.5);
+    case TUsersLayout::kSurveyed8: return GridSpread(rng, photo, 4, 2);
+  }
+  return {};
+}
+
+// An affine framing's case (the wizard's model) of a layout of the table, its clicks `noise` px off
+// their true pixels, over an object 20 m across. The bent board's world points move its corners 80 px
+// off every affine map, in turn along and against the world's x. The surveyed points' object is 40 m
+// across and their world points are 12 mm off the truth (one standard deviation per coordinate): the
+// same survey, 0.4 px off on a 640 px image and 6 px on a 20,000 px one.
+TGeorefCase MakeUsersCase(const TUsersLayoutCase& row, const T_POINT2D& offset, TPhotoSize photo, double noise,
+                          uint32_t seed) {
+  const bool surveyed = row.layout == TUsersLayout::kSurveyed8;
+  TGeorefCase c = MakeGeorefCase(kAffine, offset, surveyed ? 40.0 : 20.0, photo, 0, false, seed);
+  std::mt19937 rng(seed * 7919u + 3u);
+  c.pixels = UsersPixels(row.layout, rng, photo);
+  c.noisePixels = noise;
+  c.worlds.clear();
+  for (const T_POINT2D& p : c.pixels) c.worlds.push_back(c.Truth(p));
+  if (row.layout == TUsersLayout::kBentBoard)
+    for (size_t k = 0; k < c.worlds.size(); ++k) c.worlds[k].x += (k % 2 == 0 ? 80 : -80) * c.PixelSize();
+  std::normal_distribution<double> click(0, 1);
+  for (T_POINT2D& p : c.pixels) p.x += noise * click(rng), p.y += noise * click(rng);
+  for (T_POINT2D& w : c.worlds)
+    if (surveyed) w.x += 0.012 * click(rng), w.y += 0.012 * click(rng);
+  return c;
+}
+
+// Per family: framings, refusals by reason, those framed more than kFewPixels off the truth, the worst
+// miss in pixels and in the standard deviations a click's noise carries to (noise times ClickCarry).
+struct TUsersCount {
+  int cases = 0, framed = 0, framedOff = 0;
+  double worstPx = 0, worstDeviations = 0;
+  std::map<int32_t, int> refused;
+};
+
+// Whether a case's answer is what its layout must get.
+bool AsExpected(TExpect expect, int32_t code, int32_t fault) {
+  switch (expect) {
+    case TExpect::kFramed: return code == kOk;
+    case TExpect::kRefusedLayout: return code != kOk && fault == kRotoTransOnOneLine;
+    case TExpect::kRefusedDisagreeing: return code != kOk && fault == kRotoTransPointsDisagree;
+    case TExpect::kNotForItsLayout: return fault != kRotoTransOnOneLine && fault != kRotoTransBendNotFixed;
+    case TExpect::kCounted: return true;
+  }
+  return false;
+}
+
+// The layouts users give, a table of them x clicking noise x image size x offset: each gets what it must
+// (a board a quarter or a fifth across, two storeys, 6 to 12 points spread, spread along a 20:1 image:
+// framed; a 20:1 strip, a line of 1e-3, three of four on a line, a cluster a twentieth across: refused
+// for their layout; a perspective picture's corners: refused as disagreeing; surveyed points: never
+// for their layout), the same answer at every size, and every framing within five of the standard
+// deviations the judge says a click carries to (the true map the points were made from the oracle).
+// What used to go wrong: boards, two storeys and surveyed points at 20,000 px were refused as points on
+// one line (up to 96 %), three of four on one line were framed (36 %), a perspective picture was
+// refused as points on one line.
+TEST(IVantorRectifiedImageFramingLayout, UsersLayoutsAreJudgedTheSameAtEverySize) {
+  const int widths[] = {640, 6000, 20000};
+  const T_POINT2D offsets[] = {{0, 0}, {5e5, 5e6}};
+  constexpr int kSeeds = 10;
+  std::map<std::string, TUsersCount> families;
+  std::vector<std::string> faults;
+  uint32_t seed = 1;
+  for (const TUsersLayoutCase& row : kUsersLayouts)
+    for (const double noise : {0.5, 1.0, 2.0, 3.0})
+      for (const T_POINT2D& offset : offsets)
+        for (int k = 0; k < kSeeds; ++k, ++seed) {
+          std::set<std::pair<int32_t, int32_t>> answers;
+          // One layout and one clicking at every size: only the image's size changes.
+          for (const int width : widths) {
+            const TPhotoSize photo{width, row.longImage ? width / 20 : width * 3 / 4};
+            const TGeorefCase c = MakeUsersCase(row, offset, photo, noise, seed);
+            const TFramedCase framed(c);
+            const std::string name = std::string(row.name) + ", " + c.Name() + (offset.x != 0 ? ", UTM" : "");
+            answers.insert({framed.code, framed.Fault()});
+            if (!AsExpected(row.expect, framed.code, framed.Fault()))
+              faults.push_back(name + ": code " + std::to_string(framed.code) + ", reason " + std::to_string(framed.Fault()));
+            const bool checked = framed.code == kOk && row.expect != TExpect::kRefusedDisagreeing &&
+                                 row.layout != TUsersLayout::kSurveyed8;
+            const double missPx = checked ? LargestMissPx(*framed.rotoTrans, c) : 0.0;
+            const double deviations = missPx / (noise * framed.Verdict().clickCarry);
+            if (checked && !WithinWhatAClickCarries(missPx, noise, framed.Verdict().clickCarry))
+              faults.push_back(name + ": framed " + std::to_string(missPx) + " px off");
+            char noiseName[16];
+            std::snprintf(noiseName, sizeof noiseName, "%.1f px", noise);
+            for (const std::string& family : {std::string(row.name), std::string(row.name) + ", " + noiseName,
+                                              std::string(row.name) + ", " + std::to_string(width) + " px"}) {
+              TUsersCount& count = families[family];
+              ++count.cases;
+              if (framed.code != kOk) {
+                ++count.refused[framed.Fault()];
+                continue;
+              }
+              ++count.framed;
+              count.framedOff += missPx > kFewPixels ? 1 : 0;
+              count.worstPx = std::max(count.worstPx, missPx);
+              count.worstDeviations = std::max(count.worstDeviations, checked ? deviations : 0.0);
+            }
+          }
+          if (answers.size() != 1) faults.push_back(std::string(row.name) + ": answers differ between sizes");
+        }
+  std::printf("%-40s %6s %7s %9s %8s %6s  refused %% (reason: share)\n", "family", "cases", "framed", ">10px off",
+              "worst px", "sigmas");
+  for (const auto& [name, count] : families) {
+    std::string refusals;
+    for (const auto& [reason, n] : count.refused)
+      refusals += " " + std::to_string(reason) + ":" + std::to_string(100.0 * n / count.cases).substr(0, 5);
+    std::printf("%-40s %6d %6.1f%% %8.1f%% %8.1f %6.2f %s\n", name.c_str(), count.cases, 100.0 * count.framed / count.cases,
+                100.0 * count.framedOff / count.cases, count.worstPx, count.worstDeviations, refusals.c_str());
+  }
+  std::string shown;
+  for (size_t i = 0; i < faults.size() && i < 30; ++i) shown += faults[i] + "\n";
+  EXPECT_EQ(faults.size(), 0u) << shown;
+}
+
+// The image a framing holds over is the raster the user works on: the four corners of a board 60 px
+// across near a corner of a 400 x 300 px image carry a click 7.2 times to its far corner and are refused;
+// once the image is cropped to the 100 x 100 px around them, 1.3 times, and they frame it. Each answer
+// is the same as the judge's over that image.
+TEST(IVantorRectifiedImageFramingLayout, AFramingHoldsOverTheImageTheUserWorksOn) {
+  const std::vector<T_POINT2D> board = {{20, 20}, {80, 20}, {80, 80}, {20, 80}};
+  struct TExtent {
+    uint32_t width, height;
+    int32_t code, fault;
+  };
+  const TExtent extents[] = {{400, 300, Fundal::kFailed, kRotoTransOnOneLine}, {100, 100, kOk, kRotoTransSound}};
+  for (const TExtent& extent : extents) {
+    SCOPED_TRACE(extent.width);
+    TRectifiedRig rig;
+    auto& image = dynamic_cast<IVantorRectifiedImageImp&>(*rig.rectified);
+    for (const T_POINT2D& p : board) {
+      VantorRctfdGCPoint point{};
+      point.size = sizeof point;
+      point.id = 0xFFFFFFFF;
+      point.photoPt = p;
+      point.objPt = {5e5 + 0.01 * p.x, 5e6 + 0.01 * p.y, 0};
+      ASSERT_EQ(image.AddGCPoint(&point, nullptr), kOk);
+    }
+    EXPECT_EQ(image.CalcRotoTransOverImage(kRotoTransByPointsAffine, extent.width, extent.height, nullptr), extent.code);
+    EXPECT_EQ(image.RotoTransFault(), extent.fault);
+    const TPhotoBox photo{{0, 0}, {double(extent.width), double(extent.height)}};
+    EXPECT_DOUBLE_EQ(image.FramingVerdict().clickCarry, ClickCarry(TLayoutModel::kAffine, board, photo));
+  }
 }
 
 // The framing's table holds 256 reference points: 256 used points frame the photo, more are refused

@@ -1,6 +1,7 @@
-// The rule for whether points fix a map: the map's uncertainty over the photo against the covariance
-// propagated by an independent least-squares solver (Eigen, long double) on raw pixel coordinates, and
-// the judge of fitted maps on layouts whose answer is known.
+// The rule for whether points fix a map: the map's uncertainty over the image against the covariance
+// propagated by an independent least-squares solver (Eigen, long double) on raw pixel coordinates, the
+// same ratio at every image size, the layouts users give on either side of the limit, and the judge of
+// fitted maps on layouts and residuals whose answer is known.
 #include "VantorLib/VantorLayoutJudge.h"
 
 #include "Fundal/ResultCodes.h"
@@ -11,9 +12,11 @@
 
 #include <Eigen/Dense>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace VantorLib {
@@ -96,6 +99,98 @@ TEST(VantorLayoutJudge, UncertaintyIsTheFitsCovarianceOverThePhoto) {
   }
 }
 
+// The core takes any model's Jacobian: an affine map written as a caller would write it (six unknowns,
+// a row for x and one for y) carries a click as the judge's own affine design does.
+TEST(VantorLayoutJudge, TheCoreTakesAnyModelsJacobian) {
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<double> u(-1, 1);
+  const TPhotoBox photo{{-1.5, -1}, {1.5, 1}};
+  for (int k = 0; k < 10; ++k) {
+    SCOPED_TRACE(k);
+    std::vector<T_POINT2D> pixels(5);
+    for (T_POINT2D& p : pixels) p = {u(rng), u(rng)};
+    const T_POINT2D corners[] = {photo.min, {photo.max.x, photo.min.y}, photo.max, {photo.min.x, photo.max.y}};
+    const auto rowsOf = [](const T_POINT2D* points) {
+      return [points](uint32_t i, double* rowX, double* rowY) {
+        const double x[6] = {1, points[i].x, points[i].y, 0, 0, 0}, y[6] = {0, 0, 0, 1, points[i].x, points[i].y};
+        std::copy(std::begin(x), std::end(x), rowX);
+        std::copy(std::begin(y), std::end(y), rowY);
+      };
+    };
+    // An affine map's uncertainty is largest at a corner of the image.
+    const double carry = UncertaintyPerClick({6, false}, 5, rowsOf(pixels.data()), 4, rowsOf(corners));
+    EXPECT_NEAR(carry, ClickCarry(TLayoutModel::kAffine, pixels, photo), 1e-9 * carry);
+  }
+}
+
+// The points and the image scaled alike keep their ratio: a layout gets one answer at every size.
+TEST(VantorLayoutJudge, ALayoutCarriesAClickAlikeAtEveryImageSize) {
+  const std::vector<T_POINT2D> board = {{0.1, 0.1}, {0.35, 0.1}, {0.35, 0.35}, {0.1, 0.35}};
+  for (const TLayoutModel model : {TLayoutModel::kSimilarity, TLayoutModel::kAffine, TLayoutModel::kBilinear}) {
+    const double unit = ClickCarry(model, board, {{0, 0}, {1, 0.75}});
+    for (const double width : {640.0, 6000.0, 20000.0}) {
+      SCOPED_TRACE(width);
+      std::vector<T_POINT2D> pixels;
+      for (const T_POINT2D& p : board) pixels.push_back({p.x * width, p.y * width});
+      EXPECT_NEAR(ClickCarry(model, pixels, {{0, 0}, {width, 0.75 * width}}), unit, 1e-9 * unit);
+    }
+  }
+}
+
+// The layouts users give, each at its worst place on a 4:3 image, on either side of the limit.
+TEST(VantorLayoutJudge, UsersLayoutsFallOnTheirSideOfTheLimit) {
+  const double w = 4000, h = 3000;
+  const TPhotoBox photo{{0, 0}, {w, h}};
+  const auto board = [](double x, double y, double side) {
+    return std::vector<T_POINT2D>{{x, y}, {x + side, y}, {x + side, y + side}, {x, y + side}};
+  };
+  // Twelve points at the very edges of a strip a twentieth as wide as long, along the diagonal: the
+  // strip that fixes most.
+  std::vector<T_POINT2D> strip;
+  const double d = std::hypot(w, h), length = 0.8 * d, across = length / 20;
+  for (int k = 0; k < 12; ++k) {
+    const double t = (k / 11.0 - 0.5) * length, s = (k % 2 == 0 ? 0.5 : -0.5) * across;
+    strip.push_back({w / 2 + t * w / d - s * h / d, h / 2 + t * h / d + s * w / d});
+  }
+  // The four codes of a mosaic's overlap of a fraction of the image's width, at its corners.
+  const auto overlap = [&](double share) {
+    const double x0 = w * (1 - share) + 0.05 * share * w, x1 = w - 0.05 * share * w;
+    return std::vector<T_POINT2D>{{x0, 0.05 * h}, {x1, 0.05 * h}, {x1, 0.95 * h}, {x0, 0.95 * h}};
+  };
+  struct TUsersLayout {
+    const char* name;
+    TLayoutModel model;
+    std::vector<T_POINT2D> pixels;
+    int32_t reason;
+  };
+  const TUsersLayout cases[] = {
+      {"board 1/4 in a corner", TLayoutModel::kAffine, board(0, 0, w / 4), kRotoTransSound},
+      {"board 1/5 in a corner", TLayoutModel::kAffine, board(0, 0, w / 5), kRotoTransSound},
+      {"board 1/10 in the middle", TLayoutModel::kAffine, board(w / 2 - w / 20, h / 2 - w / 20, w / 10),
+       kRotoTransOnOneLine},
+      {"cluster 1/20 in the middle", TLayoutModel::kAffine, board(w / 2 - w / 40, h / 2 - w / 40, w / 20),
+       kRotoTransOnOneLine},
+      {"12 points at the edges of a 20:1 strip", TLayoutModel::kAffine, strip, kRotoTransOnOneLine},
+      {"three of four on a line", TLayoutModel::kAffine, {{500, 500}, {2000, 520}, {3500, 540}, {2000, 2500}},
+       kRotoTransOnOneLine},
+      {"three points, none checked", TLayoutModel::kAffine, {{500, 500}, {3500, 540}, {2000, 2500}}, kRotoTransSound},
+      {"overlap 15 %, one scale", TLayoutModel::kSimilarity, overlap(0.15), kRotoTransSound},
+      {"overlap 15 %, two scales", TLayoutModel::kAffine, overlap(0.15), kRotoTransOnOneLine},
+      {"overlap 20 %, two scales", TLayoutModel::kAffine, overlap(0.20), kRotoTransSound},
+      {"overlap 50 %, one scale", TLayoutModel::kSimilarity, overlap(0.5), kRotoTransSound},
+  };
+  for (const TUsersLayout& row : cases) {
+    SCOPED_TRACE(row.name);
+    double carry = 0;
+    uint32_t unchecked = 0;
+    EXPECT_EQ(JudgeLayout(row.model, row.pixels, photo, &carry, &unchecked), row.reason) << carry;
+    // Only the three of four on a line are refused for a lone point; the rest for how far a click carries.
+    const bool lone = std::string(row.name) == "three of four on a line";
+    EXPECT_EQ(unchecked, lone ? 3u : kNoPoint);
+    EXPECT_EQ(carry <= kMaxClickCarry, row.reason == kRotoTransSound || lone) << carry;
+  }
+}
+
 // Layouts the model cannot be solved on: no uncertainty is small enough.
 TEST(VantorLayoutJudge, PointsThatFixNoMapHaveNoFiniteUncertainty) {
   const TPhotoBox photo{{0, 0}, {3000, 2000}};
@@ -148,13 +243,14 @@ TEST(VantorLayoutJudge, FittedMapsAreJudgedByLayoutFoldAndResiduals) {
   std::vector<T_POINT2D> swapped;
   for (const T_POINT2D& p : rectangle) swapped.push_back(TFitted::World(p));
   std::swap(swapped[2], swapped[3]);  // two adjacent corners' codes exchanged
-  // 1 px of disagreement in a spread layout, and 8 px.
+  // 1 px and 3 px of disagreement in a spread layout (clicking), and 12 px (more than clicking explains).
   const std::vector<T_POINT2D> spread = {{300, 200}, {2700, 250}, {2650, 1800}, {350, 1750}, {1500, 1000}, {1450, 300}};
-  std::vector<T_POINT2D> slightly, badly;
+  std::vector<T_POINT2D> slightly, clicked, badly;
   for (size_t i = 0; i < spread.size(); ++i) {
     const double sign = i % 2 == 0 ? 1 : -1;
     slightly.push_back(TFitted::World({spread[i].x + sign, spread[i].y - sign}));
-    badly.push_back(TFitted::World({spread[i].x + 8 * sign, spread[i].y - 8 * sign}));
+    clicked.push_back(TFitted::World({spread[i].x + 3 * sign, spread[i].y - 3 * sign}));
+    badly.push_back(TFitted::World({spread[i].x + 12 * sign, spread[i].y - 12 * sign}));
   }
   struct TJudged {
     const char* name;
@@ -168,7 +264,8 @@ TEST(VantorLayoutJudge, FittedMapsAreJudgedByLayoutFoldAndResiduals) {
       {"spread affine", 1, rectangle, nullptr, kRotoTransSound},
       {"spread bilinear", 3, rectangle, nullptr, kRotoTransSound},
       {"affine with 1 px of disagreement", 1, spread, &slightly, kRotoTransSound},
-      {"affine with 8 px of disagreement", 1, spread, &badly, kRotoTransOnOneLine},
+      {"affine with 3 px of disagreement", 1, spread, &clicked, kRotoTransSound},
+      {"affine with 12 px of disagreement", 1, spread, &badly, kRotoTransPointsDisagree},
       // A similarity is fixed by points on one line; the others are not.
       {"similarity on a strip of 3e-4", 0, {{100, 100}, {1500, 1001}, {2900, 1900}}, nullptr, kRotoTransSound},
       {"affine on a strip of 3e-4", 1, {{100, 100}, {1500, 1001}, {2900, 1900}, {800, 550}}, nullptr,
