@@ -807,12 +807,7 @@ int32_t IVantorVectorsImp::ApplyGeometricFxByRuntimeID(VantorVectorRuntimeID_Dym
   return ApplyFxTo(RecordAt(node), *fx);
 }
 
-int32_t IVantorVectorsImp::SetWorldFromImageByRuntimeID(
-    VantorVectorRuntimeID_Dymmy id, const std::function<Fundal::T_POINT2D(const Fundal::T_POINT2D&)>& worldOf) {
-  Node* node = LiveNode(id);
-  if (node == nullptr) return kInvalidArg;
-  VS_VANTORVECTOR& record = RecordAt(node);
-  ForEachVertex(record, [&](VS_VANTORVECTORVERTEX& v) { SetWorldXY(v, worldOf(v.image)); });
+int32_t IVantorVectorsImp::MarkEdited(VS_VANTORVECTOR& record) {
   if (record.object != nullptr) return record.object->SetModified(1);  // reaches the collection
   return SetModified(1);
 }
@@ -822,12 +817,7 @@ int32_t IVantorVectorsImp::ApplyFxTo(VS_VANTORVECTOR& record, const VantorVector
   __builtin_prefetch(&record.object);
   TVectorEdit edit(record);
   const int32_t answer = Fundal::AnswerOnOutOfMemory(kOutOfMemory, [&] { return edit.Apply(fx); });
-  if (edit.Marked()) {
-    if (record.object != nullptr)
-      record.object->SetModified(1);  // reaches the collection
-    else
-      SetModified(1);
-  }
+  if (edit.Marked()) MarkEdited(record);
   return answer;
 }
 

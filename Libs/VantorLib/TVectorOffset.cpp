@@ -1,6 +1,6 @@
-// The offsets of TVectorEdit. Each works on the image points and, alike, on the world x and y; the
-// decisions (which edge, which side) are taken on the image points and the world points follow the
-// same edge, so both sets move consistently.
+// The offsets of TVectorEdit. Each works on the image points and, alike, on the world x and y; which
+// edge is taken on the image points and the world points follow the same edge, each frame towards its
+// own side point (a map with mirrored axes turns the image's left into the world's right).
 #include "Fundal/PlaneSums.h"
 #include "Fundal/ResultCodes.h"
 #include "Trigal/TrxCircle2D.h"
@@ -143,9 +143,9 @@ int32_t TVectorEdit::OffsetQuad(const TOffsetOperands& o) {
       d = lines[e].Distance(o.imageValue);
       dw = worldLines[e].Distance(o.worldValue);
     } else {
-      const double s = QuadSide(sets.image, lines, o.imageSide);
-      d = s * o.imageValue.x;
-      dw = s * o.worldValue.x;
+      // Each frame's side by its own side point: a map with mirrored axes turns left into right.
+      d = QuadSide(sets.image, lines, o.imageSide) * o.imageValue.x;
+      dw = QuadSide(sets.world, worldLines, o.worldSide) * o.worldValue.x;
     }
     MoveQuad(sets.image, lines, d);
     MoveQuad(sets.world, worldLines, dw);
@@ -174,9 +174,8 @@ int32_t TVectorEdit::OffsetChain(const TOffsetOperands& o, bool closed) {
     if (!NearestEdge(sets.image, lines, reference, e)) break;
     double d = lines[e].Distance(reference), dw = worldLines[e].Distance(worldReference);
     if (!o.through) {
-      const double s = SignOf(d >= 0.0);
-      d = s * o.imageValue.x;
-      dw = s * o.worldValue.x;
+      d = SignOf(d >= 0.0) * o.imageValue.x;
+      dw = SignOf(dw >= 0.0) * o.worldValue.x;
     }
     MoveChain(sets.image, lines, closed, d);
     MoveChain(sets.world, worldLines, closed, dw);
@@ -199,8 +198,9 @@ int32_t TVectorEdit::OffsetCircle(const TOffsetOperands& o) {
     const double r = Distance(rim.image, centre.image);
     const double s = SignOf(r <= Distance(o.imageSide, centre.image));
     const double worldR = Distance(WorldXY(rim), WorldXY(centre));
+    const double sw = SignOf(worldR <= Distance(o.worldSide, WorldXY(centre)));
     rim.image = {centre.image.x + r + s * o.imageValue.x, centre.image.y};
-    rim.world = {centre.world.x + worldR + s * o.worldValue.x, centre.world.y, centre.world.z};
+    rim.world = {centre.world.x + worldR + sw * o.worldValue.x, centre.world.y, centre.world.z};
   }
   StoreVertices(record_, vertices);
   marked_ = true;
@@ -219,9 +219,8 @@ int32_t TVectorEdit::OffsetArc(const TOffsetOperands& o) {
     newR = Distance(o.imageValue, circle.Center);
     newWorldR = Distance(o.worldValue, worldCircle.Center);
   } else {
-    const double s = SignOf(r <= Distance(o.imageSide, circle.Center));
-    newR = r + s * o.imageValue.x;
-    newWorldR = worldR + s * o.worldValue.x;
+    newR = r + SignOf(r <= Distance(o.imageSide, circle.Center)) * o.imageValue.x;
+    newWorldR = worldR + SignOf(worldR <= Distance(o.worldSide, worldCircle.Center)) * o.worldValue.x;
   }
   const auto radial = [](TPoints& points, const T_POINT2D& c, double factor) {
     for (T_POINT2D& p : points) p = {c.x + (p.x - c.x) * factor, c.y + (p.y - c.y) * factor};
@@ -244,9 +243,8 @@ int32_t TVectorEdit::OffsetLine(const TOffsetOperands& o) {
     d = line.Distance(o.imageValue);
     dw = worldLine.Distance(o.worldValue);
   } else {
-    const double s = SignOf(line.Side(o.imageSide) >= 0);
-    d = s * o.imageValue.x;
-    dw = s * o.worldValue.x;
+    d = SignOf(line.Side(o.imageSide) >= 0) * o.imageValue.x;
+    dw = SignOf(worldLine.Side(o.worldSide) >= 0) * o.worldValue.x;
   }
   line = line.Moved(d);
   worldLine = worldLine.Moved(dw);

@@ -22,6 +22,11 @@ std::vector<T_POINT2D> EditPolylinePoints(uint32_t i) {
 
 T_POINT2D EditWorldOf(const T_POINT2D& image) { return {3000 - 0.02 * image.y, 7000 + 0.02 * image.x}; }
 
+bool TEditScene::ImageOf(const T_POINT2D& world, T_POINT2D& image) {
+  image = {(world.y - 7000) / 0.02, (3000 - world.x) / 0.02};
+  return true;
+}
+
 TEditScene::TEditScene(uint32_t polylines) {
   const VantorLib::VantorVectorKind kind{VantorLib::kVectorPolyline, 0};
   for (uint32_t i = 0; i < polylines; ++i) {

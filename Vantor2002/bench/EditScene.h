@@ -28,6 +28,7 @@ struct TEditScene final : Vantor::ISelectionEditSite {
   Planora::ICADDrawing* Drawing() override { return drawing.get(); }
   VantorLib::IVantorVectors* Vectors() override { return vectors.get(); }
   Fundal::T_POINT2D WorldOf(const Fundal::T_POINT2D& image) override { return EditWorldOf(image); }
+  bool ImageOf(const Fundal::T_POINT2D& world, Fundal::T_POINT2D& image) override;
   bool ShowsRecord(uint16_t, uint32_t) override { return false; }
   int32_t EditRecord(uint32_t, uint16_t, uint32_t, const Vantor::TSelectionEdit&, bool) override;
 

@@ -9,6 +9,10 @@
 
 namespace Vantor {
 
+// How a point of a finished tool was given: clicked, or typed in the image's pixels or in world
+// coordinates. An edit is carried out in the frame its points were typed in.
+enum class TPointFrame : uint8_t { Clicked, TypedPixels, TypedWorld };
+
 // What an image window asks of its tool owner besides the tool manager's owner services.
 class IImageToolOwner : public Gestra::IToolManagerOwner {
 public:
@@ -31,6 +35,12 @@ public:
   // moves it nor the minimum track that keeps a shaky mouse from making degenerate figures refuses
   // it. RouteEvent's answer.
   virtual int32_t RouteTypedClick(Gestra::ToolEventHdr* event) { return RouteEvent(event); }
+  // The point of a typed click about to be routed, and whether it was typed in world coordinates:
+  // remembered for FrameOf.
+  virtual void NoteTypedPoint(const Gestra::ToolEventCoords& /*point*/, bool /*inWorld*/) {}
+  // How a point a tool reports was given: typed (as NoteTypedPoint was told of it, among the last few
+  // typed) or else clicked.
+  virtual TPointFrame FrameOf(const Gestra::ToolEventCoords& /*point*/) { return TPointFrame::Clicked; }
   // The press `press` starts the tool `toolName` as a move by the mouse: the tool takes the press at
   // once, the rest of the drag only once the mouse has travelled the platform's drag distance from the
   // press; a release before that ends the tool with nothing moved. The tool's or RouteEvent's answer.

@@ -124,6 +124,7 @@ int32_t IImageCmdCtx::SimulateClick(const Fundal::T_POINT3D* point, int32_t flag
   if (tools == nullptr) return kFailed;
   Fundal::T_POINT2D image{point->x, point->y};
   Fundal::T_POINT3D world = *point;
+  bool inWorld = false;
   const auto transform = Fundal::TRefPtr<Pictal::IGfxRotoTrans>::Adopt(AcquireTransform());
   if ((flag != 0 || !transform) && RefusedOffImage(image)) return Ordonna::kClickRefused;
   if (transform) {
@@ -135,6 +136,7 @@ int32_t IImageCmdCtx::SimulateClick(const Fundal::T_POINT3D* point, int32_t flag
     } else {
       const Fundal::T_POINT2D xy{world.x, world.y};
       transform->ApplyRotoTransInv(&xy, &image);
+      inWorld = true;
     }
   }
   // Every byte the tools may read is defined, padding included.
@@ -146,6 +148,7 @@ int32_t IImageCmdCtx::SimulateClick(const Fundal::T_POINT3D* point, int32_t flag
   click.pt.logic = image;
   click.pt.real = world;
   click.button = Gestra::kToolButtonLeft;
+  tools->NoteTypedPoint(click.pt, inWorld);
   return tools->RouteTypedClick(&click.hdr);
 }
 

@@ -396,6 +396,21 @@ int32_t IImageFormToolsImp::RouteTypedClick(Gestra::ToolEventHdr* event) {
   return result;
 }
 
+void IImageFormToolsImp::NoteTypedPoint(const ToolEventCoords& point, bool inWorld) {
+  typed_[typedCount_++ % typed_.size()] = {point.logic, {point.real.x, point.real.y}, inWorld};
+}
+
+TPointFrame IImageFormToolsImp::FrameOf(const ToolEventCoords& point) {
+  const uint32_t held = std::min<uint32_t>(typedCount_, typed_.size());
+  for (uint32_t k = 1; k <= held; ++k) {
+    const TTypedPoint& t = typed_[(typedCount_ - k) % typed_.size()];
+    if (t.logic.x == point.logic.x && t.logic.y == point.logic.y && t.real.x == point.real.x &&
+        t.real.y == point.real.y)
+      return t.inWorld ? TPointFrame::TypedWorld : TPointFrame::TypedPixels;
+  }
+  return TPointFrame::Clicked;
+}
+
 bool IImageFormToolsImp::SelectionMissingFor(const char* toolName) {
   const int32_t index = toolName != nullptr ? ToolIndexNamed(table_, toolName) : -1;
   if (index < 0 || !table_[index].editsSelection) return false;

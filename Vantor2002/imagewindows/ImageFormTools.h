@@ -13,6 +13,7 @@
 // has one, its two-point read-out (ClearReadout, ShowReadout).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -137,6 +138,8 @@ public:
   // RouteEvent with the snap results dropped first and the minimum track size 0 while the click is
   // handled.
   int32_t RouteTypedClick(Gestra::ToolEventHdr* event) override;
+  void NoteTypedPoint(const Gestra::ToolEventCoords& point, bool inWorld) override;
+  TPointFrame FrameOf(const Gestra::ToolEventCoords& point) override;
   bool SelectionMissingFor(const char* toolName) override;
   // A grip drag moves the grip by the mouse's travel from the press, never onto the cursor: the press
   // lands anywhere on the grip's square.
@@ -244,6 +247,14 @@ private:
   int32_t cursorId_ = 0;
   std::function<bool()> shiftHeld_;
   bool routingTypedClick_ = false;
+  // The last typed points, newest at typedCount_ - 1 (modulo the size): an edit's points all lie among
+  // them (four at most), and a tool copies its points as they came.
+  struct TTypedPoint {
+    Fundal::T_POINT2D logic{}, real{};
+    bool inWorld = false;
+  };
+  std::array<TTypedPoint, 8> typed_{};
+  uint32_t typedCount_ = 0;
   bool pickingAtGrip_ = false;
   std::optional<TMouseDrag> drag_;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,6 +41,7 @@
 #include "imagewindows/TRectifiedImageForm.h"
 #include "imagewindows/ToolCompletionCommon.h"
 #include "imagewindows/VectorEntities.h"
+#include "shell/AppMessageIds.h"
 #include "shell/AppMessages.h"
 #include "shell/DialogService.h"
 #include "shell/MainFormControls.h"
@@ -485,6 +487,7 @@ public:
   Planora::ICADDrawing* Drawing() override { return window_.Drawing(); }
   VantorLib::IVantorVectors* Vectors() override { return vectors_.get(); }
   T_POINT2D WorldOf(const T_POINT2D& image) override { return window_.SpacePointOf(image); }
+  bool ImageOf(const T_POINT2D& world, T_POINT2D& image) override { return window_.DrawingPointOf(world, image); }
 
   bool ShowsRecord(uint16_t kind, uint32_t appId) override {
     return MeasureOf(kind, appId) != nullptr || IsControlPointEntity(kind, appId);
@@ -574,12 +577,51 @@ T_POINT2D WorldDelta(const ToolEventCoords& from, const ToolEventCoords& to) {
   return {to.real.x - from.real.x, to.real.y - from.real.y};
 }
 
+TPointFrame FrameOf(TRectifiedImageForm& window, const ToolEventCoords& point) {
+  return window.ToolOwner() != nullptr ? window.ToolOwner()->FrameOf(point) : TPointFrame::Clicked;
+}
+
+// An edit is made in the world when the point that completes it (the displacement's end, the direction
+// or factor, the axis's second point) was typed in world coordinates; clicked or typed in pixels it is
+// made in the image.
+bool TypedInWorld(TRectifiedImageForm& window, const ToolEventCoords& point) {
+  return FrameOf(window, point) == TPointFrame::TypedWorld;
+}
+
+// Whether any of the points was typed: a typed value can take figures anywhere, a click only where the
+// view reaches.
+bool AnyTyped(TRectifiedImageForm& window, std::initializer_list<const ToolEventCoords*> points) {
+  return std::any_of(points.begin(), points.end(),
+                     [&](const ToolEventCoords* p) { return FrameOf(window, *p) != TPointFrame::Clicked; });
+}
+
+void SayPastLimit() {
+  if (AppCmdIOTarget != nullptr) AppCmdIOTarget->PrintLine(GetAppMessage(kMsgEditPastLimit).c_str());
+}
+
+// `edit` over the selection, unless a typed edit would take a figure past what a project holds: then it
+// is refused with a line naming the limit, and nothing changes. Answers whether it was made.
+bool EditUnlessPastLimit(TRctfdEditSite& site, const TSelectionEdit& edit, bool copy, bool typed) {
+  if (typed && SelectionEditPassesLimit(site, edit)) {
+    SayPastLimit();
+    return false;
+  }
+  EditSelection(site, edit, copy);
+  return true;
+}
+
+TSelectionEdit InFrame(TSelectionEdit edit, TRctfdEditSite& site, bool inWorld) {
+  if (inWorld) edit.InWorld(MapsOf(site));
+  return edit;
+}
+
 int32_t DragSelection(TRectifiedImageForm& window, const ToolNotificationHdr& hdr) {
   const auto& r = As<Penvale::ToolNotifyTwoPoints>(hdr);
   window.ClearToolPreview();
   TRctfdEditSite site(window);
-  EditSelection(site, TSelectionEdit::Move(ImageDelta(r.p1, r.p2), WorldDelta(r.p1, r.p2)),
-                DragCopies(window.ToolOwner()));
+  const TSelectionEdit edit = InFrame(TSelectionEdit::Move(ImageDelta(r.p1, r.p2), WorldDelta(r.p1, r.p2)), site,
+                                      TypedInWorld(window, r.p2));
+  EditUnlessPastLimit(site, edit, DragCopies(window.ToolOwner()), AnyTyped(window, {&r.p1, &r.p2}));
   AfterEdit(window, true, false);
   return kOk;
 }
@@ -588,47 +630,76 @@ int32_t MirrorSelection(TRectifiedImageForm& window, const ToolNotificationHdr& 
   const auto& r = As<Penvale::ToolNotifyTwoPoints>(hdr);
   window.ClearToolPreview();
   TRctfdEditSite site(window);
-  EditSelection(site, TSelectionEdit::Mirror(ImageOf(r.p1), ImageOf(r.p2), WorldXY(r.p1), WorldXY(r.p2)), false);
+  const TSelectionEdit edit =
+      InFrame(TSelectionEdit::Mirror(ImageOf(r.p1), ImageOf(r.p2), WorldXY(r.p1), WorldXY(r.p2)), site,
+              TypedInWorld(window, r.p2));
+  EditUnlessPastLimit(site, edit, false, AnyTyped(window, {&r.p1, &r.p2}));
   AfterEdit(window, true, false);
   return kOk;
 }
 
-// "_rotate" by its angle and "_scale" by its factor, about the first point.
-template <TSelectionEdit (*Make)(const T_POINT2D&, const T_POINT2D&, double)>
-int32_t TurnOrScaleSelection(TRectifiedImageForm& window, const ToolNotificationHdr& hdr) {
+// "_rotate" about the first point: by the tool's angle, which it takes in the pixels, or typed in world
+// coordinates by the world direction of the second point (a typed angle is such a direction).
+int32_t RotateSelection(TRectifiedImageForm& window, const ToolNotificationHdr& hdr) {
   const auto& r = As<Penvale::ToolNotifyTwoPointsValue>(hdr);
   window.ClearToolPreview();
   TRctfdEditSite site(window);
-  EditSelection(site, Make(ImageOf(r.p1), WorldXY(r.p1), r.value), false);
+  const bool inWorld = TypedInWorld(window, r.p2);
+  const double angle = inWorld ? DirectionAngle(WorldXY(r.p1), WorldXY(r.p2)) : r.value;
+  const TSelectionEdit edit = InFrame(TSelectionEdit::Rotate(ImageOf(r.p1), WorldXY(r.p1), angle), site, inWorld);
+  EditUnlessPastLimit(site, edit, false, AnyTyped(window, {&r.p1, &r.p2}));
   AfterEdit(window, true, true);
   return kOk;
 }
 
+// "_scale" by its factor about the first point.
+int32_t ScaleSelection(TRectifiedImageForm& window, const ToolNotificationHdr& hdr) {
+  const auto& r = As<Penvale::ToolNotifyTwoPointsValue>(hdr);
+  window.ClearToolPreview();
+  TRctfdEditSite site(window);
+  const TSelectionEdit edit =
+      InFrame(TSelectionEdit::Scale(ImageOf(r.p1), WorldXY(r.p1), r.value), site, TypedInWorld(window, r.p2));
+  EditUnlessPastLimit(site, edit, false, AnyTyped(window, {&r.p1, &r.p2}));
+  AfterEdit(window, true, true);
+  return kOk;
+}
+
+// The window (points 1 and 2) is a rectangle of the frame its second corner was given in, the
+// displacement (points 3 to 4) in the frame of its end.
 int32_t StretchSelection(TRectifiedImageForm& window, const ToolNotificationHdr& hdr) {
   const auto& r = As<Penvale::ToolNotifyFourPoints>(hdr);
   TRctfdEditSite site(window);
-  EditSelection(site,
-                TSelectionEdit::Stretch(ImageOf(r.p1), ImageOf(r.p2), ImageDelta(r.p3, r.p4), WorldXY(r.p1),
-                                        WorldXY(r.p2), WorldDelta(r.p3, r.p4)),
-                false);
+  TSelectionEdit edit = InFrame(TSelectionEdit::Stretch(ImageOf(r.p1), ImageOf(r.p2), ImageDelta(r.p3, r.p4),
+                                                        WorldXY(r.p1), WorldXY(r.p2), WorldDelta(r.p3, r.p4)),
+                                site, TypedInWorld(window, r.p4));
+  if (TypedInWorld(window, r.p2)) edit.WindowInWorld(MapsOf(site));
+  EditUnlessPastLimit(site, edit, false, AnyTyped(window, {&r.p1, &r.p2, &r.p3, &r.p4}));
   AfterEdit(window, true, true);
   return kOk;
 }
 
-// Point 1 onto point 2, then the direction from point 3 turned onto the one from point 4 about point 2.
+// Point 1 onto point 2, then the direction from point 3 turned onto the one from point 4 about point 2,
+// in the frame point 4 was given in.
 int32_t AlignSelection(TRectifiedImageForm& window, const ToolNotificationHdr& hdr) {
   const auto& r = As<Penvale::ToolNotifyFourPoints>(hdr);
   TRctfdEditSite site(window);
-  EditSelection(site, TSelectionEdit::Move(ImageDelta(r.p1, r.p2), WorldDelta(r.p1, r.p2)), false);
-  const T_POINT2D image[4] = {ImageOf(r.p1), ImageOf(r.p2), ImageOf(r.p3), ImageOf(r.p4)};
-  const T_POINT2D world[4] = {WorldXY(r.p1), WorldXY(r.p2), WorldXY(r.p3), WorldXY(r.p4)};
-  EditSelection(site, TSelectionEdit::Rotate(ImageOf(r.p2), WorldXY(r.p2), AlignAngle(image, world)), false);
+  const bool inWorld = TypedInWorld(window, r.p4);
+  const bool typed = AnyTyped(window, {&r.p1, &r.p2, &r.p3, &r.p4});
+  const TSelectionEdit move = InFrame(TSelectionEdit::Move(ImageDelta(r.p1, r.p2), WorldDelta(r.p1, r.p2)), site, inWorld);
+  if (EditUnlessPastLimit(site, move, false, typed)) {
+    const T_POINT2D image[4] = {ImageOf(r.p1), ImageOf(r.p2), ImageOf(r.p3), ImageOf(r.p4)};
+    const T_POINT2D world[4] = {WorldXY(r.p1), WorldXY(r.p2), WorldXY(r.p3), WorldXY(r.p4)};
+    const double angle = inWorld ? AlignAngle(world) : AlignAngle(image);
+    EditUnlessPastLimit(site, InFrame(TSelectionEdit::Rotate(ImageOf(r.p2), WorldXY(r.p2), angle), site, inWorld),
+                        false, typed);
+  }
   AfterEdit(window, true, true);
   return kOk;
 }
 
 // The tool's mode 1 passes through the first point; any other goes the distance of the first two points
-// towards the third, and that world distance becomes the window's offset distance.
+// towards the third, and that world distance becomes the window's offset distance. Made in the world
+// when the through point or the distance's second point was typed in world coordinates.
 int32_t OffsetSelectionTool(TRectifiedImageForm& window, Gestra::ITool* tool, const ToolNotificationHdr& hdr) {
   const auto& r = As<Penvale::ToolNotifyThreePoints>(hdr);
   uint32_t mode = 0;
@@ -644,10 +715,15 @@ int32_t OffsetSelectionTool(TRectifiedImageForm& window, Gestra::ITool* tool, co
     edit.worldDistance = std::hypot(world.x, world.y);
     edit.imageSide = ImageOf(r.p3);
     edit.worldSide = WorldXY(r.p3);
-    window.DocumentSettings()->RepFloatValue(kTagOffsetDistance, edit.worldDistance);
   }
+  if (TypedInWorld(window, edit.through ? r.p1 : r.p2)) edit.frame = TSelectionEdit::TFrame::World;
   TRctfdEditSite site(window);
-  OffsetSelection(site, edit);
+  if (OffsetPassesLimit(edit)) {
+    SayPastLimit();
+  } else {
+    if (!edit.through) window.DocumentSettings()->RepFloatValue(kTagOffsetDistance, edit.worldDistance);
+    OffsetSelection(site, edit);
+  }
   AfterEdit(window, false, true);
   return kOk;
 }
@@ -738,8 +814,8 @@ constexpr TCompletion kCompletions[] = {
     {"_dragmove", sizeof(ToolNotifyTwoPoints), DragSelection},
     {"_dragcopy", sizeof(ToolNotifyTwoPoints), DragSelection},
     {"_mirror", sizeof(ToolNotifyTwoPoints), MirrorSelection},
-    {"_rotate", sizeof(ToolNotifyTwoPointsValue), TurnOrScaleSelection<TSelectionEdit::Rotate>},
-    {"_scale", sizeof(ToolNotifyTwoPointsValue), TurnOrScaleSelection<TSelectionEdit::Scale>},
+    {"_rotate", sizeof(ToolNotifyTwoPointsValue), RotateSelection},
+    {"_scale", sizeof(ToolNotifyTwoPointsValue), ScaleSelection},
     {"_stretch", sizeof(ToolNotifyFourPoints), StretchSelection},
     {"_align", sizeof(ToolNotifyFourPoints), AlignSelection},
     {"_offset", sizeof(ToolNotifyThreePoints), nullptr, OffsetSelectionTool},

@@ -5,9 +5,11 @@
 #include <cstddef>
 #include <initializer_list>
 #include <numbers>
+#include <vector>
 
 #include "Contara/IRecListImp.h"
 #include "Fundal/LittleEndian.h"
+#include "Fundal/OutOfMemory.h"
 #include "Fundal/ResultCodes.h"
 #include "Pictal/IGfxRotoTrans.h"
 #include "Planora/CADEntityData.h"
@@ -24,6 +26,7 @@
 #include "VantorLib/IVantorVectorsImp.h"
 #include "VantorLib/VantorGeometry.h"
 #include "VantorLib/VantorModelRecords.h"
+#include "VantorLib/VantorUsableNumbers.h"
 #include "imagewindows/SelectionCommands.h"
 #include "imagewindows/VectorEntities.h"
 
@@ -46,16 +49,6 @@ T_POINT2D Midpoint(const T_POINT2D& a, const T_POINT2D& b) { return {(a.x + b.x)
 
 T_POINT2D Scaled(const T_POINT2D& p, const T_POINT2D& centre, double factor) {
   return {centre.x + (p.x - centre.x) * factor, centre.y + (p.y - centre.y) * factor};
-}
-
-// `p` reflected in the line through a and b; an axis of one point leaves it.
-T_POINT2D Mirrored(const T_POINT2D& p, const T_POINT2D& a, const T_POINT2D& b) {
-  const T_POINT2D d = Minus(b, a);
-  const double length2 = d.x * d.x + d.y * d.y;
-  if (length2 == 0) return p;
-  const double t = ((p.x - a.x) * d.x + (p.y - a.y) * d.y) / length2;
-  const T_POINT2D foot{a.x + t * d.x, a.y + t * d.y};
-  return {2 * foot.x - p.x, 2 * foot.y - p.y};
 }
 
 bool Inside(const T_POINT2D& p, const T_POINT2D& a, const T_POINT2D& b) {
@@ -98,16 +91,77 @@ TWorldOf WorldMapOf(ISelectionEditSite& site) {
   return [&site](const T_POINT2D& image) { return site.WorldOf(image); };
 }
 
-// `vector` changed by `fx`, its world points then taken from its image points through `worldOf`.
-int32_t ChangeVector(const TWorldOf& worldOf, IVantorVector& vector, const VantorVectorGFx& fx) {
-  if (const int32_t code = vector.ApplyGeometricFx(&fx); code != kOk) return code;
-  return UpdateVectorWorldCoords(vector, worldOf);
+// A vector's change: the selection edit's (vertex by vertex) or an offset's (its transformation).
+struct TVectorChange {
+  const TSelectionEdit* edit = nullptr;
+  const TOffsetEdit* offset = nullptr;
+  VantorVectorGFx fx{};
+};
+
+// The vertices of `vector`, all of them or an empty list with the failing answer.
+int32_t ReadVertices(IVantorVector& vector, std::vector<VantorLib::VantorVectorVertex>& out) {
+  uint32_t count = 0;
+  if (const int32_t code = vector.GetVtxCount(&count); code != kOk) return code;
+  out.assign(count, VantorLib::VantorVectorVertex{sizeof(VantorLib::VantorVectorVertex), {}, {}});
+  for (uint32_t i = 0; i < count; ++i)
+    if (const int32_t code = vector.GetVtx(i, &out[i]); code != kOk) return code;
+  return kOk;
 }
 
-// A copy of `vector` changed by `fx` and shown by a new entity; a copy that cannot be changed or
-// shown would be data the window cannot show or select, so it is deleted again.
+int32_t WriteVertices(IVantorVector& vector, std::vector<VantorLib::VantorVectorVertex>& vertices) {
+  for (uint32_t i = 0; i < vertices.size(); ++i)
+    if (const int32_t code = vector.SetVtx(i, &vertices[i]); code != kOk) return code;
+  return kOk;
+}
+
+// Whether a stretch reshapes a vector of that kind when `inside` of its vertices lie in the window: a
+// circle only whole (its two points are its centre and its rim), a construction line never (it has no
+// ends).
+bool StretchMoves(int32_t kind, size_t inside, size_t count) {
+  if (kind == VantorLib::kVectorConstructionLine) return false;
+  return kind != VantorLib::kVectorCircle || inside == count;
+}
+
+// `vector`'s vertices after the selection edit, all or none: a vertex without an image point refuses it.
+int32_t EditVertices(const TSelectionEdit& edit, const TWorldOf& worldOf, IVantorVector& vector) {
+  std::vector<VantorLib::VantorVectorVertex> vertices;
+  if (const int32_t code = Fundal::AnswerOnOutOfMemory(kOutOfMemory, [&] { return ReadVertices(vector, vertices); });
+      code != kOk)
+    return code;
+  size_t moved = 0;
+  for (VantorLib::VantorVectorVertex& v : vertices) {
+    T_POINT2D world{v.world.x, v.world.y};
+    if (edit.MoveVertex(v.image, world, worldOf)) ++moved;
+    else if (edit.Op() != TSelectionEdit::TOp::Stretch) return kFailed;
+    v.world.x = world.x;
+    v.world.y = world.y;
+  }
+  if (edit.Op() == TSelectionEdit::TOp::Stretch) {
+    VantorLib::VantorVectorKind kind{};
+    vector.GetKind(&kind);
+    if (moved == 0 || !StretchMoves(kind.kind, moved, vertices.size())) return kOk;
+  }
+  return WriteVertices(vector, vertices);
+}
+
+// `vector` changed, its other frame's points then taken through the map (see the top of the header).
+int32_t ChangeVector(ISelectionEditSite& site, const TWorldOf& worldOf, IVantorVector& vector,
+                     const TVectorChange& change) {
+  if (change.edit != nullptr) return EditVertices(*change.edit, worldOf, vector);
+  const bool inWorld = change.offset->frame == TSelectionEdit::TFrame::World;
+  // The world points offset are those of the image points, whatever an older edit left.
+  if (inWorld) UpdateVectorWorldCoords(vector, worldOf);
+  if (const int32_t code = vector.ApplyGeometricFx(&change.fx); code != kOk) return code;
+  if (!inWorld) return UpdateVectorWorldCoords(vector, worldOf);
+  return UpdateVectorImageCoords(vector, [&site](const T_POINT2D& world, T_POINT2D& image) {
+    return site.ImageOf(world, image);
+  });
+}
+
+// A copy of `vector` changed and shown by a new entity; a copy that cannot be changed or shown would
+// be data the window cannot show or select, so it is deleted again.
 void AddChangedCopy(ISelectionEditSite& site, const TWorldOf& worldOf, IVantorVector& vector,
-                    const VantorVectorGFx& fx) {
+                    const TVectorChange& change) {
   IVantorVector* made = nullptr;
   if (vector.Clone(&made, nullptr) != kOk || made == nullptr) return;
   const auto copy = TRefPtr<IVantorVector>::Adopt(made);
@@ -115,7 +169,8 @@ void AddChangedCopy(ISelectionEditSite& site, const TWorldOf& worldOf, IVantorVe
   // A copied hatch lies off its original's boundaries: it keeps its own paths and follows none.
   if (auto* hatch = Fundal::CastTo<VantorLib::IVantorVectorHatch, VantorLib::IVantorVectorHatchImp>(copy.get()))
     hatch->MakeNonAssociative();
-  if (ChangeVector(worldOf, *copy.get(), fx) == kOk && VectorToCADEntity(site.Drawing(), copy.get(), &entity) == kOk) {
+  if (ChangeVector(site, worldOf, *copy.get(), change) == kOk &&
+      VectorToCADEntity(site.Drawing(), copy.get(), &entity) == kOk) {
     entity->Release();
     return;
   }
@@ -134,11 +189,40 @@ TEntityKind KindOf(ICADEntity& entity) {
   return k;
 }
 
+// The entity of a vector edited in the world takes its vector's image points, which no transformation
+// of its own gives: the points its kind shows (a hatch its paths).
+void ShowVectorPoints(ICADEntity& entity, IVantorVector& vector) {
+  if (KindOf(entity).kind == Planora::kCADKindHatch) {
+    RefillHatchEntity(entity, vector);
+    return;
+  }
+  uint32_t shown = 0, count = 0;
+  entity.GetPtCount(&shown);
+  vector.GetVtxCount(&count);
+  for (uint32_t i = 0; i < std::min(shown, count); ++i) {
+    VantorLib::VantorVectorVertex v{};
+    v.size = sizeof v;
+    if (vector.GetVtx(i, &v) == kOk) entity.SetPoint(i, &v.image);
+  }
+  entity.CalcBBox();
+}
+
+// A record's entity after an edit made in the world: its points (the record's image points) moved as the
+// record's were.
+void MoveEntityPoints(ICADEntity& entity, const TSelectionEdit& edit) {
+  uint32_t count = 0;
+  entity.GetPtCount(&count);
+  for (uint32_t i = 0; i < count; ++i) {
+    T_POINT2D p{};
+    if (entity.GetPoint(i, &p) == kOk && edit.MovePoint(p)) entity.SetPoint(i, &p);
+  }
+  entity.CalcBBox();
+}
+
 struct TEditWalk {
   ISelectionEditSite& site;
   const TSelectionEdit& edit;
   bool copy;
-  VantorVectorGFx fx;
   // Made once for a walk over many records.
   TWorldOf worldOf = WorldMapOf(site);
 };
@@ -147,16 +231,19 @@ struct TEditWalk {
 void EditEntity(TEditWalk& walk, ICADEntity& entity) {
   const TEntityKind k = KindOf(entity);
   if (walk.site.ShowsRecord(k.kind, k.appId)) {
-    if (walk.site.EditRecord(RecordIdOf(entity), k.kind, k.appId, walk.edit, walk.copy) == kOk && !walk.copy)
-      walk.edit.ApplyTo(entity);
+    if (walk.site.EditRecord(RecordIdOf(entity), k.kind, k.appId, walk.edit, walk.copy) == kOk && !walk.copy &&
+        walk.edit.ApplyTo(entity) == kNotImplemented)
+      MoveEntityPoints(entity, walk.edit);
     return;
   }
   const TRefPtr<IVantorVector> vector = EntityVector(entity, walk.site.Vectors());
   if (!vector) return;
+  const TVectorChange change{&walk.edit};
   if (walk.copy) {
-    AddChangedCopy(walk.site, walk.worldOf, *vector.get(), walk.fx);
-  } else if (ChangeVector(walk.worldOf, *vector.get(), walk.fx) == kOk) {
-    walk.edit.ApplyTo(entity);
+    AddChangedCopy(walk.site, walk.worldOf, *vector.get(), change);
+  } else if (ChangeVector(walk.site, walk.worldOf, *vector.get(), change) == kOk &&
+             walk.edit.ApplyTo(entity) == kNotImplemented) {
+    ShowVectorPoints(entity, *vector.get());
   }
 }
 
@@ -171,10 +258,16 @@ int32_t EditEntityCB(ICADEntity* entity, void* user) {
 bool EditRecordInPlace(TEditWalk& walk, Planora::ICADDrawingImp& drawing,
                        VantorLib::IVantorVectorsImp& vectors, Planora::CADEntityDataHdr& record) {
   if (!Planora::MapsInPlace(record) || walk.site.ShowsRecord(record.Type, record.AppID)) return false;
-  const auto id = record.AppData[0];
-  if (vectors.ApplyGeometricFxByRuntimeID(id, &walk.fx) == kOk &&
-      vectors.SetWorldFromImageByRuntimeID(id, walk.worldOf) == kOk)
-    walk.edit.ApplyToRecord(drawing, record);
+  // One walk over the vertices: each image point moved, its world point the map of it.
+  const TSelectionEdit& edit = walk.edit;
+  ISelectionEditSite& site = walk.site;
+  const auto moved = [&edit, &site](T_POINT2D& image, Fundal::T_POINT3D& world) {
+    image = edit.ImageMapped(image);
+    const T_POINT2D xy = site.WorldOf(image);
+    world.x = xy.x;
+    world.y = xy.y;
+  };
+  if (vectors.EditVerticesByRuntimeID(record.AppData[0], moved) == kOk) edit.ApplyToRecord(drawing, record);
   return true;
 }
 
@@ -212,7 +305,7 @@ int32_t EditSelectedRecords(TEditWalk& walk, Planora::ICADDrawingImp& drawing,
 
 struct TOffsetWalk {
   ISelectionEditSite& site;
-  VantorVectorGFx fx;
+  TVectorChange change;
   TWorldOf worldOf = WorldMapOf(site);
 };
 
@@ -222,7 +315,7 @@ int32_t OffsetEntityCB(ICADEntity* entity, void* user) {
   const TEntityKind k = KindOf(*entity);
   if (walk.site.ShowsRecord(k.kind, k.appId)) return kGoOn;
   if (const TRefPtr<IVantorVector> vector = EntityVector(*entity, walk.site.Vectors()); vector)
-    AddChangedCopy(walk.site, walk.worldOf, *vector.get(), walk.fx);
+    AddChangedCopy(walk.site, walk.worldOf, *vector.get(), walk.change);
   return kGoOn;
 }
 
@@ -289,7 +382,12 @@ TSelectionEdit::TSelectionEdit(TOp op, const TOperands& image, const TOperands& 
       value_(value),
       cos_(std::cos(value)),
       sin_(std::sin(value)),
-      recordRotation_(image.a, value) {}
+      recordRotation_(image.a, value) {
+  if (op == TOp::Mirror) {
+    imageAxis_ = VantorLib::TEdgeLine(image.a, image.b);
+    worldAxis_ = VantorLib::TEdgeLine(world.a, world.b);
+  }
+}
 
 TSelectionEdit TSelectionEdit::Move(const T_POINT2D& imageDelta, const T_POINT2D& worldDelta) {
   return {TOp::Move, {imageDelta}, {worldDelta}, 0};
@@ -321,16 +419,60 @@ TSelectionEdit TSelectionEdit::Grip(uint32_t grip, const T_POINT2D& at) {
 }
 
 // Stretch and Grip decide by the image point and are handled by Apply.
-T_POINT2D TSelectionEdit::Mapped(const T_POINT2D& p, const TOperands& o) const {
+T_POINT2D TSelectionEdit::Mapped(const T_POINT2D& p, const TOperands& o, const VantorLib::TEdgeLine& axis) const {
   switch (op_) {
   case TOp::Move: return VantorLib::Plus(p, o.a);
   case TOp::Scale: return Scaled(p, o.a, value_);
   case TOp::Rotate: return VantorLib::Rotated(p, o.a, cos_, sin_);
-  case TOp::Mirror: return Mirrored(p, o.a, o.b);
+  // An axis of one point leaves the point.
+  case TOp::Mirror: return axis.Valid() && (o.a.x != o.b.x || o.a.y != o.b.y) ? axis.Reflect(p) : p;
   case TOp::Stretch:
   case TOp::Grip: break;
   }
   return p;
+}
+
+TSelectionEdit& TSelectionEdit::InWorld(const TPointMaps& maps) {
+  frame_ = TFrame::World;
+  maps_ = maps;
+  return *this;
+}
+
+TSelectionEdit& TSelectionEdit::WindowInWorld(const TPointMaps& maps) {
+  windowFrame_ = TFrame::World;
+  maps_ = maps;
+  return *this;
+}
+
+bool TSelectionEdit::InWindow(const T_POINT2D& image, const T_POINT2D& world) const {
+  if (windowFrame_ == TFrame::World) return Inside(world, world_.a, world_.b);
+  return Inside(image, image_.a, image_.b);
+}
+
+bool TSelectionEdit::MoveVertex(T_POINT2D& image, T_POINT2D& world, const TWorldOf& worldOf) const {
+  const bool world_frame = frame_ == TFrame::World;
+  const TWorldOf& map = world_frame || windowFrame_ == TFrame::World ? maps_.worldOf : worldOf;
+  const bool needsWorld = world_frame || windowFrame_ == TFrame::World;
+  const T_POINT2D before = needsWorld ? map(image) : world;
+  if (op_ == TOp::Grip) return false;
+  if (op_ == TOp::Stretch && !InWindow(image, before)) return false;
+  if (!world_frame) {
+    image = op_ == TOp::Stretch ? VantorLib::Plus(image, image_.c) : Mapped(image, image_, imageAxis_);
+    world = worldOf(image);
+    return true;
+  }
+  const T_POINT2D after = op_ == TOp::Stretch ? VantorLib::Plus(before, world_.c) : Mapped(before, world_, worldAxis_);
+  T_POINT2D back{};
+  if (!maps_.imageOf(after, back)) return false;
+  image = back;
+  world = after;
+  return true;
+}
+
+bool TSelectionEdit::MovePoint(T_POINT2D& image) const {
+  T_POINT2D world{};
+  const TWorldOf same = [](const T_POINT2D& p) { return p; };
+  return MoveVertex(image, world, same);
 }
 
 bool TSelectionEdit::Apply(TRecordPoints& points) const {
@@ -349,17 +491,17 @@ bool TSelectionEdit::Apply(TRecordPoints& points) const {
     }
     return true;
   }
-  if (op_ == TOp::Stretch) {
-    bool moved = false;
-    for (uint32_t i = 0; i < count; ++i) {
-      if (!Inside(points.image[i], image_.a, image_.b)) continue;
-      points.image[i] = VantorLib::Plus(points.image[i], image_.c);
+  TRecordPoints after = points;
+  bool moved = false;
+  for (uint32_t i = 0; i < count; ++i) {
+    if (MovePoint(after.image[i])) {
       moved = true;
+    } else if (op_ != TOp::Stretch) {
+      return false; // a world point without an image point
     }
-    return moved;
   }
-  for (uint32_t i = 0; i < count; ++i) points.image[i] = Mapped(points.image[i], image_);
-  return true;
+  if (moved) points = after;
+  return moved;
 }
 
 bool TSelectionEdit::ApplyToEnds(T_POINT2D& p1, T_POINT2D& p2) const {
@@ -374,6 +516,7 @@ bool TSelectionEdit::ApplyToEnds(T_POINT2D& p1, T_POINT2D& p2) const {
 }
 
 int32_t TSelectionEdit::ApplyTo(ICADEntity& entity) const {
+  if (frame_ == TFrame::World || windowFrame_ == TFrame::World) return kNotImplemented;
   switch (op_) {
   case TOp::Move: return entity.ApplyDelta(&image_.a);
   case TOp::Scale: {
@@ -392,6 +535,7 @@ int32_t TSelectionEdit::ApplyTo(ICADEntity& entity) const {
 }
 
 bool TSelectionEdit::MapsRecords() const {
+  if (frame_ == TFrame::World || windowFrame_ == TFrame::World) return false;
   return op_ == TOp::Move || op_ == TOp::Scale || op_ == TOp::Rotate || op_ == TOp::Mirror;
 }
 
@@ -459,7 +603,7 @@ VantorVectorGFx TOffsetEdit::VectorFx() const {
 int32_t EditSelection(ISelectionEditSite& site, const TSelectionEdit& edit, bool copy) {
   Planora::ICADDrawing* drawing = site.Drawing();
   if (drawing == nullptr || edit.Op() == TSelectionEdit::TOp::Grip) return kInvalidArg;
-  TEditWalk walk{site, edit, copy, edit.VectorFx()};
+  TEditWalk walk{site, edit, copy};
   Planora::ICADDrawingImp* records = Planora::DrawingForRecordEdits(drawing);
   VantorLib::IVantorVectors* held = site.Vectors();
   auto* vectors = held != nullptr ? static_cast<VantorLib::IVantorVectorsImp*>(
@@ -473,7 +617,7 @@ int32_t EditSelection(ISelectionEditSite& site, const TSelectionEdit& edit, bool
 int32_t OffsetSelection(ISelectionEditSite& site, const TOffsetEdit& offset) {
   Planora::ICADDrawing* drawing = site.Drawing();
   if (drawing == nullptr) return kInvalidArg;
-  TOffsetWalk walk{site, offset.VectorFx()};
+  TOffsetWalk walk{site, {nullptr, &offset, offset.VectorFx()}};
   return drawing->EnumSelectedEntities(OffsetEntityCB, &walk);
 }
 
@@ -524,6 +668,56 @@ int32_t JudgeSizeCB(ICADEntity* entity, void* user) {
 
 } // namespace
 
+TPointMaps MapsOf(ISelectionEditSite& site) {
+  return {WorldMapOf(site), [&site](const T_POINT2D& world, T_POINT2D& image) { return site.ImageOf(world, image); }};
+}
+
+namespace {
+
+struct TLimitJudge {
+  ISelectionEditSite& site;
+  const TSelectionEdit& edit;
+  TWorldOf worldOf = WorldMapOf(site);
+  bool passes = false;
+};
+
+// Every point the entity shows (a vector's vertices, a record's points) taken by the edit.
+int32_t JudgeLimitCB(ICADEntity* entity, void* user) {
+  auto& judge = *static_cast<TLimitJudge*>(user);
+  if (entity == nullptr) return kGoOn;
+  uint32_t count = 0;
+  entity->GetPtCount(&count);
+  for (uint32_t i = 0; i < count && !judge.passes; ++i) {
+    T_POINT2D image{}, world{};
+    if (entity->GetPoint(i, &image) != kOk) continue;
+    const bool inWindow = judge.edit.Op() != TSelectionEdit::TOp::Stretch;
+    if (!judge.edit.MoveVertex(image, world, judge.worldOf)) {
+      // A stretch leaves what lies outside its window; any other point stays only without an image point.
+      if (inWindow) judge.passes = true;
+      continue;
+    }
+    judge.passes = !VantorLib::UsablePoint(image) || !VantorLib::UsablePoint(world);
+  }
+  return judge.passes ? 0 : kGoOn;
+}
+
+} // namespace
+
+bool SelectionEditPassesLimit(ISelectionEditSite& site, const TSelectionEdit& edit) {
+  Planora::ICADDrawing* drawing = site.Drawing();
+  if (drawing == nullptr) return false;
+  TLimitJudge judge{site, edit};
+  drawing->EnumSelectedEntities(JudgeLimitCB, &judge);
+  return judge.passes;
+}
+
+bool OffsetPassesLimit(const TOffsetEdit& offset) {
+  using VantorLib::UsableNumber;
+  using VantorLib::UsablePoint;
+  if (offset.through) return !UsablePoint(offset.imagePoint) || !UsablePoint(offset.worldPoint);
+  return !UsableNumber(offset.imageDistance) || !UsableNumber(offset.worldDistance);
+}
+
 bool SelectionLeavesNoSize(Planora::ICADDrawing& drawing, const Planora::TCADPointsEdit& edit, double precision) {
   TSizeJudge judge{edit, precision, false};
   drawing.EnumSelectedEntities(JudgeSizeCB, &judge);
@@ -532,13 +726,11 @@ bool SelectionLeavesNoSize(Planora::ICADDrawing& drawing, const Planora::TCADPoi
 
 // -- Shared measures ---------------------------------------------------------------------------------------
 
-double AlignAngle(const T_POINT2D (&image)[4], const T_POINT2D (&world)[4]) {
-  const auto turn = [](const T_POINT2D (&p)[4]) {
-    return Normalised(AngleOf(Minus(p[1], p[3])) - AngleOf(Minus(p[0], p[2])));
-  };
-  const double inImage = turn(image), inWorld = turn(world);
-  return Normalised(inImage + Normalised(inWorld - inImage) / 2);
+double AlignAngle(const T_POINT2D (&points)[4]) {
+  return Normalised(AngleOf(Minus(points[1], points[3])) - AngleOf(Minus(points[0], points[2])));
 }
+
+double DirectionAngle(const T_POINT2D& centre, const T_POINT2D& to) { return AngleOf(Minus(to, centre)); }
 
 void RecalcComputedMeasure(VantorLib::VantorRctfdMeasure& measure, Pictal::IGfxRotoTrans* transform) {
   T_POINT2D p1 = measure.p1, p2 = measure.p2;
@@ -566,6 +758,16 @@ int32_t UpdateVectorWorldCoords(IVantorVector& vector, const TWorldOf& worldOf) 
     if (const int32_t code = vector.SetVtx(i, &v); code != kOk) return code;
   }
   return kOk;
+}
+
+int32_t UpdateVectorImageCoords(IVantorVector& vector, const TImageOf& imageOf) {
+  std::vector<VantorLib::VantorVectorVertex> vertices;
+  if (const int32_t code = Fundal::AnswerOnOutOfMemory(kOutOfMemory, [&] { return ReadVertices(vector, vertices); });
+      code != kOk)
+    return code;
+  for (VantorLib::VantorVectorVertex& v : vertices)
+    if (!imageOf({v.world.x, v.world.y}, v.image)) return kFailed;
+  return WriteVertices(vector, vertices);
 }
 
 T_POINT2D ObjectPointAfterEdit(const T_POINT2D& object, const T_POINT2D& from, const T_POINT2D& to,

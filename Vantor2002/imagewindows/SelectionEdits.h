@@ -5,11 +5,13 @@
 // (a control point, a measure, a vanishing line), which only the window's owner knows.
 //
 // The world points a figure carries are the image's georeference of its image points (the pixels
-// themselves on an image without one), whatever the georeference's model: after every edit they are
-// taken again from the moved image points (UpdateVectorWorldCoords with WorldOf). Moving the world
-// points by the edit's own world operands would keep them there only under a similarity. A vector's
-// transformation still carries the world operands, which its operations need, but what they give is
-// overwritten.
+// themselves on an image without one), whatever the georeference's model. An edit is exact in the frame
+// the user gave it in: clicked, dragged or typed in pixels it moves the image points by its image
+// operands and takes the world points from them (WorldOf); typed in world coordinates (TSelectionEdit::
+// InWorld) it moves the world points (the map of the image points) by its world operands and takes the
+// image points back through the inverse map (ImageOf). One set of operands gives the other's answer only
+// under a similarity that is not turned or mirrored: a turn of 30 degrees in the world is another
+// angle in the pixels of a turned map, a world offset another distance on unequal axes.
 //
 // A control point's object X, Y and Z are what the survey measured, not a figure's world point: an edit
 // moves its image point only, except on a georeferenced image, where Move, Copy, Rotate, Scale, Mirror,
@@ -20,7 +22,8 @@
 // What an owner supplies (ISelectionEditSite):
 // - its drawing and its image's vectors;
 // - WorldOf: the world point of an image point, as the window turns the mouse's (through the rectified
-//   image's georeference; the point itself on an image without one, as on a photograph);
+//   image's georeference; the point itself on an image without one, as on a photograph); ImageOf its
+//   inverse, as the window turns a point typed in world coordinates;
 // - ShowsRecord: whether an entity of that kind and application id shows one of its records; every
 //   other entity shows a vector (its runtime id in application data slot 0), which the walk edits;
 // - EditRecord: the record such an entity shows, by the identifier its application data slot 0 holds
@@ -37,6 +40,7 @@
 #include "Fundal/FundalTypes.h"
 #include "Fundal/TRefPtr.h"
 #include "Planora/CADPointFamily.h"
+#include "VantorLib/TEdgeLine.h"
 #include "VantorLib/VantorVectorTypes.h"
 
 namespace Pictal {
@@ -60,6 +64,14 @@ namespace Vantor {
 
 // The world point of an image point: a window's georeference, or the point itself.
 using TWorldOf = std::function<Fundal::T_POINT2D(const Fundal::T_POINT2D&)>;
+// The image point of a world point, the inverse: false where the map has none (a bilinear map's fold).
+using TImageOf = std::function<bool(const Fundal::T_POINT2D&, Fundal::T_POINT2D&)>;
+
+// A window's map both ways.
+struct TPointMaps {
+  TWorldOf worldOf;
+  TImageOf imageOf;
+};
 
 // The points of one record as the edits see them: one image point (a control point) or two (the ends
 // of a measure or a vanishing line).
@@ -72,6 +84,8 @@ struct TRecordPoints {
 class TSelectionEdit {
 public:
   enum class TOp { Move, Scale, Rotate, Mirror, Stretch, Grip };
+  // Where the edit is exact (see the top of this file).
+  enum class TFrame : uint8_t { Image, World };
 
   static TSelectionEdit Move(const Fundal::T_POINT2D& imageDelta, const Fundal::T_POINT2D& worldDelta);
   static TSelectionEdit Scale(const Fundal::T_POINT2D& imageCentre, const Fundal::T_POINT2D& worldCentre,
@@ -92,18 +106,37 @@ public:
   // there.
   static TSelectionEdit Grip(uint32_t grip, const Fundal::T_POINT2D& at);
 
-  TOp Op() const { return op_; }
+  // Made on the world points through `maps` (their operands, and the angle or factor as given, which
+  // the caller takes in the world). Not for Grip.
+  TSelectionEdit& InWorld(const TPointMaps& maps);
+  // Stretch: a point lies in the window by its world point (a window given in world coordinates is a
+  // rectangle of the world, not of the pixels).
+  TSelectionEdit& WindowInWorld(const TPointMaps& maps);
 
-  // Changes the record's image points; answers whether one moved.
+  TOp Op() const { return op_; }
+  TFrame Frame() const { return frame_; }
+
+  // The image point `image` after the edit (a stretch moves only what lies in its window): false when
+  // it stays, or when a world point has no image point (then `image` is unchanged).
+  bool MovePoint(Fundal::T_POINT2D& image) const;
+  // A vertex after the edit: its image point and its world x, y; in the image's frame the world point
+  // is `worldOf` of the moved image point. False as MovePoint (both unchanged).
+  bool MoveVertex(Fundal::T_POINT2D& image, Fundal::T_POINT2D& world, const TWorldOf& worldOf) const;
+  // The image point moved by the image operands (Move, Scale, Rotate, Mirror; others leave it).
+  Fundal::T_POINT2D ImageMapped(const Fundal::T_POINT2D& p) const { return Mapped(p, image_, imageAxis_); }
+
+  // Changes the record's image points, all or none; answers whether one moved.
   bool Apply(TRecordPoints& points) const;
   // Whether a control point's object point follows its image point on a georeferenced image: every
   // edit but a grip drag.
   bool CarriesObjectPoints() const { return op_ != TOp::Grip; }
   // Changes the two ends of a line record (a measure, a vanishing line); answers whether one moved.
   bool ApplyToEnds(Fundal::T_POINT2D& p1, Fundal::T_POINT2D& p2) const;
-  // The entity's own transformation (not for Grip: kInvalidArg).
+  // The entity's own transformation (not for Grip: kInvalidArg); made in the world (or a stretch's
+  // window there), which no entity transformation makes, kNotImplemented: the entity takes its
+  // vector's or its record's moved points.
   int32_t ApplyTo(Planora::ICADEntity& entity) const;
-  // Whether ApplyToRecord can make this edit (Move, Scale, Rotate, Mirror).
+  // Whether ApplyToRecord can make this edit (Move, Scale, Rotate, Mirror in the image's frame).
   bool MapsRecords() const;
   // What ApplyTo does to a polyline's entity, done to its record of `drawing` in place with no entity
   // object (Planora's MapPolylineRecord): its answer; kNo, nothing changed, for another record or an
@@ -122,10 +155,19 @@ private:
 
   TSelectionEdit(TOp op, const TOperands& image, const TOperands& world, double value);
   // `p` moved, scaled, turned or mirrored by the operands of its frame.
-  Fundal::T_POINT2D Mapped(const Fundal::T_POINT2D& p, const TOperands& o) const;
+  // (Mirror: about `axis`, the line of the operands a and b.)
+  Fundal::T_POINT2D Mapped(const Fundal::T_POINT2D& p, const TOperands& o, const VantorLib::TEdgeLine& axis) const;
+
+  // Whether `image`, whose world point is `world`, lies in the stretch's window.
+  bool InWindow(const Fundal::T_POINT2D& image, const Fundal::T_POINT2D& world) const;
 
   TOp op_;
+  TFrame frame_ = TFrame::Image;
+  TFrame windowFrame_ = TFrame::Image;
+  TPointMaps maps_;
   TOperands image_, world_;
+  // Mirror: each frame's axis, reflecting as the vectors' own mirror does.
+  VantorLib::TEdgeLine imageAxis_, worldAxis_;
   double value_;      // Scale: the factor; Rotate: the angle
   double cos_, sin_;  // of the value, for Rotate
   uint32_t grip_ = 0;
@@ -134,8 +176,11 @@ private:
   Planora::TRotatePoint recordRotation_;
 };
 
-// An offset copy's parameters: through a point, or by a distance towards a side point.
+// An offset copy's parameters: through a point, or by a distance towards a side point. In the world's
+// frame the copy's world points are offset by the world operands and its image points are their
+// inverse map; in the image's, the world points are the map of the offset image points.
 struct TOffsetEdit {
+  TSelectionEdit::TFrame frame = TSelectionEdit::TFrame::Image;
   bool through = false;
   Fundal::T_POINT2D imagePoint{}, worldPoint{}; // the point passed through
   double imageDistance = 0, worldDistance = 0;
@@ -152,6 +197,7 @@ public:
   virtual VantorLib::IVantorVectors* Vectors() = 0;
   // See the top of this file.
   virtual Fundal::T_POINT2D WorldOf(const Fundal::T_POINT2D& image) = 0;
+  virtual bool ImageOf(const Fundal::T_POINT2D& world, Fundal::T_POINT2D& image) = 0;
   // See the top of this file. `copy` is false for Grip.
   virtual bool ShowsRecord(uint16_t kind, uint32_t appId) = 0;
   virtual int32_t EditRecord(uint32_t recordId, uint16_t kind, uint32_t appId, const TSelectionEdit& edit,
@@ -177,16 +223,27 @@ Fundal::TRefPtr<Planora::ICADEntity> MoveGrip(ISelectionEditSite& site, Planora:
                                              uint32_t grip, const Fundal::T_POINT2D& at, double clickPrecision,
                                              bool& refused);
 
+// The site's maps both ways.
+TPointMaps MapsOf(ISelectionEditSite& site);
+
+// Whether `edit` would take a point of a selected figure, in the image or in the world, past what a
+// project holds (VantorUsableNumbers: finite and within 1E15), or onto a world point the map has no
+// image point for: such an edit is refused whole, before anything changes. Walks every point of the
+// selection; an offset is judged by its distance and through point alone.
+bool SelectionEditPassesLimit(ISelectionEditSite& site, const TSelectionEdit& edit);
+bool OffsetPassesLimit(const TOffsetEdit& offset);
+
 // Whether an edit of the selection's points (a stretch, a scale; image units) would leave a selected
 // figure without size, within `precision` (a click's screen pixel, or what the world coordinates tell
 // apart, in image units; 0 for neither) or the rounding of its points; an entity that cannot be judged
 // does not refuse it.
 bool SelectionLeavesNoSize(Planora::ICADDrawing& drawing, const Planora::TCADPointsEdit& edit, double precision);
 
-// The turn of an align: in each frame (image, world) the angle of p2 - p4 minus that of p1 - p3, a
-// zero direction counting as angle 0. Each frame's turn is brought into (-pi, pi] and the two are
-// averaged as directions, so that 179 and -179 degrees give 180 rather than 0; so is the result.
-double AlignAngle(const Fundal::T_POINT2D (&image)[4], const Fundal::T_POINT2D (&world)[4]);
+// The turn of an align in one frame: the angle of p2 - p4 minus that of p1 - p3, a zero direction
+// counting as angle 0, brought into (-pi, pi].
+double AlignAngle(const Fundal::T_POINT2D (&points)[4]);
+// The rotate tool's angle of the direction from `centre` to `to`: 0 when they coincide.
+double DirectionAngle(const Fundal::T_POINT2D& centre, const Fundal::T_POINT2D& to);
 
 // A computed measure's length from its image ends: with a transform the distance of their world
 // points and the world-units flag set, without one the image distance and the flag clear.
@@ -196,6 +253,9 @@ void RecalcComputedMeasure(VantorLib::VantorRctfdMeasure& measure, Pictal::IGfxR
 // follow the image points, as every edit of a vector leaves them. The first failing vertex call is
 // answered.
 int32_t UpdateVectorWorldCoords(VantorLib::IVantorVector& vector, const TWorldOf& worldOf);
+// Every vertex's image point from its world x, y through `imageOf`: the image points follow the world
+// points of an edit made in the world. A world point without an image point: kFailed, nothing changed.
+int32_t UpdateVectorImageCoords(VantorLib::IVantorVector& vector, const TImageOf& imageOf);
 
 // A control point's object X and Y after its image point moved from `from` to `to`: by the
 // georeference's travel of the image point; with no georeference (null) they stay.

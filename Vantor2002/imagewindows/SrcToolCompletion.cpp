@@ -178,6 +178,7 @@ public:
   Planora::ICADDrawing* Drawing() override { return window_.Drawing(); }
   VantorLib::IVantorVectors* Vectors() override { return vectors_.get(); }
   T_POINT2D WorldOf(const T_POINT2D& image) override { return window_.SpacePointOf(image); }
+  bool ImageOf(const T_POINT2D& world, T_POINT2D& image) override { return window_.DrawingPointOf(world, image); }
   bool ShowsRecord(uint16_t kind, uint32_t appId) override {
     return IsControlPointEntity(kind, appId) || IsVanishingLine(kind, appId);
   }

@@ -464,6 +464,17 @@ T_POINT2D TBaseImageForm::SpacePointOf(const T_POINT2D& drawing) const {
   return space;
 }
 
+bool TBaseImageForm::DrawingPointOf(const T_POINT2D& space, T_POINT2D& drawing) const {
+  if (transform_ == nullptr) {
+    drawing = space;
+    return true;
+  }
+  T_POINT2D out{};
+  if (transform_->ApplyRotoTransInv(&space, &out) != Fundal::kOk) return false;
+  drawing = out;
+  return true;
+}
+
 QPoint TBaseImageForm::WindowPointOf(const T_POINT2D& drawing) const {
   const T_POINT2D at = WindowPointAt(drawing);
   return {WindowPixel(at.x), WindowPixel(at.y)};

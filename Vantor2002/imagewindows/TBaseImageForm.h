@@ -247,6 +247,9 @@ public:
   Fundal::T_POINT2D WindowPointAt(const Fundal::T_POINT2D& drawing) const;
   // A drawing point in space: through the window's transform, the drawing point itself without one.
   Fundal::T_POINT2D SpacePointOf(const Fundal::T_POINT2D& drawing) const;
+  // Its inverse, the drawing point of a point in space: false where the transform has none (a
+  // bilinear transform's fold), `drawing` then unchanged.
+  bool DrawingPointOf(const Fundal::T_POINT2D& space, Fundal::T_POINT2D& drawing) const;
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -31,6 +31,7 @@
 #include "VantorLib/IVantorVectors.h"
 #include "VantorLib/VantorModelRecords.h"
 #include "VantorLib/VantorVectorTypes.h"
+#include "imagewindows/IRctfdImgCmdCtx.h"
 #include "imagewindows/RctfdToolCompletion.h"
 #include "imagewindows/SelectionCommands.h"
 #include "imagewindows/SrcToolCompletion.h"
@@ -508,6 +509,293 @@ TEST(ControlPointEdits, OnAGeoreferencedImageFigureEditsCarryTheObjectPointByThe
                            centre.y + 50 * std::sin(angle) + 40 * std::cos(angle)};
     ExpectNearPoint(scene.Point().photoPt, turned, 1e-9, "image point");
     expectCarried(scene.Point(), turned, "object point");
+  }
+}
+
+
+// -- What is typed in world coordinates, and what in pixels --------------------------------------------------
+
+// The maps of a georeference users meet: a similarity not turned (where one frame's answer is the
+// other's), one turned 20 degrees, affines of unequal and of mirrored axes, a bilinear.
+const TModel kTypedModels[] = {
+    {"similarity, not turned", 0, [](const T_POINT2D& p) { return T_POINT2D{0.013 * p.x, 0.013 * p.y}; }},
+    {"similarity, turned 20 degrees", 0,
+     [](const T_POINT2D& p) {
+       const double s = 0.013, c = std::cos(20 * std::numbers::pi / 180), n = std::sin(20 * std::numbers::pi / 180);
+       return T_POINT2D{s * (c * p.x - n * p.y), s * (n * p.x + c * p.y)};
+     }},
+    kModels[2], // affine, unequal scales
+    kModels[1], // affine, mirrored axes
+    kModels[3], // bilinear
+};
+
+T_POINT2D Plus(const T_POINT2D& a, const T_POINT2D& b) { return {a.x + b.x, a.y + b.y}; }
+T_POINT2D Minus(const T_POINT2D& a, const T_POINT2D& b) { return {a.x - b.x, a.y - b.y}; }
+T_POINT2D Turned(const T_POINT2D& p, const T_POINT2D& c, double a) {
+  const T_POINT2D d = Minus(p, c);
+  return {c.x + d.x * std::cos(a) - d.y * std::sin(a), c.y + d.x * std::sin(a) + d.y * std::cos(a)};
+}
+T_POINT2D Reflected(const T_POINT2D& p, const T_POINT2D& a, const T_POINT2D& b) {
+  const T_POINT2D d = Minus(b, a);
+  const double t = ((p.x - a.x) * d.x + (p.y - a.y) * d.y) / (d.x * d.x + d.y * d.y);
+  return {2 * (a.x + t * d.x) - p.x, 2 * (a.y + t * d.y) - p.y};
+}
+double AngleOf(const T_POINT2D& d) { return std::atan2(d.y, d.x); }
+bool InBox(const T_POINT2D& p, const T_POINT2D& a, const T_POINT2D& b) {
+  return p.x >= std::min(a.x, b.x) && p.x <= std::max(a.x, b.x) && p.y >= std::min(a.y, b.y) && p.y <= std::max(a.y, b.y);
+}
+
+// One vertex of the scene before the edit, in the frame the edit is typed in (pixels, or the world: the
+// exact map of its pixel), with its vector's kind.
+struct TFramePoint {
+  T_POINT2D p;
+  int32_t kind;
+};
+
+// The typed edits. Points are given in the frame of the row (world coordinates or pixels), built from
+// `at`: the frame's point of a pixel, and `unit`: about 20 pixels in that frame.
+struct TTypedEdit {
+  const char* name;
+  const char* tool;
+  // The points typed, in order.
+  std::vector<T_POINT2D> (*points)(const std::function<T_POINT2D(const T_POINT2D&)>& at, double unit);
+  // Where the edit takes the scene's points (all of them, in order), by the typed points.
+  std::vector<T_POINT2D> (*oracle)(const std::vector<TFramePoint>& scene, const std::vector<T_POINT2D>& typed);
+  bool lineOnly = false;  // the offset: one line, its copy checked
+  bool worldOnly = false; // the scale: its factor is clicked in world coordinates in either mode
+};
+
+std::vector<T_POINT2D> MapAll(const std::vector<TFramePoint>& scene, const std::function<T_POINT2D(const T_POINT2D&)>& f) {
+  std::vector<T_POINT2D> out;
+  for (const TFramePoint& v : scene) out.push_back(f(v.p));
+  return out;
+}
+
+const TTypedEdit kTypedEdits[] = {
+    {"move", "_dragmove",
+     [](const auto& at, double unit) {
+       return std::vector<T_POINT2D>{at({150, 100}), Plus(at({150, 100}), {1.2 * unit, -0.65 * unit})};
+     },
+     [](const auto& scene, const auto& t) { return MapAll(scene, [&](const T_POINT2D& p) { return Plus(p, Minus(t[1], t[0])); }); }},
+    {"rotate by 30 degrees", "_rotate",
+     [](const auto& at, double) {
+       // As the command's angle answers it: the centre and a point 100 away in the angle's direction.
+       const double a = 30 * std::numbers::pi / 180;
+       return std::vector<T_POINT2D>{at({150, 100}), Plus(at({150, 100}), {100 * std::cos(a), 100 * std::sin(a)})};
+     },
+     [](const auto& scene, const auto& t) {
+       return MapAll(scene, [&](const T_POINT2D& p) { return Turned(p, t[0], 30 * std::numbers::pi / 180); });
+     }},
+    {"rotate to a direction", "_rotate",
+     [](const auto& at, double unit) { return std::vector<T_POINT2D>{at({150, 100}), Plus(at({150, 100}), {-0.4 * unit, 2.1 * unit})}; },
+     [](const auto& scene, const auto& t) {
+       return MapAll(scene, [&](const T_POINT2D& p) { return Turned(p, t[0], AngleOf(Minus(t[1], t[0]))); });
+     }},
+    {"scale", "_scale",
+     [](const auto& at, double) {
+       // As the command's factor answers it: the point `factor` to the right of the base.
+       return std::vector<T_POINT2D>{at({150, 100}), Plus(at({150, 100}), {1.5, 0})};
+     },
+     [](const auto& scene, const auto& t) {
+       return MapAll(scene, [&](const T_POINT2D& p) { return Plus(t[0], {1.5 * (p.x - t[0].x), 1.5 * (p.y - t[0].y)}); });
+     },
+     false, true},
+    {"mirror", "_mirror",
+     [](const auto& at, double unit) { return std::vector<T_POINT2D>{at({150, 100}), Plus(at({150, 100}), {0.7 * unit, 1.9 * unit})}; },
+     [](const auto& scene, const auto& t) { return MapAll(scene, [&](const T_POINT2D& p) { return Reflected(p, t[0], t[1]); }); }},
+    {"stretch", "_stretch",
+     [](const auto& at, double unit) {
+       const T_POINT2D a = at({100, 0}), b = at({175, 80});
+       return std::vector<T_POINT2D>{a, b, a, Plus(a, {0.9 * unit, 0.4 * unit})};
+     },
+     [](const auto& scene, const auto& t) {
+       const T_POINT2D shift = Minus(t[3], t[2]);
+       std::vector<T_POINT2D> out;
+       for (size_t i = 0; i < scene.size(); ++i) {
+         // A circle only whole: its centre and rim point are its two vertices.
+         bool inside = InBox(scene[i].p, t[0], t[1]);
+         if (scene[i].kind == VantorLib::kVectorCircle) {
+           const size_t first = i > 0 && scene[i - 1].kind == VantorLib::kVectorCircle ? i - 1 : i;
+           inside = InBox(scene[first].p, t[0], t[1]) && InBox(scene[first + 1].p, t[0], t[1]);
+         }
+         out.push_back(inside ? Plus(scene[i].p, shift) : scene[i].p);
+       }
+       return out;
+     }},
+    {"align", "_align",
+     [](const auto& at, double unit) {
+       const T_POINT2D p1 = at({50, 90}), p2 = Plus(p1, {1.5 * unit, 0.8 * unit});
+       return std::vector<T_POINT2D>{p1, p2, at({10, 60}), Plus(p2, {0.3 * unit, 2.2 * unit})};
+     },
+     [](const auto& scene, const auto& t) {
+       const double turn = AngleOf(Minus(t[1], t[3])) - AngleOf(Minus(t[0], t[2]));
+       return MapAll(scene, [&](const T_POINT2D& p) { return Turned(Plus(p, Minus(t[1], t[0])), t[1], turn); });
+     }},
+    {"offset", "_offset",
+     [](const auto& at, double unit) {
+       // As the command's distance answers it: (0, 0) and (d, 0), then the side.
+       return std::vector<T_POINT2D>{{0, 0}, {0.35 * unit, 0}, at({40, 60})};
+     },
+     [](const auto& scene, const auto& t) {
+       const double d = t[1].x;
+       const T_POINT2D a = scene[0].p, b = scene[1].p, e = Minus(b, a);
+       const double length = std::hypot(e.x, e.y);
+       T_POINT2D n{-e.y / length, e.x / length};
+       if ((t[2].x - a.x) * n.x + (t[2].y - a.y) * n.y < 0) n = {-n.x, -n.y};
+       return std::vector<T_POINT2D>{Plus(a, {d * n.x, d * n.y}), Plus(b, {d * n.x, d * n.y})};
+     },
+     true},
+};
+
+struct TTypedOutcome {
+  double frameError = 0; // of the result from the exact answer, in metres
+  double mapError = 0;   // of a world point from the map of its image point
+};
+
+// Types `edit`'s points into the window through its command context, in world coordinates or in
+// pixels, as the commands' answers do, and measures the result against the exact answer.
+TTypedOutcome RunTyped(const TModel& model, const T_POINT2D& offset, const TTypedEdit& edit, bool inWorld) {
+  const TMap truth = Truth(model, offset);
+  const auto georeference = Georeference(model.option, truth);
+  TGeoRig rig(georeference.get());
+  using namespace VantorLib;
+  if (edit.lineOnly) {
+    rig.AddVector(kVectorLine, {{10, 60}, {50, 90}}, truth);
+  } else {
+    rig.AddVector(kVectorLine, {{10, 60}, {50, 90}}, truth);
+    rig.AddVector(kVectorPolyline, {{120, 20}, {150, 60}, {190, 30}, {230, 70}}, truth);
+    rig.AddVector(kVectorCircle, {{300, 100}, {325, 100}}, truth);
+  }
+  rig.ShowAndSelectAll();
+  // The frame's point of a pixel, and 20 pixels in that frame (by the map's scale at the scene).
+  const auto at = [&](const T_POINT2D& p) { return inWorld ? truth(p) : p; };
+  const double unit = inWorld ? Distance(truth({150, 100}), truth({170, 100})) : 20;
+  std::vector<TFramePoint> scene;
+  uint32_t count = 0;
+  rig.Vectors()->GetCount(&count);
+  for (const auto& v : rig.Vertices()) scene.push_back({at(v.image), 0});
+  {
+    size_t k = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+      VantorLib::IVantorVector* vector = nullptr;
+      rig.Vectors()->GetVectorByIndex(i, &vector);
+      const auto held = Fundal::TRefPtr<VantorLib::IVantorVector>::Adopt(vector);
+      VantorLib::VantorVectorKind kind{};
+      vector->GetKind(&kind);
+      uint32_t n = 0;
+      vector->GetVtxCount(&n);
+      for (uint32_t j = 0; j < n; ++j) scene[k++].kind = kind.kind;
+    }
+  }
+  const std::vector<T_POINT2D> typed = edit.points(at, unit);
+  const std::vector<T_POINT2D> want = edit.oracle(scene, typed);
+  auto* ctx = new IRctfdImgCmdCtx(nullptr, *rig.form);
+  const auto heldCtx = Fundal::TRefPtr<IRctfdImgCmdCtx>::Adopt(ctx);
+  EXPECT_EQ(rig.owner->SelectToolByName(edit.tool), kOk);
+  for (const T_POINT2D& t : typed) {
+    const Fundal::T_POINT3D p{t.x, t.y, 0};
+    ctx->SimulateClick(&p, inWorld ? 0 : 1);
+  }
+  TTypedOutcome outcome;
+  const auto after = rig.Vertices();
+  const size_t first = edit.lineOnly ? scene.size() : 0;
+  EXPECT_EQ(after.size(), first + want.size()) << "the edit's figures";
+  for (size_t i = 0; i < want.size() && first + i < after.size(); ++i) {
+    const auto& v = after[first + i];
+    const T_POINT2D world{v.world.x, v.world.y};
+    const T_POINT2D expected = inWorld ? want[i] : truth(want[i]);
+    outcome.frameError = std::max(outcome.frameError, Distance(world, expected));
+  }
+  for (const auto& v : after) outcome.mapError = std::max(outcome.mapError, Distance({v.world.x, v.world.y}, truth(v.image)));
+  return outcome;
+}
+
+TEST(GeoreferencedEdits, WhatIsTypedInWorldCoordinatesOrInPixelsIsKeptExactlyInItsFrameWhateverTheMap) {
+  double largest[2] = {0, 0};
+  for (const TModel& model : kTypedModels) {
+    for (const T_POINT2D& offset : {T_POINT2D{0, 0}, T_POINT2D{5e5, 5e6}}) {
+      for (const bool inWorld : {true, false}) {
+        const std::string family = std::string(model.name) + (offset.x == 0 ? " at 0" : " at (5e5, 5e6)") +
+                                   (inWorld ? ", typed in world coordinates" : ", typed in pixels");
+        SCOPED_TRACE(family);
+        double worst = 0, worstMap = 0;
+        size_t wrong = 0, run = 0;
+        for (const TTypedEdit& edit : kTypedEdits) {
+          if (edit.worldOnly && !inWorld) continue;
+          ++run;
+          SCOPED_TRACE(edit.name);
+          const TTypedOutcome outcome = RunTyped(model, offset, edit, inWorld);
+          EXPECT_LE(outcome.frameError, kWorldTolerance) << "the result is not the typed edit's";
+          EXPECT_LE(outcome.mapError, kWorldTolerance) << "a world point off the map of its image point";
+          if (outcome.frameError > kWorldTolerance || outcome.mapError > kWorldTolerance) ++wrong;
+          worst = std::max(worst, outcome.frameError);
+          worstMap = std::max(worstMap, outcome.mapError);
+        }
+        largest[inWorld ? 0 : 1] = std::max({largest[inWorld ? 0 : 1], worst, worstMap});
+        std::printf("[ typed edits ] %s: %zu of %zu wrong, largest distance from the exact answer %.3g m, of a "
+                    "world point from its map %.3g m\n",
+                    family.c_str(), wrong, run, worst, worstMap);
+      }
+    }
+  }
+  std::printf("[ typed edits ] largest distance: typed in world %.3g m, typed in pixels %.3g m\n", largest[0], largest[1]);
+}
+
+// A grip dragged on the screen is kept in the pixels under every map: the vertex lands on the pixel, its
+// world point is the map of it.
+TEST(GeoreferencedEdits, AGripDragIsKeptInThePixelsWhateverTheMap) {
+  for (const TModel& model : kTypedModels) {
+    for (const T_POINT2D& offset : {T_POINT2D{0, 0}, T_POINT2D{5e5, 5e6}}) {
+      SCOPED_TRACE(std::string(model.name) + (offset.x == 0 ? " at 0" : " at (5e5, 5e6)"));
+      const TMap truth = Truth(model, offset);
+      const auto georeference = Georeference(model.option, truth);
+      TGeoRig rig(georeference.get());
+      rig.AddVector(VantorLib::kVectorPolyline, {{120, 20}, {150, 60}, {190, 30}}, truth);
+      rig.ShowAndSelectAll();
+      rig.DragGrip(rig.EntityIds().at(0), 1, {7.25, -4.5});
+      const auto after = rig.Vertices();
+      ASSERT_EQ(after.size(), 3u);
+      ExpectNearPoint(after[1].image, {157.25, 55.5}, 1e-9, "the vertex dragged");
+      for (const auto& v : after)
+        EXPECT_LE(Distance({v.world.x, v.world.y}, truth(v.image)), kWorldTolerance) << "world point off its map";
+    }
+  }
+}
+
+// A scale past the project's largest coordinate is refused whole: nothing changes; a scale within it is made.
+TEST(GeoreferencedEdits, AScaleTypedPastTheLargestCoordinateIsRefusedAndChangesNothing) {
+  const TMap truth = Truth(kModels[2], {5e5, 5e6});
+  const auto georeference = Georeference(kModels[2].option, truth);
+  TGeoRig rig(georeference.get());
+  rig.AddVector(VantorLib::kVectorPolyline, {{120, 20}, {150, 60}, {190, 30}}, truth);
+  rig.ShowAndSelectAll();
+  const auto before = rig.Vertices();
+  auto* ctx = new IRctfdImgCmdCtx(nullptr, *rig.form);
+  const auto heldCtx = Fundal::TRefPtr<IRctfdImgCmdCtx>::Adopt(ctx);
+  const auto scale = [&](double factor) {
+    // As the command's factor answers it: the base, then the point `factor` to its right in the world.
+    const T_POINT2D base = truth({150, 100});
+    ASSERT_EQ(rig.owner->SelectToolByName("_scale"), kOk);
+    const Fundal::T_POINT3D p1{base.x, base.y, 0}, p2{base.x + factor, base.y, 0};
+    ctx->SimulateClick(&p1, 0);
+    ctx->SimulateClick(&p2, 0);
+  };
+  scale(1e14);
+  const auto refused = rig.Vertices();
+  ASSERT_EQ(refused.size(), before.size());
+  for (size_t i = 0; i < before.size(); ++i) {
+    EXPECT_EQ(refused[i].image.x, before[i].image.x) << i;
+    EXPECT_EQ(refused[i].image.y, before[i].image.y) << i;
+    EXPECT_EQ(refused[i].world.x, before[i].world.x) << i;
+    EXPECT_EQ(refused[i].world.y, before[i].world.y) << i;
+  }
+  scale(2);
+  const auto made = rig.Vertices();
+  const T_POINT2D base = truth({150, 100});
+  for (size_t i = 0; i < before.size(); ++i) {
+    const T_POINT2D w{before[i].world.x, before[i].world.y};
+    ExpectNearPoint({made[i].world.x, made[i].world.y}, Plus(base, {2 * (w.x - base.x), 2 * (w.y - base.y)}),
+                    kWorldTolerance, "scaled by 2 in the world");
   }
 }
 

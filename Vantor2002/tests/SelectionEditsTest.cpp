@@ -511,25 +511,22 @@ void TurnOf(double degrees, T_POINT2D (&p)[4]) {
   p[3] = {20 - std::cos(a), 30 - std::sin(a)};
 }
 
-TEST(AlignAngle, AveragesTheTwoFramesAsDirections) {
+// The turn is taken in the one frame the align was given in (the two frames turn alike only under a
+// similarity), brought into (-180, 180] degrees.
+TEST(AlignAngle, IsTheTurnOfItsFrameWithinAHalfTurn) {
   const struct {
-    double image, world, want;
-  } rows[] = {{179, -179, 180}, {-179, 179, 180}, {30, 40, 35}, {-10, 10, 0}, {90, 90, 90}, {-170, 170, 180}};
+    double turn, want;
+  } rows[] = {{179, 179}, {-179, -179}, {30, 30}, {-10, -10}, {90, 90}, {180, 180}, {-170, -170}};
   for (const auto& row : rows) {
-    T_POINT2D image[4], world[4];
-    TurnOf(row.image, image);
-    TurnOf(row.world, world);
-    const double got = AlignAngle(image, world) * 180 / std::numbers::pi;
-    if (row.want == 180)
-      EXPECT_NEAR(std::abs(got), 180, 1e-9) << row.image << " / " << row.world;
-    else
-      EXPECT_NEAR(got, row.want, 1e-9) << row.image << " / " << row.world;
+    T_POINT2D points[4];
+    TurnOf(row.turn, points);
+    EXPECT_NEAR(AlignAngle(points) * 180 / std::numbers::pi, row.want, 1e-9) << row.turn;
   }
 }
 
 TEST(AlignAngle, ZeroDirectionsGiveNoTurn) {
   const T_POINT2D same[4] = {{1, 2}, {3, 4}, {1, 2}, {3, 4}};
-  EXPECT_EQ(AlignAngle(same, same), 0);
+  EXPECT_EQ(AlignAngle(same), 0);
 }
 
 TEST(AlignSelection, BringsTheFirstPairTogetherAndTurnsTheSecondOntoIt) {
@@ -762,6 +759,10 @@ struct TRandomEditSite final : ISelectionEditSite {
   Planora::ICADDrawing* Drawing() override { return drawing.get(); }
   VantorLib::IVantorVectors* Vectors() override { return vectors.get(); }
   T_POINT2D WorldOf(const T_POINT2D& image) override { return {3000 - 0.02 * image.y, 7000 + 0.02 * image.x}; }
+  bool ImageOf(const T_POINT2D& world, T_POINT2D& image) override {
+    image = {(world.y - 7000) / 0.02, (3000 - world.x) / 0.02};
+    return true;
+  }
   bool ShowsRecord(uint16_t, uint32_t) override { return false; }
   int32_t EditRecord(uint32_t, uint16_t, uint32_t, const TSelectionEdit&, bool) override {
     return Fundal::kFailed;

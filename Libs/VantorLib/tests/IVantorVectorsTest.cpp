@@ -446,9 +446,10 @@ TEST(IVantorVectorsApplyGeometricFx, StopsAtTheFirstRefusal) {
   EXPECT_EQ(vectors->ApplyGeometricFx(nullptr), kInvalidArg);
 }
 
-// The world points follow the image points through a map that is no similarity (an affine with
-// mirrored, unequal axes), z kept; a vector without an interface object marks the collection.
-TEST(IVantorVectorsSetWorldFromImageByRuntimeID, TakesEveryWorldPointFromItsImagePoint) {
+// An edit of every vertex in one walk: here the image points moved and the world points taken from them
+// through a map that is no similarity (an affine with mirrored, unequal axes), z kept; a vector without
+// an interface object marks the collection.
+TEST(IVantorVectorsEditVerticesByRuntimeID, EditsEveryImageAndWorldPointInPlace) {
   auto vectors = MakeVectors();
   {
     VectorRef polyline = AddVector(*vectors, kVectorPolyline, {{0, 0}, {4, 1}, {7, -3}});
@@ -457,20 +458,27 @@ TEST(IVantorVectorsSetWorldFromImageByRuntimeID, TakesEveryWorldPointFromItsImag
     ASSERT_EQ(polyline->SetVtx(1, &v), kOk);
   }
   const auto map = [](const Fundal::T_POINT2D& p) { return Fundal::T_POINT2D{5e5 + 0.25 * p.y, 5e6 + 0.5 * p.x}; };
+  const auto edit = [&map](Fundal::T_POINT2D& image, Fundal::T_POINT3D& world) {
+    image = {image.x + 2, image.y - 1};
+    const Fundal::T_POINT2D xy = map(image);
+    world.x = xy.x;
+    world.y = xy.y;
+  };
   vectors->SetModified(0);
-  ASSERT_EQ(vectors->SetWorldFromImageByRuntimeID(RuntimeIdAt(*vectors, 0), map), kOk);
+  ASSERT_EQ(vectors->EditVerticesByRuntimeID(RuntimeIdAt(*vectors, 0), edit), kOk);
   EXPECT_EQ(vectors->CheckModified(), kOk);
   IVantorVector* found = nullptr;
   ASSERT_EQ(vectors->GetVectorByIndex(0, &found), kOk);
   const VectorRef polyline = VectorRef::Adopt(found);
   const auto vertices = Testing::VerticesOf(*polyline);
   ASSERT_EQ(vertices.size(), 3u);
+  Testing::ExpectPointsNear(Testing::ImagePoints(*polyline), {{2, -1}, {6, 0}, {9, -4}}, 0);
   for (const VantorVectorVertex& v : vertices) {
     EXPECT_EQ(v.world.x, map(v.image).x);
     EXPECT_EQ(v.world.y, map(v.image).y);
   }
   EXPECT_EQ(vertices[1].world.z, 3.5);
-  EXPECT_EQ(vectors->SetWorldFromImageByRuntimeID(0, map), kInvalidArg) << "no live vector";
+  EXPECT_EQ(vectors->EditVerticesByRuntimeID(0, edit), kInvalidArg) << "no live vector";
 }
 
 TEST(IVantorVectorsEnumVectors, WalksInOrderAndStops) {
