@@ -7,6 +7,7 @@
 #include "Fundal/TRefPtr.h"
 #include "Gestra/IToolManager.h"
 #include "Gestra/ToolRecords.h"
+#include "Gestra/TypedPoints.h"
 #include "Ordonna/ICmdIOTarget.h"
 #include "Ordonna/ICmdProcessor.h"
 #include "Penvale/TToolGeometry.h"
@@ -85,7 +86,9 @@ int32_t IImageCmdCtx::SimulateClick(const Fundal::T_POINT3D* point, int32_t flag
   if (tools == nullptr) return kFailed;
   Fundal::T_POINT2D image{point->x, point->y};
   Fundal::T_POINT3D world = *point;
+  bool typedInWorld = false;
   if (const auto transform = Fundal::TRefPtr<Pictal::IGfxRotoTrans>::Adopt(AcquireTransform())) {
+    typedInWorld = flag == 0;
     if (flag != 0) {
       Fundal::T_POINT2D xy{};
       transform->ApplyRotoTrans(&image, &xy);
@@ -104,6 +107,7 @@ int32_t IImageCmdCtx::SimulateClick(const Fundal::T_POINT3D* point, int32_t flag
   click.pt.device = {Penvale::ClampToInt32(image.x), Penvale::ClampToInt32(image.y)};
   click.pt.logic = image;
   click.pt.real = world;
+  if (typedInWorld) click.pt.view1 = Gestra::kViewRealTyped;
   click.button = Gestra::kToolButtonLeft;
   return tools->RouteTypedClick(&click.hdr);
 }

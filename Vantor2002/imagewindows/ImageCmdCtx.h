@@ -63,8 +63,8 @@ public:
   int32_t SelectTool(const char* toolName) override;
   // The point as an 84-byte click record (type 3, left button) to the tool owner's RouteTypedClick: flag
   // nonzero, x and y are image coordinates and the world point's x, y are their transform (z kept);
-  // flag 0, the point is a world point and the image point its inverse transform. Without a transform
-  // both stay as given. The device point is the image point truncated toward zero and kept to the
+  // flag 0, the point is a world point and the image point its inverse transform, and its view word 1
+  // says so (Gestra::kViewRealTyped). Without a transform both stay as given. The device point is the image point truncated toward zero and kept to the
   // 32-bit range (NaN gives 0). Null point: kInvalidArg; without an owner kFailed.
   int32_t SimulateClick(const Fundal::T_POINT3D* point, int32_t flag) override;
   // With no other handler running again (flag 0), "_select" when the tool manager asks for it. kOk.
