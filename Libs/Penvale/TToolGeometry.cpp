@@ -1,5 +1,7 @@
 #include "Penvale/TToolGeometry.h"
 
+#include "Gestra/TypedPoints.h"
+
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -62,26 +64,30 @@ void TurnAbout(const ToolEventCoords& anchor, const ToolEventCoords& point, doub
 
 namespace {
 
-// A squared device coordinate: first + s * |to - from|, clamped to the int32 range.
-int32_t SquaredDevice(int32_t first, double sign, int32_t from, int32_t to) {
-  return ClampToInt32(double(first) + sign * std::fabs(double(to) - double(from)));
+double SignOf(double d) { return d >= 0.0 ? 1.0 : -1.0; }
+
+// The coordinate `to` squared on `from`: |extent| away from it, on the side `to` lies.
+double Squared(double from, double to, double extent) { return from + SignOf(to - from) * std::fabs(extent); }
+
+// The same for device coordinates, clamped to the int32 range.
+int32_t SquaredDevice(int32_t from, int32_t to, int32_t extentFrom, int32_t extentTo) {
+  return ClampToInt32(Squared(from, to, double(extentTo) - double(extentFrom)));
 }
 
 }  // namespace
 
 void SquareCorner(const ToolEventCoords& first, ToolEventCoords& second) {
-  const double dx = second.real.x - first.real.x;
-  const double dy = second.real.y - first.real.y;
+  const bool real = Gestra::TypedInReal(second);
+  const double dx = real ? second.real.x - first.real.x : second.logic.x - first.logic.x;
+  const double dy = real ? second.real.y - first.real.y : second.logic.y - first.logic.y;
   if (std::fabs(dx) < std::fabs(dy)) {
-    const double s = dy >= 0.0 ? 1.0 : -1.0;
-    second.device.y = SquaredDevice(first.device.y, s, first.device.x, second.device.x);
-    second.logic.y = first.logic.y + s * std::fabs(second.logic.x - first.logic.x);
-    second.real.y = first.real.y + s * std::fabs(dx);
+    second.device.y = SquaredDevice(first.device.y, second.device.y, first.device.x, second.device.x);
+    second.logic.y = Squared(first.logic.y, second.logic.y, second.logic.x - first.logic.x);
+    second.real.y = Squared(first.real.y, second.real.y, second.real.x - first.real.x);
   } else {
-    const double s = dx >= 0.0 ? 1.0 : -1.0;
-    second.device.x = SquaredDevice(first.device.x, s, first.device.y, second.device.y);
-    second.logic.x = first.logic.x + s * std::fabs(second.logic.y - first.logic.y);
-    second.real.x = first.real.x + s * std::fabs(dy);
+    second.device.x = SquaredDevice(first.device.x, second.device.x, first.device.y, second.device.y);
+    second.logic.x = Squared(first.logic.x, second.logic.x, second.logic.y - first.logic.y);
+    second.real.x = Squared(first.real.x, second.real.x, second.real.y - first.real.y);
   }
 }
 

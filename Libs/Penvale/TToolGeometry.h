@@ -31,10 +31,14 @@ double SnapTurn(double angle, double step);
 void TurnAbout(const Gestra::ToolEventCoords& anchor, const Gestra::ToolEventCoords& point, double turnRad,
                Gestra::ToolEventCoords& out);
 
-// Squares the second corner of a rectangle on the first: with d = second - first in real coordinates,
-// when |dx| < |dy| the y extent is replaced by the x extent (device y = y1 + s|device dx|, logic y =
-// y1 + s|logic dx|, real y = y1 + s|dx|, s the sign of dy); otherwise the x extent by the y extent the
-// same way. The other fields stay. The logic corner keeps its fraction: cut to a whole pixel, a square
+// Squares the second corner of a rectangle on the first: with d = second - first in the frame the
+// corner was given in (real coordinates for a point typed in them, Gestra::TypedInReal; else logic
+// coordinates, whose axes the view and its rubber band show), when |dx| < |dy| the y extent is replaced
+// by the x extent in each frame (device y = y1 + s|device dx|, logic y = y1 + s|logic dx|, real y = y1 +
+// s|real dx|, s the sign of that frame's dy, +1 for 0); otherwise the x extent by the y extent the same
+// way. Only the frame given is squared as the user meant it: under a turned or unequal transform the
+// other frame's corner is not its map, and the receiver takes it again from the frame given. The other
+// fields stay. The logic corner keeps its fraction: cut to a whole pixel, a square
 // typed in metres on coarse pixels would lose up to a pixel of its side, and below a pixel all of it.
 void SquareCorner(const Gestra::ToolEventCoords& first, Gestra::ToolEventCoords& second);
 

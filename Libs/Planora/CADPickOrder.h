@@ -1,5 +1,6 @@
 // The order in which clicks at one place take the figures they hit: the nearest first, and among those
-// equally near the one drawn last, as it lies on top. Figures that coincide (a short line drawn along a
+// equally near the one a user aims at there (PickRank: a point's mark before an edge, an edge before the
+// fill of a hatch inside it), then the one drawn last, as it lies on top. Figures that coincide (a short line drawn along a
 // longer one, a text over a line) are all hit by one click; one click takes one of them, and each click
 // again at that place the next.
 //
@@ -19,7 +20,13 @@ struct TCADPickHit {
   CADEntityDataHdr* record;
   int64_t position; // in drawing order: larger was drawn later
   double distance;  // from the click, 0 for a click inside a figure
+  int32_t rank = 1; // PickRank of the record's kind: lower is taken first among equally near hits
 };
+
+// Among figures equally near a click, what a user aims at: a point (a mark one clicks on) 0, a hatch (a
+// fill one clicks through to its outline's edge) 2, every other kind 1. A measure or a figure drawn over
+// a control point, or a hatch over its outline, would otherwise take the click meant for what lies under.
+int32_t PickRank(uint16_t kind);
 
 // Sorts `hits` into the order clicks take them. Two hits at one position keep their order.
 void OrderPickHits(std::span<TCADPickHit> hits, double sameNear);

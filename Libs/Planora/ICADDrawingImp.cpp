@@ -491,7 +491,7 @@ int32_t ICADDrawingImp::PickOrder(const CADSelectParams& params, double sameNear
     }
     if (!hitAt(record, params.Tolerance)) return shortOfMemory;
     const double distance = PickDistance(params.Tolerance, [&](double t) { return hitAt(record, t); });
-    hits.push_back({record, position, distance});
+    hits.push_back({record, position, distance, PickRank(record->Type)});
     return shortOfMemory;
   };
   int32_t answer = kOk;

@@ -45,14 +45,50 @@ int32_t CollectVectorCB(ICADEntity* entity, void* user) {
   return kGoOn;
 }
 
-bool HasBoundaryAmong(VantorLib::IVantorVectorHatch& hatch, const TVectorIds& ids) {
-  uint32_t count = 0;
-  hatch.GetPathVectorCount(&count);
-  for (uint32_t i = 0; i < count; ++i) {
+// How many of the hatch's boundary vectors are among `ids` (sorted), and how many it has.
+struct TBoundaryCount {
+  uint32_t among = 0, all = 0;
+};
+
+TBoundaryCount BoundariesAmong(VantorLib::IVantorVectorHatch& hatch, const TVectorIds& ids) {
+  TBoundaryCount count;
+  hatch.GetPathVectorCount(&count.all);
+  for (uint32_t i = 0; i < count.all; ++i) {
     VantorVectorUniqueID_Dymmy id = VantorLib::kNoVectorUniqueID;
-    if (hatch.GetPathVectorID(i, &id) == kOk && std::binary_search(ids.begin(), ids.end(), id)) return true;
+    if (hatch.GetPathVectorID(i, &id) == kOk && std::binary_search(ids.begin(), ids.end(), id)) ++count.among;
   }
-  return false;
+  return count;
+}
+
+bool Same(const Fundal::T_POINT2D& a, const Fundal::T_POINT2D& b) { return a.x == b.x && a.y == b.y; }
+
+// Whether the hatch's paths are still the outlines of its boundary vectors, image point for image
+// point, as they were made (every vertex of a figure's outline, a circle's centre and rim): an edit of
+// the hatch without them moves the paths off; a copy of it leaves them. A boundary the collection no
+// longer holds cannot tell, and counts as followed.
+bool OnItsBoundaries(VantorLib::IVantorVectorHatch& hatch, VantorLib::IVantorVectors& vectors) {
+  uint32_t boundaries = 0, pathVertices = 0, at = 0;
+  hatch.GetPathVectorCount(&boundaries);
+  hatch.GetPathVertexCount(&pathVertices);
+  for (uint32_t i = 0; i < boundaries; ++i) {
+    VantorVectorUniqueID_Dymmy id = VantorLib::kNoVectorUniqueID;
+    VantorLib::IVantorVector* found = nullptr;
+    if (hatch.GetPathVectorID(i, &id) != kOk || vectors.GetVectorByUniqueID(id, &found) != kOk || found == nullptr)
+      return true;
+    const auto boundary = Fundal::TRefPtr<VantorLib::IVantorVector>::Adopt(found);
+    uint32_t count = 0;
+    boundary->GetVtxCount(&count);
+    for (uint32_t k = 0; k < count; ++k, ++at) {
+      VantorLib::VantorVectorVertex vertex{};
+      vertex.size = sizeof vertex;
+      VantorLib::VantorHatchPathVertex path{};
+      path.size = sizeof path;
+      if (at >= pathVertices || boundary->GetVtx(k, &vertex) != kOk || hatch.GetPathVertex(at, &path) != kOk ||
+          !Same(vertex.image, path.image))
+        return false;
+    }
+  }
+  return at == pathVertices;
 }
 
 void RefillEntity(Planora::ICADDrawing& drawing, VantorLib::IVantorVector& vector,
@@ -110,7 +146,16 @@ void FollowBoundaries(Planora::ICADDrawing& drawing, VantorLib::IVantorVectors& 
   std::sort(ids.begin(), ids.end());
   for (const THatchRef& held : hatches) {
     auto* hatch = Fundal::CastTo<VantorLib::IVantorVectorHatch, VantorLib::IVantorVectorHatchImp>(held.get());
-    if (!HasBoundaryAmong(*hatch, ids)) continue;
+    const TBoundaryCount boundaries = BoundariesAmong(*hatch, ids);
+    VantorVectorUniqueID_Dymmy id = VantorLib::kNoVectorUniqueID;
+    const bool hatchEdited = held->GetUniqueID(&id) == kOk && std::binary_search(ids.begin(), ids.end(), id);
+    // Where the user put a hatch without its outlines, there it stays: following them again would undo it.
+    if (hatchEdited && boundaries.among < boundaries.all && !OnItsBoundaries(*hatch, vectors)) {
+      hatch->MakeNonAssociative();
+      RefillEntity(drawing, *held.get(), show);
+      continue;
+    }
+    if (boundaries.among == 0) continue;
     const int32_t rebuilt = static_cast<VantorLib::IVantorVectorHatchImp*>(hatch)->RebuildPaths();
     // A cut link changes the entity's flag too; only a failure for memory leaves everything as it was.
     if (rebuilt != Fundal::kOutOfMemory) RefillEntity(drawing, *held.get(), show);

@@ -11,6 +11,7 @@
 #include "Fundal/TRefPtr.h"
 #include "Gestra/IToolManager.h"
 #include "Gestra/ToolRecords.h"
+#include "Gestra/TypedPoints.h"
 #include "Ordonna/ICmdIOTarget.h"
 #include "Ordonna/ICmdProcessor.h"
 #include "Penvale/TToolGeometry.h"
@@ -147,6 +148,7 @@ int32_t IImageCmdCtx::SimulateClick(const Fundal::T_POINT3D* point, int32_t flag
   click.pt.device = {Penvale::ClampToInt32(image.x), Penvale::ClampToInt32(image.y)};
   click.pt.logic = image;
   click.pt.real = world;
+  if (inWorld) click.pt.view1 = Gestra::kViewRealTyped;
   click.button = Gestra::kToolButtonLeft;
   tools->NoteTypedPoint(click.pt, inWorld);
   return tools->RouteTypedClick(&click.hdr);

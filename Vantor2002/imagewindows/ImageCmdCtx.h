@@ -67,12 +67,12 @@ public:
   int32_t SelectTool(const char* toolName) override;
   // The point as an 84-byte click record (type 3, left button) to the tool owner's RouteTypedClick: flag
   // nonzero, x and y are image coordinates and the world point's x, y are their transform (z kept);
-  // flag 0, the point is a world point and the image point its inverse transform. Without a transform
-  // both stay as given. The device point is the image point truncated toward zero and kept to the
-  // 32-bit range (NaN gives 0). Null point: kInvalidArg; without an owner kFailed. A point given in
-  // pixels (flag nonzero, or no transform) more than the image's width or height beyond its edges is
-  // refused: the command line names it, how far off it lies and the image's size, and the answer is
-  // Ordonna::kClickRefused.
+  // flag 0, the point is a world point and the image point its inverse transform, and its view word 1
+  // says so (Gestra::kViewRealTyped). Without a transform both stay as given. The device point is the
+  // image point truncated toward zero and kept to the 32-bit range (NaN gives 0). Null point:
+  // kInvalidArg; without an owner kFailed. A point given in pixels (flag nonzero, or no transform) more
+  // than the image's width or height beyond its edges is refused: the command line names it, how far off
+  // it lies and the image's size, and the answer is Ordonna::kClickRefused.
   int32_t SimulateClick(const Fundal::T_POINT3D* point, int32_t flag) override;
   // With no other handler running again (flag 0), "_select" when the tool manager asks for it. kOk.
   int32_t CmdHandlerTerminated(Ordonna::TCmdCtxRegEntry* entry, int32_t flag) override;

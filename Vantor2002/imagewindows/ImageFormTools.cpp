@@ -401,6 +401,9 @@ void IImageFormToolsImp::NoteTypedPoint(const ToolEventCoords& point, bool inWor
 }
 
 TPointFrame IImageFormToolsImp::FrameOf(const ToolEventCoords& point) {
+  // The mark survives a tool that reshapes the point (a square's second corner); the record of typed
+  // points tells typed pixels from clicks.
+  if (Gestra::TypedInReal(point)) return TPointFrame::TypedWorld;
   const uint32_t held = std::min<uint32_t>(typedCount_, typed_.size());
   for (uint32_t k = 1; k <= held; ++k) {
     const TTypedPoint& t = typed_[(typedCount_ - k) % typed_.size()];

@@ -15,6 +15,7 @@
 #include "Fundal/TRefPtr.h"
 #include "Gestra/ITool.h"
 #include "Gestra/IToolManager.h"
+#include "Gestra/TypedPoints.h"
 #include "Ordonna/ICmdIOTarget.h"
 #include "Penvale/CADToolRecords.h"
 #include "Penvale/ICADToolOffset.h"
@@ -215,15 +216,48 @@ void CornersOf(const T_POINT2D& a, const T_POINT2D& b, T_POINT2D (&out)[4]) {
   out[3] = {b.x, a.y};
 }
 
-int32_t PlanRectangle(TRectifiedImageForm&, const ToolNotificationHdr& hdr, TVectorPlan& plan) {
-  const auto& r = As<Penvale::ToolNotifyTwoPoints>(hdr);
-  T_POINT2D image[4], world[4];
-  CornersOf(ImageOf(r.p1), ImageOf(r.p2), image);
-  CornersOf(WorldXY(r.p1), WorldXY(r.p2), world);
-  const double z[4] = {r.p1.real.z, r.p1.real.z, r.p2.real.z, r.p2.real.z};
-  plan.kind = VantorLib::kVectorRectangle;
-  for (int i = 0; i < 4; ++i) plan.vertices.push_back(Vertex(image[i], {world[i].x, world[i].y, z[i]}));
+// A figure whose shape its points do not give vertex by vertex (the corners of a rectangle, a circle's
+// rim) is made in the frame the user gave its last point in: typed in world coordinates, in the world,
+// its image points the inverse of the georeference; clicked, or typed in pixels, in the image, its world
+// points the georeference. So what the user typed or saw is what the drawing holds, and every world
+// point is the map of its image point.
+bool InWorld(TRectifiedImageForm& window, const ToolEventCoords& last) {
+  return window.Transform() != nullptr && Gestra::TypedInReal(last);
+}
+
+// The vertex at `at`, a point of the frame `inWorld` names, with the world z `z`.
+int32_t FrameVertex(TRectifiedImageForm& window, bool inWorld, const T_POINT2D& at, double z, VantorVectorVertex& out) {
+  if (!inWorld) {
+    const T_POINT2D world = window.SpacePointOf(at);
+    out = Vertex(at, {world.x, world.y, z});
+    return kOk;
+  }
+  T_POINT2D image{};
+  if (const int32_t code = window.Transform()->ApplyRotoTransInv(&at, &image); code != kOk) return code;
+  out = Vertex(image, {at.x, at.y, z});
   return kOk;
+}
+
+// Four corners on the two points, with sides along the axes of the frame they were given in; `z` of
+// each corner from the two points' z.
+int32_t PlanFourCorners(TRectifiedImageForm& window, const Penvale::ToolNotifyTwoPoints& r, int32_t kind,
+                        const double (&z)[4], TVectorPlan& plan) {
+  const bool inWorld = InWorld(window, r.p2);
+  T_POINT2D corners[4];
+  CornersOf(inWorld ? WorldXY(r.p1) : ImageOf(r.p1), inWorld ? WorldXY(r.p2) : ImageOf(r.p2), corners);
+  for (int i = 0; i < 4; ++i) {
+    VantorVectorVertex v{};
+    if (const int32_t code = FrameVertex(window, inWorld, corners[i], z[i], v); code != kOk) return code;
+    plan.vertices.push_back(v);
+  }
+  plan.kind = kind;
+  return kOk;
+}
+
+int32_t PlanRectangle(TRectifiedImageForm& window, const ToolNotificationHdr& hdr, TVectorPlan& plan) {
+  const auto& r = As<Penvale::ToolNotifyTwoPoints>(hdr);
+  const double z[4] = {r.p1.real.z, r.p1.real.z, r.p2.real.z, r.p2.real.z};
+  return PlanFourCorners(window, r, VantorLib::kVectorRectangle, z, plan);
 }
 
 // A refusal of what the user gave, said on the command line; the cycle ends as a finished one.
@@ -232,36 +266,36 @@ int32_t Refuse(const std::string& text) {
   return kOk;
 }
 
-// The square's side corners lie off the two clicked points, so their world points exist only through
-// the window's transform: without one the square is refused.
+// The square tool squares its second corner in the frame it was given in, so the two points are the
+// ends of the square's diagonal there. Its side corners lie off the two points: without a georeference
+// they would have no world points, and the square is refused.
 int32_t PlanSquare(TRectifiedImageForm& window, const ToolNotificationHdr& hdr, TVectorPlan& plan) {
-  Pictal::IGfxRotoTrans* transform = window.Transform();
-  if (transform == nullptr) return Refuse(Toolra::FormatChecked(GetAppMessage(kMsgSquareNeedsGeoreference),
-                                                                  {MenuPathText("ComputeGeoRefCmd", GetAppMessage)}));
+  if (window.Transform() == nullptr)
+    return Refuse(Toolra::FormatChecked(GetAppMessage(kMsgSquareNeedsGeoreference),
+                                        {MenuPathText("ComputeGeoRefCmd", GetAppMessage)}));
   const auto& r = As<Penvale::ToolNotifyTwoPoints>(hdr);
-  T_POINT2D image[4];
-  CornersOf(ImageOf(r.p1), ImageOf(r.p2), image);
   const double z1 = r.p1.real.z, z2 = r.p2.real.z, mean = (z1 + z2) / 2;
   const double z[4] = {z1, mean, z2, mean};
-  for (int i = 0; i < 4; ++i) {
-    T_POINT2D world{};
-    if (const int32_t code = transform->ApplyRotoTrans(&image[i], &world); code != kOk) return code;
-    plan.vertices.push_back(Vertex(image[i], {world.x, world.y, z[i]}));
-  }
-  plan.kind = VantorLib::kVectorSquare;
-  return kOk;
+  return PlanFourCorners(window, r, VantorLib::kVectorSquare, z, plan);
 }
 
-// Centre and the point at the radius along +x, fitted apart in the image and in the world.
-int32_t PlanCircle3P(TRectifiedImageForm&, const ToolNotificationHdr& hdr, TVectorPlan& plan) {
+// Centre and the point at the radius along +x of the circle through the three points, fitted in the
+// frame they were given in (a circle in the world stays one there; in the image its image points are
+// the inverse map of its centre and rim).
+int32_t PlanCircle3P(TRectifiedImageForm& window, const ToolNotificationHdr& hdr, TVectorPlan& plan) {
   const auto& r = As<Penvale::ToolNotifyThreePoints>(hdr);
-  const Trigal::T_CIRCLE2D image(ImageOf(r.p1), ImageOf(r.p2), ImageOf(r.p3));
-  const Trigal::T_CIRCLE2D world(WorldXY(r.p1), WorldXY(r.p2), WorldXY(r.p3));
-  if (image.Valid == 0 || world.Valid == 0) return Refuse(GetAppMessage(kMsgNoCircleThrough));
-  const double z = r.p1.real.z, ri = static_cast<double>(image.R), rw = static_cast<double>(world.R);
+  const bool inWorld = InWorld(window, r.p3);
+  const auto in = [inWorld](const ToolEventCoords& c) { return inWorld ? WorldXY(c) : ImageOf(c); };
+  const Trigal::T_CIRCLE2D circle(in(r.p1), in(r.p2), in(r.p3));
+  if (circle.Valid == 0) return Refuse(GetAppMessage(kMsgNoCircleThrough));
+  const double z = r.p1.real.z, radius = static_cast<double>(circle.R);
+  const T_POINT2D points[2] = {circle.Center, {circle.Center.x + radius, circle.Center.y}};
+  for (const T_POINT2D& p : points) {
+    VantorVectorVertex v{};
+    if (const int32_t code = FrameVertex(window, inWorld, p, z, v); code != kOk) return code;
+    plan.vertices.push_back(v);
+  }
   plan.kind = VantorLib::kVectorCircle;
-  plan.vertices = {Vertex(image.Center, {world.Center.x, world.Center.y, z}),
-                   Vertex({image.Center.x + ri, image.Center.y}, {world.Center.x + rw, world.Center.y, z})};
   return kOk;
 }
 
@@ -559,15 +593,14 @@ void FollowEdit(TRectifiedImageForm& window, Edited edited) {
       [&window](Planora::ICADEntity& hatch) { window.UpdateEntityDisplay(&hatch, 1); });
 }
 
-// After an edit: the drawing recorded again and shown, the two-point read-out cleared, and the
-// selection tool taken up again when asked; the property panels learn of the change when asked.
-void AfterEdit(TRectifiedImageForm& window, bool selectTool, bool selectionChanged) {
+// After every edit: the hatches that follow the edited vectors, the two-point read-out cleared, the
+// selection tool taken up again when asked, and the window's refresh, whose selection change shows the
+// property panel and the tables what is stored now.
+void AfterEdit(TRectifiedImageForm& window, bool selectTool) {
   FollowEdit(window, SelectedVectorIds);
-  if (window.DisplayList() != nullptr) window.RebuildDisplayList(0);
-  window.PaintBox()->Invalidate();
   window.ShowMoreCoordsInfo(nullptr, nullptr, false);
   if (selectTool && window.ToolOwner() != nullptr) window.ToolOwner()->SelectToolByName("_select");
-  if (selectionChanged) window.HandleSelectionChange();
+  RefreshWindow(window);
 }
 
 T_POINT2D ImageDelta(const ToolEventCoords& from, const ToolEventCoords& to) {
@@ -622,7 +655,7 @@ int32_t DragSelection(TRectifiedImageForm& window, const ToolNotificationHdr& hd
   const TSelectionEdit edit = InFrame(TSelectionEdit::Move(ImageDelta(r.p1, r.p2), WorldDelta(r.p1, r.p2)), site,
                                       TypedInWorld(window, r.p2));
   EditUnlessPastLimit(site, edit, DragCopies(window.ToolOwner()), AnyTyped(window, {&r.p1, &r.p2}));
-  AfterEdit(window, true, false);
+  AfterEdit(window, true);
   return kOk;
 }
 
@@ -634,7 +667,7 @@ int32_t MirrorSelection(TRectifiedImageForm& window, const ToolNotificationHdr& 
       InFrame(TSelectionEdit::Mirror(ImageOf(r.p1), ImageOf(r.p2), WorldXY(r.p1), WorldXY(r.p2)), site,
               TypedInWorld(window, r.p2));
   EditUnlessPastLimit(site, edit, false, AnyTyped(window, {&r.p1, &r.p2}));
-  AfterEdit(window, true, false);
+  AfterEdit(window, true);
   return kOk;
 }
 
@@ -648,7 +681,7 @@ int32_t RotateSelection(TRectifiedImageForm& window, const ToolNotificationHdr& 
   const double angle = inWorld ? DirectionAngle(WorldXY(r.p1), WorldXY(r.p2)) : r.value;
   const TSelectionEdit edit = InFrame(TSelectionEdit::Rotate(ImageOf(r.p1), WorldXY(r.p1), angle), site, inWorld);
   EditUnlessPastLimit(site, edit, false, AnyTyped(window, {&r.p1, &r.p2}));
-  AfterEdit(window, true, true);
+  AfterEdit(window, true);
   return kOk;
 }
 
@@ -674,7 +707,7 @@ int32_t StretchSelection(TRectifiedImageForm& window, const ToolNotificationHdr&
                                 site, TypedInWorld(window, r.p4));
   if (TypedInWorld(window, r.p2)) edit.WindowInWorld(MapsOf(site));
   EditUnlessPastLimit(site, edit, false, AnyTyped(window, {&r.p1, &r.p2, &r.p3, &r.p4}));
-  AfterEdit(window, true, true);
+  AfterEdit(window, true);
   return kOk;
 }
 
@@ -693,7 +726,7 @@ int32_t AlignSelection(TRectifiedImageForm& window, const ToolNotificationHdr& h
     EditUnlessPastLimit(site, InFrame(TSelectionEdit::Rotate(ImageOf(r.p2), WorldXY(r.p2), angle), site, inWorld),
                         false, typed);
   }
-  AfterEdit(window, true, true);
+  AfterEdit(window, true);
   return kOk;
 }
 
@@ -724,7 +757,7 @@ int32_t OffsetSelectionTool(TRectifiedImageForm& window, Gestra::ITool* tool, co
     if (!edit.through) window.DocumentSettings()->RepFloatValue(kTagOffsetDistance, edit.worldDistance);
     OffsetSelection(site, edit);
   }
-  AfterEdit(window, false, true);
+  AfterEdit(window, false);
   return kOk;
 }
 

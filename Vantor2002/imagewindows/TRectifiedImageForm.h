@@ -108,10 +108,12 @@ public:
   virtual void DoCmd_ZEPNParms();
   // The layer manager; afterwards new input goes to the current layer and the drawing is rebuilt.
   virtual void DoCmd_LayersSetup();
-  // The georeferencing wizard; the transform is fetched again and, when there is one, every world
-  // value recomputed.
+  // The georeferencing wizard; the transform is fetched again and every world value recomputed from it,
+  // from the pixels when the wizard removed it (a wizard cancelled on an image without one changes
+  // nothing). Control points keep their typed X, Y and Z.
   virtual void DoCmd_GeoRef();
-  // Computed measures' lengths and the vectors' world points from the current transform.
+  // Computed measures' lengths and the vectors' world points from the current transform (the pixels
+  // without one).
   virtual void DoCmd_RecalcAll();
   // The object-property toolbar's choice (the window's current link-data block) onto the selection.
   void ApplyColorChange() { ApplyPropertyChange(5121); }

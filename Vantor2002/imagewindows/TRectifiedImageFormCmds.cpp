@@ -836,17 +836,21 @@ void TRectifiedImageForm::DoCmd_GeoRef() {
     SetTransform(nullptr);
     if (transform_ != nullptr) transform_->Release();
     transform_ = nullptr;
+    int result = 0;
     {
       TGeoRefWizardDlg dialog(this, rectified_, Raster());
-      Dialogs().RunModal(dialog);
+      result = Dialogs().RunModal(dialog);
     }
     FetchTransform();
-    if (transform_ != nullptr) {
+    // Every figure takes its world points from the map now in force at once, the pixels where the
+    // georeference was removed: one drawing never holds metres and pixels side by side. A wizard
+    // cancelled on an image without one leaves them, and the project unmodified.
+    if (transform_ != nullptr || result == kModalOk) {
       DoCmd_RecalcAll();
-      SetNextStep(0); // the step was this one
     } else {
       HandleSelectionChange(); // the data tables show the image's lengths in pixels again
     }
+    if (transform_ != nullptr) SetNextStep(0); // the step was this one
     // A typed command's handler takes its coordinate mode when it is made: made again, the drawing
     // commands read world coordinates now that the window has them (and image pixels without them).
     if (cmdCtx_ != nullptr) {
@@ -870,7 +874,7 @@ void TRectifiedImageForm::DoCmd_RecalcAll() {
       RecalcComputedMeasure(m, transform_);
       rectified_->SetComputedMeasure(i, &m);
     }
-    if (transform_ != nullptr && vectors_ != nullptr) {
+    if (vectors_ != nullptr) {
       if (vectors_->GetCount(&count) != kOk) count = 0;
       for (uint32_t i = 0; i < count; ++i) {
         VantorLib::IVantorVector* vector = nullptr;

@@ -136,18 +136,19 @@ TEST(IRctfdImgCmdCtxSimulateClick, ClickRecordBytesAtTheirOffsets) {
     int32_t deviceX, deviceY;
     T_POINT2D image;
     T_POINT3D world;
+    uint32_t view1; // 1: typed in world coordinates, the frame the figure is kept in
   } cases[] = {
       {"world point, image by the inverse", &georeferenced, 0, {10.004, 20.004, 5}, -98999, -497999,
-       {-98999.6, -497999.6}, {10.004, 20.004, 5}},
+       {-98999.6, -497999.6}, {10.004, 20.004, 5}, 1},
       {"truncated toward zero", &georeferenced, 0, {999.995, 4999.985, 0}, 0, -1, {-0.5, -1.5},
-       {999.995, 4999.985, 0}},
+       {999.995, 4999.985, 0}, 1},
       {"image point, world by the transform", &georeferenced, 1, {12.7, -3.2, 7}, 12, -3, {12.7, -3.2},
-       {1000.127, 4999.968, 7}},
+       {1000.127, 4999.968, 7}, 0},
       {"1e12 kept to the integers, doubles as typed", &georeferenced, 0, {1e10 + 1000, -1e10 + 5000, 0},
        std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::min(), {1e12, -1e12},
-       {1e10 + 1000, -1e10 + 5000, 0}},
-      {"no transform: both as typed", &plain, 0, {10.9, -20.9, 5}, 10, -20, {10.9, -20.9}, {10.9, -20.9, 5}},
-      {"NaN gives device 0", &plain, 1, {kNaN, 3.5, 0}, 0, 3, {kNaN, 3.5}, {kNaN, 3.5, 0}},
+       {1e10 + 1000, -1e10 + 5000, 0}, 1},
+      {"no transform: both as typed", &plain, 0, {10.9, -20.9, 5}, 10, -20, {10.9, -20.9}, {10.9, -20.9, 5}, 0},
+      {"NaN gives device 0", &plain, 1, {kNaN, 3.5, 0}, 0, 3, {kNaN, 3.5}, {kNaN, 3.5, 0}, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -165,8 +166,9 @@ TEST(IRctfdImgCmdCtxSimulateClick, ClickRecordBytesAtTheirOffsets) {
     EXPECT_TRUE(Same(At<double>(bytes, 32), c.world.x)) << At<double>(bytes, 32);
     EXPECT_TRUE(Same(At<double>(bytes, 40), c.world.y)) << At<double>(bytes, 40);
     EXPECT_TRUE(Same(At<double>(bytes, 48), c.world.z)) << At<double>(bytes, 48);
+    EXPECT_EQ(At<uint32_t>(bytes, 56), c.view1);
     EXPECT_EQ(At<uint32_t>(bytes, 64), 1u);
-    for (size_t offset : {56u, 60u, 68u, 72u, 76u, 80u}) EXPECT_EQ(At<uint32_t>(bytes, offset), 0u) << offset;
+    for (size_t offset : {60u, 68u, 72u, 76u, 80u}) EXPECT_EQ(At<uint32_t>(bytes, offset), 0u) << offset;
   }
   EXPECT_EQ(plain.form->CmdCtx()->SimulateClick(nullptr, 1), kInvalidArg);
   // A point given in pixels farther off the image than its own size reaches no tool: the window says so.

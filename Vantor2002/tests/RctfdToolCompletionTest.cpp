@@ -345,19 +345,25 @@ const std::vector<TVectorRow>& VectorRows() {
       // the point between.
       {"_v_arc3p", ThreePoints("_v_arc3p", At(0, 0), At(10, 10), At(20, 0)), 6,
        {Seen(0, 0), Seen(20, 0), Seen(10, 10)}, kCADKindArc, kAppIdVector},
-      // Corners (x1, y1), (x1, y2), (x2, y2), (x2, y1) alike in the image and from the two world points.
+      // Clicked: corners (x1, y1), (x1, y2), (x2, y2), (x2, y1) in the image, the world ones through the
+      // window's transform (they were once combined from the two clicks' world points, off the map of the
+      // image corners under a turned georeference).
       {"_v_rect", TwoPoints("_v_rect", At(10, 20, 1), At(110, 70, 3)), 3,
-       {Seen(10, 20), Seen(10, 70), Seen(110, 70), Seen(110, 20)}, kCADKindRect, kAppIdVector},
-      // The same image corners; the world ones through the window's transform.
+       {{{10, 20}, {1000.1, 5000.2}},
+        {{10, 70}, {1000.1, 5000.7}},
+        {{110, 70}, {1001.1, 5000.7}},
+        {{110, 20}, {1001.1, 5000.2}}},
+       kCADKindRect, kAppIdVector},
       {"_v_square", TwoPoints("_v_square", At(10, 20, 1), At(110, 120, 3)), 2,
        {{{10, 20}, {1000.1, 5000.2}},
         {{10, 120}, {1000.1, 5001.2}},
         {{110, 120}, {1001.1, 5001.2}},
         {{110, 20}, {1001.1, 5000.2}}},
        kCADKindSquare, kAppIdVector},
-      // Centre and centre + (r, 0), fitted apart: radius 10 in the image, 20 in the world.
+      // Clicked: centre and centre + (r, 0) of the circle through the image points, the world ones
+      // through the window's transform (they were once fitted apart through the clicks' world points).
       {"_v_circle3p", ThreePoints("_v_circle3p", At(0, 0), At(20, 0), At(10, 10)), 5,
-       {{{10, 0}, {2020, 6000}}, {{20, 0}, {2040, 6000}}}, kCADKindCircle, kAppIdVector},
+       {{{10, 0}, {1000.1, 5000}}, {{20, 0}, {1000.2, 5000}}}, kCADKindCircle, kAppIdVector},
       {"_v_pgon", Polyline("_v_pgon", {At(0, 0), At(40, 0), At(40, 30)}, 0), 4,
        {Seen(0, 0), Seen(40, 0), Seen(40, 30)}, kCADKindPolyline, kAppIdClosedPolygon},
       {"_v_pline open", Polyline("_v_pline", {At(0, 0), At(40, 0)}, 0), 7, {Seen(0, 0), Seen(40, 0)},

@@ -50,6 +50,8 @@
 #include "imagewindows/VectorEntities.h"
 #include "shell/AppHatchRegistry.h"
 #include "shell/DataTables.h"
+#include "shell/ObjPropsAggregate.h"
+#include "shell/SelectionProps.h"
 #include "shell/TMainFormDataLinker.h"
 
 namespace Vantor {
@@ -1226,6 +1228,188 @@ TEST(AssociativeHatch, ACopyKeepsItsPathsAndFollowsNothing) {
   EXPECT_EQ(RunRotate(rig, unused, unused), kOk);
   ExpectNear(rig.VectorItem(6).image, copied.image, "the copy stays");
   ExpectNear(rig.VectorItem(2).image, OutlinesOf(rig.VectorItem(0), rig.VectorItem(1)).image, "the original follows");
+}
+
+// A hatch moved, turned, scaled or dragged by its own grip without its outlines stays where the user
+// put it: it stops being associative, on screen too, and a drag of its outline by a pixel afterwards
+// leaves it there. The drag used to put the hatch back onto its outline, and the user's edit was lost.
+// Moved together with both its outlines it goes on following them.
+TEST(AssociativeHatch, EditedWithoutItsOutlinesItStaysWhereItWasPut) {
+  std::string unused;
+  const struct {
+    const char* name;
+    std::function<void(TEditRig&)> edit;
+    bool alone;
+  } edits[] = {
+      {"moved", [&unused](TEditRig& rig) { EXPECT_EQ(RunMove(rig, unused, unused), kOk); }, true},
+      {"rotated", [&unused](TEditRig& rig) { EXPECT_EQ(RunRotate(rig, unused, unused), kOk); }, true},
+      {"scaled", [&unused](TEditRig& rig) { EXPECT_EQ(RunScale(rig, unused, unused), kOk); }, true},
+      {"its grip dragged", [](TEditRig& rig) { DragGrip(rig, *rig.EntityOfVector(2).get(), 0, {92.5, 141.25}); },
+       true},
+      {"moved with its outlines", [&unused](TEditRig& rig) { EXPECT_EQ(RunMove(rig, unused, unused), kOk); }, false},
+  };
+  for (const auto& e : edits) {
+    SCOPED_TRACE(e.name);
+    TEditRig rig;
+    AddHatchedOutlines(rig);
+    if (e.alone) {
+      ASSERT_EQ(rig.form->Drawing()->UnselectAll(nullptr, nullptr), kOk);
+    }
+    rig.EntityOfVector(2)->Select(0);
+    const TItem before = rig.VectorItem(2);
+    e.edit(rig);
+    const TItem put = rig.VectorItem(2);
+    ASSERT_NE(Numbers(put.image), Numbers(before.image)) << "the hatch was edited";
+    const int32_t associative = e.alone ? Fundal::kNo : kOk;
+    EXPECT_EQ(HatchOf(*rig.VectorAt(2).get())->IsAssociative(), associative);
+    auto* shown = Fundal::CastTo<Planora::ICADEntityHatch, Planora::ICADEntityHatchImp>(rig.EntityOfVector(2).get());
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->IsAssociative(), associative) << "on screen";
+    // A corner of the rectangle dragged by a pixel.
+    const T_POINT2D corner = rig.VectorItem(0).image.at(2);
+    DragGrip(rig, *rig.EntityOfVector(0).get(), 2, {corner.x + 1, corner.y});
+    const Points want = e.alone ? put.image : OutlinesOf(rig.VectorItem(0), rig.VectorItem(1)).image;
+    ExpectNear(rig.VectorItem(2).image, want, e.alone ? "the hatch stays where it was put" : "the hatch follows");
+    ExpectNear(EntityPathPoints(*rig.EntityOfVector(2).get()), want, "on screen");
+  }
+}
+
+// Whether two aggregates of the selection's properties hold the same values, counts and order.
+bool SameProps(const TObjPropsAggregate& a, const TObjPropsAggregate& b) {
+  if (a.total != b.total || a.withValues != b.withValues || a.commonToAll != b.commonToAll || a.order != b.order)
+    return false;
+  for (int slot = 0; slot < kObjPropSlots; ++slot) {
+    const TObjPropsSlot &x = a.values[slot], &y = b.values[slot];
+    if (x.count != y.count || x.equalCount != y.equalCount || x.group != y.group || x.value != y.value) return false;
+  }
+  return true;
+}
+
+// The property panel and the tables show the window's link block, which every edit hands the selection
+// again (the window's refresh after an edit): after each edit command the block holds what the drawing
+// and the image store now. After Mirror, Move and Copy the panel used to keep the coordinates from
+// before.
+TEST(EveryEdit, ThePanelShowsWhatIsStoredAfterIt) {
+  std::string unused;
+  const auto p = [](TEditRig& rig, double x, double y) { return rig.CoordsAt({x, y}, 0.75); };
+  const struct {
+    const char* name;
+    std::function<void(TEditRig&)> edit;
+    bool changes; // what the panel shows changes (a copy or an offset leaves the selected figures)
+  } edits[] = {
+      {"move", [&unused](TEditRig& rig) { EXPECT_EQ(RunMove(rig, unused, unused), kOk); }, true},
+      {"copy",
+       [&](TEditRig& rig) {
+         ASSERT_EQ(rig.owner->SelectToolByName("_dragcopy"), kOk);
+         EXPECT_EQ(rig.Done("_dragcopy", Penvale::ToolNotifyTwoPoints{{}, p(rig, 0, 0), p(rig, 10, -5)}), kOk);
+       },
+       false},
+      {"rotate", [&unused](TEditRig& rig) { EXPECT_EQ(RunRotate(rig, unused, unused), kOk); }, true},
+      {"scale", [&unused](TEditRig& rig) { EXPECT_EQ(RunScale(rig, unused, unused), kOk); }, true},
+      {"mirror", [&unused](TEditRig& rig) { EXPECT_EQ(RunMirror(rig, unused, unused), kOk); }, true},
+      {"stretch",
+       [&](TEditRig& rig) {
+         EXPECT_EQ(rig.Done("_stretch", Penvale::ToolNotifyFourPoints{{}, p(rig, 0, 0), p(rig, 400, 300), p(rig, 0, 0),
+                                                                      p(rig, 5, -10)}),
+                   kOk);
+       },
+       true},
+      {"align",
+       [&](TEditRig& rig) {
+         EXPECT_EQ(rig.Done("_align", Penvale::ToolNotifyFourPoints{{}, p(rig, 10, 10), p(rig, 100, 100),
+                                                                    p(rig, 30, 10), p(rig, 100, 120)}),
+                   kOk);
+       },
+       true},
+      {"offset",
+       [&](TEditRig& rig) {
+         ASSERT_EQ(rig.owner->SelectToolByName("_offset"), kOk);
+         EXPECT_EQ(rig.Done("_offset", Penvale::ToolNotifyThreePoints{{}, p(rig, 10, 10), p(rig, 10, 30),
+                                                                      p(rig, 50, 130)}),
+                   kOk);
+       },
+       false},
+      {"grip drag", [](TEditRig& rig) { DragGrip(rig, *rig.EntityOfVector(0).get(), 0, {92.5, 141.25}); }, true},
+      {"set Z", [&](TEditRig& rig) { EXPECT_EQ(rig.Done("_setz", Penvale::ToolNotifyOnePoint{{}, p(rig, 1, 1)}), kOk); },
+       true},
+      // The panel shows no elevation: what it shows stays.
+      {"set elevation",
+       [&](TEditRig& rig) { EXPECT_EQ(rig.Done("_setelev", Penvale::ToolNotifyOnePoint{{}, p(rig, 1, 1)}), kOk); },
+       false},
+  };
+  for (const auto& e : edits) {
+    SCOPED_TRACE(e.name);
+    TEditRig rig;
+    rig.AddVector(VantorLib::kVectorLine, {{100, 150}, {170, 190}});
+    rig.AddControlPoint({40, 30});
+    rig.ShowAndSelectAll();
+    rig.form->HandleSelectionChange();
+    TMainFormDataLinker& linker = MainFormDataLinker();
+    TMnFormLinkData before;
+    ASSERT_TRUE(linker.GetLinkData(rig.form, 1, before));
+    ASSERT_GT(before.props.total, 0u);
+    e.edit(rig);
+    TMnFormLinkData shown;
+    ASSERT_TRUE(linker.GetLinkData(rig.form, 1, shown));
+    TMnFormLinkData stored = shown;
+    CollectSelectedEntityProps(stored);
+    EXPECT_TRUE(SameProps(shown.props, stored.props)) << "the panel shows what is stored";
+    if (e.changes) {
+      EXPECT_FALSE(SameProps(shown.props, before.props)) << "the edit changed what the panel shows";
+    }
+  }
+}
+
+// The kind and application id of each selected entity, in drawing order.
+std::vector<std::pair<uint16_t, uint32_t>> SelectedKinds(TEditRig& rig) {
+  std::vector<std::pair<uint16_t, uint32_t>> out;
+  for (uint32_t i = 0; i < rig.EntityCount(); ++i) {
+    Planora::ICADEntity* entity = nullptr;
+    EXPECT_EQ(rig.form->Drawing()->GetEntityAt(i, &entity), kOk);
+    const auto held = Fundal::TRefPtr<Planora::ICADEntity>::Adopt(entity);
+    if (entity->CheckSelected() != kOk) continue;
+    uint16_t kind = 0;
+    uint32_t appId = 0;
+    entity->GetIntfID(&kind);
+    entity->GetAppID(&appId);
+    out.emplace_back(kind, appId);
+  }
+  return out;
+}
+
+// A click at the select tool, nothing selected before.
+void ClickAt(TEditRig& rig, const T_POINT2D& at) {
+  ASSERT_EQ(rig.form->Drawing()->UnselectAll(nullptr, nullptr), kOk);
+  ASSERT_EQ(rig.owner->SelectToolByName("_select"), kOk);
+  rig.Move(at);
+  rig.Press(at);
+  rig.Release(at);
+}
+
+// A click takes the figure the user aims at: a control point's mark before the computed measure that
+// ends on it, an outline's edge before the hatches on it, though both were drawn after. The click used
+// to take what was drawn last, and the drag or Move meant for the point or the outline pulled the
+// measure's end or the hatch instead.
+TEST(ClickAtCoincidingFigures, TakesTheMarkOrTheEdgeAimedAt) {
+  using Kinds = std::vector<std::pair<uint16_t, uint32_t>>;
+  {
+    SCOPED_TRACE("a control point and a computed measure ending on it");
+    TEditRig rig;
+    rig.AddControlPoint({150, 100});
+    rig.AddMeasure(false, {150, 100}, {250, 160});
+    rig.form->LoadDrawingEntities();
+    ClickAt(rig, {150.25, 100});
+    EXPECT_EQ(SelectedKinds(rig), (Kinds{{Planora::kCADKindPoint, kAppIdControlPoint}}));
+    ClickAt(rig, {200, 130});
+    EXPECT_EQ(SelectedKinds(rig), (Kinds{{Planora::kCADKindLine, kAppIdComputedMeasure}})) << "off the point";
+  }
+  {
+    SCOPED_TRACE("a rectangle and the hatches inside it");
+    TEditRig rig;
+    AddHatchedOutlines(rig);
+    ClickAt(rig, {100.25, 170});
+    EXPECT_EQ(SelectedKinds(rig), (Kinds{{Planora::kCADKindRect, kAppIdVector}}));
+  }
 }
 
 } // namespace

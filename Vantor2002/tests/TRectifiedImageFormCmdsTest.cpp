@@ -710,10 +710,23 @@ TEST(RectifiedImageFormDoCmd_GeoRef, TheNewTransformReachesWindowAndDrawTargetAn
   EXPECT_NEAR(v.world.y, world.y, 1e-6);
 }
 
-TEST(RectifiedImageFormDoCmd_GeoRef, ARemovedTransformLeavesWindowAndDrawTargetWithout) {
+// Removed, the georeference leaves every figure's world points the pixels at once, and a computed
+// measure's length in pixels; a control point keeps the X, Y and Z typed for it. Every figure used to
+// keep world points in the removed georeference until it was edited, so one drawing held metres and
+// pixels side by side.
+TEST(RectifiedImageFormDoCmd_GeoRef, ARemovedTransformLeavesWindowDrawTargetAndEveryFigureInPixels) {
   VantorTesting::TScriptedDialogService dialogs;
   TRctfdFormRig rig;
   ASSERT_NE(rig.form->Transform(), nullptr);
+  VantorLib::IVantorRectifiedImage& image = *rig.project.rectified;
+  std::vector<VantorLib::VantorRctfdGCPoint> typed(2);
+  for (uint32_t i = 0; i < typed.size(); ++i) {
+    typed[i].size = sizeof typed[i];
+    ASSERT_EQ(image.GetGCPoint(i, &typed[i]), kOk);
+  }
+  // The figures in metres first, as the georeference gives them.
+  EXPECT_TRUE(rig.form->ProcessOnClick(901));
+  ASSERT_NEAR(ComputedMeasure(rig.project.rectified).length, 2.0, 1e-9);
   dialogs.ExpectRunModal([&](QDialog& dialog) {
     dialog.done(1); // the wizard took the transform away; removing keeps it so
     return 1;
@@ -721,6 +734,38 @@ TEST(RectifiedImageFormDoCmd_GeoRef, ARemovedTransformLeavesWindowAndDrawTargetW
   EXPECT_TRUE(rig.form->ProcessOnClick(904));
   EXPECT_EQ(rig.form->Transform(), nullptr);
   EXPECT_EQ(rig.form->DrawTargetParms().transform, nullptr);
+  VantorLib::IVantorVectors* vectors = nullptr;
+  ASSERT_EQ(image.GetVectors(&vectors), kOk);
+  const auto held = TRefPtr<VantorLib::IVantorVectors>::Adopt(vectors);
+  uint32_t count = 0, vertices = 0;
+  vectors->GetCount(&count);
+  for (uint32_t i = 0; i < count; ++i) {
+    VantorLib::IVantorVector* vector = nullptr;
+    ASSERT_EQ(vectors->GetVectorByIndex(i, &vector), kOk);
+    const auto heldVector = TRefPtr<VantorLib::IVantorVector>::Adopt(vector);
+    uint32_t n = 0;
+    vector->GetVtxCount(&n);
+    for (uint32_t k = 0; k < n; ++k, ++vertices) {
+      VantorLib::VantorVectorVertex v{};
+      v.size = sizeof v;
+      ASSERT_EQ(vector->GetVtx(k, &v), kOk);
+      EXPECT_EQ(v.world.x, v.image.x) << "vector " << i << " vertex " << k;
+      EXPECT_EQ(v.world.y, v.image.y) << "vector " << i << " vertex " << k;
+    }
+  }
+  EXPECT_GT(vertices, 0u);
+  // The computed measure (10, 10)-(10, 210) in pixels.
+  const VantorLib::VantorRctfdMeasure m = ComputedMeasure(rig.project.rectified);
+  EXPECT_NEAR(m.length, 200.0, 1e-9);
+  EXPECT_EQ(m.flags & VantorLib::kMeasureInMetres, 0u);
+  for (uint32_t i = 0; i < typed.size(); ++i) {
+    VantorLib::VantorRctfdGCPoint point{};
+    point.size = sizeof point;
+    ASSERT_EQ(image.GetGCPoint(i, &point), kOk);
+    EXPECT_EQ(point.objPt.x, typed[i].objPt.x) << point.code;
+    EXPECT_EQ(point.objPt.y, typed[i].objPt.y) << point.code;
+    EXPECT_EQ(point.objPt.z, typed[i].objPt.z) << point.code;
+  }
 }
 
 TEST(RectifiedImageFormDoCmd_RecalcAll, LengthsInWorldUnitsOnlyWithATransform) {

@@ -4,6 +4,7 @@
 #include "Fundal/ResultCodes.h"
 #include "Fundal/TRefPtr.h"
 #include "Gestra/ToolRecords.h"
+#include "Gestra/TypedPoints.h"
 #include "Handrex/testing/TFakeToolOwner.h"
 #include "Handrex/testing/TQuarterTurn.h"
 #include "Ordonna/ICmdProcessor.h"
@@ -100,6 +101,7 @@ int32_t TFakeImgCmdCtx::SimulateClick(const Fundal::T_POINT3D* point, int32_t fl
   click.pt.device = {DeviceCoordinate(logic.x), DeviceCoordinate(logic.y)};
   click.pt.logic = logic;
   click.pt.real = real;
+  if (rotoTrans_ != nullptr && flag == 0) click.pt.view1 = Gestra::kViewRealTyped;
   click.button = Gestra::kToolButtonLeft;
   if (log_ != nullptr) {
     log_->push_back("Click(d=" + std::to_string(click.pt.device.x) + "," + std::to_string(click.pt.device.y) +

@@ -7,6 +7,7 @@
 #include "Fundal/testing/NewFailure.h"
 #include "Gestra/IToolManagerImp.h"
 #include "Gestra/IToolRegistryImp.h"
+#include "Gestra/TypedPoints.h"
 #include "Gestra/testing/TRecordingFriend.h"
 #include "Handrex/DrawingCmdHandlers.h"
 #include "Handrex/ViewCmdHandlers.h"
@@ -150,6 +151,7 @@ TEST(FakeImgCmdCtxSimulateClick, BuildsThe84ByteClickRecord) {
   Fundal::PutLE<double>(&expected[32], 11.0);
   Fundal::PutLE<double>(&expected[40], 20.0);
   Fundal::PutLE<double>(&expected[48], 5.0);
+  Fundal::PutLE<uint32_t>(&expected[56], Gestra::kViewRealTyped); // typed in world coordinates
   Fundal::PutLE<uint32_t>(&expected[64], 1);
   ASSERT_FALSE(window->owner.Routed().empty());
   EXPECT_EQ(window->owner.Routed().back(), expected);

@@ -1,4 +1,5 @@
 #include "Gestra/testing/ToolEvents.h"
+#include "Gestra/TypedPoints.h"
 #include "Penvale/TToolGeometry.h"
 
 #include <cmath>
@@ -117,6 +118,39 @@ TEST(SquareCorner, LogicCornerIsSquaredExactlyAndOtherFieldsStay) {
   EXPECT_EQ(second.logic.x, 4.25);
   EXPECT_EQ(second.real.y, 4.0);
   EXPECT_EQ(second.real.z, 2.0);
+}
+
+// Under a georeference that mirrors y, the real frame runs against the logic one: a corner is squared
+// in the frame it was given in, so a click's square follows the mouse in the view and a typed one keeps
+// the typed side and direction. The frame's side and direction were once taken from the real
+// coordinates for a click too, and its square could open away from the mouse.
+TEST(SquareCorner, SquaresInTheFrameTheCornerWasGivenIn) {
+  const struct {
+    const char* name;
+    bool typedInReal;
+    Fundal::T_POINT2D logic, real; // the second corner; the first is at the origin of both
+    Fundal::T_POINT2D squaredLogic, squaredReal;
+  } cases[] = {
+      // Logic up and to the right, mostly up: real y mirrored.
+      {"clicked", false, {3, 10}, {3, -10}, {3, 3}, {3, -3}},
+      {"clicked, mostly across", false, {-8, 2}, {-8, -2}, {-2, 2}, {-2, -2}},
+      // Typed in real: real's side and direction, logic squared alike on its own axes.
+      {"typed in real", true, {3, -10}, {3, 10}, {3, -3}, {3, 3}},
+      {"typed in real, mostly across", true, {-4, -7}, {-8, 2}, {-7, -7}, {-2, 2}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Gestra::ToolEventCoords first = GestraTesting::MakePoint(0, 0);
+    Gestra::ToolEventCoords second = GestraTesting::MakePoint(0, 0);
+    second.logic = c.logic;
+    second.real = {c.real.x, c.real.y, 0};
+    if (c.typedInReal) second.view1 = Gestra::kViewRealTyped;
+    SquareCorner(first, second);
+    EXPECT_EQ(second.logic.x, c.squaredLogic.x);
+    EXPECT_EQ(second.logic.y, c.squaredLogic.y);
+    EXPECT_EQ(second.real.x, c.squaredReal.x);
+    EXPECT_EQ(second.real.y, c.squaredReal.y);
+  }
 }
 
 }  // namespace

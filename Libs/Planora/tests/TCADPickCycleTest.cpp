@@ -1,5 +1,5 @@
 // One figure a click: the order in which clicks at one place take the figures they hit (nearest first,
-// the one drawn last among those equally near), the drawing's list of them, and the selection tool's
+// among those equally near the one aimed at, then the one drawn last), the drawing's list of them, and the selection tool's
 // cycle over it. Figures that coincide are the case: a short line along a long one, a text over a line.
 // A sweep of segments at the survey places checks the order against exact distances.
 #include "Planora/CADPickOrder.h"
@@ -18,6 +18,7 @@
 #include <numeric>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace Planora::Testing {
@@ -49,27 +50,33 @@ std::vector<CADEntityDataHdr*> OrderAt(ICADDrawingImp& drawing, const CADSelectP
 
 struct TOrderCase {
   const char* name;
-  std::vector<std::pair<int64_t, double>> hits; // position, distance
+  std::vector<std::tuple<int64_t, double, int32_t>> hits; // position, distance, rank
   double sameNear;
   std::vector<int64_t> positions; // in the order clicks take them
 };
 
 const TOrderCase kOrderCases[] = {
-    {"EquallyNearTheLaterFirst", {{0, 0.5}, {1, 0.5}, {2, 0.5}}, 1, {2, 1, 0}},
-    {"TheNearestFirstWhateverItsPosition", {{0, 0.1}, {1, 2.5}}, 1, {0, 1}},
-    {"WithinSameNearOfTheNearest", {{0, 0.1}, {1, 1.0}, {2, 2.0}}, 1, {1, 0, 2}},
+    {"EquallyNearTheLaterFirst", {{0, 0.5, 1}, {1, 0.5, 1}, {2, 0.5, 1}}, 1, {2, 1, 0}},
+    {"TheNearestFirstWhateverItsPosition", {{0, 0.1, 1}, {1, 2.5, 1}}, 1, {0, 1}},
+    {"WithinSameNearOfTheNearest", {{0, 0.1, 1}, {1, 1.0, 1}, {2, 2.0, 1}}, 1, {1, 0, 2}},
     // A chain of hits each within reach of the next forms no single group: the second group starts
     // from the nearest hit the first left.
-    {"AChainIsCutFromTheNearest", {{0, 0.0}, {3, 0.8}, {1, 1.6}, {2, 2.4}}, 1, {3, 0, 2, 1}},
-    {"SameNearZeroOrdersByDistance", {{0, 0.25}, {1, 0.5}, {2, 0.25}}, 0, {2, 0, 1}},
+    {"AChainIsCutFromTheNearest", {{0, 0.0, 1}, {3, 0.8, 1}, {1, 1.6, 1}, {2, 2.4, 1}}, 1, {3, 0, 2, 1}},
+    {"SameNearZeroOrdersByDistance", {{0, 0.25, 1}, {1, 0.5, 1}, {2, 0.25, 1}}, 0, {2, 0, 1}},
     {"Nothing", {}, 1, {}},
+    // A control point's mark (rank 0) before the measure drawn over it; an outline's edge before the
+    // hatch (rank 2) drawn after it inside; only among equally near hits.
+    {"AMarkBeforeWhatIsDrawnOverIt", {{0, 0.2, 0}, {1, 0.0, 1}}, 1, {0, 1}},
+    {"AnEdgeBeforeTheHatchInside", {{0, 0.3, 1}, {1, 0.0, 2}}, 1, {0, 1}},
+    {"RanksThenTheLaterDrawn", {{0, 0.0, 2}, {1, 0.5, 1}, {2, 0.5, 0}, {3, 0.1, 1}, {4, 0.2, 0}}, 1, {4, 2, 3, 1, 0}},
+    {"ANearerHatchBeforeAFartherEdge", {{0, 2.0, 1}, {1, 0.0, 2}}, 1, {1, 0}},
 };
 
-TEST(OrderPickHits, NearestGroupFirstTheLaterDrawnFirstWithinIt) {
+TEST(OrderPickHits, NearestGroupFirstWhatIsAimedAtThenTheLaterDrawnWithinIt) {
   for (const TOrderCase& c : kOrderCases) {
     SCOPED_TRACE(c.name);
     std::vector<TCADPickHit> hits;
-    for (const auto& [position, distance] : c.hits) hits.push_back({nullptr, position, distance});
+    for (const auto& [position, distance, rank] : c.hits) hits.push_back({nullptr, position, distance, rank});
     // Every order the hits may come in gives the same answer.
     std::vector<size_t> permutation(hits.size());
     std::iota(permutation.begin(), permutation.end(), 0);

@@ -364,14 +364,15 @@ TEST(UserSessionControlPoints, TheStatusLineLeadsToAGeoreferenceFramedByThePoint
     EXPECT_NEAR(world.x, point.objPt.x, kBoardWidth * 1e-3);
     EXPECT_NEAR(world.y, point.objPt.y, kBoardWidth * 1e-3);
   }
-  // The georeferencing removed, the table heads pixels again (it kept "[m]"); the measure, not computed
-  // again without coordinates, says its own metres.
+  // The georeferencing removed, the table heads pixels again (it kept "[m]"), and the measure is
+  // measured again in pixels at once (it kept its metres, one table of metres and pixels).
   board.session.dialogs.ExpectDialog<Vantor::TGeoRefWizardDlg>([](Vantor::TGeoRefWizardDlg& shown) {
     DlgClick(shown, "Main_Kind_RemoveRotoTrans");
     for (int k = 0; k < 2; ++k) DlgClick(shown, "NextBtn"); // the choice, remove
   });
   board.session.Command(kGeoReference);
-  EXPECT_EQ(measuresTable(), "Length [pixels] |" + std::string(lengthText) + " m");
+  std::snprintf(lengthText, sizeof lengthText, "%15.4f", pixels);
+  EXPECT_EQ(measuresTable(), "Length [pixels] |" + std::string(lengthText));
   EXPECT_EQ(vectorsUnits(), "Area [pixels²] Length [pixels]");
   EXPECT_EQ(statusLine(), "");
 }

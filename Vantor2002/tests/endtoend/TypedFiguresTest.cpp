@@ -1,0 +1,114 @@
+// Figures typed in world coordinates as a user types them, on an image framed with mirrored and turned
+// axes (X north, Y east, as a framing by points fits one): what was typed is what the drawing holds and
+// what the property panel reads back.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <QPixmap>
+#include <gtest/gtest.h>
+
+#include "GeoreferenceFixtures.h"
+#include "Fundal/ResultCodes.h"
+#include "Fundal/TRefPtr.h"
+#include "VantorLib/IVantorRectifiedImage.h"
+#include "VantorLib/IVantorVector.h"
+#include "VantorLib/IVantorVectors.h"
+#include "VantorLib/VantorModelRecords.h"
+#include "endtoend/DrawingSession.h"
+#include "imagewindows/TRectifiedImageForm.h"
+#include "shell/TMainForm.h"
+#include "shell/TQvPropertyGrid.h"
+
+namespace VantorTesting {
+namespace {
+
+using Fundal::kOk;
+using Fundal::T_POINT2D;
+
+// 2 cm a pixel, turned and mirrored, on the national grid.
+T_POINT2D MirroredWorldOf(const T_POINT2D& p) {
+  const double s = 0.02, c = std::cos(0.3), n = std::sin(0.3);
+  return {5e5 + s * (n * p.x + c * p.y), 5e6 + s * (c * p.x - n * p.y)};
+}
+
+std::vector<VantorLib::VantorVectorVertex> LastVertices(Vantor::TRectifiedImageForm& window) {
+  VantorLib::IVantorVectors* vectors = nullptr;
+  EXPECT_EQ(window.RectifiedImage()->GetVectors(&vectors), kOk);
+  const auto held = Fundal::TRefPtr<VantorLib::IVantorVectors>::Adopt(vectors);
+  uint32_t count = 0;
+  vectors->GetCount(&count);
+  std::vector<VantorLib::VantorVectorVertex> out;
+  VantorLib::IVantorVector* vector = nullptr;
+  if (count == 0 || vectors->GetVectorByIndex(count - 1, &vector) != kOk) return out;
+  const auto last = Fundal::TRefPtr<VantorLib::IVantorVector>::Adopt(vector);
+  uint32_t n = 0;
+  vector->GetVtxCount(&n);
+  for (uint32_t k = 0; k < n; ++k) {
+    VantorLib::VantorVectorVertex v{};
+    v.size = sizeof v;
+    EXPECT_EQ(vector->GetVtx(k, &v), kOk);
+    out.push_back(v);
+  }
+  return out;
+}
+
+std::string Fixed4(double v) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.4f", v);
+  return text;
+}
+
+// The corners off the two typed used to be taken from the typed corners' pixels: 0.18 m off the
+// framing's map here, so the window showed one shape and the panel, the file and the DXF another.
+TEST(TypedFigures, ARectangleByTwoWorldCornersOnAMirroredFramingIsThoseCornersInThePanel) {
+  TDrawingSession s(kNationalGrid);
+  ASSERT_NE(s.window, nullptr);
+  const auto framing = FittedGeoreference(/*affine*/ 1, MirroredWorldOf);
+  s.session.dialogs.ExpectRunModal([&](QDialog& dialog) {
+    EXPECT_EQ(s.window->RectifiedImage()->SetRotoTrans(framing.get()), kOk);
+    dialog.done(1);
+    return 1;
+  });
+  s.MenuItem("ComputeGeoRefCmd");
+  s.session.Settle();
+  ASSERT_NE(s.window->Transform(), nullptr);
+
+  const T_POINT2D a{500004.25, 5000003.5}, b{500007.75, 5000001.125};
+  s.Draw(kRectangleCommand, {a, b});
+  const auto made = LastVertices(*s.window);
+  ASSERT_EQ(made.size(), 4u);
+  const T_POINT2D corners[4] = {{a.x, a.y}, {a.x, b.y}, {b.x, b.y}, {b.x, a.y}};
+  for (size_t i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_TRUE(Near({made[i].world.x, made[i].world.y}, corners[i], 1e-9)) << "the typed rectangle";
+    EXPECT_TRUE(Near(MirroredWorldOf(made[i].image), corners[i], 1e-6)) << "its image point is on the framing";
+  }
+
+  // Selected by a click on its edge, the panel reads it back as typed.
+  const T_POINT2D edge{(made[0].image.x + made[1].image.x) / 2, (made[0].image.y + made[1].image.y) / 2};
+  s.session.ClickDrawingPoint(*s.window, edge);
+  s.session.Settle();
+  ASSERT_EQ(s.Selection().size(), 1u);
+  auto* grid = Vantor::MainForm->findChild<Vantor::TQvPropertyGrid*>("PropertyGrid");
+  ASSERT_NE(grid, nullptr);
+  std::set<std::string> shown;
+  for (int row = 0; row < grid->RowCount(); ++row)
+    if (const Vantor::TQvPGRowRef* def = grid->RowDef(row)) shown.insert(def->value.toStdString());
+  std::string all;
+  for (const std::string& value : shown) all += value + " ";
+  // The panel lists a figure's first two points, its perimeter and its area.
+  const double width = b.x - a.x, height = a.y - b.y;
+  for (const std::string& want : {Fixed4(a.x), Fixed4(a.y), Fixed4(b.y), Fixed4(2 * (width + height)),
+                                  Fixed4(width * height)})
+    EXPECT_TRUE(shown.contains(want)) << want << " among " << all;
+  // On a display, what the user sees: ORTIVEX_SCREENSHOTS names a folder for it.
+  if (const char* folder = std::getenv("ORTIVEX_SCREENSHOTS"))
+    Vantor::MainForm->grab().save(QString::fromStdString(std::string(folder) + "/typed-rectangle-mirrored.png"));
+}
+
+} // namespace
+} // namespace VantorTesting
