@@ -14,6 +14,7 @@
 #include "Fundal/TRefPtr.h"
 #include "Gestra/IToolManagerImp.h"
 #include "Gestra/IToolRegistryImp.h"
+#include "Gestra/TypedPoints.h"
 #include "Penvale/CADToolRecords.h"
 #include "Penvale/ICADToolAlignImp.h"
 #include "Penvale/ICADToolArc3PImp.h"

@@ -693,7 +693,7 @@ int32_t ScaleSelection(TRectifiedImageForm& window, const ToolNotificationHdr& h
   const TSelectionEdit edit =
       InFrame(TSelectionEdit::Scale(ImageOf(r.p1), WorldXY(r.p1), r.value), site, TypedInWorld(window, r.p2));
   EditUnlessPastLimit(site, edit, false, AnyTyped(window, {&r.p1, &r.p2}));
-  AfterEdit(window, true, true);
+  AfterEdit(window, true);
   return kOk;
 }
 
