@@ -189,33 +189,13 @@ TEntityKind KindOf(ICADEntity& entity) {
   return k;
 }
 
-// The entity of a vector edited in the world takes its vector's image points, which no transformation
-// of its own gives: the points its kind shows (a hatch its paths).
-void ShowVectorPoints(ICADEntity& entity, IVantorVector& vector) {
-  if (KindOf(entity).kind == Planora::kCADKindHatch) {
-    RefillHatchEntity(entity, vector);
-    return;
-  }
-  uint32_t shown = 0, count = 0;
-  entity.GetPtCount(&shown);
-  vector.GetVtxCount(&count);
-  for (uint32_t i = 0; i < std::min(shown, count); ++i) {
-    VantorLib::VantorVectorVertex v{};
-    v.size = sizeof v;
-    if (vector.GetVtx(i, &v) == kOk) entity.SetPoint(i, &v.image);
-  }
-  entity.CalcBBox();
-}
-
 // A record's entity after an edit made in the world: its points (the record's image points) moved as the
 // record's were.
 void MoveEntityPoints(ICADEntity& entity, const TSelectionEdit& edit) {
-  uint32_t count = 0;
-  entity.GetPtCount(&count);
-  for (uint32_t i = 0; i < count; ++i) {
-    T_POINT2D p{};
-    if (entity.GetPoint(i, &p) == kOk && edit.MovePoint(p)) entity.SetPoint(i, &p);
-  }
+  // A kind of fixed points (a measure's line) answers no count: its points run until one is refused.
+  T_POINT2D p{};
+  for (uint32_t i = 0; entity.GetPoint(i, &p) == kOk; ++i)
+    if (edit.MovePoint(p)) entity.SetPoint(i, &p);
   entity.CalcBBox();
 }
 
@@ -243,7 +223,7 @@ void EditEntity(TEditWalk& walk, ICADEntity& entity) {
     AddChangedCopy(walk.site, walk.worldOf, *vector.get(), change);
   } else if (ChangeVector(walk.site, walk.worldOf, *vector.get(), change) == kOk &&
              walk.edit.ApplyTo(entity) == kNotImplemented) {
-    ShowVectorPoints(entity, *vector.get());
+    RefillEntityPoints(entity, *vector.get());
   }
 }
 

@@ -304,6 +304,24 @@ int32_t RefillHatchEntity(ICADEntity& entity, IVantorVector& vector) {
   return fill.Failed() ? kOutOfMemory : kOk;
 }
 
+int32_t RefillEntityPoints(ICADEntity& entity, IVantorVector& vector) {
+  VantorLib::VantorVectorKind kind{};
+  if (const int32_t answer = vector.GetKind(&kind); answer != kOk) return answer;
+  if (EntityOfVectorKind(kind.kind).kind == 0) return kInvalidArg;
+  if (kind.kind == VantorLib::kVectorHatch) return RefillHatchEntity(entity, vector);
+  TEntityFill fill(vector, entity);
+  switch (kind.kind) {
+  // The edit keeps the count of vertices: each is set where the conversion appended it.
+  case VantorLib::kVectorPolygon:
+  case VantorLib::kVectorPolyline:
+  case VantorLib::kVectorSpline: fill.Points(VertexCount(vector)); break;
+  case VantorLib::kVectorText: fill.Points(2); break;
+  default: FillGeometry(kind.kind, fill); break;
+  }
+  entity.CalcBBox();
+  return fill.Failed() ? kOutOfMemory : kOk;
+}
+
 int32_t VectorLayersToCADLayers(VantorLib::IVantorLayers* vectorLayers, Planora::ICADLayers* layers,
                                 bool addDefault) {
   if (layers == nullptr || (vectorLayers == nullptr && !addDefault)) return kInvalidArg;

@@ -63,6 +63,13 @@ int32_t VectorToCADEntity(Planora::ICADDrawing* drawing, VantorLib::IVantorVecto
 // path vertex could not be added (the entity then holds the paths added until then).
 int32_t RefillHatchEntity(Planora::ICADEntity& entity, VantorLib::IVantorVector& vector);
 
+// The points of `entity` set again from the image points of the vector it shows, as the conversion places
+// them (a rectangle given by two corners shows four; a polyline, spline or text point by point; a hatch
+// its paths, as RefillHatchEntity), then its box. For an edit made on the vector's points that no
+// transformation of the entity gives. kOk, or the first failure (kInvalidArg: no entity kind for the
+// vector's).
+int32_t RefillEntityPoints(Planora::ICADEntity& entity, VantorLib::IVantorVector& vector);
+
 // Replaces the layers of `layers` with copies of `vectorLayers` (name, status bits 0-3, colour, line
 // style, its scale as the layer's application value, width). Without any vector layer, `addDefault`
 // adds one unnamed, visible and printable layer of colour 0, "CONTINUOUS", scale 1 and width 1. A null

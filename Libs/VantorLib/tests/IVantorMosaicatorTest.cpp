@@ -7,6 +7,7 @@
 #include "Rastrel/ILTRasterImageImp.h"
 #include "Trigal/TrxVect2D.h"
 #include "VantorLib/IVantorMosaicatorImp.h"
+#include "VantorLib/VantorLayoutJudge.h"
 #include "VantorLib/VantorModelRecords.h"
 #include "VantorProjectFixtures.h"
 
@@ -787,11 +788,15 @@ double MarkerError(TMosaicRig& rig, const std::vector<T_POINT2D>& markers) {
 // clicked with half a pixel of noise on each, placed by the wizard's default (two scales and a turn): an
 // overlap of 15 to 25 % holds its codes in a strip that fixes one scale and a turn but leaves two
 // scales sheared across it, so the pair is placed by one scale. Every pair was refused at 15 to 25 %.
-TEST(IVantorMosaicatorComputeByPoints, OverlapsOfAFifthArePlacedByOneScaleWithinAFewPixels) {
+// Each pair is placed by the model its codes fix (two scales from an overlap of a fifth on, one below),
+// so a placement is off by no more than the judge lets a click carry: three standard deviations of the
+// clicks carried kMaxClickCarry times, beside the markers' half-pixel measuring error.
+TEST(IVantorMosaicatorComputeByPoints, OverlapsOfAFifthAndMoreArePlacedWithinWhatTheirCodesFix) {
   constexpr uint32_t kWidth = 160, kHeight = 120;
+  constexpr double kClickSigma = 0.5;
   const int32_t defaultPlacement = kMosaicKeepRotations | kMosaicKeepScalings | kMosaicTwoScales;
   std::mt19937 random(105);
-  std::normal_distribution<double> click(0.0, 0.5);
+  std::normal_distribution<double> click(0.0, kClickSigma);
   for (const double overlap : {0.15, 0.20, 0.25, 0.33, 0.50}) {
     int made = 0, trials = 0;
     double worst = 0, sum = 0;
@@ -830,7 +835,7 @@ TEST(IVantorMosaicatorComputeByPoints, OverlapsOfAFifthArePlacedByOneScaleWithin
     std::printf("overlap %2ld %%: made %d of %d, error %.2f px mean, %.2f px largest\n", std::lround(overlap * 100), made,
                 trials, sum / std::max(made, 1), worst);
     EXPECT_EQ(made, trials) << overlap;
-    EXPECT_LT(worst, 4.0) << overlap;
+    EXPECT_LT(worst, 3 * kClickSigma * kMaxClickCarry + 0.5) << overlap;
   }
 }
 
