@@ -67,4 +67,17 @@ Fundal::TRefPtr<Pictal::IGfxRotoTransImp> FittedGeoreference(int32_t option, con
   return transform;
 }
 
+std::vector<VantorLib::VantorVectorVertex> VerticesOf(VantorLib::IVantorVector& vector) {
+  std::vector<VantorLib::VantorVectorVertex> out;
+  uint32_t n = 0;
+  vector.GetVtxCount(&n);
+  for (uint32_t k = 0; k < n; ++k) {
+    VantorLib::VantorVectorVertex v{};
+    v.size = sizeof v;
+    EXPECT_EQ(vector.GetVtx(k, &v), kOk);
+    out.push_back(v);
+  }
+  return out;
+}
+
 } // namespace VantorTesting

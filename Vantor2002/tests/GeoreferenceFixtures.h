@@ -8,10 +8,12 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "Fundal/FundalTypes.h"
 #include "Fundal/TRefPtr.h"
 #include "Pictal/IGfxRotoTransImp.h"
+#include "VantorLib/IVantorVector.h"
 
 namespace VantorTesting {
 
@@ -34,5 +36,7 @@ TPointMap GeoTruth(const TGeoModel& model, const Fundal::T_POINT2D& offset);
 std::string GeoFamilyName(const TGeoModel& model, const Fundal::T_POINT2D& offset);
 // The model fitted to `truth` on a grid over a 400 x 300 raster: exact but for rounding.
 Fundal::TRefPtr<Pictal::IGfxRotoTransImp> FittedGeoreference(int32_t option, const TPointMap& truth);
+// Every vertex of `vector`, in order.
+std::vector<VantorLib::VantorVectorVertex> VerticesOf(VantorLib::IVantorVector& vector);
 
 } // namespace VantorTesting

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "GeoreferenceFixtures.h"
 #include "Fundal/ResultCodes.h"
 #include "Fundal/TRefPtr.h"
 #include "Penvale/CADToolRecords.h"
@@ -89,18 +90,7 @@ TMap Truth(const TModel& model, const T_POINT2D& offset) {
 
 // The model fitted to `truth` on a grid over the 400 x 300 raster: exact but for rounding.
 Fundal::TRefPtr<Pictal::IGfxRotoTransImp> Georeference(int32_t option, const TMap& truth) {
-  auto transform = Fundal::TRefPtr<Pictal::IGfxRotoTransImp>::Adopt(new Pictal::IGfxRotoTransImp());
-  EXPECT_EQ(transform->SetOption(0, option), kOk);
-  for (double x = 0; x <= 400; x += 100)
-    for (double y = 0; y <= 300; y += 100) {
-      Pictal::GfxRotoTransPoint point{};
-      point.size = sizeof point;
-      point.first = {x, y};
-      point.second = truth({x, y});
-      EXPECT_EQ(transform->AddRefPoint(&point, nullptr), kOk);
-    }
-  EXPECT_EQ(transform->Compute(), kOk);
-  return transform;
+  return VantorTesting::FittedGeoreference(option, truth);
 }
 
 // -- The rectified window ---------------------------------------------------------------------------------
@@ -165,14 +155,8 @@ struct TGeoRig : VantorTesting::TRctfdToolRig {
       VantorLib::IVantorVector* vector = nullptr;
       EXPECT_EQ(Vectors()->GetVectorByIndex(i, &vector), kOk);
       const auto held = Fundal::TRefPtr<VantorLib::IVantorVector>::Adopt(vector);
-      uint32_t n = 0;
-      vector->GetVtxCount(&n);
-      for (uint32_t k = 0; k < n; ++k) {
-        VantorLib::VantorVectorVertex v{};
-        v.size = sizeof v;
-        EXPECT_EQ(vector->GetVtx(k, &v), kOk);
-        out.push_back(v);
-      }
+      const std::vector<VantorLib::VantorVectorVertex> vertices = VantorTesting::VerticesOf(*vector);
+      out.insert(out.end(), vertices.begin(), vertices.end());
     }
     return out;
   }

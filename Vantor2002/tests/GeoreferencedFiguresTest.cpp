@@ -87,15 +87,7 @@ struct TFigureRig : VantorTesting::TRctfdToolRig {
     VantorLib::IVantorVector* vector = nullptr;
     EXPECT_EQ(vectors->GetVectorByIndex(count - 1, &vector), kOk);
     const auto last = Fundal::TRefPtr<VantorLib::IVantorVector>::Adopt(vector);
-    uint32_t n = 0;
-    vector->GetVtxCount(&n);
-    for (uint32_t k = 0; k < n; ++k) {
-      VantorLib::VantorVectorVertex v{};
-      v.size = sizeof v;
-      EXPECT_EQ(vector->GetVtx(k, &v), kOk);
-      out.push_back(v);
-    }
-    return out;
+    return VantorTesting::VerticesOf(*vector);
   }
 
   // The tool chosen and each point typed, as the command line types it: `inPixels` in the logic mode.

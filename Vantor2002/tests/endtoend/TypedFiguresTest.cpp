@@ -45,15 +45,7 @@ std::vector<VantorLib::VantorVectorVertex> LastVertices(Vantor::TRectifiedImageF
   VantorLib::IVantorVector* vector = nullptr;
   if (count == 0 || vectors->GetVectorByIndex(count - 1, &vector) != kOk) return out;
   const auto last = Fundal::TRefPtr<VantorLib::IVantorVector>::Adopt(vector);
-  uint32_t n = 0;
-  vector->GetVtxCount(&n);
-  for (uint32_t k = 0; k < n; ++k) {
-    VantorLib::VantorVectorVertex v{};
-    v.size = sizeof v;
-    EXPECT_EQ(vector->GetVtx(k, &v), kOk);
-    out.push_back(v);
-  }
-  return out;
+  return VantorTesting::VerticesOf(*vector);
 }
 
 std::string Fixed4(double v) {
