@@ -648,53 +648,41 @@ TSelectionEdit InFrame(TSelectionEdit edit, TRctfdEditSite& site, bool inWorld) 
   return edit;
 }
 
-int32_t DragSelection(TRectifiedImageForm& window, const ToolNotificationHdr& hdr) {
-  const auto& r = As<Penvale::ToolNotifyTwoPoints>(hdr);
+// An edit of the selection that its tool's second point completes, made in the frame that point was
+// given in, then the window's refresh; `copy` leaves the selection and edits copies of it.
+int32_t EditByTwoPoints(TRectifiedImageForm& window, const ToolEventCoords& p1, const ToolEventCoords& p2,
+                        const TSelectionEdit& edit, bool copy) {
   window.ClearToolPreview();
   TRctfdEditSite site(window);
-  const TSelectionEdit edit = InFrame(TSelectionEdit::Move(ImageDelta(r.p1, r.p2), WorldDelta(r.p1, r.p2)), site,
-                                      TypedInWorld(window, r.p2));
-  EditUnlessPastLimit(site, edit, DragCopies(window.ToolOwner()), AnyTyped(window, {&r.p1, &r.p2}));
+  EditUnlessPastLimit(site, InFrame(edit, site, TypedInWorld(window, p2)), copy, AnyTyped(window, {&p1, &p2}));
   AfterEdit(window, true);
   return kOk;
 }
 
+int32_t DragSelection(TRectifiedImageForm& window, const ToolNotificationHdr& hdr) {
+  const auto& r = As<Penvale::ToolNotifyTwoPoints>(hdr);
+  return EditByTwoPoints(window, r.p1, r.p2, TSelectionEdit::Move(ImageDelta(r.p1, r.p2), WorldDelta(r.p1, r.p2)),
+                         DragCopies(window.ToolOwner()));
+}
+
 int32_t MirrorSelection(TRectifiedImageForm& window, const ToolNotificationHdr& hdr) {
   const auto& r = As<Penvale::ToolNotifyTwoPoints>(hdr);
-  window.ClearToolPreview();
-  TRctfdEditSite site(window);
-  const TSelectionEdit edit =
-      InFrame(TSelectionEdit::Mirror(ImageOf(r.p1), ImageOf(r.p2), WorldXY(r.p1), WorldXY(r.p2)), site,
-              TypedInWorld(window, r.p2));
-  EditUnlessPastLimit(site, edit, false, AnyTyped(window, {&r.p1, &r.p2}));
-  AfterEdit(window, true);
-  return kOk;
+  return EditByTwoPoints(window, r.p1, r.p2,
+                         TSelectionEdit::Mirror(ImageOf(r.p1), ImageOf(r.p2), WorldXY(r.p1), WorldXY(r.p2)), false);
 }
 
 // "_rotate" about the first point: by the tool's angle, which it takes in the pixels, or typed in world
 // coordinates by the world direction of the second point (a typed angle is such a direction).
 int32_t RotateSelection(TRectifiedImageForm& window, const ToolNotificationHdr& hdr) {
   const auto& r = As<Penvale::ToolNotifyTwoPointsValue>(hdr);
-  window.ClearToolPreview();
-  TRctfdEditSite site(window);
-  const bool inWorld = TypedInWorld(window, r.p2);
-  const double angle = inWorld ? DirectionAngle(WorldXY(r.p1), WorldXY(r.p2)) : r.value;
-  const TSelectionEdit edit = InFrame(TSelectionEdit::Rotate(ImageOf(r.p1), WorldXY(r.p1), angle), site, inWorld);
-  EditUnlessPastLimit(site, edit, false, AnyTyped(window, {&r.p1, &r.p2}));
-  AfterEdit(window, true);
-  return kOk;
+  const double angle = TypedInWorld(window, r.p2) ? DirectionAngle(WorldXY(r.p1), WorldXY(r.p2)) : r.value;
+  return EditByTwoPoints(window, r.p1, r.p2, TSelectionEdit::Rotate(ImageOf(r.p1), WorldXY(r.p1), angle), false);
 }
 
 // "_scale" by its factor about the first point.
 int32_t ScaleSelection(TRectifiedImageForm& window, const ToolNotificationHdr& hdr) {
   const auto& r = As<Penvale::ToolNotifyTwoPointsValue>(hdr);
-  window.ClearToolPreview();
-  TRctfdEditSite site(window);
-  const TSelectionEdit edit =
-      InFrame(TSelectionEdit::Scale(ImageOf(r.p1), WorldXY(r.p1), r.value), site, TypedInWorld(window, r.p2));
-  EditUnlessPastLimit(site, edit, false, AnyTyped(window, {&r.p1, &r.p2}));
-  AfterEdit(window, true);
-  return kOk;
+  return EditByTwoPoints(window, r.p1, r.p2, TSelectionEdit::Scale(ImageOf(r.p1), WorldXY(r.p1), r.value), false);
 }
 
 // The window (points 1 and 2) is a rectangle of the frame its second corner was given in, the
