@@ -21,6 +21,7 @@
 #include "VantorLib/IVantorVectorsImp.h"
 #include "dialogs/TVantorImagePrintExpert.h"
 #include "imagewindows/VectorEntities.h"
+#include "imagewindows/WindowCADStrategies.h"
 #include "shell/AppHatchRegistry.h"
 #include "shell/VantorGlobals.h"
 #include "tests/PrintedScene.h"
@@ -66,10 +67,10 @@ bool PrintScene(const TSceneCase& c, const TScene& scene, const std::string& pdf
   Fundal::TOwnedPtr<Planora::ICADDrawingImp> drawing(new Planora::ICADDrawingImp());
   Planora::ICADLayers* layers = nullptr;
   if (raster.get() == nullptr || drawing->GetLayers(&layers) != Fundal::kOk || layers == nullptr) return false;
-  // The window's table of one printable layer.
+  // The window's drawing: its renderer and hatches, and its table of one printable layer.
   const int32_t layered = Vantor::VectorLayersToCADLayers(nullptr, layers, true);
   layers->Release();
-  if (layered != Fundal::kOk || VantorTesting::AddSceneVectors(*vectors.get(), scene, c) != Fundal::kOk ||
+  if (layered != Fundal::kOk || Vantor::InstallWindowCADStrategies(drawing.get(), Vantor::AppHatchRegistry) != Fundal::kOk || VantorTesting::AddSceneVectors(*vectors.get(), scene, c) != Fundal::kOk ||
       VantorTesting::AddSceneEntities(*drawing.get(), scene, *vectors.get()) != Fundal::kOk) {
     std::fprintf(stderr, "%s: the scene could not be made\n", VantorTesting::SceneCaseName(c).c_str());
     return false;
