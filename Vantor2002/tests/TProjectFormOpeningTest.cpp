@@ -18,6 +18,7 @@
 #include "Win32/MessageBox.h"
 #include "dialogs/OpenImageProgress.h"
 #include "dialogs/ProjectFormMessages.h"
+#include "dialogs/ProjectPaths.h"
 #include "dialogs/TProjectFormImp.h"
 #include "shell/AppMessages.h"
 #include "shell/DataTables.h"
@@ -637,11 +638,40 @@ TEST(TProjectFormOpening, AMovedPhotoIsReplacedOnlyByTheSamePicture) {
   }
 }
 
-// The opening's search's window (see TProgressClock).
+// The opening's search's window (see TProgressClock); `cancelAt` its look at which Cancel is pressed.
 class TSearchingClock : public VantorTesting::TProgressClock {
 public:
-  explicit TSearchingClock(uint32_t stepMs) : TProgressClock([] { return FindMovedImagesWaitDialog.data(); }, stepMs, 0) {}
+  explicit TSearchingClock(uint32_t stepMs, int cancelAt = 0)
+      : TProgressClock([] { return FindMovedImagesWaitDialog.data(); }, stepMs, cancelAt) {}
 };
+
+// The search stopped with its Cancel: the photos it did not look for are named all the same, as not
+// there and not looked for, with where to put them.
+TEST(TProjectFormOpening, PhotosTheStoppedSearchDidNotLookForAreNamedToo) {
+  using ProjectFormText::Msg;
+  TProjectWindowRig rig;
+  std::vector<std::string> photos;
+  for (const char* name : {"a.bmp", "b.bmp", "c.bmp"}) {
+    photos.push_back(TProjectWindowRig::MakeImage(rig.Path(std::string("photos/") + name), 8, 8));
+    rig.Window().DoCmd_AddSrcImage(photos.back());
+  }
+  ASSERT_EQ(rig.Window().SavePrj(false), 1);
+  std::filesystem::rename(rig.Path("photos"), rig.Path("elsewhere"));
+  TSearchingClock slow(600, /*cancelAt=*/1);
+  const VantorTesting::TProgressClockScope clock(slow);
+  rig.dialogs.ExpectMessageBox(Win32::IDOK);
+  rig.ReopenThroughMainWindow();
+  ASSERT_FALSE(slow.seen.empty()) << "the search showed no window to stop";
+  ASSERT_EQ(rig.BoxTexts().size(), 1u);
+  const std::string note = rig.BoxTexts()[0];
+  for (const std::string& photo : photos) {
+    const bool looked = note.find(Msg(22622, {photo, rig.PrjFolder() + FileNameOf(photo)})) != std::string::npos;
+    const bool notLooked = note.find(Msg(22624, {photo})) != std::string::npos;
+    EXPECT_TRUE(looked != notLooked) << photo << " in\n" << note;
+  }
+  EXPECT_NE(note.find(Msg(22624, {photos.back()})), std::string::npos) << "the last was not looked for";
+  EXPECT_NE(note.find(Msg(22623)), std::string::npos);
+}
 
 // Photos found beside the project were looked for again at every opening, each read whole with nothing
 // shown (3.2 s for 40 moved 12 Mpx photos, each time): the search shows its window after a second, the
