@@ -49,7 +49,8 @@ double HatchEdgeDistance(const CADEntityData_Hatch& hatch, const Fundal::T_POINT
   ForEachHatchElement(
       hatch.PathVertices,
       [&](const Stripel::HatchFigurePt& centre, const Stripel::HatchFigurePt& rim) {
-        nearest = std::min(nearest, std::fabs(std::hypot(at.x - centre.x, at.y - centre.y) - HatchCircleRadius(centre, rim)));
+        const double fromCentre = std::hypot(at.x - centre.x, at.y - centre.y);
+        nearest = std::min(nearest, std::fabs(fromCentre - HatchCircleRadius(centre, rim)));
         return true;
       },
       [](const Stripel::HatchFigurePt&) { return true; },

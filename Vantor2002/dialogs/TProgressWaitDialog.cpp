@@ -58,8 +58,11 @@ int32_t TProgressWaitDialog::Step(int percent) {
 
 void TProgressWaitDialog::ShowShare(bool share, bool cancel) {
   // The bar and the button first: the bar repaints the window at once.
+  const bool changed = cancelButton_->isEnabled() != (share && cancel) || (progressBar_->maximum() != 0) != share;
   cancelButton_->setEnabled(share && cancel);
   progressBar_->setRange(0, share ? 100 : 0);
+  // The whole window with them, the phase too: a step that cannot stop may follow at once.
+  if (changed) update();
 }
 
 void TProgressWaitDialog::SetPhase(const QString& phase) {

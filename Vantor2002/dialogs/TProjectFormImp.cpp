@@ -160,7 +160,8 @@ std::string KindCounts(const std::vector<std::string>& kinds) {
     else counts.emplace_back(kind, 1);
   }
   std::string list;
-  for (const auto& [kind, count] : counts) list.append(list.empty() ? "" : ", ").append(Msg(kMsgKindCount, {kind, count}));
+  for (const auto& [kind, count] : counts)
+    list.append(list.empty() ? "" : ", ").append(Msg(kMsgKindCount, {kind, count}));
   return Msg(kMsgInAllByKind, {list});
 }
 

@@ -235,7 +235,8 @@ void FillRctfdCmdSets(const TRctfdCmdState& state, TDKGUICmdSet& enabled, TDKGUI
 
 bool RctfdCmdNeedsSelection(uint16_t id) {
   return std::any_of(std::begin(kCmdRows), std::end(kCmdRows), [id](const TCmdRow& row) {
-    return id >= row.first && id <= row.last && (row.enable == TEnable::kSelection || row.enable == TEnable::kTwoSelected);
+    const bool bySelection = row.enable == TEnable::kSelection || row.enable == TEnable::kTwoSelected;
+    return id >= row.first && id <= row.last && bySelection;
   });
 }
 

@@ -63,7 +63,8 @@ TEST(TProgressWaitDialogTexts, RectifyAndPrintAtCreationMosaicWhenShown) {
 // (1 o..." was cut at two lines; a phase of one line keeps the window's own size.
 TEST(TProgressWaitDialogPhase, EveryPhaseIsShownWhole) {
   const TDialogShell shell;
-  const QString longName = QStringLiteral("survey_2024_north_facade_levels_0_to_4_taken_from_the_scaffold_at_dawn_01.jpg");
+  const QString longName =
+      QStringLiteral("survey_2024_north_facade_levels_0_to_4_taken_from_the_scaffold_at_dawn_01.jpg");
   const QString phases[] = {
       QStringLiteral("first"),
       QStringLiteral("Looking for left01.jpg in the project's folder (1 of 10)..."),

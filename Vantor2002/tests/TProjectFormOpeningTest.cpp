@@ -617,8 +617,9 @@ TEST(TProjectFormOpening, AMovedPhotoIsReplacedOnlyByTheSamePicture) {
     rig.dialogs.ExpectMessageBox(Win32::IDOK);
     rig.ReopenThroughMainWindow();
     const uint32_t said = beside.taken ? 21504 : 21505;
-    EXPECT_EQ(rig.BoxTexts(), std::vector<std::string>{ProjectFormText::Msg(21506) + "\n\n" + ProjectFormText::Msg(said, {photo, inFolder}) +
-                                                       (beside.taken ? "" : "\n\n" + ProjectFormText::Msg(22623))});
+    const std::string remedy = beside.taken ? "" : "\n\n" + ProjectFormText::Msg(22623);
+    EXPECT_EQ(rig.BoxTexts(), std::vector<std::string>{ProjectFormText::Msg(21506) + "\n\n" +
+                                                       ProjectFormText::Msg(said, {photo, inFolder}) + remedy});
     EXPECT_EQ(rig.ImageFile(1), beside.taken ? inFolder : photo);
     // The file taken is kept by the next save: the project is modified by it.
     EXPECT_EQ(rig.Project().CheckModified(), beside.taken ? Fundal::kOk : Fundal::kNo);

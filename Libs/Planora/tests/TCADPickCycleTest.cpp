@@ -135,8 +135,9 @@ TEST(ICADDrawingPickOrder, AnOutlinesEdgeBeforeTheHatchItBoundsFromEitherSide) {
       drawing->SetHatchRegistry(registry.get());
       const T_POINT2D centre = place.At({4, 4});
       const double r = place.Length(3);
+      const Points square = {place.At({1, 1}), place.At({7, 1}), place.At({7, 7}), place.At({1, 7})};
       EntityRef outline = circle ? AddShape(*drawing, kCADKindCircle, {centre, {centre.x + r, centre.y}})
-                                 : AddPolyline(*drawing, {place.At({1, 1}), place.At({7, 1}), place.At({7, 7}), place.At({1, 7})}, true);
+                                 : AddPolyline(*drawing, square, true);
       EntityRef hatch = NewEntity(*drawing, kCADKindHatch);
       auto* filling = static_cast<ICADEntityHatch*>(hatch->CastTo(&ICADEntityHatchImp::ClassID));
       ASSERT_EQ(filling->AddPathEntity(outline.get(), 0, nullptr), kOk);
@@ -163,9 +164,10 @@ TEST(ICADDrawingPickOrder, AnOutlinesEdgeBeforeTheHatchItBoundsFromEitherSide) {
           const bool edgeHit = std::fabs(offset) < 3;
           const char* family = edgeHit ? (offset < 0 ? "within the pick, inside" : "within the pick, outside")
                                        : (offset < 0 ? "inside, beyond the pick" : "outside, beyond the pick");
+          const bool outlineHit = std::find(order.begin(), order.end(), RecordOf(outline.get())) != order.end();
+          const bool hatchAlone = order.size() == 1 && order.front() == RecordOf(hatch.get());
           const bool right = edgeHit ? !order.empty() && order.front() == RecordOf(outline.get())
-                                     : std::find(order.begin(), order.end(), RecordOf(outline.get())) == order.end() &&
-                                           (offset > 0 || (order.size() == 1 && order.front() == RecordOf(hatch.get())));
+                                     : !outlineHit && (offset > 0 || hatchAlone);
           auto& [wrong, cases] = tally[family];
           wrong += right ? 0 : 1;
           ++cases;

@@ -632,9 +632,9 @@ TEST_P(ClosingImageWindows, EveryWayThatClosesThemAllKeepsTheWork) {
 // closes that window too. It did nothing: a frame takes the title-bar button a press lands on from the
 // last move over it, and no move had come to the frame uncovered.
 TEST(ClosingTwoImageWindows, TheFirstClickOnTheCloseButtonUncoveredUnderThePointerIsTaken) {
+  TClosingSession s(TOpening::kArgument);
   for (const TWay way : {TWay::kCtrlF4, TWay::kCloseButton}) {
     SCOPED_TRACE(NameOf(way));
-    TClosingSession s(TOpening::kArgument);
     Vantor::TBaseImageForm* photo = s.Open(TKind::kPhoto);
     Vantor::TBaseImageForm* rectified = s.Open(TKind::kRectified);
     ASSERT_TRUE(photo != nullptr && rectified != nullptr);

@@ -351,7 +351,8 @@ TEST(GripDrags, APressOnAGripAfterAClickWhereNoFigureLiesDragsTheGrip) {
   window.ZoomAt(0, false, &centre, 1.0);
   s.session.Settle();
   for (const T_POINT2D& at : {T_POINT2D{700, 200}, T_POINT2D{400, 150}}) {
-    s.session.dialogs.ExpectDialog<Vantor::TRctfdGCPointEditDlg>([](Vantor::TRctfdGCPointEditDlg& shown) { DlgClick(shown, "OkBtn"); });
+    s.session.dialogs.ExpectDialog<Vantor::TRctfdGCPointEditDlg>(
+        [](Vantor::TRctfdGCPointEditDlg& shown) { DlgClick(shown, "OkBtn"); });
     s.session.WindowCommand(kControlPoint);
     s.ClickAt(s.session.ClientOfDrawingPoint(window, at));
     s.Reset();
