@@ -195,11 +195,12 @@ int32_t JudgeLayoutAndRedundancy(TLayoutModel model, std::span<const T_POINT2D> 
   const auto lone = std::min_element(redundancy.begin(), redundancy.end());
   const bool loneUnchecked = FreedomOf(DesignOf(model), pixels.size()) > 0 && lone != redundancy.end() &&
                              *lone < kLeastRedundancy;
-  if (carry <= kMaxClickCarry && !loneUnchecked) return kRotoTransSound;
+  const bool fixes = LayoutCarry(carry, pixels.size()) <= kMaxClickCarry;
+  if (fixes && !loneUnchecked) return kRotoTransSound;
   // A bilinear map whose points fix an affine one: they leave its bend free.
   if (model == TLayoutModel::kBilinear && JudgeLayout(TLayoutModel::kAffine, pixels, photo) == kRotoTransSound)
     return kRotoTransBendNotFixed;
-  if (carry <= kMaxClickCarry && unchecked != nullptr) *unchecked = uint32_t(lone - redundancy.begin());
+  if (fixes && unchecked != nullptr) *unchecked = uint32_t(lone - redundancy.begin());
   return kRotoTransOnOneLine;
 }
 
@@ -293,6 +294,10 @@ double UncertaintyPerClick(TClickDesign design, uint32_t clicks, const TJacobian
 
 double ClickCarry(TLayoutModel model, std::span<const T_POINT2D> pixels, const TPhotoBox& photo) {
   return CarryAndRedundancy(model, pixels, &photo, nullptr);
+}
+
+double LayoutCarry(double carry, size_t points) {
+  return points > kLayoutPoints ? carry * std::sqrt(double(points) / kLayoutPoints) : carry;
 }
 
 double MapUncertaintyPx(TLayoutModel model, std::span<const T_POINT2D> pixels, const TPhotoBox& photo,

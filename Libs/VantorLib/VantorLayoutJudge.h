@@ -27,15 +27,24 @@ class IGfxRotoTrans;
 namespace VantorLib {
 
 // The most pixels a pixel of clicking may move the map anywhere on the image (one standard deviation
-// along the worst direction). Layouts users give, worst placed on the image: the four corners of a
-// board a quarter of the image across carry a click 2.5 (board in the middle) to 4.3 times (board in a
-// corner) to the far corner, a board a fifth across 3.2 to 5.6 times; points along two storeys, 6 to 12
-// points spread, or spread along a 20:1 image at most 3; the codes of a mosaic's overlap of 15 % (one
-// scale) 1.5. What fixes no map: twelve points at the very edges of a strip a twentieth as wide as long
-// carry a click 7 times (spread inside it 9 to 20), a cluster a twentieth of the image across 12 to 24
-// times, points within a thousandth of the diagonal of one line hundreds of times. 6 lies between the
-// two kinds, leaving each a margin.
+// along the worst direction), counted for kLayoutPoints points of the layout's shape (LayoutCarry).
+// Layouts users give, worst placed on the image: the four corners of a board a quarter of the image
+// across carry a click 2.6 (board in the middle) to 4.3 times (board in a corner) to the far corner, a
+// board a fifth across 3.2 to 5.5 times; points along two storeys at most 4.1 as four, 6 to 12 points
+// spread, or spread along a 20:1 image, at most 3; the codes of a mosaic's overlap of 15 % (one scale)
+// 1.5. What fixes no map: twelve points at the long edges of a strip a twentieth as wide as long across
+// the image carry a click 4.5 to 12 times, as four 7.8 to 20 (spread inside it more), a cluster a
+// twentieth of the image across 14 to 72 times, points within a thousandth of the diagonal of one line
+// hundreds of times. 6 lies between the two kinds, leaving each a margin.
 inline constexpr double kMaxClickCarry = 6.0;
+// The carry past which the pages say how far a click carries, though the layout is accepted: three
+// pixels a pixel leave a click of a pixel or two visible in the framing or the mosaic.
+inline constexpr double kStatedClickCarry = 3.0;
+// The points a layout's carry is counted for: a layout is judged by its shape, as four points of it
+// would carry a click (the boards the limit is set by have four). More points lower what random clicks
+// carry by the square root of their number, but not an error they share (clicks all to one side of a
+// strip's edge, a survey offset), which a strip or a cluster carries across as far.
+inline constexpr uint32_t kLayoutPoints = 4;
 
 // The maps the rule knows, by the terms of their design.
 enum class TLayoutModel : uint8_t { kSimilarity, kAffine, kBilinear, kPolynomial2, kPolynomial3 };
@@ -72,11 +81,14 @@ double UncertaintyPerClick(TClickDesign design, uint32_t clicks, const TJacobian
 // -- Layouts of a model over an image ----------------------------------------------------------------------
 // UncertaintyPerClick of the map of `model` fitted to clicks at `pixels`, at its worst over `photo`.
 double ClickCarry(TLayoutModel model, std::span<const Fundal::T_POINT2D> pixels, const TPhotoBox& photo);
+// A ClickCarry `carry` of `points` points as kLayoutPoints points of the same shape would carry a click:
+// times the square root of points / kLayoutPoints where there are more.
+double LayoutCarry(double carry, size_t points);
 // ClickCarry times `noisePx`: the map's uncertainty in pixels with that noise per coordinate.
 double MapUncertaintyPx(TLayoutModel model, std::span<const Fundal::T_POINT2D> pixels, const TPhotoBox& photo,
                         double noisePx);
 
-// A layout of clicks for a map of `model` over `photo`: kRotoTransOnOneLine where the map's ClickCarry
+// A layout of clicks for a map of `model` over `photo`: kRotoTransOnOneLine where the map's LayoutCarry
 // passes kMaxClickCarry (kRotoTransBendNotFixed instead for a bilinear map whose points fix an affine
 // one: they leave its bend free), or where one point alone fixes the map in a direction the others
 // leave free while they check one another (three of four on one line); kRotoTransSound. `clickCarry`
