@@ -350,6 +350,14 @@ TEST(TGeoRefWizardDlg, ShowsTheFramingResults) {
   EXPECT_TRUE(Control<QLabel>(wizard, "GeoRefByPt_RotAngle")->text().startsWith(QLatin1Char(' ')));
 }
 
+// The wizard run to the framing's result or failure page; its page.
+QString FrameByPoints(TGeoRefWizardDlg& wizard) {
+  wizard.show();
+  QApplication::setActiveWindow(&wizard);
+  for (const char* step : {"Points", "Next", "Next"}) Step(wizard, step);
+  return wizard.CurrentPageName();
+}
+
 // A rectified image of `width` x `height` px whose control points P1, P2, ... are at `pixels`, typed
 // at 0.01 m a pixel from UTM (X, Y as the pixels' x, y, or Y against y: mirrored), the world of each
 // moved by `bends` pixels along X, each clicked `clicks` pixels along x off its pixel.
@@ -372,13 +380,7 @@ struct TFramedImage {
       EXPECT_EQ(rig.rectified->AddGCPoint(&point, nullptr), Fundal::kOk);
     }
   }
-  // The wizard run to the framing's result or failure page; its page.
-  QString Frame(TGeoRefWizardDlg& wizard) {
-    wizard.show();
-    QApplication::setActiveWindow(&wizard);
-    for (const char* step : {"Points", "Next", "Next"}) Step(wizard, step);
-    return wizard.CurrentPageName();
-  }
+  QString Frame(TGeoRefWizardDlg& wizard) { return FrameByPoints(wizard); }
 };
 
 // The four corners of a board a quarter of the 1600 x 1200 image across, in its lower left corner,
@@ -470,10 +472,7 @@ TEST(TGeoRefWizardDlg, TheFramingsFiguresAreTheMapsOwnUnderAnyTurnAndMirror) {
           ASSERT_EQ(rig.rectified->AddGCPoint(&point, nullptr), Fundal::kOk);
         }
       TGeoRefWizardDlg wizard(nullptr, rig.rectified, nullptr);
-      wizard.show();
-      QApplication::setActiveWindow(&wizard);
-      for (const char* step : {"Points", "Next", "Next"}) Step(wizard, step);
-      ASSERT_EQ(wizard.CurrentPageName(), QStringLiteral("PG_GEOREFBTPT_RESOK"));
+      ASSERT_EQ(FrameByPoints(wizard), QStringLiteral("PG_GEOREFBTPT_RESOK"));
       const TFigures& figures = own[model];
       EXPECT_NEAR(LabelNumber(wizard, "GeoRefByPt_DimPixH"), figures.width, 1e-3 * figures.width);
       EXPECT_NEAR(LabelNumber(wizard, "GeoRefByPt_DimPixV"), figures.height, 1e-3 * figures.height);
