@@ -334,8 +334,8 @@ std::string PairRefusal(const TMosaicLinks& links, std::span<VantorLib::IVantorC
   std::string text = ProjectFormText::Msg(kMsgSharedDisagree, {nameA, nameB, codes, nameA, nameB});
   const auto& residuals = placed.verdict.residuals;
   for (size_t k = 0; k < residuals.size() && k < kSharedResidualsListed; ++k)
-    text += "\n" + ProjectFormText::Msg(kMsgSharedResidual, {residuals[k].name, PixelsText(residuals[k].pixels),
-                                                             PixelsText(residuals[k].world)});
+    text.append("\n").append(ProjectFormText::Msg(kMsgSharedResidual, {residuals[k].name, PixelsText(residuals[k].pixels),
+                                                                       PixelsText(residuals[k].world)}));
   return text;
 }
 
@@ -356,7 +356,7 @@ std::string MosaicLinkRefusal(std::span<VantorLib::IVantorCmpImage* const> image
     for (const auto& [a, b] : {std::pair{u, best}, std::pair{best, u}}) {
       if (!links.At(a, b).Refused()) continue;
       const bool disagree = links.At(a, b).verdict.reason == VantorLib::kRotoTransPointsDisagree;
-      (disagree ? disagreeLines : layoutLines) += "\n" + PairRefusal(links, images, a, b);
+      (disagree ? disagreeLines : layoutLines).append("\n").append(PairRefusal(links, images, a, b));
       break;
     }
     if (links.At(u, best).Refused() || links.At(best, u).Refused()) continue;
