@@ -9,16 +9,15 @@
 #include "VantorLib/IVantorCmpImage.h"
 #include "VantorLib/IVantorRectifiedImageImp.h"
 #include "VantorLib/TMosaicChains.h"
+#include "VantorLib/TMosaicPairs.h"
 #include "VantorLib/TMosaicRender.h"
 #include "VantorLib/VantorLayoutJudge.h"
 #include "VantorLib/VantorModelRecords.h"
 #include "VantorLib/VantorRotoTransJudge.h"
-#include "Vcl/SysUtils.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <new>
 #include <span>
@@ -58,12 +57,6 @@ bool Inverse(const TAffine& m, TAffine& inverse) {
   return true;
 }
 
-// A homologous point: a used control point of one image, in its top-down pixel frame.
-struct THomologous {
-  std::string name;
-  T_POINT2D p;
-};
-
 // The working outline of an image: corners moved towards their centre by `distance` (a corner at the
 // centre stays).
 void MoveTowards(const T_POINT2D (&from)[4], const T_POINT2D& centre, double distance, T_POINT2D (&to)[4]) {
@@ -99,17 +92,14 @@ class IVantorMosaicatorImp::TComputation {
   int32_t ReadSizes();
   int32_t ReadPoints();
   int32_t FitPairs();
-  // The link of the pairs of image i's points and another's: by the first model of MosaicPairModels
-  // whose fit is judged sound over image i; null where none is. kOutOfMemory.
-  int32_t FitLink(std::span<const Pictal::GfxRotoTransPoint> pairs, uint32_t i, bool twoScales,
-                  TOwnedPtr<Pictal::IGfxRotoTransImp>& link);
   int32_t Place();
   int32_t Extent();
   int32_t MakeDestination();
   void Outlines();
   int32_t ChainMap(const std::vector<uint32_t>& chain, uint32_t target, TAffine& map);
-  // The photo a pair's map of image i is judged over: image i, where its points were clicked.
-  TPhotoBox PhotoOf(uint32_t i) const { return {{0, 0}, {widths_[i] - 1.0, heights_[i] - 1.0}}; }
+  // The outline of image i's valid area in the bottom-up frame: its record's corners where given, else
+  // its raster's rectangle.
+  std::array<T_POINT2D, 4> OutlineOf(uint32_t i) const;
 
   IVantorMosaicatorImp& owner_;
   Pixora::IRasterImage* destination_;
@@ -117,7 +107,7 @@ class IVantorMosaicatorImp::TComputation {
   void* user_;
   uint32_t n_;
   std::vector<uint32_t> widths_, heights_;
-  std::vector<std::vector<THomologous>> points_;
+  std::vector<std::vector<TMosaicPoint>> points_;
   std::vector<TOwnedPtr<Pictal::IGfxRotoTransImp>> pairs_;  // n x n, [i][j] maps image i to image j
   std::vector<TAffine> maps_;                               // image 0 pixels -> image i pixels
   bool layoutRefused_ = false;  // a pair shared enough codes, laid out so that they fix no map
@@ -144,71 +134,44 @@ int32_t IVantorMosaicatorImp::TComputation::ReadPoints() {
     auto* image =
         Fundal::CastTo<IVantorRectifiedImage, IVantorRectifiedImageImp>(owner_.slots_[i].record.image);
     if (image == nullptr) return Fail(kMosaicNotRectified);
-    uint32_t count = 0;
-    image->GetGCPointCount(&count);
-    for (uint32_t k = 0; k < count; ++k) {
-      VantorRctfdGCPoint point{};
-      point.size = sizeof point;
-      if (image->GetGCPoint(k, &point) != kOk || (point.flags & kGCPointNotUsed) != 0) continue;
-      point.code[sizeof point.code - 1] = '\0';
-      points_[i].push_back({point.code, {point.photoPt.x, heights_[i] - 1.0 - point.photoPt.y}});
-    }
-    // In name order, so that pairs are fitted from the same sequence whatever the order of entry.
-    std::stable_sort(points_[i].begin(), points_[i].end(), [](const THomologous& a, const THomologous& b) {
-      return Vcl::AnsiUpperCase(a.name) < Vcl::AnsiUpperCase(b.name);
-    });
+    points_[i] = MosaicPointsOf(*image, heights_[i]);
   }
   return kOk;
+}
+
+std::array<T_POINT2D, 4> IVantorMosaicatorImp::TComputation::OutlineOf(uint32_t i) const {
+  const VantorMosaicatorSrcImage& record = owner_.slots_[i].record;
+  const double w = widths_[i] - 1.0, h = heights_[i] - 1.0;
+  std::array<T_POINT2D, 4> corners = {T_POINT2D{0, 0}, T_POINT2D{w, 0}, T_POINT2D{w, h}, T_POINT2D{0, h}};
+  if ((record.flags & kMosaicCornersGiven) != 0) {
+    for (int k = 0; k < 4; ++k) corners[k] = {record.corners[k].x, h - record.corners[k].y};
+  }
+  return corners;
 }
 
 int32_t IVantorMosaicatorImp::TComputation::FitPairs() {
   const int32_t placement = owner_.options_[kMosaicOptionPlacement];
   pairs_.resize(size_t{n_} * n_);
   for (uint32_t i = 0; i < n_; ++i) {
+    const std::array<T_POINT2D, 4> outline = OutlineOf(i);
+    const TPhotoBox box = MosaicImageBox(points_[i], outline);
     for (uint32_t j = 0; j < n_; ++j) {
       if (i == j) continue;
-      std::vector<Pictal::GfxRotoTransPoint> pairs;
-      for (const THomologous& p : points_[i]) {
-        for (const THomologous& q : points_[j]) {
-          if (!Vcl::SameText(p.name, q.name)) continue;
-          Pictal::GfxRotoTransPoint pair{};
-          pair.size = sizeof pair;
-          pair.first = p.p;
-          pair.second = q.p;
-          std::snprintf(pair.name, sizeof pair.name, "%s", p.name.c_str());
-          pairs.push_back(pair);
-        }
-      }
-      if (pairs.size() < kMosaicLinkPoints) continue;  // no link
-      TOwnedPtr<Pictal::IGfxRotoTransImp> fit;
-      if (const int32_t code = FitLink(pairs, i, (placement & kMosaicTwoScales) != 0, fit); code != kOk) return code;
-      // Shared codes that do not fix even one scale over image i give no link: crowded together they
-      // fit a map turned and scaled at random.
-      if (fit == nullptr) {
-        layoutRefused_ = true;
+      TMosaicPlacement placed;
+      const int32_t code = PlaceMosaicPair(MosaicSharedPairs(points_[i], points_[j]), box,
+                                           (placement & kMosaicTwoScales) != 0, placed);
+      if (code != kOk) return code;
+      // Shared codes that fix not even one scale over image i, or disagree, give no link: crowded
+      // together they fit a map turned and scaled at random.
+      if (placed.link == nullptr) {
+        layoutRefused_ = layoutRefused_ || placed.Refused();
         continue;
       }
-      if ((placement & kMosaicKeepRotations) == 0) fit->RemoveRotations();
-      if ((placement & kMosaicKeepScalings) == 0) fit->RemoveScalings();
+      if ((placement & kMosaicKeepRotations) == 0) placed.link->RemoveRotations();
+      if ((placement & kMosaicKeepScalings) == 0) placed.link->RemoveScalings();
       // Points too far apart fit to a link no image can be placed by.
-      if (JudgeRotoTrans(*fit, {}) != kRotoTransSound) return Fail(kMosaicTooLarge);
-      pairs_[size_t{i} * n_ + j] = std::move(fit);
-    }
-  }
-  return kOk;
-}
-
-int32_t IVantorMosaicatorImp::TComputation::FitLink(std::span<const Pictal::GfxRotoTransPoint> pairs, uint32_t i,
-                                                    bool twoScales, TOwnedPtr<Pictal::IGfxRotoTransImp>& link) {
-  link.reset();
-  for (const TLayoutModel model : MosaicPairModels(twoScales)) {
-    TOwnedPtr<Pictal::IGfxRotoTransImp> fit(Toolra::NewNoThrow<Pictal::IGfxRotoTransImp>());
-    if (fit == nullptr) return kOutOfMemory;
-    fit->SetOption(0, model == TLayoutModel::kAffine ? 1 : 0);
-    for (const auto& pair : pairs) fit->AddRefPoint(&pair, nullptr);  // past 256 points: ignored
-    if (fit->Compute() == kOk && JudgeFitOverPhoto(*fit, PhotoOf(i)) == kRotoTransSound) {
-      link = std::move(fit);
-      return kOk;
+      if (JudgeRotoTrans(*placed.link, {}) != kRotoTransSound) return Fail(kMosaicTooLarge);
+      pairs_[size_t{i} * n_ + j] = std::move(placed.link);
     }
   }
   return kOk;
@@ -285,12 +248,9 @@ void IVantorMosaicatorImp::TComputation::Outlines() {
   const double band = owner_.options_[kMosaicOptionBand];
   for (uint32_t i = 0; i < n_; ++i) {
     TSlot& slot = owner_.slots_[i];
-    const double w = widths_[i] - 1.0, h = heights_[i] - 1.0;
-    T_POINT2D corners[4] = {{0, 0}, {w, 0}, {w, h}, {0, h}};
-    if ((slot.record.flags & kMosaicCornersGiven) != 0) {
-      for (int k = 0; k < 4; ++k)
-        corners[k] = {slot.record.corners[k].x, heights_[i] - 1.0 - slot.record.corners[k].y};
-    }
+    T_POINT2D corners[4];
+    const std::array<T_POINT2D, 4> outline = OutlineOf(i);
+    std::copy(outline.begin(), outline.end(), corners);
     const T_POINT2D centre{(corners[0].x + corners[1].x + corners[2].x + corners[3].x) / 4,
                            (corners[0].y + corners[1].y + corners[2].y + corners[3].y) / 4};
     double cut = cutOption & 0xFFFF;

@@ -5,11 +5,6 @@
 
 namespace VantorLib {
 
-std::span<const TLayoutModel> MosaicPairModels(bool twoScales) {
-  static constexpr TLayoutModel kModels[] = {TLayoutModel::kAffine, TLayoutModel::kSimilarity};
-  return twoScales ? std::span<const TLayoutModel>(kModels) : std::span<const TLayoutModel>(kModels).last(1);
-}
-
 namespace {
 
 // Chains whose intermediates increase, found without enumerating combinations: good[r][v] says that

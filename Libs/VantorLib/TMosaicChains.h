@@ -1,23 +1,10 @@
 // The chain of pair links that places an image of a mosaic in the first image's frame.
 #pragma once
 
-#include "VantorLib/VantorLayoutJudge.h"
-
 #include <cstdint>
-#include <span>
 #include <vector>
 
 namespace VantorLib {
-
-// The least number of homologous points (control points of one code, without regard to case, used on
-// both images) by which two images of a mosaic are linked: the affine map between them needs three.
-inline constexpr uint32_t kMosaicLinkPoints = 3;
-
-// The models a pair of images may be placed by, in the order they are tried: two scales (an affine
-// map) where they are asked for, then one scale (a similarity). A pair is placed by the first its shared
-// codes fix: an overlap of a fifth of an image holds its codes in a strip, which fixes one scale and a
-// turn but leaves two scales sheared across it; not even one fixed, the pair links nothing.
-std::span<const TLayoutModel> MosaicPairModels(bool twoScales);
 
 // `links` holds n x n bytes, [i * n + j] non-zero when a transform maps image i to image j. Fills
 // `chain` with 0, c1, ..., c(k-1) such that the links 0 -> c1 -> ... -> c(k-1) -> target exist (just 0

@@ -7,11 +7,12 @@
 // edges among them); the worst is pixels of map per pixel of click, a ratio the layout keeps at every
 // image size (the points and the image scaled alike keep it). Residuals never enter that rule: points in
 // a strip fit any map that bends across the strip with residuals under a pixel, and survey error makes
-// residuals grow with the image's resolution. They are tested on their own, against a clicking noise a
-// user can have: points no map of the model explains disagree.
+// residuals grow with the image's resolution. They are tested on their own (VantorDisagreement.h):
+// points no map of the model explains within a click's noise and a survey's disagree.
 #pragma once
 
 #include "Fundal/FundalTypes.h"
+#include "VantorLib/VantorDisagreement.h"
 
 #include <cstdint>
 #include <functional>
@@ -26,28 +27,24 @@ class IGfxRotoTrans;
 namespace VantorLib {
 
 // The most pixels a pixel of clicking may move the map anywhere on the image (one standard deviation
-// along the worst direction). Layouts users give, worst placed on the image: the four corners of a
-// board a quarter of the image across carry a click 2.5 (board in the middle) to 4.3 times (board in a
-// corner) to the far corner, a board a fifth across 3.2 to 5.6 times; points along two storeys, 6 to 12
-// points spread, or spread along a 20:1 image at most 3; the codes of a mosaic's overlap of 15 % (one
-// scale) 1.5. What fixes no map: twelve points at the very edges of a strip a twentieth as wide as long
-// carry a click 7 times (spread inside it 9 to 20), a cluster a twentieth of the image across 12 to 24
-// times, points within a thousandth of the diagonal of one line hundreds of times. 6 lies between the
-// two kinds, leaving each a margin.
+// along the worst direction), counted for kLayoutPoints points of the layout's shape (LayoutCarry).
+// Layouts users give, worst placed on the image: the four corners of a board a quarter of the image
+// across carry a click 2.6 (board in the middle) to 4.3 times (board in a corner) to the far corner, a
+// board a fifth across 3.2 to 5.5 times; points along two storeys at most 4.1 as four, 6 to 12 points
+// spread, or spread along a 20:1 image, at most 3; the codes of a mosaic's overlap of 15 % (one scale)
+// 1.5. What fixes no map: twelve points at the long edges of a strip a twentieth as wide as long across
+// the image carry a click 4.5 to 12 times, as four 7.8 to 20 (spread inside it more), a cluster a
+// twentieth of the image across 14 to 72 times, points within a thousandth of the diagonal of one line
+// hundreds of times. 6 lies between the two kinds, leaving each a margin.
 inline constexpr double kMaxClickCarry = 6.0;
-// The clicking noise a user can have, pixels per coordinate: a click on a sharp target lands within a
-// pixel, on a blurred or worn corner within two or three, and a control point's survey error, seen at
-// a fine resolution, adds more (a centimetre at 2 mm a pixel: 5 px). Points whose residuals this noise
-// explains at kAgreementLevel agree: spread points with 3 px of clicking and a centimetre of survey
-// error on a 20,000 px image are taken, a perspective picture's corners 80 px off an affine map, codes
-// swapped or a coordinate mistyped by a decimetre at that resolution are not.
-inline constexpr double kMaxClickNoisePx = 6.0;
-// The share of fits of points that agree (clicked with kMaxClickNoisePx) that the test of residuals
-// accepts: one in a thousand such fits is taken for disagreeing.
-inline constexpr double kAgreementLevel = 0.999;
-// A point whose error shows less than this share of its variance in its residual, where the others
-// check one another: it alone fixes the map in some direction (the others on one line), unchecked.
-inline constexpr double kLeastRedundancy = 0.01;
+// The carry past which the pages say how far a click carries, though the layout is accepted: three
+// pixels a pixel leave a click of a pixel or two visible in the framing or the mosaic.
+inline constexpr double kStatedClickCarry = 3.0;
+// The points a layout's carry is counted for: a layout is judged by its shape, as four points of it
+// would carry a click (the boards the limit is set by have four). More points lower what random clicks
+// carry by the square root of their number, but not an error they share (clicks all to one side of a
+// strip's edge, a survey offset), which a strip or a cluster carries across as far.
+inline constexpr uint32_t kLayoutPoints = 4;
 
 // The maps the rule knows, by the terms of their design.
 enum class TLayoutModel : uint8_t { kSimilarity, kAffine, kBilinear, kPolynomial2, kPolynomial3 };
@@ -84,11 +81,14 @@ double UncertaintyPerClick(TClickDesign design, uint32_t clicks, const TJacobian
 // -- Layouts of a model over an image ----------------------------------------------------------------------
 // UncertaintyPerClick of the map of `model` fitted to clicks at `pixels`, at its worst over `photo`.
 double ClickCarry(TLayoutModel model, std::span<const Fundal::T_POINT2D> pixels, const TPhotoBox& photo);
+// A ClickCarry `carry` of `points` points as kLayoutPoints points of the same shape would carry a click:
+// times the square root of points / kLayoutPoints where there are more.
+double LayoutCarry(double carry, size_t points);
 // ClickCarry times `noisePx`: the map's uncertainty in pixels with that noise per coordinate.
 double MapUncertaintyPx(TLayoutModel model, std::span<const Fundal::T_POINT2D> pixels, const TPhotoBox& photo,
                         double noisePx);
 
-// A layout of clicks for a map of `model` over `photo`: kRotoTransOnOneLine where the map's ClickCarry
+// A layout of clicks for a map of `model` over `photo`: kRotoTransOnOneLine where the map's LayoutCarry
 // passes kMaxClickCarry (kRotoTransBendNotFixed instead for a bilinear map whose points fix an affine
 // one: they leave its bend free), or where one point alone fixes the map in a direction the others
 // leave free while they check one another (three of four on one line); kRotoTransSound. `clickCarry`
@@ -113,9 +113,13 @@ struct TFitVerdict {
   double clickCarry = 0;    // ClickCarry over the image; infinity where the points fix no map
   int32_t freedom = 0;      // observations less unknowns: how many checks the points leave
   uint32_t unchecked = kNoPoint;  // a point alone off the line of the others (JudgeLayout)
-  // Root-mean-square residual per coordinate over the freedom, pixels (0 where there is none).
-  double residualNoisePx = 0;
-  std::vector<TPointResidual> residuals;  // every reference point, the largest in pixels first
+  TAgreement agreement;  // the test of the residuals (JudgeAgreement)
+  // Where the points disagree: how many of the first residuals are of the fewest points (one, or two
+  // of up to 32) whose removal leaves the others agreeing; 0 where no such removal does (the others
+  // then leave nothing to check, or disagree as well).
+  uint32_t wrongPoints = 0;
+  // Every reference point, the largest in pixels first (after the wrongPoints, where the points disagree).
+  std::vector<TPointResidual> residuals;
   // Whether the points leave the map almost unchecked: at most two checks (four points of an affine
   // map, three of a similarity).
   bool FewChecks() const { return freedom <= 2; }
@@ -124,10 +128,11 @@ struct TFitVerdict {
 // The judge of a fitted roto-translation of reference points (similarity, affine or bilinear: its first
 // points are the clicked pixels) over the image `photo`:
 // 1. JudgeLayout;
-// 2. the fitted map over the image: kRotoTransMapsDisagree where it folds (its Jacobian's determinant
-//    changes sign) or collapses (squeezes the image to less than a pixel across);
-// 3. the residuals against kMaxClickNoisePx (a chi-square test at kAgreementLevel):
-//    kRotoTransPointsDisagree where no map of the model explains them.
+// 2. the residuals (JudgeAgreement, in pixels against the span of the clicked pixels, each point also
+//    against its redundancy): kRotoTransPointsDisagree where no map of the model explains them, the
+//    points whose removal leaves the others agreeing named first;
+// 3. the fitted map over the image: kRotoTransMapsDisagree where it folds (its Jacobian's determinant
+//    changes sign) or collapses (squeezes the image to less than a pixel across).
 // Otherwise kRotoTransSound (also for a map not fitted from points, which has no residuals).
 TFitVerdict JudgeFit(Pictal::IGfxRotoTrans& fitted, const TPhotoBox& photo);
 // JudgeFit's reason; `clickCarry`, when given, receives its ClickCarry.

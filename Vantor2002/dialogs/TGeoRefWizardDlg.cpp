@@ -7,7 +7,9 @@
 #include "Toolra/CheckedFormat.h"
 #include "VantorLib/VantorModelRecords.h"
 #include "VantorLib/VantorPrjFormat.h"
+#include "VantorLib/VantorLayoutJudge.h"
 #include "VantorLib/VantorText.h"
+#include "Vcl/FloatToStrF.h"
 #include "dialogs/DlgShared.h"
 #include "dialogs/KnownMeasuresCheck.h"
 #include "dialogs/ProjectFormMessages.h"
@@ -39,7 +41,8 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr uint32_t kMsgApply = 504;
 constexpr uint32_t kMsgRemove = 505;
 constexpr uint32_t kMsgLayoutFixesNothing = 21301, kMsgResidualOfPoint = 22001, kMsgLargestResiduals = 22002,
-                   kMsgFewChecks = 22003, kMsgClickCarried = 22004, kMsgLoneOffTheLine = 22005, kMsgMirrored = 22006;
+                   kMsgFewChecks = 22003, kMsgClickCarried = 22004, kMsgLoneOffTheLine = 22005, kMsgMirrored = 22006,
+                   kMsgClickCarries = 22007, kMsgScalePerAxis = 22008;
 
 constexpr const char* kMainPage = "PG_MAIN";
 constexpr const char* kPointsIntro = "PG_GEOREFBYPT_INTRO";
@@ -112,6 +115,8 @@ const TPageText kTexts[] = {
     {kMeasuresOk, "PG_SCALEBYMS_RESOK_NoMisLabel", {2203}, "", "", "ScaleByMs_NMsUsed"},
     {kMeasuresOk, "PG_SCALEBYMS_RESOK_DSQMLabel", {2204}, "", "", "ScaleByMs_DirSQM"},
     {kMeasuresOk, "PG_SCALEBYMS_RESOK_ISQMLabel", {2205}, "", "", "ScaleByMs_InvSQM"},
+    {kMeasuresOk, "PG_SCALEBYMS_RESOK_PixWLabel", {1907}, "", "", "ScaleByMs_DimPixH"},
+    {kMeasuresOk, "PG_SCALEBYMS_RESOK_PixHLabel", {1908}, "", "", "ScaleByMs_DimPixV"},
     {kMeasuresOk, "PG_SCALEBYMS_RESOK_Label3", {2206}},
     {kMeasuresOk, "PG_SCALEBYMS_RESOK_Label4", {2207}},
     {kMeasuresBad, "PG_SCALEBYMS_RESBAD_TitleLabel", {2300}},
@@ -137,6 +142,25 @@ QString JoinedText(const TPageText& text) {
 
 // A number of a result label: fixed, five significant digits and four decimals.
 QString Number(double value) { return FixedText(value, 5, 4); }
+// A pixel's length in the world: five significant digits, so that a pixel of a millimetre or less reads
+// to a hundredth of a per cent (four decimals would show 0.00088 m as 0.0009).
+QString PixelLength(double metres) {
+  return QString::fromStdString(Vcl::FloatToStrF(metres, Vcl::TFloatFormat::kFloatGeneral, 5, 0));
+}
+
+// The images in the world of a pixel's two sides: the map's steps along the image's x (ux, uy) and y
+// (vx, vy), each taken over a thousand pixels from the image's origin.
+struct TPixelSides {
+  double ux, uy, vx, vy;
+};
+TPixelSides PixelSides(Pictal::IGfxRotoTrans& rotoTrans) {
+  constexpr double kSteps = 1000;
+  const Fundal::T_POINT2D at[3] = {{0, 0}, {kSteps, 0}, {0, kSteps}};
+  Fundal::T_POINT2D mapped[3] = {};
+  for (int i = 0; i < 3; ++i) rotoTrans.ApplyRotoTrans(&at[i], &mapped[i]);
+  return {(mapped[1].x - mapped[0].x) / kSteps, (mapped[1].y - mapped[0].y) / kSteps,
+          (mapped[2].x - mapped[0].x) / kSteps, (mapped[2].y - mapped[0].y) / kSteps};
+}
 
 // Results as wide as their labels may show them: the most digits in fixed form, and a value past five
 // integer digits, which comes out in scientific notation.
@@ -149,6 +173,8 @@ QString ReasonLabelName(const char* page) { return QString::fromLatin1(page) + Q
 
 // The label of the scaling's result page that names the known measures that disagree with the others.
 constexpr char kContradictionLabel[] = "PG_SCALEBYMS_RESOK_Contradiction";
+// The label under the scaling's results that says when the measures gave each axis its own scale.
+constexpr char kAxesScalesLabel[] = "PG_SCALEBYMS_RESOK_Scales";
 // The label of the framing's result page that names the points that disagree most and the checks left.
 constexpr char kFramingNoteLabel[] = "PG_GEOREFBTPT_RESOK_Checks";
 constexpr uint32_t kMsgMeasuresDisagree = 21400, kMsgDisagreeingMeasure = 21401, kMsgMoreDisagreeing = 21402,
@@ -262,7 +288,7 @@ std::vector<std::string> UsedCodes(VantorLib::IVantorRectifiedImage& image) {
 std::string LayoutDetail(VantorLib::IVantorRectifiedImageImp& image) {
   std::vector<std::string> codes = UsedCodes(image);
   const VantorLib::TFitVerdict& verdict = image.FramingVerdict();
-  if (verdict.unchecked >= codes.size()) return LayoutNote(codes, verdict.clickCarry);
+  if (verdict.unchecked >= codes.size()) return LayoutNote(codes, VantorLib::LayoutCarry(verdict.clickCarry, codes.size()));
   const std::string lone = codes[verdict.unchecked];
   codes.erase(codes.begin() + verdict.unchecked);
   return LoneNote(lone, codes);
@@ -287,16 +313,20 @@ std::string ResidualLines(const std::vector<VantorLib::TPointResidual>& residual
   return lines;
 }
 
-// The note of a framing's result page: the points that disagree most, and where the points leave the
-// framing almost unchecked, how far a pixel of clicking carries to the image's far corners.
+// The note of a framing's result page: the points that disagree most, and how far a pixel of clicking
+// carries over the image where the points leave the framing almost unchecked or it carries further than
+// kStatedClickCarry.
 std::string FramingNote(const VantorLib::TFitVerdict& verdict) {
   std::string note;
   // Residuals that round to 0.0 px name no point.
   if (!verdict.residuals.empty() && verdict.residuals.front().pixels >= 0.05)
     note.append(ProjectFormText::Msg(kMsgLargestResiduals)).append("\n").append(ResidualLines(verdict.residuals));
-  if (verdict.FewChecks() && std::isfinite(verdict.clickCarry))
-    note.append(note.empty() ? "" : "\n")
-        .append(ProjectFormText::Msg(kMsgFewChecks, {std::max(verdict.freedom, 0), RatioText(verdict.clickCarry)}));
+  if (!std::isfinite(verdict.clickCarry)) return note;
+  const std::string carry = RatioText(verdict.clickCarry);
+  if (verdict.FewChecks())
+    note.append(note.empty() ? "" : "\n").append(ProjectFormText::Msg(kMsgFewChecks, {std::max(verdict.freedom, 0), carry}));
+  else if (verdict.clickCarry > VantorLib::kStatedClickCarry)
+    note.append(note.empty() ? "" : "\n").append(ProjectFormText::Msg(kMsgClickCarries, {carry}));
   return note;
 }
 
@@ -357,6 +387,7 @@ void TGeoRefWizardDlg::BuildControls() {
     page->setObjectName(QString::fromLatin1(name));
     auto* column = new QVBoxLayout(page);
     QGridLayout* results = nullptr;
+    int resultsAt = 0;
     for (const TPageText& text : kTexts) {
       if (std::strcmp(text.page, name) != 0) continue;
       auto* label = new QLabel;
@@ -366,7 +397,10 @@ void TGeoRefWizardDlg::BuildControls() {
         column->addWidget(label);
         continue;
       }
-      if (results == nullptr) column->addLayout(results = new QGridLayout);
+      if (results == nullptr) {
+        column->addLayout(results = new QGridLayout);
+        resultsAt = column->count() - 1;
+      }
       const int row = results->rowCount();
       results->addWidget(label, row, 0);
       auto* value = new QLabel;
@@ -374,6 +408,13 @@ void TGeoRefWizardDlg::BuildControls() {
       value->setAutoFillBackground(true);
       value->setBackgroundRole(QPalette::ToolTipBase);
       results->addWidget(value, row, 1);
+    }
+    if (std::strcmp(name, kMeasuresOk) == 0) {
+      auto* scales = new QLabel;
+      scales->setObjectName(QString::fromLatin1(kAxesScalesLabel));
+      scales->setWordWrap(true);
+      scales->hide();
+      column->insertWidget(resultsAt + 1, scales);
     }
     const bool failurePage = std::strcmp(name, kPointsBad) == 0 || std::strcmp(name, kMeasuresBad) == 0;
     const bool resultPage = std::strcmp(name, kMeasuresOk) == 0 || std::strcmp(name, kPointsOk) == 0;
@@ -477,7 +518,7 @@ void TGeoRefWizardDlg::FitToEveryPage() {
     ShowNote(framingNote, widestFramingNote);
     for (const double widest : kWidestResults) {
       ShowFramingResults({std::numeric_limits<uint32_t>::max(), {widest, widest}, {widest, widest}, widest, widest, widest, widest, true});
-      ShowScalingResults({std::numeric_limits<uint32_t>::max(), widest, widest});
+      ShowScalingResults({std::numeric_limits<uint32_t>::max(), widest, widest, widest, widest / 2});
       for (const uint32_t reason : reasons) {
         for (const std::string& detail : details(reason)) {
           for (const char* page : {kPointsBad, kMeasuresBad}) ShowReason(page, reason, detail);
@@ -489,6 +530,7 @@ void TGeoRefWizardDlg::FitToEveryPage() {
   for (const char* page : {kPointsBad, kMeasuresBad}) ShowReason(page, 0);
   ShowNote(contradiction, {});
   ShowNote(framingNote, {});
+  ShowNote(findChild<QLabel*>(QString::fromLatin1(kAxesScalesLabel)), {});
   for (const TPageText& text : kTexts)
     if (text.result != nullptr) findChild<QLabel*>(QString::fromLatin1(text.result))->clear();
   resize(needed);
@@ -632,29 +674,23 @@ void TGeoRefWizardDlg::ShowNote(QLabel* label, const std::string& note) {
     holder->updateGeometry();
 }
 
+// The figures are read off the map itself, whatever its turn and handedness: the images in the world of
+// a pixel's two sides, their lengths, the angle between them and the turn of the first.
 TGeoRefWizardDlg::TFramingFigures TGeoRefWizardDlg::FramingFiguresOf(Pictal::IGfxRotoTrans& rotoTrans) {
   TFramingFigures figures{};
   rotoTrans.GetNumRefPoints(&figures.points);
   rotoTrans.GetRTErrors(&figures.direct, &figures.inverse);
-  rotoTrans.GetRotAngleAsAzimuth(&figures.azimuthRad, 1);
-  // The real size of one pixel, averaged over a thousand.
-  const Fundal::T_POINT2D corners[2] = {{0, 0}, {1000, 1000}};
-  Fundal::T_POINT2D mapped[2] = {};
-  for (int i = 0; i < 2; ++i) rotoTrans.ApplyRotoTrans(&corners[i], &mapped[i]);
-  figures.pixelWidth = std::fabs(mapped[1].x - mapped[0].x) * 0.001;
-  figures.pixelHeight = std::fabs(mapped[1].y - mapped[0].y) * 0.001;
-  double axisX = 0.0, axisY = 0.0;
-  rotoTrans.GetRotAngle(&axisX, 0);
-  rotoTrans.GetRotAngle(&axisY, 1);
-  figures.deviationRad = axisX - (axisY - kPi / 2);
-  // The map turns the image's axes the other way round in the world where its Jacobian's determinant
-  // is negative: no rotation says that.
-  const Fundal::T_POINT2D steps[2] = {{1000, 0}, {0, 1000}};
-  Fundal::T_POINT2D ends[2] = {};
-  for (int i = 0; i < 2; ++i) rotoTrans.ApplyRotoTrans(&steps[i], &ends[i]);
-  const double ax = ends[0].x - mapped[0].x, ay = ends[0].y - mapped[0].y;
-  const double bx = ends[1].x - mapped[0].x, by = ends[1].y - mapped[0].y;
-  figures.mirrored = ax * by - ay * bx < 0;
+  const auto [ux, uy, vx, vy] = PixelSides(rotoTrans);
+  figures.pixelWidth = std::hypot(ux, uy);
+  figures.pixelHeight = std::hypot(vx, vy);
+  // The image's x axis turned in the world, clockwise as an azimuth turns, within (-180, 180] degrees.
+  figures.rotationRad = -std::atan2(uy, ux);
+  if (figures.rotationRad <= -kPi) figures.rotationRad += 2 * kPi;
+  // The map turns the image's axes the other way round in the world where its Jacobian's determinant is
+  // negative: the sides then still stand at their angle apart, and no turn says it.
+  const double cross = ux * vy - uy * vx;
+  figures.mirrored = cross < 0;
+  figures.deviationRad = std::atan2(std::fabs(cross), ux * vx + uy * vy) - kPi / 2;
   return figures;
 }
 
@@ -665,6 +701,9 @@ TGeoRefWizardDlg::TScalingFigures TGeoRefWizardDlg::ScalingFiguresOf(Pictal::IGf
   rotoTrans.GetRTErrors(&direct, &inverse);
   figures.directX = direct.x;
   figures.inverseX = inverse.x;
+  const auto [ux, uy, vx, vy] = PixelSides(rotoTrans);
+  figures.pixelWidth = std::hypot(ux, uy);
+  figures.pixelHeight = std::hypot(vx, vy);
   return figures;
 }
 
@@ -678,21 +717,34 @@ void TGeoRefWizardDlg::ShowFramingResults(const TFramingFigures& figures) {
   show("GeoRefByPt_NPtsUsed", QString::number(figures.points));
   show("GeoRefByPt_DirSQM", Number(direct.x) + blank + Msg(1912) + QStringLiteral(", ") + Number(direct.y) + blank + Msg(1913));
   show("GeoRefByPt_InvSQM", Number(inverse.x) + blank + Msg(1914) + QStringLiteral(", ") + Number(inverse.y) + blank + Msg(1915));
-  const double azimuth = figures.azimuthRad;
-  show("GeoRefByPt_RotAngle", Number(azimuth * 180 * (1 / kPi)) + blank + Msg(kMsgUnitDegrees) + QStringLiteral(" [ ") +
-                                  Number(azimuth * 200 * (1 / kPi)) + blank + Msg(602) + QStringLiteral(" ]") +
+  const double rotation = figures.rotationRad;
+  show("GeoRefByPt_RotAngle", Number(rotation * 180 * (1 / kPi)) + blank + Msg(kMsgUnitDegrees) + QStringLiteral(" [ ") +
+                                  Number(rotation * 200 * (1 / kPi)) + blank + Msg(602) + QStringLiteral(" ]") +
                                   (figures.mirrored ? QStringLiteral(", ") + Msg(kMsgMirrored) : QString()));
-  show("GeoRefByPt_DimPixH", Number(figures.pixelWidth) + blank + Msg(603));
-  show("GeoRefByPt_DimPixV", Number(figures.pixelHeight) + blank + Msg(603));
+  show("GeoRefByPt_DimPixH", PixelLength(figures.pixelWidth) + blank + Msg(603));
+  show("GeoRefByPt_DimPixV", PixelLength(figures.pixelHeight) + blank + Msg(603));
   const double deviation = figures.deviationRad;
   show("GeoRefByPt_AxisOrthog", Number(deviation * 180 * (1 / kPi)) + blank + Msg(1916) + QStringLiteral(" [ ") +
                                     FixedText(deviation * 2 * (1 / kPi) * 100, 3, 4) + QStringLiteral(" % ]"));
 }
 
 void TGeoRefWizardDlg::ShowScalingResults(const TScalingFigures& figures) {
-  findChild<QLabel*>(QStringLiteral("ScaleByMs_NMsUsed"))->setText(QString::number(figures.measures));
-  findChild<QLabel*>(QStringLiteral("ScaleByMs_DirSQM"))->setText(QLatin1Char(' ') + Number(figures.directX) + QLatin1Char(' ') + Msg(604));
-  findChild<QLabel*>(QStringLiteral("ScaleByMs_InvSQM"))->setText(QLatin1Char(' ') + Number(figures.inverseX) + QLatin1Char(' ') + Msg(600));
+  const auto show = [this](const char* name, const QString& text) { findChild<QLabel*>(QString::fromLatin1(name))->setText(text); };
+  show("ScaleByMs_NMsUsed", QString::number(figures.measures));
+  show("ScaleByMs_DirSQM", QLatin1Char(' ') + Number(figures.directX) + QLatin1Char(' ') + Msg(604));
+  show("ScaleByMs_InvSQM", QLatin1Char(' ') + Number(figures.inverseX) + QLatin1Char(' ') + Msg(600));
+  const QString width = PixelLength(figures.pixelWidth), height = PixelLength(figures.pixelHeight);
+  show("ScaleByMs_DimPixH", QLatin1Char(' ') + width + QLatin1Char(' ') + Msg(603));
+  show("ScaleByMs_DimPixV", QLatin1Char(' ') + height + QLatin1Char(' ') + Msg(603));
+  // Measures along both axes give each its own scale; one measure, or measures all along one direction,
+  // give both one.
+  std::string note;
+  if (width != height) {
+    const double apart = std::fabs(figures.pixelWidth - figures.pixelHeight) /
+                         std::max(figures.pixelWidth, figures.pixelHeight) * 100;
+    note = ProjectFormText::Msg(kMsgScalePerAxis, {width.toStdString(), height.toStdString(), FixedText(apart, 2).toStdString()});
+  }
+  ShowNote(findChild<QLabel*>(QString::fromLatin1(kAxesScalesLabel)), note);
 }
 
 // -- Ending -------------------------------------------------------------------------------------------------

@@ -74,14 +74,15 @@ private:
   struct TFramingFigures {
     uint32_t points;
     Fundal::T_POINT2D direct, inverse; // root-mean-square errors
-    double azimuthRad;
-    double pixelWidth, pixelHeight; // the real size of one pixel
-    double deviationRad;            // of the axes from a right angle
+    double rotationRad;             // of the image's x axis in the world, clockwise, within (-pi, pi]
+    double pixelWidth, pixelHeight; // the real length of a pixel's sides along the image's x and y
+    double deviationRad;            // of the sides' angle apart from a right angle (negative: closer)
     bool mirrored;                  // the map turns the image's axes the other way round
   };
   struct TScalingFigures {
     uint32_t measures;
     double directX, inverseX;
+    double pixelWidth, pixelHeight; // the scale of each axis: a pixel's real width and height
   };
   static TFramingFigures FramingFiguresOf(Pictal::IGfxRotoTrans& rotoTrans);
   static TScalingFigures ScalingFiguresOf(Pictal::IGfxRotoTrans& rotoTrans);

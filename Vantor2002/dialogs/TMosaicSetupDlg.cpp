@@ -22,10 +22,13 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <utility>
+#include <array>
 #include <cmath>
-#include <functional>
 #include <cstring>
+#include <functional>
+#include <limits>
+#include <new>
+#include <utility>
 
 #include "Fundal/ResultCodes.h"
 #include "Fundal/TRefPtr.h"
@@ -40,6 +43,7 @@
 #include "VantorLib/IVantorRectifiedImageImp.h"
 #include "VantorLib/IVantorSrcImage.h"
 #include "VantorLib/TMosaicChains.h"
+#include "VantorLib/TMosaicPairs.h"
 #include "VantorLib/VantorLayoutJudge.h"
 #include "VantorLib/VantorText.h"
 #include "Vcl/SysUtils.h"
@@ -98,54 +102,15 @@ constexpr uint32_t kMsgCannotJoin = 8321, kMsgSharesAtMost = 8322, kMsgGiveShare
 constexpr uint32_t kMsgSharedTooClose = 22100, kMsgSpreadOverTheOverlap = 22101;
 constexpr uint32_t kMsgPlacedByTwoScales = 22102, kMsgPlacedByOneScale = 22103, kMsgPlacedByOneScaleChosen = 22104;
 constexpr uint32_t kMsgPlacedNot = 22105, kMsgPlacedHeading = 22106;
-
-// The control points an image of a mosaic uses (codes and pixels), and the photo they lie on: the
-// image's outline with them.
-struct TMosaicPoints {
-  std::vector<std::string> codes;
-  std::vector<Fundal::T_POINT2D> pixels;
-  VantorLib::TPhotoBox photo{};
-};
-
-TMosaicPoints UsedPoints(VantorLib::IVantorCmpImage* image) {
-  TMosaicPoints used;
-  auto* rectified = Fundal::CastTo<VantorLib::IVantorRectifiedImage, VantorLib::IVantorRectifiedImageImp>(image);
-  uint32_t count = 0;
-  if (rectified == nullptr || rectified->GetGCPointCount(&count) != Fundal::kOk) return used;
-  for (uint32_t k = 0; k < count; ++k) {
-    VantorLib::VantorRctfdGCPoint point{};
-    point.size = sizeof point;
-    if (rectified->GetGCPoint(k, &point) != Fundal::kOk || (point.flags & VantorLib::kGCPointNotUsed) != 0) continue;
-    used.codes.emplace_back(VantorLib::FieldText(point.code));
-    used.pixels.push_back(point.photoPt);
-  }
-  std::vector<Fundal::T_POINT2D> outline = used.pixels;
-  Fundal::T_POINT2D corners[4] = {};
-  if (rectified->GetTrapezium(corners) == Fundal::kOk) outline.insert(outline.end(), std::begin(corners), std::end(corners));
-  used.photo = VantorLib::BoxAround(outline);
-  return used;
-}
-
-// Calls shared(k, m) for each point k of `a` and m of `b` of one code, without regard to case.
-template <class Shared>
-void ForEachSharedCode(const TMosaicPoints& a, const TMosaicPoints& b, Shared&& shared) {
-  for (size_t k = 0; k < a.codes.size(); ++k)
-    for (size_t m = 0; m < b.codes.size(); ++m)
-      if (Vcl::SameText(a.codes[k], b.codes[m])) shared(k, m);
-}
-
-// The pixels on `a` of the codes `a` shares with `b`: what places `a` on `b`.
-std::vector<Fundal::T_POINT2D> SharedPixels(const TMosaicPoints& a, const TMosaicPoints& b) {
-  std::vector<Fundal::T_POINT2D> pixels;
-  ForEachSharedCode(a, b, [&](size_t k, size_t) { pixels.push_back(a.pixels[k]); });
-  return pixels;
-}
-
-std::string SharedCodeList(const TMosaicPoints& a, const TMosaicPoints& b) {
-  std::string list;
-  ForEachSharedCode(a, b, [&](size_t k, size_t) { list += (list.empty() ? "" : ", ") + a.codes[k]; });
-  return list;
-}
+constexpr uint32_t kMsgSpreadTheCodes = 22120, kMsgOverlapTooNarrow = 22121, kMsgUnequalScalesMiss = 22122,
+                   kMsgFewChecks = 22123, kMsgClickCarries = 22124, kMsgSharedDisagree = 22125,
+                   kMsgSharedResidual = 22126, kMsgCheckSharedCodes = 22127;
+// How much tiles' two scales may differ, for what a placement by one scale would miss by: a photo
+// rectified from lines a little off, or scanned with unequal axes, keeps a couple of per cent.
+constexpr double kUnequalScales = 0.02;
+constexpr char kUnequalScalesText[] = "2 %";
+// The most codes of a pair that disagree that the box lists with their residuals.
+constexpr size_t kSharedResidualsListed = 4;
 
 constexpr uint32_t kMsgCreate = 510;
 constexpr uint32_t kMsgCutBorder = 4355;
@@ -288,38 +253,51 @@ private:
 
 namespace {
 
-// The pair links of a mosaic's images: the points each uses, how many codes each pair shares, and the
-// model of MosaicPairModels by which image i is placed on image j (its index there; kNoLink where the
-// pair shares too few codes or their layout fixes none).
-struct TMosaicLinks {
-  static constexpr uint8_t kNoLink = 0xFF;
-  uint32_t n = 0;
-  std::vector<TMosaicPoints> points;
-  std::vector<uint32_t> shared;
-  std::vector<uint8_t> model;
+// An image of a mosaic as the component places it: the control points it uses, its outline (its
+// trapezium) and the region its placement must hold over.
+struct TMosaicImage {
+  std::vector<VantorLib::TMosaicPoint> points;
+  std::array<Fundal::T_POINT2D, 4> outline{};
+  VantorLib::TPhotoBox box{};
+};
 
-  bool Linked(uint32_t i, uint32_t j) const { return model[i * n + j] != kNoLink; }
-  // A pair that shares enough codes, laid out so that they fix no model.
-  bool LaidOut(uint32_t i, uint32_t j) const { return shared[i * n + j] >= VantorLib::kMosaicLinkPoints && !Linked(i, j); }
+TMosaicImage MosaicImageOf(VantorLib::IVantorCmpImage* image) {
+  TMosaicImage mosaicImage;
+  auto* rectified = Fundal::CastTo<VantorLib::IVantorRectifiedImage, VantorLib::IVantorRectifiedImageImp>(image);
+  if (rectified == nullptr) return mosaicImage;
+  mosaicImage.points = VantorLib::MosaicPointsOf(*rectified);
+  rectified->GetTrapezium(mosaicImage.outline.data());
+  mosaicImage.box = VantorLib::MosaicImageBox(mosaicImage.points, mosaicImage.outline);
+  return mosaicImage;
+}
+
+// The pair links of a mosaic's images, as the component makes them (VantorLib's PlaceMosaicPair): the
+// codes each pair shares and how image i is placed on image j.
+struct TMosaicLinks {
+  uint32_t n = 0;
+  std::vector<TMosaicImage> images;
+  std::vector<std::vector<Pictal::GfxRotoTransPoint>> pairs;
+  std::vector<VantorLib::TMosaicPlacement> placements;
+
+  const VantorLib::TMosaicPlacement& At(uint32_t i, uint32_t j) const { return placements[i * n + j]; }
+  bool Linked(uint32_t i, uint32_t j) const { return At(i, j).link != nullptr; }
+  uint32_t Shared(uint32_t i, uint32_t j) const { return static_cast<uint32_t>(pairs[i * n + j].size()); }
 };
 
 TMosaicLinks LinksOf(std::span<VantorLib::IVantorCmpImage* const> images, bool twoScales) {
-  const std::span<const VantorLib::TLayoutModel> models = VantorLib::MosaicPairModels(twoScales);
   TMosaicLinks links;
   links.n = static_cast<uint32_t>(images.size());
   const uint32_t n = links.n;
-  for (VantorLib::IVantorCmpImage* image : images) links.points.push_back(UsedPoints(image));
-  links.shared.assign(std::size_t{n} * n, 0);
-  links.model.assign(links.shared.size(), TMosaicLinks::kNoLink);
+  for (VantorLib::IVantorCmpImage* image : images) links.images.push_back(MosaicImageOf(image));
+  links.pairs.resize(std::size_t{n} * n);
+  links.placements.resize(links.pairs.size());
   for (uint32_t i = 0; i < n; ++i) {
     for (uint32_t j = 0; j < n; ++j) {
       if (i == j) continue;
-      const std::vector<Fundal::T_POINT2D> common = SharedPixels(links.points[i], links.points[j]);
-      links.shared[i * n + j] = static_cast<uint32_t>(common.size());
-      if (common.size() < VantorLib::kMosaicLinkPoints) continue;
-      for (size_t m = 0; m < models.size() && !links.Linked(i, j); ++m)
-        if (VantorLib::JudgeLayout(models[m], common, links.points[i].photo) == VantorLib::kRotoTransSound)
-          links.model[i * n + j] = static_cast<uint8_t>(m);
+      links.pairs[i * n + j] = VantorLib::MosaicSharedPairs(links.images[i].points, links.images[j].points);
+      if (VantorLib::PlaceMosaicPair(links.pairs[i * n + j], links.images[i].box, twoScales, links.placements[i * n + j]) ==
+          Fundal::kOutOfMemory)
+        throw std::bad_alloc();
     }
   }
   return links;
@@ -327,12 +305,39 @@ TMosaicLinks LinksOf(std::span<VantorLib::IVantorCmpImage* const> images, bool t
 
 // The chain of links by which image `target` is placed on the first; false where there is none.
 bool ChainOf(const TMosaicLinks& links, uint32_t target, std::vector<uint32_t>& chain) {
-  std::vector<uint8_t> linked(links.model.size());
-  for (size_t k = 0; k < linked.size(); ++k) linked[k] = links.model[k] != TMosaicLinks::kNoLink;
+  std::vector<uint8_t> linked(links.placements.size());
+  for (size_t k = 0; k < linked.size(); ++k) linked[k] = links.placements[k].link != nullptr;
   return VantorLib::FindMosaicChain(linked, links.n, target, chain);
 }
 
 std::string ImageName(VantorLib::IVantorCmpImage* image) { return FileNameOf(FileNameOfImage(image)); }
+
+std::string SharedCodeList(std::span<const Pictal::GfxRotoTransPoint> pairs) {
+  std::string list;
+  for (const Pictal::GfxRotoTransPoint& pair : pairs)
+    list += (list.empty() ? "" : ", ") + std::string(VantorLib::FieldText(pair.name));
+  return list;
+}
+
+// Pixels as the page says them: one decimal.
+std::string PixelsText(double pixels) { return FixedText(pixels, 1).toStdString(); }
+
+// Why the pair `a` on `b`, refused, links nothing: codes that disagree (each of the most that disagree
+// with its residual on either image), or codes laid out too close together.
+std::string PairRefusal(const TMosaicLinks& links, std::span<VantorLib::IVantorCmpImage* const> images, uint32_t a,
+                        uint32_t b) {
+  const VantorLib::TMosaicPlacement& placed = links.At(a, b);
+  const std::string codes = SharedCodeList(links.pairs[a * links.n + b]);
+  const std::string nameA = ImageName(images[a]), nameB = ImageName(images[b]);
+  if (placed.verdict.reason != VantorLib::kRotoTransPointsDisagree)
+    return ProjectFormText::Msg(kMsgSharedTooClose, {nameA, nameB, codes});
+  std::string text = ProjectFormText::Msg(kMsgSharedDisagree, {nameA, nameB, codes, nameA, nameB});
+  const auto& residuals = placed.verdict.residuals;
+  for (size_t k = 0; k < residuals.size() && k < kSharedResidualsListed; ++k)
+    text.append("\n").append(ProjectFormText::Msg(kMsgSharedResidual, {residuals[k].name, PixelsText(residuals[k].pixels),
+                                                                       PixelsText(residuals[k].world)}));
+  return text;
+}
 
 } // namespace
 
@@ -342,29 +347,78 @@ std::string MosaicLinkRefusal(std::span<VantorLib::IVantorCmpImage* const> image
   std::vector<bool> joined(n, false);
   std::vector<uint32_t> chain;
   for (uint32_t i = 0; i < n; ++i) joined[i] = ChainOf(links, i, chain);
-  std::string lines, layoutLines;
+  std::string lines, layoutLines, disagreeLines;
   for (uint32_t u = 0; u < n; ++u) {
     if (joined[u]) continue;
     uint32_t best = 0; // the first image is always joined
     for (uint32_t r = 1; r < n; ++r)
-      if (joined[r] && links.shared[u * n + r] > links.shared[u * n + best]) best = r;
-    if (links.LaidOut(best, u) || links.LaidOut(u, best)) {
-      layoutLines += '\n';
-      layoutLines += ProjectFormText::Msg(kMsgSharedTooClose, {ImageName(images[u]), ImageName(images[best]),
-                                                               SharedCodeList(links.points[u], links.points[best])});
-      continue;
+      if (joined[r] && links.Shared(u, r) > links.Shared(u, best)) best = r;
+    for (const auto& [a, b] : {std::pair{u, best}, std::pair{best, u}}) {
+      if (!links.At(a, b).Refused()) continue;
+      const bool disagree = links.At(a, b).verdict.reason == VantorLib::kRotoTransPointsDisagree;
+      (disagree ? disagreeLines : layoutLines).append("\n").append(PairRefusal(links, images, a, b));
+      break;
     }
+    if (links.At(u, best).Refused() || links.At(best, u).Refused()) continue;
     lines += '\n';
-    lines += ProjectFormText::Msg(kMsgSharesAtMost, {ImageName(images[u]), static_cast<int>(links.shared[u * n + best]),
+    lines += ProjectFormText::Msg(kMsgSharesAtMost, {ImageName(images[u]), static_cast<int>(links.Shared(u, best)),
                                                      ImageName(images[best])});
   }
   std::string text;
   const int needed = static_cast<int>(VantorLib::kMosaicLinkPoints);
+  const auto add = [&text](const std::string& found, const std::string& remedy) {
+    if (!found.empty()) text += (text.empty() ? "" : "\n\n") + found.substr(1) + "\n\n" + remedy;
+  };
   if (!lines.empty()) text = ProjectFormText::Msg(kMsgCannotJoin, {needed}) + lines + "\n\n" + ProjectFormText::Msg(kMsgGiveSharedCodes);
-  if (!layoutLines.empty())
-    text += (text.empty() ? "" : "\n\n") + layoutLines.substr(1) + "\n\n" + ProjectFormText::Msg(kMsgSpreadOverTheOverlap);
+  add(layoutLines, ProjectFormText::Msg(kMsgSpreadOverTheOverlap));
+  add(disagreeLines, ProjectFormText::Msg(kMsgCheckSharedCodes));
   return text;
 }
+
+namespace {
+
+// What the page says of the links of an image's chain: the fewest checks and the farthest a click
+// carries over any of them, the most a link by one scale would miss by were the tiles' scales unequal,
+// and, where two scales were asked and a link has one, whether its overlap could hold codes fixing two.
+struct TChainNotes {
+  int32_t fewestChecks = std::numeric_limits<int32_t>::max();
+  double carry = 0, oneScaleMiss = 0;
+  bool fellBack = false, overlapHoldsTwo = false;
+};
+
+TChainNotes ChainNotesOf(const TMosaicLinks& links, const std::vector<uint32_t>& chain, uint32_t target, bool twoScales) {
+  TChainNotes notes;
+  for (size_t k = 0; k < chain.size(); ++k) {
+    const uint32_t a = chain[k], b = k + 1 < chain.size() ? chain[k + 1] : target;
+    const VantorLib::TMosaicPlacement& placed = links.At(a, b);
+    const TMosaicImage &imageA = links.images[a], &imageB = links.images[b];
+    notes.fewestChecks = std::min(notes.fewestChecks, placed.verdict.freedom);
+    notes.carry = std::max(notes.carry, placed.verdict.clickCarry);
+    notes.oneScaleMiss = std::max(notes.oneScaleMiss, VantorLib::OneScaleMissPx(placed, links.pairs[a * links.n + b],
+                                                                                   imageA.box, kUnequalScales));
+    if (twoScales && placed.model > 0) {
+      notes.fellBack = true;
+      notes.overlapHoldsTwo = notes.overlapHoldsTwo || VantorLib::OverlapFixesTwoScales(placed, imageA.outline, imageA.box,
+                                                                                        imageB.outline, imageB.box);
+    }
+  }
+  return notes;
+}
+
+std::string ChainNotesText(const TChainNotes& notes) {
+  std::string text;
+  const auto add = [&text](const std::string& sentence) { text += " " + sentence; };
+  if (notes.fewestChecks <= 2)
+    add(ProjectFormText::Msg(kMsgFewChecks, {std::max(notes.fewestChecks, 0), PixelsText(notes.carry)}));
+  else if (notes.carry > VantorLib::kStatedClickCarry)
+    add(ProjectFormText::Msg(kMsgClickCarries, {PixelsText(notes.carry)}));
+  if (notes.oneScaleMiss > 0)
+    add(ProjectFormText::Msg(kMsgUnequalScalesMiss, {kUnequalScalesText, PixelsText(notes.oneScaleMiss)}));
+  if (notes.fellBack) add(ProjectFormText::Msg(notes.overlapHoldsTwo ? kMsgSpreadTheCodes : kMsgOverlapTooNarrow));
+  return text;
+}
+
+} // namespace
 
 std::string MosaicPlacementText(std::span<VantorLib::IVantorCmpImage* const> images, int32_t placement) {
   const bool twoScales = (placement & VantorLib::kMosaicTwoScales) != 0;
@@ -372,16 +426,14 @@ std::string MosaicPlacementText(std::span<VantorLib::IVantorCmpImage* const> ima
   std::string text;
   std::vector<uint32_t> chain;
   for (uint32_t i = 1; i < links.n; ++i) {
-    uint32_t message = kMsgPlacedNot;
-    if (ChainOf(links, i, chain)) {
-      // The weakest link decides: a map of two scales through one of one scale has one scale's freedom.
-      uint8_t weakest = 0;
-      for (size_t k = 0; k < chain.size(); ++k)
-        weakest = std::max(weakest, links.model[chain[k] * links.n + (k + 1 < chain.size() ? chain[k + 1] : i)]);
-      message = !twoScales ? kMsgPlacedByOneScaleChosen : weakest == 0 ? kMsgPlacedByTwoScales : kMsgPlacedByOneScale;
-    }
     if (!text.empty()) text += '\n';
-    text += ProjectFormText::Msg(message, {ImageName(images[i])});
+    if (!ChainOf(links, i, chain)) {
+      text += ProjectFormText::Msg(kMsgPlacedNot, {ImageName(images[i])});
+      continue;
+    }
+    const TChainNotes notes = ChainNotesOf(links, chain, i, twoScales);
+    const uint32_t message = !twoScales ? kMsgPlacedByOneScaleChosen : notes.fellBack ? kMsgPlacedByOneScale : kMsgPlacedByTwoScales;
+    text += ProjectFormText::Msg(message, {ImageName(images[i])}) + ChainNotesText(notes);
   }
   return text;
 }
@@ -524,7 +576,7 @@ void TMosaicSetupDlg::BuildParamsPage(QWidget& page) {
   auto* placedByRoom = AddControl<QScrollArea>(*column, "ImgPosModelsScroll");
   placedByRoom->setWidgetResizable(true);
   placedByRoom->setFrameShape(QFrame::NoFrame);
-  placedByRoom->setFixedHeight(4 * placedByRoom->fontMetrics().lineSpacing() + 4);
+  placedByRoom->setFixedHeight(6 * placedByRoom->fontMetrics().lineSpacing() + 4);
   placedBy_ = new QLabel;
   placedBy_->setObjectName(QStringLiteral("ImgPosModelsLabel"));
   placedBy_->setWordWrap(true);

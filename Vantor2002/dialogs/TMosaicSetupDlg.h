@@ -98,14 +98,19 @@ TMosaicItemGeometry MosaicItemGeometry(Pictal::IGfxZoomer& zoomer, const QRect& 
 // the boxes say it under their heading: the codes an image is placed by (VantorLib's
 // kMosaicLinkPoints), every image that no chain of such links joins to the first with the most codes
 // it shares with an image that is joined and that image (file names without folder), and the remedy.
-// Shared codes whose layout does not fix even one scale (VantorLib's JudgeLayout of a similarity over
-// the image's outline) link nothing; an image left unjoined so is named with them. Empty when every
-// image is joined. Whatever scales are asked for, a pair the component cannot place by two it places by
-// one (MosaicPairModels), so one scale decides.
+// Shared codes that fix not even one scale (laid out too close together) or that disagree link nothing
+// (VantorLib's PlaceMosaicPair, as the component places the pair); an image left unjoined so is named
+// with them, those that disagree with their residuals on either image. Empty when every image is
+// joined. Whatever scales are asked for, a pair the component cannot place by two it places by one
+// (MosaicPairModels), so one scale decides. Throws std::bad_alloc.
 std::string MosaicLinkRefusal(std::span<VantorLib::IVantorCmpImage* const> images);
-// How the component places each of `images` after the first under its placement option (kMosaicTwoScales):
-// by two scales where every link of its chain fixes them, else by one; none where it is not joined.
-// One line an image, as the set-up's page says it.
+// How the component places each of `images` after the first under its placement option (kMosaicTwoScales),
+// by the links PlaceMosaicPair makes: by two scales where every link of its chain has them, else by one;
+// none where it is not joined. One line an image, as the set-up's page says it, with what its links
+// leave: almost unchecked (two checks or fewer) with how far a click carries, or only how far a click
+// carries where that passes VantorLib's kStatedClickCarry; placed by one scale, how far it would lie off
+// were its tiles' scales 2 % unequal; fallen back to one scale, whether spreading the shared codes over
+// the overlap would fix two or the overlap is too narrow for that. Throws std::bad_alloc.
 std::string MosaicPlacementText(std::span<VantorLib::IVantorCmpImage* const> images, int32_t placement);
 
 // The messages of a mosaic not made: the boxes' heading, and the reasons the set-up and the command share.

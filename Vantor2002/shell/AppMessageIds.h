@@ -281,10 +281,18 @@ inline constexpr TAppMessageUse kAppMessageUses[] = {
     // checks and how far a click carries, the points used and how far a click carries, a lone point off
     // the line of the others, a mirrored map.
     {22000, ""}, {22001, "sss"}, {22002, ""}, {22003, "ds"}, {22004, "sss"}, {22005, "ss"}, {22006, ""},
+    // How far a click carries a framing with checks to spare; the scale each axis gets from known measures.
+    {22007, "s"}, {22008, "sss"},
     // A mosaic's images placed by one scale where their shared codes fix no more: shared codes too close
     // together even for one scale and the remedy, how each image is placed (two scales, one where the
     // codes fix no more, one as chosen, not joined) under its heading, and the component's refusal.
     {22100, "sss"}, {22101, ""}, {22102, "s"}, {22103, "s"}, {22104, "s"}, {22105, "s"}, {22106, ""}, {22107, ""},
+    // What a mosaic's links leave: the remedy where the overlap could hold codes fixing two scales, and
+    // where it is too narrow; the miss of one scale on tiles of unequal scales; few checks and how far a
+    // click carries, or that alone; shared codes that disagree, one code's residuals on either image,
+    // and the remedy.
+    {22120, ""}, {22121, ""}, {22122, "ss"}, {22123, "ds"}, {22124, "s"}, {22125, "sssss"}, {22126, "sss"},
+    {22127, ""},
     // Control points that do not fix the camera of a rectification by control points: those on or near a
     // line, or all of them; how far a click moves the plane's view and the most taken, or none fixed; the
     // remedies for a line and for a crowd.

@@ -6,6 +6,7 @@
 #include "Fundal/ResultCodes.h"
 #include "Fundal/TRefPtr.h"
 #include "DlgTestControls.h"
+#include "GeoreferenceFixtures.h"
 #include "IdTextLoader.h"
 #include "Pictal/IGfxRotoTrans.h"
 #include "Rastrel/ILTRasterImageImp.h"
@@ -340,12 +341,21 @@ TEST(TGeoRefWizardDlg, ShowsTheFramingResults) {
       {"GeoRefByPt_NPtsUsed", " 3"},
       {"GeoRefByPt_DirSQM", " 0.0000 #1912, 0.0000 #1913"},
       {"GeoRefByPt_InvSQM", " 0.0000 #1914, 0.0000 #1915"},
-      {"GeoRefByPt_DimPixH", " 0.0100 #603"},
-      {"GeoRefByPt_DimPixV", " 0.0100 #603"},
+      // A pixel's sides in five significant digits (they were shown to four decimals).
+      {"GeoRefByPt_DimPixH", " 0.01 #603"},
+      {"GeoRefByPt_DimPixV", " 0.01 #603"},
       {"GeoRefByPt_AxisOrthog", " 0.0000 #1916 [ 0.0000 % ]"},
   };
   for (const auto& [name, text] : shown) EXPECT_EQ(Control<QLabel>(wizard, name)->text().toStdString(), text) << name;
   EXPECT_TRUE(Control<QLabel>(wizard, "GeoRefByPt_RotAngle")->text().startsWith(QLatin1Char(' ')));
+}
+
+// The wizard run to the framing's result or failure page; its page.
+QString FrameByPoints(TGeoRefWizardDlg& wizard) {
+  wizard.show();
+  QApplication::setActiveWindow(&wizard);
+  for (const char* step : {"Points", "Next", "Next"}) Step(wizard, step);
+  return wizard.CurrentPageName();
 }
 
 // A rectified image of `width` x `height` px whose control points P1, P2, ... are at `pixels`, typed
@@ -370,13 +380,7 @@ struct TFramedImage {
       EXPECT_EQ(rig.rectified->AddGCPoint(&point, nullptr), Fundal::kOk);
     }
   }
-  // The wizard run to the framing's result or failure page; its page.
-  QString Frame(TGeoRefWizardDlg& wizard) {
-    wizard.show();
-    QApplication::setActiveWindow(&wizard);
-    for (const char* step : {"Points", "Next", "Next"}) Step(wizard, step);
-    return wizard.CurrentPageName();
-  }
+  QString Frame(TGeoRefWizardDlg& wizard) { return FrameByPoints(wizard); }
 };
 
 // The four corners of a board a quarter of the 1600 x 1200 image across, in its lower left corner,
@@ -421,6 +425,63 @@ TEST(TGeoRefWizardDlg, TheResultPageSaysAMirroredFraming) {
     EXPECT_EQ(Control<QLabel>(wizard, "GeoRefByPt_RotAngle")->text().endsWith(QStringLiteral(" ]")), !mirrored);
     EXPECT_EQ(Control<QLabel>(wizard, "GeoRefByPt_RotAngle")->text().endsWith(QStringLiteral(" ], #22006")), mirrored);
     Step(wizard, "Cancel");
+  }
+}
+
+// The first number of a result label (" 0.013 #603", " -20.0000 #601 [ ... ]").
+double LabelNumber(TGeoRefWizardDlg& wizard, const char* name) {
+  return Control<QLabel>(wizard, name)->text().trimmed().split(QLatin1Char(' ')).front().toDouble();
+}
+
+// The framing's page read back for the maps users frame with (VantorTesting::kGeoModels but the bilinear,
+// which an affine framing does not take exactly), by nine points of a 3 x 3 grid over a 1600 x 1200
+// image at a local and a national grid's offset: each side of a pixel within 0.1 % of the map's own,
+// the deviation from a right angle and the rotation within 0.01 degree, a mirrored map said so. The
+// figures are the maps' own, worked out by hand from their definitions. What used to go wrong: a
+// similarity turned 20 degrees read a pixel of 0.0005 by 0.0011 m for 0.013 both ways, 39.9 degrees off
+// a right angle and a rotation of 339.7 degrees; the mirrored map read 180 degrees off a right angle.
+TEST(TGeoRefWizardDlg, TheFramingsFiguresAreTheMapsOwnUnderAnyTurnAndMirror) {
+  const TIdTextLoader texts;
+  TScriptedDialogService dialogs;
+  struct TFigures {
+    double width, height, rotationDegrees, deviationDegrees;
+    bool mirrored;
+  };
+  // Each of kGeoModels[0..3]: x' = a x + b y, y' = c x + d y; a pixel's sides (a, c) and (b, d).
+  const TFigures own[4] = {
+      {0.013, 0.013, 0, 0, false},
+      {0.013, 0.013, -20, 0, false},
+      {0.020223748416, 0.031256999216, 8.530765609948, 1.178386250056, false},
+      {0.02, 0.02, -72.811266146075, 0, true},
+  };
+  for (int model = 0; model < 4; ++model) {
+    for (const Fundal::T_POINT2D& offset : VantorTesting::kGeoOffsets) {
+      const VantorTesting::TPointMap truth = VantorTesting::GeoTruth(VantorTesting::kGeoModels[model], offset);
+      SCOPED_TRACE(VantorTesting::GeoFamilyName(VantorTesting::kGeoModels[model], offset));
+      VantorLib::Testing::TRectifiedRig rig;
+      int code = 0;
+      for (const double x : {100.0, 800.0, 1500.0})
+        for (const double y : {100.0, 600.0, 1100.0}) {
+          VantorLib::VantorRctfdGCPoint point{};
+          point.size = sizeof point;
+          point.id = 0xFFFFFFFF;
+          std::snprintf(point.code, sizeof point.code, "P%d", ++code);
+          point.photoPt = {x, y};
+          const Fundal::T_POINT2D world = truth(point.photoPt);
+          point.objPt = {world.x, world.y, 0};
+          ASSERT_EQ(rig.rectified->AddGCPoint(&point, nullptr), Fundal::kOk);
+        }
+      TGeoRefWizardDlg wizard(nullptr, rig.rectified, nullptr);
+      ASSERT_EQ(FrameByPoints(wizard), QStringLiteral("PG_GEOREFBTPT_RESOK"));
+      const TFigures& figures = own[model];
+      EXPECT_NEAR(LabelNumber(wizard, "GeoRefByPt_DimPixH"), figures.width, 1e-3 * figures.width);
+      EXPECT_NEAR(LabelNumber(wizard, "GeoRefByPt_DimPixV"), figures.height, 1e-3 * figures.height);
+      EXPECT_NEAR(LabelNumber(wizard, "GeoRefByPt_RotAngle"), figures.rotationDegrees, 0.01);
+      EXPECT_NEAR(LabelNumber(wizard, "GeoRefByPt_AxisOrthog"), figures.deviationDegrees, 0.01);
+      const QString rotation = Control<QLabel>(wizard, "GeoRefByPt_RotAngle")->text();
+      EXPECT_EQ(rotation.endsWith(QStringLiteral(", #22006")), figures.mirrored) << rotation.toStdString();
+      Step(wizard, "Cancel");
+    }
   }
 }
 
@@ -488,6 +549,37 @@ void AddMeasure(TImage& image, const char* code, Fundal::T_POINT2D p1, Fundal::T
   measure.p2 = p2;
   measure.length = metres;
   ASSERT_EQ(image.rig.rectified->AddKnownMeasure(&measure, nullptr), Fundal::kOk);
+}
+
+// Known measures along both axes give each its own scale, and the scaling's page states both and says
+// so; one measure gives both axes one scale and the page says nothing more. K1 is 8.984 m over 100 px
+// along x, K2 9.054 m over 100 px along y.
+TEST(TGeoRefWizardDlg, TheScalingsPageStatesEachAxissScale) {
+  const TIdTextLoader texts;
+  TScriptedDialogService dialogs;
+  struct TRow {
+    const char* name;
+    bool both;
+    const char *width, *height, *note;
+  };
+  const TRow rows[] = {
+      {"one measure", false, " 0.08984 #603", " 0.08984 #603", ""},
+      {"one along each axis", true, " 0.08984 #603", " 0.09054 #603", "#22008 0.08984 0.09054 0.77"},
+  };
+  for (const TRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    TImage image(/*scaled=*/false, /*controlPoints=*/0, /*withMeasure=*/true, /*length=*/8.984);
+    if (row.both) AddMeasure(image, "K2", {0, 0}, {0, 100}, 9.054);
+    TGeoRefWizardDlg wizard(nullptr, image.rig.rectified, nullptr);
+    DlgShowActive(wizard);
+    for (const char* step : {"Next", "Next"}) Step(wizard, step);
+    ASSERT_EQ(wizard.CurrentPageName(), QStringLiteral("PG_SCALEBYMS_RESOK"));
+    EXPECT_EQ(Control<QLabel>(wizard, "ScaleByMs_DimPixH")->text().toStdString(), row.width);
+    EXPECT_EQ(Control<QLabel>(wizard, "ScaleByMs_DimPixV")->text().toStdString(), row.height);
+    const auto* note = Control<QLabel>(wizard, "PG_SCALEBYMS_RESOK_Scales");
+    EXPECT_EQ(note->text().toStdString(), row.note);
+    EXPECT_EQ(note->isVisible(), *row.note != '\0');
+  }
 }
 
 // Known measures that disagree with the others beyond what a click a pixel off at each end explains are

@@ -67,7 +67,8 @@ const std::vector<TControlPoint> kThreePoints = {{"A", 1, 1}, {"B", 5, 1}, {"C",
 
 // A source image and a rectified image of it, known to the project only (no files): enough to be
 // offered, not to be opened.
-uint32_t AddOfferable(const TProjectWindowRig& rig, const std::string& name, const std::vector<TControlPoint>& points) {
+uint32_t AddOfferable(const TProjectWindowRig& rig, const std::string& name, const std::vector<TControlPoint>& points,
+                      const std::vector<Fundal::T_POINT2D>& outline = {}) {
   Pixora::IIL_IMGINFO info{};
   info.size = sizeof info;
   std::snprintf(info.fileName, sizeof info.fileName, "%s.jpg", name.c_str());
@@ -82,6 +83,9 @@ uint32_t AddOfferable(const TProjectWindowRig& rig, const std::string& name, con
   source->GetComputedImageByID(cmpId, &heldComputed);
   const auto computed = Fundal::TRefPtr<VantorLib::IVantorCmpImage>::Adopt(heldComputed);
   auto* rectified = Fundal::CastTo<VantorLib::IVantorRectifiedImage, VantorLib::IVantorRectifiedImageImp>(computed.get());
+  if (outline.size() == 4) {
+    EXPECT_EQ(rectified->SetTrapezium(outline.data()), Fundal::kOk);
+  }
   for (const TControlPoint& point : points) {
     VantorLib::VantorRctfdGCPoint record{};
     record.size = sizeof record;
@@ -261,7 +265,9 @@ TEST(TMosaicSetupDlgSelection, ImagesTheComponentCannotJoinAreNamedBeforeCreate)
       {"OneCodeShared", {abc, {{"A", 1, 1}, {"Y", 5, 1}, {"Z", 1, 5}}}, {"#8322 b_R.bmp 1 a_R.bmp"}},
       {"TwoCodesShared", {abc, {{"A", 1, 1}, {"B", 5, 1}, {"Z", 1, 5}}}, {"#8322 b_R.bmp 2 a_R.bmp"}},
       {"ThreeCodesInAnyCase", {abc, {{"a", 1, 1}, {"b", 5, 1}, {"c", 1, 5}}}, {}},
-      {"ThroughAnotherImage", {abc, {{"A", 1, 1}, {"B", 5, 1}, {"C", 1, 5}, {"D", 5, 5}}, {{"B", 1, 1}, {"C", 5, 1}, {"D", 1, 5}}}, {}},
+      // The third image shares B, C and D with the second alone, where the second has them (its codes
+      // mirrored against the second's fix no placement by one scale and disagree).
+      {"ThroughAnotherImage", {abc, {{"A", 1, 1}, {"B", 5, 1}, {"C", 1, 5}, {"D", 5, 5}}, {{"B", 5, 1}, {"C", 1, 5}, {"D", 5, 5}}}, {}},
       {"TwoLeftOutAfterTheirBestPartner",
        {abc, {{"A", 1, 1}, {"P", 5, 1}, {"Q", 1, 5}}, {{"A", 1, 1}, {"B", 5, 1}, {"P", 1, 5}, {"Q", 5, 5}}},
        {"#8322 b_R.bmp 1 a_R.bmp", "#8322 c_R.bmp 2 a_R.bmp"}},
@@ -303,10 +309,14 @@ TEST(TMosaicSetupDlgSelection, SharedCodesArePlacedByTheScalesTheyFix) {
     int placementIndex;     // ImgPosMethodCB
     const char* placedBy;   // the page's line for the second image; empty: refused
   };
-  const Row rows[] = {{"OnALine", 100, 300, 100, 500, false, 3, "#22103 b_R.bmp"},
-                      {"NearlyOnALine", 103, 300, 100, 500, false, 3, "#22103 b_R.bmp"},
-                      {"Spread", 100, 300, 420, 500, true, 3, "#22102 b_R.bmp"},
-                      {"SpreadOneScaleChosen", 100, 300, 420, 500, true, 2, "#22104 b_R.bmp"},
+  // Each line also says what the placement leaves: three codes placed by one scale have two checks, and
+  // four by two scales too (22123, with how far a click carries); by one scale, how far the image would
+  // lie off were its scales 2 % apart (22122); fallen back to one scale, that spreading the codes over
+  // the overlap (these images' whole extent) would fix two (22120).
+  const Row rows[] = {{"OnALine", 100, 300, 100, 500, false, 3, "#22103 b_R.bmp #22123 2 1.9 #22122 2 % 8.0 #22120"},
+                      {"NearlyOnALine", 103, 300, 100, 500, false, 3, "#22103 b_R.bmp #22123 2 1.9 #22122 2 % 8.0 #22120"},
+                      {"Spread", 100, 300, 420, 500, true, 3, "#22102 b_R.bmp #22123 2 2.0"},
+                      {"SpreadOneScaleChosen", 100, 300, 420, 500, true, 2, "#22104 b_R.bmp #22122 2 % 6.1"},
                       {"Crowded", 102, 101, 101, 103, false, 3, ""}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -332,6 +342,70 @@ TEST(TMosaicSetupDlgSelection, SharedCodesArePlacedByTheScalesTheyFix) {
     ASSERT_NE(choice, nullptr);
     EXPECT_TRUE(choice->isVisibleTo(&wizard.dialog) && choice->isEnabled());
     choice->setCurrentIndex(row.placementIndex);
+    EXPECT_EQ(wizard.dialog.findChild<QLabel*>("ImgPosModelsLabel")->text().toStdString(),
+              std::string("#22106\n") + row.placedBy);
+  }
+}
+
+// Shared codes that no placement takes within a click (D clicked 40 px off on the second image) are
+// named before Create, each of those that disagree most with its residual on either image, as the
+// component refuses them; the page of placement said "by two scales" for such a pair, which the run then
+// refused.
+TEST(TMosaicSetupDlgSelection, SharedCodesThatDisagreeAreNamedWithTheirResiduals) {
+  const TFreshChoices fresh;
+  TProjectWindowRig rig;
+  AddOfferable(rig, "a", {{"A", 100, 100}, {"B", 100, 300}, {"C", 420, 500}, {"D", 500, 300}});
+  AddOfferable(rig, "b", {{"A", 40, 110}, {"B", 40, 310}, {"C", 360, 510}, {"D", 480, 310}});
+  TWizard wizard(rig);
+  wizard.ToSelection();
+  Click(wizard.dialog, "AddAllImgsButton");
+  rig.dialogs.ExpectMessageBox(Win32::IDOK);
+  wizard.Next();
+  EXPECT_EQ(wizard.dialog.CurrentPageName(), "PG_SELIMGS");
+  // By one scale, the pair's refusal: D off most on b and on a, A and B least.
+  EXPECT_EQ(rig.BoxTexts(), std::vector<std::string>{"#8320\n\n#22125 b_R.bmp a_R.bmp A, B, C, D b_R.bmp a_R.bmp\n"
+                                                     "#22126 D 20.1 19.2\n#22126 C 18.6 17.8\n#22126 A 9.2 8.8\n"
+                                                     "#22126 B 1.9 1.8\n\n#22127"});
+  EXPECT_EQ(wizard.parms.mosaicator, nullptr);
+}
+
+// The page of placement says what each image's codes leave, on tiles 160 x 120 px whose outlines the
+// project knows, the second shifted right by all but the overlap: codes at both edges of a 12 % overlap
+// are placed by one scale, with how far a tile 2 % wider would lie off, and the overlap said to be too
+// narrow to fix two (the remedy of spreading them was given there); codes in one column in the middle of
+// a half's overlap are placed by one scale too, and spreading them over the overlap would fix two; four
+// codes spread over it fix two with two checks, said with how far a click carries.
+TEST(TMosaicSetupDlgParams, ThePageSaysWhatEachImagesCodesLeave) {
+  struct TRow {
+    const char* name;
+    double overlap;
+    std::vector<Fundal::T_POINT2D> codes;  // on the first tile
+    const char* placedBy;
+  };
+  const TRow rows[] = {
+      {"both edges of 12 %", 0.12, {{145, 8}, {155, 30}, {145, 55}, {155, 80}, {145, 100}, {155, 115}},
+       "#22103 b_R.bmp #22122 2 % 3.0 #22121"},
+      {"a column in a half", 0.5, {{120, 10}, {120, 40}, {121, 80}, {120, 110}}, "#22103 b_R.bmp #22122 2 % 2.4 #22120"},
+      {"spread over a half", 0.5, {{85, 10}, {155, 15}, {150, 110}, {90, 105}}, "#22102 b_R.bmp #22123 2 2.0"},
+  };
+  const std::vector<Fundal::T_POINT2D> tile = {{0, 0}, {159, 0}, {159, 119}, {0, 119}};
+  for (const TRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    const TFreshChoices fresh;
+    TProjectWindowRig rig;
+    std::vector<TControlPoint> first, second;
+    const char* const codes[] = {"C1", "C2", "C3", "C4", "C5", "C6"};
+    for (size_t k = 0; k < row.codes.size(); ++k) {
+      first.push_back({codes[k], row.codes[k].x, row.codes[k].y});
+      second.push_back({codes[k], row.codes[k].x - 160 * (1 - row.overlap), row.codes[k].y});
+    }
+    AddOfferable(rig, "a", first, tile);
+    AddOfferable(rig, "b", second, tile);
+    TWizard wizard(rig);
+    wizard.ToSelection();
+    Click(wizard.dialog, "AddAllImgsButton");
+    wizard.Next();
+    ASSERT_EQ(wizard.dialog.CurrentPageName(), "PG_PARAMS");
     EXPECT_EQ(wizard.dialog.findChild<QLabel*>("ImgPosModelsLabel")->text().toStdString(),
               std::string("#22106\n") + row.placedBy);
   }

@@ -12,6 +12,7 @@
 #include "Pictal/tests/RotoTransScene.h"
 #include "VantorLib/IVantorRectifiedImageImp.h"
 #include "VantorLib/VantorRotoTransJudge.h"
+#include "DisagreementCases.h"
 #include "FramedCase.h"
 #include "VantorProjectFixtures.h"
 
@@ -28,6 +29,7 @@
 namespace VantorLib {
 namespace {
 
+using Testing::GridSpread;
 using Testing::TFramedCase;
 using Testing::TRectifiedRig;
 
@@ -247,7 +249,7 @@ enum class TExpect { kFramed, kRefusedLayout, kRefusedDisagreeing, kNotForItsLay
 
 enum class TUsersLayout {
   kBoardQuarter, kBoardFifth, kBoardTenth, kTwoStoreys, kSpread6, kSpread8, kSpread12, kLongImageSpread,
-  kStrip20, kLine1e3, kThreeOfFourOnALine, kClusterTwentieth, kBentBoard, kSurveyed8
+  kStrip20, kEdgeStrip20, kLine1e3, kThreeOfFourOnALine, kClusterTwentieth, kBentBoard, kSurveyed8
 };
 
 struct TUsersLayoutCase {
@@ -267,22 +269,13 @@ const TUsersLayoutCase kUsersLayouts[] = {
     {TUsersLayout::kSpread12, "12 spread", TExpect::kFramed, false},
     {TUsersLayout::kLongImageSpread, "20:1 image, 8 spread", TExpect::kFramed, true},
     {TUsersLayout::kStrip20, "20:1 strip", TExpect::kRefusedLayout, false},
+    {TUsersLayout::kEdgeStrip20, "20:1 strip of 12 at its edges", TExpect::kRefusedLayout, false},
     {TUsersLayout::kLine1e3, "line 1e-3", TExpect::kRefusedLayout, false},
     {TUsersLayout::kThreeOfFourOnALine, "3 of 4 on a line", TExpect::kRefusedLayout, false},
     {TUsersLayout::kClusterTwentieth, "cluster 1/20", TExpect::kRefusedLayout, false},
     {TUsersLayout::kBentBoard, "bilinear board 1/2", TExpect::kRefusedDisagreeing, false},
     {TUsersLayout::kSurveyed8, "8 spread, survey error 12 mm", TExpect::kNotForItsLayout, false},
 };
-
-// One point in each cell of a cols x rows grid over the photo, somewhere in the cell's middle 80 %.
-std::vector<T_POINT2D> GridSpread(std::mt19937& rng, TPhotoSize photo, int cols, int rows) {
-  std::uniform_real_distribution<double> in(0.1, 0.9);
-  std::vector<T_POINT2D> points;
-  for (int i = 0; i < cols; ++i)
-    for (int j = 0; j < rows; ++j)
-      points.push_back({photo.width * (i + in(rng)) / cols, photo.height * (j + in(rng)) / rows});
-  return points;
-}
 
 // The four corners of a square board `fraction` of the photo's width across, anywhere on the photo.
 std::vector<T_POINT2D> BoardCorners(std::mt19937& rng, TPhotoSize photo, double fraction) {
@@ -315,6 +308,22 @@ std::vector<T_POINT2D> ThreeOnALine(std::mt19937& rng, TPhotoSize photo) {
   return points;
 }
 
+// Twelve points along the two long edges of a strip a twentieth as wide as long across the photo's
+// width, at any height, turned up to a tenth of a radian: the strip that fixes most, whose twelve
+// points carry a click less than four points of its shape would.
+std::vector<T_POINT2D> EdgeStrip(std::mt19937& rng, TPhotoSize photo) {
+  std::uniform_real_distribution<double> height(0.2, 0.8), turn(-0.1, 0.1), along(-0.5, 0.5);
+  const double length = 0.95 * photo.width, angle = turn(rng), ux = std::cos(angle), uy = std::sin(angle);
+  const T_POINT2D centre{photo.width / 2.0, height(rng) * photo.height};
+  std::vector<T_POINT2D> points;
+  while (points.size() < 12) {
+    const double t = along(rng) * length, s = (points.size() % 2 == 0 ? 0.5 : -0.5) * length / 20;
+    const T_POINT2D p{centre.x + t * ux - s * uy, centre.y + t * uy + s * ux};
+    if (p.x >= 0 && p.x <= photo.width && p.y >= 0 && p.y <= photo.height) points.push_back(p);
+  }
+  return points;
+}
+
 // Eight points within a square `fraction` of the photo's width across.
 std::vector<T_POINT2D> SquareCluster(std::mt19937& rng, TPhotoSize photo, double fraction) {
   const std::vector<T_POINT2D> board = BoardCorners(rng, photo, fraction);
@@ -335,6 +344,7 @@ std::vector<T_POINT2D> UsersPixels(TUsersLayout layout, std::mt19937& rng, TPhot
     case TUsersLayout::kSpread12: return GridSpread(rng, photo, 4, 3);
     case TUsersLayout::kLongImageSpread: return GridSpread(rng, photo, 4, 2);
     case TUsersLayout::kStrip20: return StripPixels(rng, photo, 0.8 / 20);
+    case TUsersLayout::kEdgeStrip20: return EdgeStrip(rng, photo);
     case TUsersLayout::kLine1e3: return StripPixels(rng, photo, 1e-3);
     case TUsersLayout::kThreeOfFourOnALine: return ThreeOnALine(rng, photo);
     case TUsersLayout::kClusterTwentieth: return SquareCluster(rng, photo, 0.05);
@@ -389,13 +399,14 @@ bool AsExpected(TExpect expect, int32_t code, int32_t fault) {
 
 // The layouts users give, a table of them x clicking noise x image size x offset: each gets what it must
 // (a board a quarter or a fifth across, two storeys, 6 to 12 points spread, spread along a 20:1 image:
-// framed; a 20:1 strip, a line of 1e-3, three of four on a line, a cluster a twentieth across: refused
-// for their layout; a perspective picture's corners: refused as disagreeing; surveyed points: never
-// for their layout), the same answer at every size, and every framing within five of the standard
+// framed; a 20:1 strip (of 8 points inside it, of 12 at its edges), a line of 1e-3, three of four on a
+// line, a cluster a twentieth across: refused for their layout; a perspective picture's corners: refused
+// as disagreeing; surveyed points: never for their layout), the same answer at every size, and every framing within five of the standard
 // deviations the judge says a click carries to (the true map the points were made from the oracle).
 // What used to go wrong: boards, two storeys and surveyed points at 20,000 px were refused as points on
 // one line (up to 96 %), three of four on one line were framed (36 %), a perspective picture was
-// refused as points on one line.
+// refused as points on one line, and twelve points at the edges of a 20:1 strip were framed (their
+// number lowered the carry under the limit).
 TEST(IVantorRectifiedImageFramingLayout, UsersLayoutsAreJudgedTheSameAtEverySize) {
   const int widths[] = {640, 6000, 20000};
   const T_POINT2D offsets[] = {{0, 0}, {5e5, 5e6}};

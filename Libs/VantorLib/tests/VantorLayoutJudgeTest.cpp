@@ -137,7 +137,8 @@ TEST(VantorLayoutJudge, ALayoutCarriesAClickAlikeAtEveryImageSize) {
   }
 }
 
-// The layouts users give, each at its worst place on a 4:3 image, on either side of the limit.
+// The layouts users give, each at its worst place on a 4:3 image, on either side of the limit, judged by
+// their shape (as four points of it would carry a click).
 TEST(VantorLayoutJudge, UsersLayoutsFallOnTheirSideOfTheLimit) {
   const double w = 4000, h = 3000;
   const TPhotoBox photo{{0, 0}, {w, h}};
@@ -152,6 +153,10 @@ TEST(VantorLayoutJudge, UsersLayoutsFallOnTheirSideOfTheLimit) {
     const double t = (k / 11.0 - 0.5) * length, s = (k % 2 == 0 ? 0.5 : -0.5) * across;
     strip.push_back({w / 2 + t * w / d - s * h / d, h / 2 + t * h / d + s * w / d});
   }
+  // The same across the image's width through its middle, where it fixes most: a click carries less
+  // than the limit with twelve points, but four of them in that shape would carry it further.
+  std::vector<T_POINT2D> acrossStrip;
+  for (int k = 0; k < 12; ++k) acrossStrip.push_back({(0.025 + 0.95 * k / 11) * w, h / 2 + (k % 2 == 0 ? 0.5 : -0.5) * 0.95 * w / 20});
   // The four codes of a mosaic's overlap of a fraction of the image's width, at its corners.
   const auto overlap = [&](double share) {
     const double x0 = w * (1 - share) + 0.05 * share * w, x1 = w - 0.05 * share * w;
@@ -171,6 +176,8 @@ TEST(VantorLayoutJudge, UsersLayoutsFallOnTheirSideOfTheLimit) {
       {"cluster 1/20 in the middle", TLayoutModel::kAffine, board(w / 2 - w / 40, h / 2 - w / 40, w / 20),
        kRotoTransOnOneLine},
       {"12 points at the edges of a 20:1 strip", TLayoutModel::kAffine, strip, kRotoTransOnOneLine},
+      {"12 points at the edges of a 20:1 strip across the middle", TLayoutModel::kAffine, acrossStrip,
+       kRotoTransOnOneLine},
       {"three of four on a line", TLayoutModel::kAffine, {{500, 500}, {2000, 520}, {3500, 540}, {2000, 2500}},
        kRotoTransOnOneLine},
       {"three points, none checked", TLayoutModel::kAffine, {{500, 500}, {3500, 540}, {2000, 2500}}, kRotoTransSound},
@@ -187,8 +194,11 @@ TEST(VantorLayoutJudge, UsersLayoutsFallOnTheirSideOfTheLimit) {
     // Only the three of four on a line are refused for a lone point; the rest for how far a click carries.
     const bool lone = std::string(row.name) == "three of four on a line";
     EXPECT_EQ(unchecked, lone ? 3u : kNoPoint);
-    EXPECT_EQ(carry <= kMaxClickCarry, row.reason == kRotoTransSound || lone) << carry;
+    EXPECT_EQ(LayoutCarry(carry, row.pixels.size()) <= kMaxClickCarry, row.reason == kRotoTransSound || lone) << carry;
   }
+  // Judged by its shape, not by the clicks' number: the strip across the middle carries a click less than
+  // the limit (it was framed).
+  EXPECT_LT(ClickCarry(TLayoutModel::kAffine, acrossStrip, photo), kMaxClickCarry);
 }
 
 // Layouts the model cannot be solved on: no uncertainty is small enough.
@@ -272,7 +282,9 @@ TEST(VantorLayoutJudge, FittedMapsAreJudgedByLayoutFoldAndResiduals) {
        kRotoTransOnOneLine},
       {"similarity in a cluster", 0, {{1400, 900}, {1402, 901}, {1401, 903}}, nullptr, kRotoTransOnOneLine},
       {"affine in a cluster", 1, {{1400, 900}, {1500, 905}, {1450, 990}, {1420, 960}}, nullptr, kRotoTransOnOneLine},
-      {"affine with two codes swapped", 1, rectangle, &swapped, kRotoTransMapsDisagree},
+      // Codes swapped whose map also collapses: named as points that disagree where there are checks
+      // (they were refused as a collapsed map, naming none); four points leave a bilinear map none.
+      {"affine with two codes swapped", 1, rectangle, &swapped, kRotoTransPointsDisagree},
       {"bilinear with two codes swapped", 3, rectangle, &swapped, kRotoTransMapsDisagree},
   };
   for (const TJudged& row : cases) {

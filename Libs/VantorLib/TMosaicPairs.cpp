@@ -1,0 +1,205 @@
+#include "VantorLib/TMosaicPairs.h"
+
+#include "Fundal/ResultCodes.h"
+#include "Pictal/IGfxRotoTransImp.h"
+#include "Toolra/TMakeAllocSafe.h"
+#include "VantorLib/IVantorRectifiedImageImp.h"
+#include "VantorLib/VantorModelRecords.h"
+#include "VantorLib/VantorRotoTransJudge.h"
+#include "VantorLib/VantorText.h"
+#include "Vcl/SysUtils.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <iterator>
+#include <limits>
+
+namespace VantorLib {
+
+using Fundal::kOk;
+using Fundal::T_POINT2D;
+
+namespace {
+
+constexpr int32_t kModeOneScale = 0, kModeTwoScales = 1;
+
+double Cross(const T_POINT2D& o, const T_POINT2D& a, const T_POINT2D& b) {
+  return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+}
+
+// Twice the signed area of a polygon (positive counterclockwise in x right, y up).
+double TwiceArea(std::span<const T_POINT2D> polygon) {
+  double twice = 0;
+  for (size_t i = 0; i < polygon.size(); ++i) {
+    const T_POINT2D &p = polygon[i], &q = polygon[(i + 1) % polygon.size()];
+    twice += p.x * q.y - q.x * p.y;
+  }
+  return twice;
+}
+
+// A convex polygon counterclockwise.
+std::vector<T_POINT2D> Counterclockwise(std::span<const T_POINT2D> polygon) {
+  std::vector<T_POINT2D> turned(polygon.begin(), polygon.end());
+  if (TwiceArea(turned) < 0) std::reverse(turned.begin(), turned.end());
+  return turned;
+}
+
+// `subject` clipped by the convex `window`, both counterclockwise (Sutherland and Hodgman).
+std::vector<T_POINT2D> ClipConvex(std::vector<T_POINT2D> subject, std::span<const T_POINT2D> window) {
+  for (size_t e = 0; e < window.size() && !subject.empty(); ++e) {
+    const T_POINT2D &a = window[e], &b = window[(e + 1) % window.size()];
+    std::vector<T_POINT2D> kept;
+    for (size_t i = 0; i < subject.size(); ++i) {
+      const T_POINT2D &p = subject[i], &q = subject[(i + 1) % subject.size()];
+      const double sp = Cross(a, b, p), sq = Cross(a, b, q);
+      if (sp >= 0) kept.push_back(p);
+      if ((sp >= 0) != (sq >= 0)) {
+        const double t = sp / (sp - sq);
+        kept.push_back({p.x + t * (q.x - p.x), p.y + t * (q.y - p.y)});
+      }
+    }
+    subject = std::move(kept);
+  }
+  return subject;
+}
+
+// The corners of `box`.
+std::vector<T_POINT2D> CornersOf(const TPhotoBox& box) {
+  return {box.min, {box.max.x, box.min.y}, box.max, {box.min.x, box.max.y}};
+}
+
+// `outline`, or where it has no area the corners of `box`.
+std::vector<T_POINT2D> OutlineWithArea(std::span<const T_POINT2D> outline, const TPhotoBox& box) {
+  if (outline.size() >= 3 && std::fabs(TwiceArea(outline)) > 0) return {outline.begin(), outline.end()};
+  return CornersOf(box);
+}
+
+// A similarity fitted to `pairs`; null where it cannot be.
+Fundal::TOwnedPtr<Pictal::IGfxRotoTransImp> FitOneScale(std::span<const Pictal::GfxRotoTransPoint> pairs) {
+  Fundal::TOwnedPtr<Pictal::IGfxRotoTransImp> fit(Toolra::NewNoThrow<Pictal::IGfxRotoTransImp>());
+  if (fit == nullptr) return nullptr;
+  fit->SetOption(0, kModeOneScale);
+  for (const auto& pair : pairs) fit->AddRefPoint(&pair, nullptr);
+  if (fit->Compute() != kOk) fit.reset();
+  return fit;
+}
+
+}  // namespace
+
+std::span<const TLayoutModel> MosaicPairModels(bool twoScales) {
+  static constexpr TLayoutModel kModels[] = {TLayoutModel::kAffine, TLayoutModel::kSimilarity};
+  return twoScales ? std::span<const TLayoutModel>(kModels) : std::span<const TLayoutModel>(kModels).last(1);
+}
+
+std::vector<TMosaicPoint> MosaicPointsOf(IVantorRectifiedImage& image, uint32_t height) {
+  std::vector<TMosaicPoint> points;
+  uint32_t count = 0;
+  image.GetGCPointCount(&count);
+  for (uint32_t k = 0; k < count; ++k) {
+    VantorRctfdGCPoint point{};
+    point.size = sizeof point;
+    if (image.GetGCPoint(k, &point) != kOk || (point.flags & kGCPointNotUsed) != 0) continue;
+    const double y = height > 0 ? height - 1.0 - point.photoPt.y : point.photoPt.y;
+    points.push_back({std::string(FieldText(point.code)), {point.photoPt.x, y}});
+  }
+  std::stable_sort(points.begin(), points.end(), [](const TMosaicPoint& a, const TMosaicPoint& b) {
+    return Vcl::AnsiUpperCase(a.code) < Vcl::AnsiUpperCase(b.code);
+  });
+  return points;
+}
+
+TPhotoBox MosaicImageBox(std::span<const TMosaicPoint> points, std::span<const T_POINT2D> outline) {
+  std::vector<T_POINT2D> all(outline.begin(), outline.end());
+  for (const TMosaicPoint& point : points) all.push_back(point.pixel);
+  return BoxAround(all);
+}
+
+std::vector<Pictal::GfxRotoTransPoint> MosaicSharedPairs(std::span<const TMosaicPoint> a,
+                                                         std::span<const TMosaicPoint> b) {
+  std::vector<Pictal::GfxRotoTransPoint> pairs;
+  for (const TMosaicPoint& p : a) {
+    for (const TMosaicPoint& q : b) {
+      if (!Vcl::SameText(p.code, q.code)) continue;
+      Pictal::GfxRotoTransPoint pair{};
+      pair.size = sizeof pair;
+      pair.first = p.pixel;
+      pair.second = q.pixel;
+      std::snprintf(pair.name, sizeof pair.name, "%s", p.code.c_str());
+      pairs.push_back(pair);
+    }
+  }
+  return pairs;
+}
+
+int32_t PlaceMosaicPair(std::span<const Pictal::GfxRotoTransPoint> pairs, const TPhotoBox& box, bool twoScales,
+                        TMosaicPlacement& placement) {
+  placement = {};
+  placement.verdict.reason = kRotoTransTooFewPoints;
+  if (pairs.size() < kMosaicLinkPoints) return kOk;
+  const std::span<const TLayoutModel> models = MosaicPairModels(twoScales);
+  for (size_t m = 0; m < models.size(); ++m) {
+    Fundal::TOwnedPtr<Pictal::IGfxRotoTransImp> fit(Toolra::NewNoThrow<Pictal::IGfxRotoTransImp>());
+    if (fit == nullptr) return Fundal::kOutOfMemory;
+    fit->SetOption(0, models[m] == TLayoutModel::kAffine ? kModeTwoScales : kModeOneScale);
+    for (const auto& pair : pairs) fit->AddRefPoint(&pair, nullptr);  // past 256 points: ignored
+    if (fit->Compute() != kOk) {
+      placement.verdict = {};
+      placement.verdict.reason = kRotoTransOnOneLine;
+      continue;
+    }
+    placement.verdict = JudgeFit(*fit, box);
+    if (placement.verdict.reason == kRotoTransSound) {
+      placement.link = std::move(fit);
+      placement.model = int32_t(m);
+      return kOk;
+    }
+  }
+  return kOk;
+}
+
+double OneScaleMissPx(const TMosaicPlacement& placement, std::span<const Pictal::GfxRotoTransPoint> pairs,
+                      const TPhotoBox& box, double share) {
+  int32_t mode = -1;
+  if (placement.link == nullptr || placement.link->GetOption(0, &mode) != kOk || mode != kModeOneScale) return 0;
+  T_POINT2D centre{0, 0};
+  for (const auto& pair : pairs) centre.x += pair.first.x / double(pairs.size()), centre.y += pair.first.y / double(pairs.size());
+  double worst = 0;
+  for (const T_POINT2D stretch : {T_POINT2D{1 + share, 1}, T_POINT2D{1, 1 + share}}) {
+    // The truth: a's pixels stretched about the codes' centre, then the link.
+    const auto truth = [&](const T_POINT2D& p) {
+      T_POINT2D out{centre.x + stretch.x * (p.x - centre.x), centre.y + stretch.y * (p.y - centre.y)};
+      placement.link->ApplyRotoTrans(&out, &out);
+      return out;
+    };
+    std::vector<Pictal::GfxRotoTransPoint> stretched(pairs.begin(), pairs.end());
+    for (auto& pair : stretched) pair.second = truth(pair.first);
+    const auto refit = FitOneScale(stretched);
+    if (refit == nullptr) return std::numeric_limits<double>::infinity();
+    // The two maps differ by an affine map: most at a corner.
+    for (const T_POINT2D& corner : CornersOf(box)) {
+      T_POINT2D placed{};
+      refit->ApplyRotoTrans(&corner, &placed);
+      const T_POINT2D exact = truth(corner);
+      worst = std::max(worst, std::hypot(placed.x - exact.x, placed.y - exact.y));
+    }
+  }
+  return worst;
+}
+
+bool OverlapFixesTwoScales(const TMosaicPlacement& placement, std::span<const T_POINT2D> outlineA,
+                           const TPhotoBox& boxA, std::span<const T_POINT2D> outlineB, const TPhotoBox& boxB) {
+  if (placement.link == nullptr) return false;
+  std::vector<T_POINT2D> onA;
+  for (const T_POINT2D& corner : OutlineWithArea(outlineB, boxB)) {
+    T_POINT2D back{};
+    if (placement.link->ApplyRotoTransInv(&corner, &back) != kOk || !FinitePoint(back)) return false;
+    onA.push_back(back);
+  }
+  const std::vector<T_POINT2D> window = Counterclockwise(onA);
+  const std::vector<T_POINT2D> overlap = ClipConvex(Counterclockwise(OutlineWithArea(outlineA, boxA)), window);
+  if (overlap.size() < 3 || !(std::fabs(TwiceArea(overlap)) > 0)) return false;
+  return LayoutCarry(ClickCarry(TLayoutModel::kAffine, overlap, boxA), overlap.size()) <= kMaxClickCarry;
+}
+
+}  // namespace VantorLib

@@ -1,0 +1,90 @@
+// How two images of a mosaic are placed one on the other by the codes they share: one function for the
+// mosaicking component and the set-up wizard's page, so that what the page says of a pair is what the
+// run does with it. A pair is placed by the first model its shared codes fix and agree with (two
+// scales where asked, else one scale and a turn), judged by the framings' judge over the image placed;
+// the page's notes (a placement almost unchecked, one scale against tiles of unequal scales, whether
+// the overlap could hold codes fixing two scales) are measured on the same placement.
+#pragma once
+
+#include "Fundal/FundalTypes.h"
+#include "Fundal/TOwnedPtr.h"
+#include "Pictal/IGfxRotoTrans.h"
+#include "Pictal/IGfxRotoTransImp.h"
+#include "VantorLib/VantorLayoutJudge.h"
+#include "VantorLib/VantorRotoTransJudge.h"
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace VantorLib {
+
+class IVantorRectifiedImage;
+
+// The least number of homologous points (control points of one code, without regard to case, used on
+// both images) by which two images of a mosaic are linked: the affine map between them needs three.
+inline constexpr uint32_t kMosaicLinkPoints = 3;
+
+// The models a pair of images may be placed by, in the order they are tried: two scales (an affine
+// map) where they are asked for, then one scale (a similarity). A pair is placed by the first its shared
+// codes fix: an overlap of a fifth of an image holds its codes in a strip, which fixes one scale and a
+// turn but leaves two scales sheared across it; not even one fixed, the pair links nothing.
+std::span<const TLayoutModel> MosaicPairModels(bool twoScales);
+
+// A control point an image of a mosaic is placed by: its code and its pixel.
+struct TMosaicPoint {
+  std::string code;
+  Fundal::T_POINT2D pixel;
+};
+
+// The control points of `image` used in computations, in code order without regard to case (so that a
+// pair is fitted from the same sequence whatever the order of entry); with `height` rows given, their y
+// counted from the bottom row (height - 1 - y), the frame the component places rasters in. Throws
+// std::bad_alloc.
+std::vector<TMosaicPoint> MosaicPointsOf(IVantorRectifiedImage& image, uint32_t height = 0);
+
+// The region a pair's map of an image must hold over: the image's outline (the four corners of the area
+// its pixels fill, in the points' frame) with the points it uses.
+TPhotoBox MosaicImageBox(std::span<const TMosaicPoint> points, std::span<const Fundal::T_POINT2D> outline);
+
+// The pairs of the codes `a` shares with `b` (one code, without regard to case): first point a's pixel,
+// second b's, named by a's code, in a's order. Throws std::bad_alloc.
+std::vector<Pictal::GfxRotoTransPoint> MosaicSharedPairs(std::span<const TMosaicPoint> a,
+                                                         std::span<const TMosaicPoint> b);
+
+inline constexpr int32_t kMosaicNoModel = -1;
+
+// How image a is placed on image b.
+struct TMosaicPlacement {
+  Fundal::TOwnedPtr<Pictal::IGfxRotoTransImp> link;  // a's pixels to b's; null where none
+  int32_t model = kMosaicNoModel;  // its index among MosaicPairModels; kMosaicNoModel where none
+  // The judge's verdict on the link; where there is none, on the last model tried (none tried with
+  // fewer than kMosaicLinkPoints pairs: reason kRotoTransTooFewPoints).
+  TFitVerdict verdict;
+  // Whether the pair shares codes enough, laid out or disagreeing so that they fix no model.
+  bool Refused() const { return link == nullptr && verdict.reason != kRotoTransTooFewPoints; }
+};
+
+// Places a on b by `pairs` (MosaicSharedPairs) over a's `box` (MosaicImageBox): by the first model of
+// MosaicPairModels(twoScales) whose fit JudgeFit finds sound. kOk (also where none is); kOutOfMemory.
+int32_t PlaceMosaicPair(std::span<const Pictal::GfxRotoTransPoint> pairs, const TPhotoBox& box, bool twoScales,
+                        TMosaicPlacement& placement);
+
+// How far a placement by one scale (`placement` of a similarity) would lie off at the corners of `box`
+// if a's two scales truly differed by `share` (0.02: tiles 2 % wider than tall, or taller): the pairs'
+// points carried through the link after stretching a's pixels by 1 + share along x, or along y, about
+// their centre, fitted by one scale again, and the larger miss of the two at the box's corners (pixels of
+// b). 0 for a placement that is not by one scale.
+double OneScaleMissPx(const TMosaicPlacement& placement, std::span<const Pictal::GfxRotoTransPoint> pairs,
+                      const TPhotoBox& box, double share);
+
+// Whether the part a and b have in common could hold codes that fix two scales over a's `boxA`: codes at
+// the corners of the overlap (a's outline clipped by b's, carried onto a by the placement's link) would
+// let a click carry no more than kMaxClickCarry (LayoutCarry). An outline of no area (an image whose
+// corners were never set) stands for its box (MosaicImageBox). False where the placement has no link or
+// the outlines do not overlap in an area.
+bool OverlapFixesTwoScales(const TMosaicPlacement& placement, std::span<const Fundal::T_POINT2D> outlineA,
+                           const TPhotoBox& boxA, std::span<const Fundal::T_POINT2D> outlineB, const TPhotoBox& boxB);
+
+}  // namespace VantorLib
