@@ -2,6 +2,7 @@
 // window itself needs to ask (cursor, snap results, the state of "_select", the selection box).
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "Gestra/IToolManagerOwner.h"
@@ -12,6 +13,15 @@ namespace Vantor {
 // How a point of a finished tool was given: clicked, or typed in the image's pixels or in world
 // coordinates. An edit is carried out in the frame its points were typed in.
 enum class TPointFrame : uint8_t { Clicked, TypedPixels, TypedWorld };
+
+// The scale tool's factor, the distance of its second point from its base: in world coordinates, as the
+// tool measures it (the point clicked, or typed at the real prompt), or in pixels for a factor typed at
+// the pixel prompt (`frame`, the second point's), which scales the pixels.
+inline double ScaleFactor(const Gestra::ToolEventCoords& base, const Gestra::ToolEventCoords& second,
+                          TPointFrame frame) {
+  if (frame == TPointFrame::TypedPixels) return std::hypot(second.logic.x - base.logic.x, second.logic.y - base.logic.y);
+  return std::hypot(second.real.x - base.real.x, second.real.y - base.real.y);
+}
 
 // What an image window asks of its tool owner besides the tool manager's owner services.
 class IImageToolOwner : public Gestra::IToolManagerOwner {

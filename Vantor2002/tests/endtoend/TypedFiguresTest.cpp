@@ -1,6 +1,7 @@
 // Figures typed in world coordinates as a user types them, on an image framed with mirrored and turned
 // axes (X north, Y east, as a framing by points fits one): what was typed is what the drawing holds and
 // what the property panel reads back.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -100,6 +101,51 @@ TEST(TypedFigures, ARectangleByTwoWorldCornersOnAMirroredFramingIsThoseCornersIn
   // On a display, what the user sees: ORTIVEX_SCREENSHOTS names a folder for it.
   if (const char* folder = std::getenv("ORTIVEX_SCREENSHOTS"))
     Vantor::MainForm->grab().save(QString::fromStdString(std::string(folder) + "/typed-rectangle-mirrored.png"));
+}
+
+// Axes of unequal scales, turned and sheared as a framing by points fits them, on the national grid.
+T_POINT2D UnequalWorldOf(const T_POINT2D& p) { return {5e5 + 0.02 * p.x + 0.004 * p.y, 5e6 - 0.003 * p.x + 0.031 * p.y}; }
+
+// A rectangle typed in world coordinates is a parallelogram of the pixels under such a framing. Its corner
+// grip, dragged 20 x 10 screen pixels with the mouse, used to rebuild it in the pixels: the 4 x 3 m
+// rectangle became a parallelogram with corners of about 80 degrees, and the corners not grabbed moved.
+// Rebuilt in the world, it keeps its right angles and its sides along the world's axes.
+TEST(TypedFigures, ARectangleTypedInTheWorldKeepsItsRightAnglesUnderACornerDraggedWithTheMouse) {
+  TDrawingSession s(kNationalGrid);
+  ASSERT_NE(s.window, nullptr);
+  const auto framing = FittedGeoreference(/*affine*/ 1, UnequalWorldOf);
+  s.session.dialogs.ExpectRunModal([&](QDialog& dialog) {
+    EXPECT_EQ(s.window->RectifiedImage()->SetRotoTrans(framing.get()), kOk);
+    dialog.done(1);
+    return 1;
+  });
+  s.MenuItem("ComputeGeoRefCmd");
+  s.session.Settle();
+  ASSERT_NE(s.window->Transform(), nullptr);
+  const T_POINT2D a{500004.25, 5000006.5}, b{500008.25, 5000003.5};
+  s.Draw(kRectangleCommand, {a, b});
+  auto made = LastVertices(*s.window);
+  ASSERT_EQ(made.size(), 4u);
+  const T_POINT2D edge{(made[0].image.x + made[1].image.x) / 2, (made[0].image.y + made[1].image.y) / 2};
+  s.session.ClickDrawingPoint(*s.window, edge);
+  s.session.Settle();
+  ASSERT_EQ(s.Selection().size(), 1u);
+  const QPoint corner = s.ClientOfPixel(made[0].image);
+  s.DragFrom(corner, corner + QPoint(20, -10));
+  made = LastVertices(*s.window);
+  ASSERT_EQ(made.size(), 4u);
+  EXPECT_FALSE(Near({made[0].world.x, made[0].world.y}, a, 1e-3)) << "the corner was dragged";
+  for (size_t k = 0; k < 4; ++k) {
+    SCOPED_TRACE(k);
+    const auto& p = made[k];
+    const auto& q = made[(k + 1) % 4];
+    // Sides along the world's axes: one coordinate of each side the same at both ends.
+    EXPECT_LE(std::min(std::fabs(q.world.x - p.world.x), std::fabs(q.world.y - p.world.y)), 1e-8)
+        << "a side along a world axis";
+    EXPECT_TRUE(Near(UnequalWorldOf(p.image), {p.world.x, p.world.y}, 1e-6)) << "its image point is on the framing";
+  }
+  if (const char* folder = std::getenv("ORTIVEX_SCREENSHOTS"))
+    Vantor::MainForm->grab().save(QString::fromStdString(std::string(folder) + "/world-rectangle-corner-dragged.png"));
 }
 
 } // namespace
