@@ -387,8 +387,7 @@ bool IGfxRotoTransImp::Inverse(const T_POINT2D& p, T_POINT2D& out) const {
 // A bilinear map folds along the line where its Jacobian vanishes and is one-to-one on either side of
 // it: a world point the image's side takes, the other side takes too. The inverse is the pixel on the
 // side of the pixel origin, where the image lies; the iteration can settle on the other side's, and
-// then starts again from the root of the map's quadratic on the origin's side. A world point no pixel
-// on that side takes has no inverse.
+// then starts again from the root of the map's quadratic on the origin's side, where there is one.
 bool IGfxRotoTransImp::BilinearInverse(const T_POINT2D& world, T_POINT2D& out) const {
   const double* c = c_;
   const auto missBy = [&](const T_POINT2D& q) {
@@ -402,9 +401,18 @@ bool IGfxRotoTransImp::BilinearInverse(const T_POINT2D& world, T_POINT2D& out) c
   if (!(missBy(start) <= missBy({0.0, 0.0}))) start = {0.0, 0.0};
   const double originSheet = BilinearJacobian({0.0, 0.0});
   const auto onOriginSheet = [&](const T_POINT2D& p) { return originSheet == 0.0 || BilinearJacobian(p) * originSheet > 0.0; };
-  if (BilinearNewton(world, start, out) && onOriginSheet(out)) return true;
+  T_POINT2D found{};
+  const bool settled = BilinearNewton(world, start, found);
+  if (settled && onOriginSheet(found)) {
+    out = found;
+    return true;
+  }
   T_POINT2D root{};
-  return BilinearRootOnSheet(world, originSheet, root) && BilinearNewton(world, root, out) && onOriginSheet(out);
+  if (BilinearRootOnSheet(world, originSheet, root) && BilinearNewton(world, root, out) && onOriginSheet(out)) return true;
+  // No pixel on the origin's side takes the point: where the map only turns over along its fold (x y
+  // terms alone in one coordinate), the other side's pixel is the point's one.
+  out = found;
+  return settled;
 }
 
 double IGfxRotoTransImp::BilinearJacobian(const T_POINT2D& p) const {

@@ -14,13 +14,14 @@ namespace Vantor {
 // coordinates. An edit is carried out in the frame its points were typed in.
 enum class TPointFrame : uint8_t { Clicked, TypedPixels, TypedWorld };
 
-// The scale tool's factor, the distance of its second point from its base: in world coordinates, as the
-// tool measures it (the point clicked, or typed at the real prompt), or in pixels for a factor typed at
-// the pixel prompt (`frame`, the second point's), which scales the pixels.
-inline double ScaleFactor(const Gestra::ToolEventCoords& base, const Gestra::ToolEventCoords& second,
+// The factor a scale takes from its tool: the tool's own `toolFactor` (the distance of its second point
+// from its base in world coordinates, the point clicked or typed at the real prompt), or for a factor
+// typed at the pixel prompt (`frame`, the second point's) that distance in pixels, which scales the
+// pixels.
+inline double ScaleFactor(double toolFactor, const Gestra::ToolEventCoords& base, const Gestra::ToolEventCoords& second,
                           TPointFrame frame) {
-  if (frame == TPointFrame::TypedPixels) return std::hypot(second.logic.x - base.logic.x, second.logic.y - base.logic.y);
-  return std::hypot(second.real.x - base.real.x, second.real.y - base.real.y);
+  if (frame != TPointFrame::TypedPixels) return toolFactor;
+  return std::hypot(second.logic.x - base.logic.x, second.logic.y - base.logic.y);
 }
 
 // What an image window asks of its tool owner besides the tool manager's owner services.

@@ -561,7 +561,8 @@ int32_t IImageFormToolsImp::FigureSizeQuery(ITool* tool, Gestra::ToolFigureSizeQ
   if (drawing == nullptr) return kFailed;
   if (scale) {
     const ToolEventCoords& base = known[0];
-    const double factor = ScaleFactor(base, query.point, FrameOf(query.point));
+    const double measured = std::hypot(query.point.real.x - base.real.x, query.point.real.y - base.real.y);
+    const double factor = ScaleFactor(measured, base, query.point, FrameOf(query.point));
     const auto edit = Planora::TCADPointsEdit::Scale(base.logic, factor);
     query.noSize = SelectionLeavesNoSize(*drawing, edit, WorldRoundingAt(base.logic)) ? 1 : 0;
     return kOk;

@@ -682,7 +682,7 @@ int32_t RotateSelection(TRectifiedImageForm& window, const ToolNotificationHdr& 
 // "_scale" by its factor about the first point, in the frame the factor was given in.
 int32_t ScaleSelection(TRectifiedImageForm& window, const ToolNotificationHdr& hdr) {
   const auto& r = As<Penvale::ToolNotifyTwoPointsValue>(hdr);
-  const double factor = ScaleFactor(r.p1, r.p2, FrameOf(window, r.p2));
+  const double factor = ScaleFactor(r.value, r.p1, r.p2, FrameOf(window, r.p2));
   return EditByTwoPoints(window, r.p1, r.p2, TSelectionEdit::Scale(ImageOf(r.p1), WorldXY(r.p1), factor), false);
 }
 

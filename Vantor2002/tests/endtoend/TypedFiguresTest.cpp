@@ -55,12 +55,9 @@ std::string Fixed4(double v) {
   return text;
 }
 
-// The corners off the two typed used to be taken from the typed corners' pixels: 0.18 m off the
-// framing's map here, so the window showed one shape and the panel, the file and the DXF another.
-TEST(TypedFigures, ARectangleByTwoWorldCornersOnAMirroredFramingIsThoseCornersInThePanel) {
-  TDrawingSession s(kNationalGrid);
-  ASSERT_NE(s.window, nullptr);
-  const auto framing = FittedGeoreference(/*affine*/ 1, MirroredWorldOf);
+// The image framed by an affine map fitted to `worldOf`, as the georeference command leaves it.
+void FrameByTheGeoreferenceCommand(TDrawingSession& s, TPointMap worldOf) {
+  const auto framing = FittedGeoreference(/*affine*/ 1, worldOf);
   s.session.dialogs.ExpectRunModal([&](QDialog& dialog) {
     EXPECT_EQ(s.window->RectifiedImage()->SetRotoTrans(framing.get()), kOk);
     dialog.done(1);
@@ -68,6 +65,14 @@ TEST(TypedFigures, ARectangleByTwoWorldCornersOnAMirroredFramingIsThoseCornersIn
   });
   s.MenuItem("ComputeGeoRefCmd");
   s.session.Settle();
+}
+
+// The corners off the two typed used to be taken from the typed corners' pixels: 0.18 m off the
+// framing's map here, so the window showed one shape and the panel, the file and the DXF another.
+TEST(TypedFigures, ARectangleByTwoWorldCornersOnAMirroredFramingIsThoseCornersInThePanel) {
+  TDrawingSession s(kNationalGrid);
+  ASSERT_NE(s.window, nullptr);
+  FrameByTheGeoreferenceCommand(s, MirroredWorldOf);
   ASSERT_NE(s.window->Transform(), nullptr);
 
   const T_POINT2D a{500004.25, 5000003.5}, b{500007.75, 5000001.125};
@@ -108,19 +113,12 @@ T_POINT2D UnequalWorldOf(const T_POINT2D& p) { return {5e5 + 0.02 * p.x + 0.004 
 
 // A rectangle typed in world coordinates is a parallelogram of the pixels under such a framing. Its corner
 // grip, dragged 20 x 10 screen pixels with the mouse, used to rebuild it in the pixels: the 4 x 3 m
-// rectangle became a parallelogram with corners of about 80 degrees, and the corners not grabbed moved.
-// Rebuilt in the world, it keeps its right angles and its sides along the world's axes.
+// rectangle became a parallelogram with corners of about 81 degrees. Rebuilt in the world, it keeps its
+// right angles and its sides along the world's axes.
 TEST(TypedFigures, ARectangleTypedInTheWorldKeepsItsRightAnglesUnderACornerDraggedWithTheMouse) {
   TDrawingSession s(kNationalGrid);
   ASSERT_NE(s.window, nullptr);
-  const auto framing = FittedGeoreference(/*affine*/ 1, UnequalWorldOf);
-  s.session.dialogs.ExpectRunModal([&](QDialog& dialog) {
-    EXPECT_EQ(s.window->RectifiedImage()->SetRotoTrans(framing.get()), kOk);
-    dialog.done(1);
-    return 1;
-  });
-  s.MenuItem("ComputeGeoRefCmd");
-  s.session.Settle();
+  FrameByTheGeoreferenceCommand(s, UnequalWorldOf);
   ASSERT_NE(s.window->Transform(), nullptr);
   const T_POINT2D a{500004.25, 5000006.5}, b{500008.25, 5000003.5};
   s.Draw(kRectangleCommand, {a, b});
