@@ -400,7 +400,9 @@ bool IGfxRotoTransImp::BilinearInverse(const T_POINT2D& world, T_POINT2D& out) c
                   c[12] + c[13] * world.x + c[14] * world.y + c[15] * world.x * world.y};
   if (!(missBy(start) <= missBy({0.0, 0.0}))) start = {0.0, 0.0};
   const double originSheet = BilinearJacobian({0.0, 0.0});
-  const auto onOriginSheet = [&](const T_POINT2D& p) { return originSheet == 0.0 || BilinearJacobian(p) * originSheet > 0.0; };
+  const auto onOriginSheet = [&](const T_POINT2D& p) {
+    return originSheet == 0.0 || BilinearJacobian(p) * originSheet > 0.0;
+  };
   T_POINT2D found{};
   const bool settled = BilinearNewton(world, start, found);
   if (settled && onOriginSheet(found)) {
@@ -408,7 +410,8 @@ bool IGfxRotoTransImp::BilinearInverse(const T_POINT2D& world, T_POINT2D& out) c
     return true;
   }
   T_POINT2D root{};
-  if (BilinearRootOnSheet(world, originSheet, root) && BilinearNewton(world, root, out) && onOriginSheet(out)) return true;
+  if (BilinearRootOnSheet(world, originSheet, root) && BilinearNewton(world, root, out) && onOriginSheet(out))
+    return true;
   // No pixel on the origin's side takes the point: where the map only turns over along its fold (x y
   // terms alone in one coordinate), the other side's pixel is the point's one.
   out = found;

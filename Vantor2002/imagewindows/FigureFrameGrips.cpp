@@ -1,15 +1,15 @@
 #include "imagewindows/FigureFrameGrips.h"
 
-#include <algorithm>
-#include <array>
-#include <cmath>
-#include <limits>
-
 #include "Fundal/PointPrecision.h"
 #include "Fundal/ResultCodes.h"
 #include "VantorLib/IVantorVector.h"
 #include "VantorLib/TVectorEdit.h"
 #include "VantorLib/VantorVectorTypes.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
 
 namespace Vantor {
 
@@ -47,7 +47,8 @@ struct TQuad {
 bool ReadQuad(VantorLib::IVantorVector& vector, TQuad& quad) {
   VantorLib::VantorVectorKind kind{};
   uint32_t count = 0;
-  if (vector.GetKind(&kind) != kOk || (kind.kind != VantorLib::kVectorSquare && kind.kind != VantorLib::kVectorRectangle) ||
+  if (vector.GetKind(&kind) != kOk ||
+      (kind.kind != VantorLib::kVectorSquare && kind.kind != VantorLib::kVectorRectangle) ||
       vector.GetVtxCount(&count) != kOk || count != 4)
     return false;
   quad.kind = kind.kind;
@@ -77,7 +78,8 @@ double OffRightAngles(const TCorners& corners) {
 
 // Whether a side that had a size before (a to b, in `before`) lies within `tolerance` after.
 bool SideLost(const TCorners& before, const TCorners& after, size_t a, size_t b, double tolerance) {
-  return !Fundal::Coincide(before[a], before[b], tolerance) && Fundal::Coincide(after[a], after[b], tolerance);
+  return !Fundal::Coincide(before[a], before[b], tolerance) &&
+         Fundal::Coincide(after[a], after[b], tolerance);
 }
 
 // Whether the figure's two sides (corners 0-1 and 1-2) keep the size they had, in one frame.
@@ -96,7 +98,8 @@ bool Regripped(int32_t kind, const TCorners& corners, uint32_t grip, const T_POI
   for (size_t k = 0; k < 4; ++k) out[k] = Minus(corners[k], origin);
   const T_POINT2D p = Minus(to, origin);
   if (grip == kCentreGrip) {
-    const T_POINT2D mean{(out[0].x + out[1].x + out[2].x + out[3].x) / 4, (out[0].y + out[1].y + out[2].y + out[3].y) / 4};
+    const T_POINT2D mean{(out[0].x + out[1].x + out[2].x + out[3].x) / 4,
+                         (out[0].y + out[1].y + out[2].y + out[3].y) / 4};
     const T_POINT2D shift = Minus(p, mean);
     for (T_POINT2D& c : out) c = Plus(c, shift);
   } else if (grip > 8 || VantorLib::MoveQuadGrip(kind, out, grip > kCentreGrip ? grip - 1 : grip, p) != kOk) {
@@ -106,7 +109,7 @@ bool Regripped(int32_t kind, const TCorners& corners, uint32_t grip, const T_POI
   return true;
 }
 
-} // namespace
+}  // namespace
 
 bool KeepsShapeInWorld(VantorLib::IVantorVector& vector, const TWorldOf& worldOf) {
   TQuad quad;
@@ -128,7 +131,8 @@ TGripOutcome MoveQuadGripInWorld(const TPointMaps& maps, VantorLib::IVantorVecto
   if (!Regripped(quad.kind, world, grip, maps.worldOf(at), newWorld)) return TGripOutcome::kNotMoved;
   for (size_t k = 0; k < 4; ++k)
     if (!maps.imageOf(newWorld[k], newImage[k])) return TGripOutcome::kNotMoved;
-  if (!KeepsSize(image, newImage, clickPrecision) || !KeepsSize(world, newWorld, 0)) return TGripOutcome::kNoSize;
+  if (!KeepsSize(image, newImage, clickPrecision) || !KeepsSize(world, newWorld, 0))
+    return TGripOutcome::kNoSize;
   for (uint32_t k = 0; k < 4; ++k) {
     VantorVectorVertex& v = quad.vertices[k];
     v.image = newImage[k];
@@ -139,4 +143,4 @@ TGripOutcome MoveQuadGripInWorld(const TPointMaps& maps, VantorLib::IVantorVecto
   return TGripOutcome::kMoved;
 }
 
-} // namespace Vantor
+}  // namespace Vantor

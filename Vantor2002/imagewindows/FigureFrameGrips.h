@@ -14,10 +14,10 @@
 // A circle is its centre and a point of its rim in either frame, round in both; its grips need no frame.
 #pragma once
 
-#include <cstdint>
-
 #include "Fundal/FundalTypes.h"
 #include "imagewindows/SelectionEdits.h"
+
+#include <cstdint>
 
 namespace VantorLib {
 class IVantorVector;
@@ -42,4 +42,4 @@ enum class TGripOutcome : uint8_t { kMoved, kNoSize, kNotMoved };
 TGripOutcome MoveQuadGripInWorld(const TPointMaps& maps, VantorLib::IVantorVector& vector, uint32_t grip,
                                  const Fundal::T_POINT2D& at, double clickPrecision);
 
-} // namespace Vantor
+}  // namespace Vantor

@@ -18,8 +18,8 @@ enum class TPointFrame : uint8_t { Clicked, TypedPixels, TypedWorld };
 // from its base in world coordinates, the point clicked or typed at the real prompt), or for a factor
 // typed at the pixel prompt (`frame`, the second point's) that distance in pixels, which scales the
 // pixels.
-inline double ScaleFactor(double toolFactor, const Gestra::ToolEventCoords& base, const Gestra::ToolEventCoords& second,
-                          TPointFrame frame) {
+inline double ScaleFactor(double toolFactor, const Gestra::ToolEventCoords& base,
+                          const Gestra::ToolEventCoords& second, TPointFrame frame) {
   if (frame != TPointFrame::TypedPixels) return toolFactor;
   return std::hypot(second.logic.x - base.logic.x, second.logic.y - base.logic.y);
 }

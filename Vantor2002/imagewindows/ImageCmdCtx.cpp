@@ -125,8 +125,8 @@ bool IImageCmdCtx::RefusedOffImage(const Fundal::T_POINT2D& image, const Fundal:
 // A world point is the place of a pixel only where the georeference takes that pixel there alone: on
 // the image's side of a bilinear map's fold. Beyond it the inverse answers the pixel of the other sheet,
 // or none.
-bool IImageCmdCtx::RefusedPastFold(Pictal::IGfxRotoTrans& transform, bool mapped, const Fundal::T_POINT2D& image,
-                                   const Fundal::T_POINT2D& world) {
+bool IImageCmdCtx::RefusedPastFold(Pictal::IGfxRotoTrans& transform, bool mapped,
+                                   const Fundal::T_POINT2D& image, const Fundal::T_POINT2D& world) {
   Pixora::IRasterImage* raster = Raster();
   uint32_t width = 0;
   uint32_t height = 0;

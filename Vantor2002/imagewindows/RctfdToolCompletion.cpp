@@ -683,7 +683,8 @@ int32_t RotateSelection(TRectifiedImageForm& window, const ToolNotificationHdr& 
 int32_t ScaleSelection(TRectifiedImageForm& window, const ToolNotificationHdr& hdr) {
   const auto& r = As<Penvale::ToolNotifyTwoPointsValue>(hdr);
   const double factor = ScaleFactor(r.value, r.p1, r.p2, FrameOf(window, r.p2));
-  return EditByTwoPoints(window, r.p1, r.p2, TSelectionEdit::Scale(ImageOf(r.p1), WorldXY(r.p1), factor), false);
+  return EditByTwoPoints(window, r.p1, r.p2, TSelectionEdit::Scale(ImageOf(r.p1), WorldXY(r.p1), factor),
+                         false);
 }
 
 // The window (points 1 and 2) is a rectangle of the frame its second corner was given in, the

@@ -336,7 +336,8 @@ TRefPtr<IVantorVector> WorldShapedVector(ISelectionEditSite& site, ICADEntity& e
   uint32_t appId = 0;
   entity.GetIntfID(&kind);
   entity.GetAppID(&appId);
-  if ((kind != Planora::kCADKindRect && kind != Planora::kCADKindSquare) || site.ShowsRecord(kind, appId)) return {};
+  if (kind != Planora::kCADKindRect && kind != Planora::kCADKindSquare) return {};
+  if (site.ShowsRecord(kind, appId)) return {};
   TRefPtr<IVantorVector> vector = EntityVector(entity, site.Vectors());
   if (!vector || !KeepsShapeInWorld(*vector.get(), WorldMapOf(site))) return {};
   return vector;

@@ -43,8 +43,10 @@ double Length(const T_POINT2D& v) { return std::hypot(v.x, v.y); }
 double OffRightAngles(const TCorners& corners) {
   double worst = 0;
   for (size_t k = 0; k < 4; ++k) {
-    const T_POINT2D next = Minus(corners[(k + 1) % 4], corners[k]), previous = Minus(corners[(k + 3) % 4], corners[k]);
-    worst = std::max(worst, std::fabs(next.x * previous.x + next.y * previous.y) / (Length(next) * Length(previous)));
+    const T_POINT2D next = Minus(corners[(k + 1) % 4], corners[k]);
+    const T_POINT2D previous = Minus(corners[(k + 3) % 4], corners[k]);
+    const double dot = next.x * previous.x + next.y * previous.y;
+    worst = std::max(worst, std::fabs(dot) / (Length(next) * Length(previous)));
   }
   return worst;
 }
@@ -83,7 +85,8 @@ struct TFigureFrame {
 
 // The window with a square or rectangle typed through its command context, selected.
 struct TGripRig : VantorTesting::TRctfdToolRig {
-  TGripRig(Pictal::IGfxRotoTrans* georeference, const char* tool, const T_POINT2D& a, const T_POINT2D& b, bool inWorld)
+  TGripRig(Pictal::IGfxRotoTrans* georeference, const char* tool, const T_POINT2D& a, const T_POINT2D& b,
+           bool inWorld)
       : TRctfdToolRig(georeference) {
     auto* ctx = new IRctfdImgCmdCtx(nullptr, *form);
     const auto held = Fundal::TRefPtr<IRctfdImgCmdCtx>::Adopt(ctx);
@@ -136,7 +139,8 @@ TWorst DragEveryGrip(const TGeoModel& model, const T_POINT2D& offset, const TFig
   const T_POINT2D a = frame.inWorld ? truth({120, 150}) : T_POINT2D{120, 150};
   const T_POINT2D b = kind == VantorLib::kVectorSquare ? T_POINT2D{a.x + size, a.y - size}
                                                        : T_POINT2D{a.x + 1.7 * size, a.y - 0.9 * size};
-  TGripRig rig(georeference.get(), kind == VantorLib::kVectorSquare ? "_v_square" : "_v_rect", a, b, frame.inWorld);
+  const char* tool = kind == VantorLib::kVectorSquare ? "_v_square" : "_v_rect";
+  TGripRig rig(georeference.get(), tool, a, b, frame.inWorld);
   const auto ids = rig.EntityIds();
   EXPECT_EQ(ids.size(), 1u);
   if (ids.size() != 1) return {};
@@ -188,7 +192,8 @@ TWorst DragEveryGrip(const TGeoModel& model, const T_POINT2D& offset, const TFig
     }
     // A square's side grip keeps it a square; its corner grip makes it a rectangle.
     const bool squared = kind == VantorLib::kVectorSquare && drag.grip > 4;
-    const double offShape = std::max(OffRightAngles(is), squared ? OffEqualSides(is) : 0.0), turned = Turned(was, is);
+    const double offShape = std::max(OffRightAngles(is), squared ? OffEqualSides(is) : 0.0);
+    const double turned = Turned(was, is);
     EXPECT_LE(offShape, tolerance) << "right angles (a square's equal sides) in its frame";
     EXPECT_LE(turned, tolerance) << "its sides' directions in its frame";
     worst.offShape = std::max(worst.offShape, offShape);
@@ -220,18 +225,17 @@ TEST(FigureFrameGrips, RectanglesAndSquaresKeepTheirShapeInTheFrameTheyWereMadeI
       for (const TFigureFrame& frame : kFrames) {
         SCOPED_TRACE(frame.name);
         for (const int32_t kind : {VantorLib::kVectorRectangle, VantorLib::kVectorSquare}) {
-          SCOPED_TRACE(kind == VantorLib::kVectorSquare ? "square" : "rectangle");
+          const char* figure = kind == VantorLib::kVectorSquare ? "square" : "rectangle";
+          SCOPED_TRACE(figure);
           // A tenth of a metre, some 3 to 8 pixels; 60 pixels.
           const double size = frame.inWorld ? 0.1 : 60.0;
-          {
-            const TWorst w = DragEveryGrip(model, offset, frame, kind, size);
-            EXPECT_LE(w.refused, 2) << "most drags are made";
-            std::printf("[ figure grips ] %s, %s, %s of %g: off its shape %.3g (right angles by the image's rule "
-                        "%.3g), turned %.3g, corner off the pointer %.3g of its size, world off the map %.3g m, %d of 9 "
-                        "drags refused as leaving no size\n",
-                        family.c_str(), frame.name, kind == VantorLib::kVectorSquare ? "square" : "rectangle", size,
-                        w.offShape, w.before, w.turned, w.landing, w.offTheMap, w.refused);
-          }
+          const TWorst w = DragEveryGrip(model, offset, frame, kind, size);
+          EXPECT_LE(w.refused, 2) << "most drags are made";
+          std::printf("[ figure grips ] %s, %s, %s of %g: off its shape %.3g (right angles by the image's "
+                      "rule %.3g), turned %.3g, corner off the pointer %.3g of its size, world off the map "
+                      "%.3g m, %d of 9 drags refused as leaving no size\n",
+                      family.c_str(), frame.name, figure, size, w.offShape, w.before, w.turned, w.landing,
+                      w.offTheMap, w.refused);
         }
       }
     }

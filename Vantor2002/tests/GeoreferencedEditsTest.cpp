@@ -651,7 +651,8 @@ TTypedOutcome RunTyped(const TModel& model, const T_POINT2D& offset, const TType
   EXPECT_EQ(rig.owner->SelectToolByName(edit.tool), kOk);
   for (size_t i = 0; i < typed.size(); ++i) {
     const Fundal::T_POINT3D p{typed[i].x, typed[i].y, 0};
-    ctx->SimulateClick(&p, (inWorld ? 0 : Ordonna::kClickLogic) | ((edit.values >> i & 1) != 0 ? Ordonna::kClickValue : 0));
+    const int32_t value = (edit.values >> i & 1) != 0 ? Ordonna::kClickValue : 0;
+    ctx->SimulateClick(&p, (inWorld ? 0 : Ordonna::kClickLogic) | value);
   }
   TTypedOutcome outcome;
   const auto after = rig.Vertices();
@@ -785,8 +786,8 @@ TEST(GeoreferencedEdits, AFactorTypedAtThePixelPromptScalesThePixelsAtTheRealPro
         for (size_t i = 0; i < figure.size(); ++i) {
           SCOPED_TRACE(i);
           if (inPixels) {
-            ExpectNearPoint(made[i].image, Plus(base, {2.5 * (figure[i].x - base.x), 2.5 * (figure[i].y - base.y)}),
-                            1e-9, "scaled by 2.5 in the pixels");
+            const T_POINT2D scaled = Plus(base, {2.5 * (figure[i].x - base.x), 2.5 * (figure[i].y - base.y)});
+            ExpectNearPoint(made[i].image, scaled, 1e-9, "scaled by 2.5 in the pixels");
           } else {
             const T_POINT2D w = truth(figure[i]), b = truth(base);
             ExpectNearPoint({made[i].world.x, made[i].world.y}, Plus(b, {2.5 * (w.x - b.x), 2.5 * (w.y - b.y)}),

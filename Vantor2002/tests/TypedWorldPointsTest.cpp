@@ -134,7 +134,8 @@ TTally SweepTypedWorldPoints(const TGeoModel& model, const T_POINT2D& offset) {
   for (int i = 0; i <= kSteps; ++i) {
     for (int j = 0; j <= kSteps; ++j) {
       // About the map's origin; typed at the offset.
-      const T_POINT2D about{low.x + span.x * (1.5 * i / kSteps - 0.25), low.y + span.y * (1.5 * j / kSteps - 0.25)};
+      const T_POINT2D about{low.x + span.x * (1.5 * i / kSteps - 0.25),
+                            low.y + span.y * (1.5 * j / kSteps - 0.25)};
       const T_POINT2D world{about.x + offset.x, about.y + offset.y};
       std::vector<T_POINT2D> sheet;
       for (const T_POINT2D& p : exact.Pixels(about))
@@ -146,11 +147,12 @@ TTally SweepTypedWorldPoints(const TGeoModel& model, const T_POINT2D& offset) {
       // A pixel a hair within the margin's edge is refused or taken by the rounding of its map.
       if (!right && sheet.size() == 1) {
         const T_POINT2D& p = sheet[0];
-        const double edge = std::min({std::fabs(p.x + kWidth), std::fabs(p.x - 2 * kWidth), std::fabs(p.y + kHeight),
-                                      std::fabs(p.y - 2 * kHeight)});
+        const double edge = std::min({std::fabs(p.x + kWidth), std::fabs(p.x - 2 * kWidth),
+                                      std::fabs(p.y + kHeight), std::fabs(p.y - 2 * kHeight)});
         right = edge < 1e-6;
       }
-      if (accepted && right && !sheet.empty()) right = std::hypot(took.x - sheet[0].x, took.y - sheet[0].y) <= 1e-6;
+      if (accepted && right && !sheet.empty())
+        right = std::hypot(took.x - sheet[0].x, took.y - sheet[0].y) <= 1e-6;
       if (!right) {
         ++tally.wrong;
         ADD_FAILURE() << "world (" << about.x << ", " << about.y << ") about the origin: "

@@ -35,8 +35,8 @@ inline Parlex::TMessageTable LoadShipped(const std::string& file) {
   return table;
 }
 
-// `journal` with each "{id}" (digits only) in it replaced by the name the command tables of `language` show definition
-// `id` by (its second name: the language's own), as the processor echoes a command.
+// `journal` with each "{id}" (digits only) in it replaced by the name the command tables of `language`
+// show definition `id` by (its second name: the language's own), as the processor echoes a command.
 inline Journal InLanguage(const Journal& journal, const char* language) {
   const Parlex::TMessageTable tables = LoadShipped(std::string("CMDTABLES.") + language);
   Journal out;

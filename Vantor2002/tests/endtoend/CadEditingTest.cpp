@@ -577,7 +577,8 @@ TEST(CadEditing, TypedNumbersAreTakenOrRefusedWithWhy) {
       if (!row.placed) {
         const std::vector<std::string> said = s.HistorySince(from);
         ASSERT_EQ(said.size(), 2u); // the line typed, where the point lies
-        EXPECT_EQ(said[1].rfind("The point " + row.line + ", typed in world coordinates, lies ", 0), 0u) << said[1];
+        const std::string where = "The point " + row.line + ", typed in world coordinates, lies ";
+        EXPECT_EQ(said[1].rfind(where, 0), 0u) << said[1];
       }
       EXPECT_EQ(prompt.rfind(row.placed ? "Line: second point" : "Line: first point", 0), 0u) << prompt;
       continue;

@@ -109,7 +109,9 @@ TEST(TypedFigures, ARectangleByTwoWorldCornersOnAMirroredFramingIsThoseCornersIn
 }
 
 // Axes of unequal scales, turned and sheared as a framing by points fits them, on the national grid.
-T_POINT2D UnequalWorldOf(const T_POINT2D& p) { return {5e5 + 0.02 * p.x + 0.004 * p.y, 5e6 - 0.003 * p.x + 0.031 * p.y}; }
+T_POINT2D UnequalWorldOf(const T_POINT2D& p) {
+  return {5e5 + 0.02 * p.x + 0.004 * p.y, 5e6 - 0.003 * p.x + 0.031 * p.y};
+}
 
 // A rectangle typed in world coordinates is a parallelogram of the pixels under such a framing. Its corner
 // grip, dragged 20 x 10 screen pixels with the mouse, used to rebuild it in the pixels: the 4 x 3 m
@@ -140,10 +142,11 @@ TEST(TypedFigures, ARectangleTypedInTheWorldKeepsItsRightAnglesUnderACornerDragg
     // Sides along the world's axes: one coordinate of each side the same at both ends.
     EXPECT_LE(std::min(std::fabs(q.world.x - p.world.x), std::fabs(q.world.y - p.world.y)), 1e-8)
         << "a side along a world axis";
-    EXPECT_TRUE(Near(UnequalWorldOf(p.image), {p.world.x, p.world.y}, 1e-6)) << "its image point is on the framing";
+    EXPECT_TRUE(Near(UnequalWorldOf(p.image), {p.world.x, p.world.y}, 1e-6)) << "its pixel is on the framing";
   }
   if (const char* folder = std::getenv("ORTIVEX_SCREENSHOTS"))
-    Vantor::MainForm->grab().save(QString::fromStdString(std::string(folder) + "/world-rectangle-corner-dragged.png"));
+    Vantor::MainForm->grab().save(
+        QString::fromStdString(std::string(folder) + "/world-rectangle-corner-dragged.png"));
 }
 
 } // namespace

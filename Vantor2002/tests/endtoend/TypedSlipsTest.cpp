@@ -55,7 +55,8 @@ TEST(TypedSlips, ANorthingADigitTooLongIsRefusedAtEachPointNamingHowFarAndTheNex
   TDrawingSession s(kNationalGrid);
   ASSERT_NE(s.window, nullptr);
   const std::string refusal = s.English(22402);
-  const std::string named = refusal.substr(0, refusal.find("%s")), rest = " pixels off the image, which is 1000 x 800";
+  const std::string named = refusal.substr(0, refusal.find("%s"));
+  const std::string rest = " pixels off the image, which is 1000 x 800";
   double y = 40;
   for (const TSlipRow& row : rows) {
     SCOPED_TRACE(row.name);
@@ -81,7 +82,8 @@ TEST(TypedSlips, ANorthingADigitTooLongIsRefusedAtEachPointNamingHowFarAndTheNex
     const std::vector<TVectorFacts> now = s.Vectors();
     ASSERT_EQ(now.size(), kept.size()) << "nothing made";
     for (size_t i = 0; i < now.size(); ++i)
-      for (size_t k = 0; k < now[i].world.size(); ++k) EXPECT_TRUE(Near(now[i].world[k], kept[i].world[k], 0)) << "moved";
+      for (size_t k = 0; k < now[i].world.size(); ++k)
+        EXPECT_TRUE(Near(now[i].world[k], kept[i].world[k], 0)) << "moved";
     // The window answers the mouse after the slip: its read-out follows the pointer.
     const T_POINT2D pointedAt = At(corner.x + 5, corner.y + 25);
     s.MoveTo(s.ClientOf(pointedAt));
