@@ -67,17 +67,30 @@ void FrameByTheGeoreferenceCommand(TDrawingSession& s, TPointMap worldOf) {
   s.session.Settle();
 }
 
+// The image framed by `worldOf`, a rectangle typed on it by its world corners `a` and `b`: its vertices.
+std::vector<VantorLib::VantorVectorVertex> TypedRectangle(TDrawingSession& s, TPointMap worldOf, const T_POINT2D& a,
+                                                          const T_POINT2D& b) {
+  FrameByTheGeoreferenceCommand(s, worldOf);
+  EXPECT_NE(s.window->Transform(), nullptr);
+  s.Draw(kRectangleCommand, {a, b});
+  return LastVertices(*s.window);
+}
+
+// The figure of `made` selected by a click on the middle of its first edge: whether it alone is.
+bool SelectedByItsEdge(TDrawingSession& s, const std::vector<VantorLib::VantorVectorVertex>& made) {
+  const T_POINT2D edge{(made[0].image.x + made[1].image.x) / 2, (made[0].image.y + made[1].image.y) / 2};
+  s.session.ClickDrawingPoint(*s.window, edge);
+  s.session.Settle();
+  return s.Selection().size() == 1;
+}
+
 // The corners off the two typed used to be taken from the typed corners' pixels: 0.18 m off the
 // framing's map here, so the window showed one shape and the panel, the file and the DXF another.
 TEST(TypedFigures, ARectangleByTwoWorldCornersOnAMirroredFramingIsThoseCornersInThePanel) {
   TDrawingSession s(kNationalGrid);
   ASSERT_NE(s.window, nullptr);
-  FrameByTheGeoreferenceCommand(s, MirroredWorldOf);
-  ASSERT_NE(s.window->Transform(), nullptr);
-
   const T_POINT2D a{500004.25, 5000003.5}, b{500007.75, 5000001.125};
-  s.Draw(kRectangleCommand, {a, b});
-  const auto made = LastVertices(*s.window);
+  const auto made = TypedRectangle(s, MirroredWorldOf, a, b);
   ASSERT_EQ(made.size(), 4u);
   const T_POINT2D corners[4] = {{a.x, a.y}, {a.x, b.y}, {b.x, b.y}, {b.x, a.y}};
   for (size_t i = 0; i < 4; ++i) {
@@ -87,10 +100,7 @@ TEST(TypedFigures, ARectangleByTwoWorldCornersOnAMirroredFramingIsThoseCornersIn
   }
 
   // Selected by a click on its edge, the panel reads it back as typed.
-  const T_POINT2D edge{(made[0].image.x + made[1].image.x) / 2, (made[0].image.y + made[1].image.y) / 2};
-  s.session.ClickDrawingPoint(*s.window, edge);
-  s.session.Settle();
-  ASSERT_EQ(s.Selection().size(), 1u);
+  ASSERT_TRUE(SelectedByItsEdge(s, made));
   auto* grid = Vantor::MainForm->findChild<Vantor::TQvPropertyGrid*>("PropertyGrid");
   ASSERT_NE(grid, nullptr);
   std::set<std::string> shown;
@@ -120,16 +130,10 @@ T_POINT2D UnequalWorldOf(const T_POINT2D& p) {
 TEST(TypedFigures, ARectangleTypedInTheWorldKeepsItsRightAnglesUnderACornerDraggedWithTheMouse) {
   TDrawingSession s(kNationalGrid);
   ASSERT_NE(s.window, nullptr);
-  FrameByTheGeoreferenceCommand(s, UnequalWorldOf);
-  ASSERT_NE(s.window->Transform(), nullptr);
   const T_POINT2D a{500004.25, 5000006.5}, b{500008.25, 5000003.5};
-  s.Draw(kRectangleCommand, {a, b});
-  auto made = LastVertices(*s.window);
+  auto made = TypedRectangle(s, UnequalWorldOf, a, b);
   ASSERT_EQ(made.size(), 4u);
-  const T_POINT2D edge{(made[0].image.x + made[1].image.x) / 2, (made[0].image.y + made[1].image.y) / 2};
-  s.session.ClickDrawingPoint(*s.window, edge);
-  s.session.Settle();
-  ASSERT_EQ(s.Selection().size(), 1u);
+  ASSERT_TRUE(SelectedByItsEdge(s, made));
   const QPoint corner = s.ClientOfPixel(made[0].image);
   s.DragFrom(corner, corner + QPoint(20, -10));
   made = LastVertices(*s.window);
