@@ -225,10 +225,10 @@ void TXLineCmdHandler::HandleAnswer(const TCmdHandlerParsedAnswer& answer) {
   if (answer.key != 'H' && answer.key != 'V' && answer.key != 'A')
     return TPatternCmdHandler::HandleAnswer(answer);
   const T_POINT3D from = ToolPoint(0);
-  if (answer.key == 'H') return Click({from.x + kXLineReach, from.y, from.z});
-  if (answer.key == 'V') return Click({from.x, from.y + kXLineReach, from.z});
+  if (answer.key == 'H') return ClickValue({from.x + kXLineReach, from.y, from.z});
+  if (answer.key == 'V') return ClickValue({from.x, from.y + kXLineReach, from.z});
   const double angleRad = answer.value.asReal * (std::numbers::pi / 180.0);
-  Click({from.x + kXLineReach * std::cos(angleRad), from.y + kXLineReach * std::sin(angleRad), 0.0});
+  ClickValue({from.x + kXLineReach * std::cos(angleRad), from.y + kXLineReach * std::sin(angleRad), 0.0});
 }
 
 }  // namespace Handrex

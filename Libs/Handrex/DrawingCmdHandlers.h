@@ -15,7 +15,8 @@
 // - Rect: D at step 2 enters step 3, where P gives the width and height: below 1e-5 in either
 //   message 1006 (nothing else); otherwise the first corner (known point 0) moved by them is clicked.
 // - XLine2 and XLine, at step 2 from the first point B (known point 0): H clicks B + (20, 0), V
-//   B + (0, 20) (keeping B's z in real mode), A (degrees) B + 20 (cos, sin) with z 0. XLine works in
+//   B + (0, 20) (keeping B's z in real mode), A (degrees) B + 20 (cos, sin) with z 0, each clicked as
+//   a value (a direction, not a place the window judges: TPatternCmdHandler). XLine works in
 //   image coordinates only; XLine2 prints 2005 when R finds no roto-translation.
 // - Text: step 3, the words (1005 with the tool's text as the default, 1006 without one), comes before
 //   the anchor: the tool's phase 0 brings it, its words bring step 1. No words to keep, or words of

@@ -5,7 +5,9 @@
 #include "Penvale/ICADToolOffset.h"
 #include "Penvale/ICADToolOffsetImp.h"
 
+#include <charconv>
 #include <cmath>
+#include <iterator>
 #include <numbers>
 #include <utility>
 
@@ -17,6 +19,9 @@ using Ordonna::TCmdHandlerParsedAnswer;
 namespace {
 
 constexpr double kRotateReach = 100.0;
+// Scale: a typed factor that would leave a figure without size, named.
+constexpr uint32_t kScaleFactorRefused = 1007;
+constexpr uint32_t kScaleFilled[] = {kScaleFactorRefused};
 
 constexpr TCmdStep kMoveSteps[] = {{},
                                    {1000, 1000, 1003, "P"},
@@ -79,7 +84,8 @@ extern const TCmdPatternTable kScaleTable{.stepOfPhase = kPhases12,
                                           .realKeys = "S",
                                           .pointRules = {TPointRule::kAny, TPointRule::kKeepsFigures},
                                           .refusedPointId = 1005,
-                                          .figureRefusedId = 1006};
+                                          .figureRefusedId = 1006,
+                                          .filledLines = kScaleFilled};
 extern const TCmdPatternTable kOffsetTable{.stepOfPhase = {1, 2, 3, 4},
                                            .steps = kOffsetSteps,
                                            .realKeys = "D",
@@ -102,18 +108,20 @@ void ICHRotate::HandleAnswer(const TCmdHandlerParsedAnswer& answer) {
   if (answer.key != 'A') return TPatternCmdHandler::HandleAnswer(answer);
   const T_POINT3D base = ToolPoint(0);
   const double angleRad = answer.value.asReal * (std::numbers::pi / 180.0);
-  Click({base.x + kRotateReach * std::cos(angleRad), base.y + kRotateReach * std::sin(angleRad), base.z});
+  ClickValue({base.x + kRotateReach * std::cos(angleRad), base.y + kRotateReach * std::sin(angleRad), base.z});
 }
 
 void ICHScale::HandleAnswer(const TCmdHandlerParsedAnswer& answer) {
   if (answer.key != 'S') return TPatternCmdHandler::HandleAnswer(answer);
   const double factor = answer.value.asReal;
   if (!(factor > 0.0)) return Reject();
-  // The tool's factor is the distance of its two points in real coordinates, so the factor's point is
-  // placed there whatever the mode: in logic coordinates it would be the factor in pixels, scaled by
-  // the pixel's size. A window without real coordinates has its logic point as its real one.
-  const Fundal::T_POINT3D base = KnownPoint(0).real;
-  Click({base.x + factor, base.y, base.z}, /*flag=*/0);
+  // The factor is the distance of its point from the base in the prompt's own coordinates: typed at the
+  // pixel prompt it scales the pixels, at the real prompt the world (the window measures it so).
+  const Fundal::T_POINT3D base = ToolPoint(0);
+  char text[32];
+  const auto written = std::to_chars(std::begin(text), std::end(text) - 1, factor);
+  *written.ptr = '\0';
+  ClickFactor({base.x + factor, base.y, base.z}, kScaleFactorRefused, text);
 }
 
 int32_t ICHOffset::HandlePhaseChange(Gestra::ToolNotificationHdr* notification) {
@@ -155,9 +163,9 @@ void ICHOffset::ReplayDistance(double distance) {
   if (!std::isfinite(distance)) return Reject();
   // The tool reports its phase 1 inside the first click; only the phase after the second is prompted.
   suppressPrompt_ = true;
-  Click({0.0, 0.0, 0.0});
+  ClickValue({0.0, 0.0, 0.0});
   suppressPrompt_ = false;
-  Click({distance, 0.0, 0.0});
+  ClickValue({distance, 0.0, 0.0});
 }
 
 void ICHOffset::SetToolMode(uint32_t mode) {

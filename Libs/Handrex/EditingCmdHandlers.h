@@ -7,22 +7,25 @@
 // - Move, copy and stretch: D enters the displacement step (3, or 4 for stretch, whose D is taken at
 //   step 3 only), where P is a vector added to the tool's base point (known point 0; for stretch known
 //   point 2, the displacement's first point of phase 3), z only in real mode; I goes back one step.
-// - Rotate, A (degrees) at step 2: the base point B (known point 0) plus 100 (cos, sin), z of B.
-// - Scale, S at step 2: a factor not above 0 prints 1004 and prompts again; otherwise the real base
-//   point + (s, 0, 0) clicked in real coordinates in either mode (the tool measures its factor there).
+// - Rotate, A (degrees) at step 2: the base point B (known point 0) plus 100 (cos, sin), z of B, clicked
+//   as a value (TPatternCmdHandler).
+// - Scale, S at step 2: a factor not above 0 prints 1004 and prompts again; otherwise the base point
+//   + (s, 0, 0) in the mode's coordinates, clicked as a factor: the window takes a factor typed at the
+//   pixel prompt in the pixels and one typed at the real prompt in the world. A factor that would leave
+//   a selected figure without size prints 1007 naming it and prompts again.
 // - A second point on the base point (TPointRule::kApart: move and copy, mirror, rotate, scale, the
 //   offset's distance, the stretch's displacement), typed (to its rounding), given as a displacement of
 //   0 or clicked (within a screen pixel), is refused with the command's message and asked for again:
 //   the edit would change nothing, lay copies on their originals or scale to nothing.
 // - Stretch: a displacement that would leave a figure it reshapes without size (a line's end onto its
 //   other end, a vertex onto its neighbour) is refused with message 1012, as the window judges it.
-// - Scale: a second point or factor that would leave a selected figure without size (its points within
-//   their rounding, in the image or in the world, or past the largest number) is refused with message
-//   1006, as the window judges it.
+// - Scale: a second point that would leave a selected figure without size (its points within their
+//   rounding, in the image or in the world, or past the largest number) is refused with message 1006,
+//   as the window judges it.
 // - Offset, step 1: D (a distance) or X (the default, tag 3 of "DocumentSettings" read at that moment)
-//   clicks (0, 0, 0) with its prompt suppressed and then (d, 0, 0), so the tool passes its two distance
-//   phases at once; A switches the tool to its through-point mode (phase 3, step 4), and I at step 4
-//   back to mode 0. Step 1 shows the default distance.
+//   clicks (0, 0, 0) with its prompt suppressed and then (d, 0, 0), both as values, so the tool passes
+//   its two distance phases at once; A switches the tool to its through-point mode (phase 3, step 4),
+//   and I at step 4 back to mode 0. Step 1 shows the default distance.
 #pragma once
 
 #include "Handrex/TTableCmdHandler.h"

@@ -10,7 +10,8 @@
 // length, so the processor may free a one-run handler from inside it.
 //
 // Coordinates: in real mode (the window's image has a roto-translation) points are real coordinates
-// with a z and clicked with flag 0; in logic mode image coordinates with z 0, clicked with flag 1.
+// with a z and clicked with flag 0; in logic mode image coordinates with z 0, clicked with flag 1. A
+// point that carries a typed value to the tool rather than a place adds Ordonna::kClickValue.
 #pragma once
 
 #include "Gestra/IFriendTool.h"
@@ -82,7 +83,8 @@ class ICADToolCmdHandler : public Ordonna::ICmdHandlerImp, public virtual Gestra
   virtual int32_t SwitchToRealMode();
   // Logic mode; 1.
   virtual int32_t SwitchToLogicMode();
-  // The owner context's SimulateClick (flag 1 logic coordinates, 0 real); kFailed without context.
+  // The owner context's SimulateClick (flag bits Ordonna::kClickLogic and kClickValue); kFailed without
+  // context.
   virtual int32_t SimulateClick(const Fundal::T_POINT3D* point, int32_t flag);
   // Sends the tool an Escape key (a zero-filled 28-byte key record, type 4, key 27); the tool's
   // answer (kOk: taken), kFailed without tool.

@@ -79,7 +79,7 @@ bool TZValueCmdHandler<Tag, SetsDefault>::PromptDefault(Ordonna::TApplyPromptDef
 
 template <uint32_t Tag, bool SetsDefault>
 void TZValueCmdHandler<Tag, SetsDefault>::ClickZ(double z) {
-  Click({0.0, 0.0, z}, 1);
+  Click({0.0, 0.0, z}, Ordonna::kClickLogic | Ordonna::kClickValue);
 }
 
 template class TZValueCmdHandler<kTagDefaultZ, false>;

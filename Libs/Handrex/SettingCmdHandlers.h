@@ -3,11 +3,11 @@
 // 4 default PN, 5 the PN application command 706 applies).
 //
 // Z and elevation (SetZ, SetElev, SetZDef, SetElevDef) drive a point tool of the window: the value is
-// the z of a click at (0, 0, z) with flag 1, which the window applies to its entities or stores as the
-// default. One step, prompt 1000 with the default of the tag, error 1001. Answers: Z a real; P a point
-// whose third coordinate is taken (0 when typed with two); X the default, read again at that moment
-// (SetZ, SetElev) or the end of the command (the default handlers); A the end of the command (SetZ,
-// SetElev; the default handlers take no A). Ending sends nothing to the tool.
+// the z of a click at (0, 0, z) with flag 1 and Ordonna::kClickValue, which the window applies to its
+// entities or stores as the default. One step, prompt 1000 with the default of the tag, error 1001.
+// Answers: Z a real; P a point whose third coordinate is taken (0 when typed with two); X the default,
+// read again at that moment (SetZ, SetElev) or the end of the command (the default handlers); A the end
+// of the command (SetZ, SetElev; the default handlers take no A). Ending sends nothing to the tool.
 //
 // PN (SetPN, SetPNDef) drive no tool and live for one run: the start loads the message list (a start
 // without it is refused), selects the window's "*dummy*" tool and prompts 1000, whose one "%s" shows

@@ -251,6 +251,14 @@ void TPatternCmdHandler::Click(const T_POINT3D& point, int32_t flag) {
   if (clicked == Ordonna::kClickRefused) DoStep();
 }
 
+void TPatternCmdHandler::ClickFactor(const T_POINT3D& point, uint32_t refusedId, const char* factorText) {
+  const uint32_t outerId = std::exchange(factorRefusedId_, refusedId);
+  const char* outerText = std::exchange(factorText_, factorText);
+  ClickValue(point);
+  factorRefusedId_ = outerId;
+  factorText_ = outerText;
+}
+
 // -- Points the figure cannot take ------------------------------------------------------------------
 
 int32_t TPatternCmdHandler::PreviewEvent(Gestra::ITool* tool, int32_t pass, Gestra::ToolEventHdr* event,
@@ -270,7 +278,8 @@ int32_t TPatternCmdHandler::PreviewEvent(Gestra::ITool* tool, int32_t pass, Gest
     Remember(press.pt, clicked);
     return kOk;
   }
-  SayMsg(refusal == TRefusal::kFigure ? table_.figureRefusedId : table_.refusedPointId);
+  if (factorRefusedId_ != 0) SayFilled(factorRefusedId_, factorText_);
+  else SayMsg(refusal == TRefusal::kFigure ? table_.figureRefusedId : table_.refusedPointId);
   DoStep();
   *answer = 1;
   return kOk;
@@ -283,6 +292,10 @@ TPatternCmdHandler::TRefusal TPatternCmdHandler::Refusal(const ToolEventCoords& 
   if (tool_ == nullptr || tool_->GetPhase(&phase) != kOk || phase < 1 || phase >= 4) return TRefusal::kNone;
   const TPointRule rule = table_.pointRules[static_cast<size_t>(phase)];
   if (rule == TPointRule::kAny) return TRefusal::kNone;
+  // A factor's point lies where the factor puts it: only what the factor does to the figures tells.
+  if (factorRefusedId_ != 0)
+    return rule == TPointRule::kKeepsFigures && LeavesFigureWithoutSize(point, clicked) ? TRefusal::kFigure
+                                                                                        : TRefusal::kNone;
   const ToolEventCoords before = KnownPoint(static_cast<uint32_t>(phase - 1));
   if (rule == TPointRule::kPixelApart) {
     const bool within = std::hypot(point.logic.x - before.logic.x, point.logic.y - before.logic.y) < 1.0;

@@ -15,6 +15,10 @@
 //   refuses it, or, in the step entered by D, goes back one step without a key; D enters that step.
 // - A point that is not finite is never clicked: the error message and the prompt again. A point the
 //   window refuses (Ordonna::kClickRefused: it said why) gets the prompt again.
+// - A value typed at a prompt (a direction, a factor, a distance, a Z) reaches the tool as a point it
+//   measures the value from, clicked with Ordonna::kClickValue: no place of the image, so the window
+//   does not judge where it lies. A factor is judged by what it does to the figures alone, and a factor
+//   that would leave one without size is refused naming the factor (ClickFactor).
 // - A point pressed or typed where the phase's rule refuses it (TPointRule: a figure of no size, an
 //   edit from its base onto its base) never reaches the tool: the table's refused-point message and
 //   the prompt again. Typed points come to the tool as clicks, so one check sees both; each is judged
@@ -38,6 +42,7 @@
 #include "Handrex/ICADToolCmdHandler.h"
 #include "Handrex/TCmdPatternTable.h"
 #include "Ordonna/CmdAnswerMatch.h"
+#include "Ordonna/ICmdContext.h"
 
 #include <array>
 
@@ -84,6 +89,11 @@ class TPatternCmdHandler : public ICADToolCmdHandler {
   // Clicks the point with `flag` (the mode's flag by default); a point that is not finite is rejected.
   void Click(const Fundal::T_POINT3D& point, int32_t flag);
   void Click(const Fundal::T_POINT3D& point) { Click(point, ClickFlag()); }
+  // Clicks, in the mode's coordinates, the point that carries a typed value to the tool.
+  void ClickValue(const Fundal::T_POINT3D& point) { Click(point, ClickFlag() | Ordonna::kClickValue); }
+  // ClickValue for a factor whose point the phase's rule judges (kKeepsFigures): refused when it would
+  // leave a figure without size, with message `refusedId`, its one "%s" filled with `factorText`.
+  void ClickFactor(const Fundal::T_POINT3D& point, uint32_t refusedId, const char* factorText);
   // Sends the tool a finish action (a zero-filled 76-byte record, type 6, action 0); the tool's
   // answer.
   int32_t SendFinish(uint32_t closed);
@@ -128,6 +138,9 @@ class TPatternCmdHandler : public ICADToolCmdHandler {
   bool LeavesFigureWithoutSize(const Gestra::ToolEventCoords& point, bool clicked);
 
   bool typing_ = false;  // a typed point is being clicked
+  // While ClickFactor clicks: the message of its refusal and the factor's text; id 0 otherwise.
+  uint32_t factorRefusedId_ = 0;
+  const char* factorText_ = nullptr;
   bool afterFigure_ = false;  // the tool finished a figure and no step has been taken since
   // The last points given, newest at (givenCount_ - 1) % size: enough for every known point a rule reads.
   std::array<TGivenPoint, 8> given_{};

@@ -21,6 +21,12 @@ class IRootCmdContext;
 inline constexpr size_t kCmdCtxNameSize = 128; // a context's name, terminator included
 // SimulateClick's answer for a point the context refused, having said why: the caller asks again.
 inline constexpr int32_t kClickRefused = 40;
+// SimulateClick's flag bits. kClickLogic: the point is in logic (image) coordinates, else in real ones.
+// kClickValue: the point carries a value typed at the prompt (a direction, a factor, a distance, a Z)
+// to the tool, which measures it from the point; it is no place of the image, and where it lies is not
+// judged.
+inline constexpr int32_t kClickLogic = 1;
+inline constexpr int32_t kClickValue = 2;
 
 // Called for each registration in order; a nonzero answer stops the walk.
 using TCmdCtxEnumProc = int32_t (*)(const TCmdCtxRegEntry* entry, void* user);
@@ -107,7 +113,7 @@ public:
   virtual int32_t QueryInterfaceByName(const char* name, Fundal::IStdInterface** out) = 0;
   // Activates the named interactive tool. Base: kNotImplemented.
   virtual int32_t SelectTool(const char* toolName) = 0;
-  // Feeds a point to the active tool as a click; flag 1: logic (image) coordinates, 0: real ones.
+  // Feeds a point to the active tool as a click; `flag` holds the bits kClickLogic and kClickValue.
   // kClickRefused: the context refused the point and told the user why; no tool saw it.
   // Base: kNotImplemented.
   virtual int32_t SimulateClick(const Fundal::T_POINT3D* point, int32_t flag) = 0;

@@ -20,7 +20,7 @@ enum TCmdStdMsg : int32_t {
   kStdMsgStartFailed = 2,   // a command failed to start; its shown name (ShownName)
   kStdMsgKind3 = 3,         // not given by the processor; no argument
   kStdMsgKind4 = 4,         // not given by the processor; no argument
-  kStdMsgTransparent = 5,   // a kept-alive command started itself over a suspended one; its first name
+  kStdMsgTransparent = 5,   // a kept-alive command started itself over a suspended one; its shown name
   kStdMsgKind6 = 6,         // not given by the processor; an argument
   kStdMsgStartRefused = 7,  // a command refused to start; its shown name (ShownName)
   // Why a typed line was refused, after the handler's own message (ICmdHandlerImp::SayRefusal); the

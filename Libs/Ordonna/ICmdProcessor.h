@@ -83,7 +83,8 @@ public:
   // answered as it came.
   virtual int32_t DoCancel(int32_t showIdle) = 0;
   // A kept-alive handler started itself (from its tool): it leaves its stack if it waited there,
-  // a running handler is suspended and it becomes the running one. kOk.
+  // a running handler is suspended and it becomes the running one; its shown name (ShownName: the
+  // name in the language in use) is printed, with standard message 5 over a suspended handler. kOk.
   virtual int32_t KeepAliveCmdHandlerStarted(ICmdHandler* handler) = 0;
   // A handler ended. The running one is freed (unless kept alive) and the handler it ran over, if
   // any, resumed and re-prompted, else the idle prompt shown; then its context is told. A suspended

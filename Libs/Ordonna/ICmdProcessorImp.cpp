@@ -308,8 +308,9 @@ int32_t ICmdProcessorImp::KeepAliveCmdHandlerStarted(ICmdHandler* handler) {
   if (suspendedOn != nullptr && suspendedOn != entry.ownerCtx) RememberResume(handler, suspendedOn);
 
   if (const auto target = Hold(ioTarget_)) target->ShowPrompt("");
-  if (CmdHandlerRunningTrasparently() == kOk) PrintStdMsg(kStdMsgTransparent, TNameText(FieldText(entry.name1)).c_str());
-  else PrintLine(TNameText(FieldText(entry.name1)).c_str());
+  const TNameText name(ShownName(entry));
+  if (CmdHandlerRunningTrasparently() == kOk) PrintStdMsg(kStdMsgTransparent, name.c_str());
+  else PrintLine(name.c_str());
   return kOk;
 }
 

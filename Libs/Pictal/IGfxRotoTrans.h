@@ -109,7 +109,9 @@ public:
   // Null: kInvalidArg. Not valid, or a divisor of exactly 0 in the inverse: out = in and kFailed.
   // `in` and `out` may be the same record. The bilinear model's inverse is the forward map's own (the
   // point it takes there), found by iteration: a point where the map folds, or whose iteration does
-  // not settle, answers kFailed as well.
+  // not settle, answers kFailed as well. A bilinear map folds along the line where its Jacobian vanishes
+  // and is one-to-one on either side of it: where a pixel on each side takes the world point, the
+  // inverse is the one on the side of the pixel origin (the image's side).
   virtual int32_t ApplyRotoTrans(const Fundal::T_POINT2D* in, Fundal::T_POINT2D* out) = 0;
   virtual int32_t ApplyRotoTransInv(const Fundal::T_POINT2D* in, Fundal::T_POINT2D* out) = 0;
   // The single operation for each index through the virtual table; the first failure is answered.

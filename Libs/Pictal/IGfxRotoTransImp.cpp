@@ -379,13 +379,16 @@ bool IGfxRotoTransImp::Inverse(const T_POINT2D& p, T_POINT2D& out) const {
 // the forward map only where both are affine (it misses a bent map's inverse by pixels, noisy points'
 // by fractions of one), and whose raw terms at a survey's offsets lose every digit; so it only offers a
 // start, beside the pixel origin (a corner of the image), and the iteration starts from whichever of
-// the two the forward map takes nearer the world point: on the image's side of any fold of the map.
-// Each step solves the forward map's Jacobian for the residual; the iteration has settled when a step
-// is within a few roundings of the residual's terms and of the point, brought to pixels. Everything
-// comes from the coefficients alone, so a restored map inverts bit for bit as the fitted one.
+// the two the forward map takes nearer the world point. Each step solves the forward map's Jacobian for
+// the residual; the iteration has settled when a step is within a few roundings of the residual's terms
+// and of the point, brought to pixels. Everything comes from the coefficients alone, so a restored map
+// inverts bit for bit as the fitted one.
+//
+// A bilinear map folds along the line where its Jacobian vanishes and is one-to-one on either side of
+// it: a world point the image's side takes, the other side takes too. The inverse is the pixel on the
+// side of the pixel origin, where the image lies; the iteration can settle on the other side's, and
+// then starts again from the root of the map's quadratic on the origin's side, where there is one.
 bool IGfxRotoTransImp::BilinearInverse(const T_POINT2D& world, T_POINT2D& out) const {
-  constexpr int kMaxSteps = 32;
-  constexpr double eps = std::numeric_limits<double>::epsilon();
   const double* c = c_;
   const auto missBy = [&](const T_POINT2D& q) {
     T_POINT2D image{};
@@ -393,9 +396,37 @@ bool IGfxRotoTransImp::BilinearInverse(const T_POINT2D& world, T_POINT2D& out) c
     const double miss = std::max(std::fabs(image.x - world.x), std::fabs(image.y - world.y));
     return std::isnan(miss) ? std::numeric_limits<double>::infinity() : miss;
   };
-  T_POINT2D p{c[8] + c[9] * world.x + c[10] * world.y + c[11] * world.x * world.y,
-              c[12] + c[13] * world.x + c[14] * world.y + c[15] * world.x * world.y};
-  if (!(missBy(p) <= missBy({0.0, 0.0}))) p = {0.0, 0.0};
+  T_POINT2D start{c[8] + c[9] * world.x + c[10] * world.y + c[11] * world.x * world.y,
+                  c[12] + c[13] * world.x + c[14] * world.y + c[15] * world.x * world.y};
+  if (!(missBy(start) <= missBy({0.0, 0.0}))) start = {0.0, 0.0};
+  const double originSheet = BilinearJacobian({0.0, 0.0});
+  const auto onOriginSheet = [&](const T_POINT2D& p) {
+    return originSheet == 0.0 || BilinearJacobian(p) * originSheet > 0.0;
+  };
+  T_POINT2D found{};
+  const bool settled = BilinearNewton(world, start, found);
+  if (settled && onOriginSheet(found)) {
+    out = found;
+    return true;
+  }
+  T_POINT2D root{};
+  if (BilinearRootOnSheet(world, originSheet, root) && BilinearNewton(world, root, out) && onOriginSheet(out))
+    return true;
+  // No pixel on the origin's side takes the point: where the map only turns over along its fold (x y
+  // terms alone in one coordinate), the other side's pixel is the point's one.
+  out = found;
+  return settled;
+}
+
+double IGfxRotoTransImp::BilinearJacobian(const T_POINT2D& p) const {
+  const double* c = c_;
+  return (c[1] + c[3] * p.y) * (c[6] + c[7] * p.x) - (c[2] + c[3] * p.x) * (c[5] + c[7] * p.y);
+}
+
+bool IGfxRotoTransImp::BilinearNewton(const T_POINT2D& world, T_POINT2D p, T_POINT2D& out) const {
+  constexpr int kMaxSteps = 32;
+  constexpr double eps = std::numeric_limits<double>::epsilon();
+  const double* c = c_;
   for (int step = 0; step < kMaxSteps; ++step) {
     const double tx[4] = {c[0], c[1] * p.x, c[2] * p.y, c[3] * p.x * p.y};
     const double ty[4] = {c[4], c[5] * p.x, c[6] * p.y, c[7] * p.x * p.y};
@@ -414,6 +445,36 @@ bool IGfxRotoTransImp::BilinearInverse(const T_POINT2D& world, T_POINT2D& out) c
     const double settled = 4 * eps * (std::max(sum(tx, world.x), sum(ty, world.y)) * inverseNorm +
                                       std::max(std::fabs(p.x), std::fabs(p.y)));
     if (std::max(std::fabs(dx), std::fabs(dy)) <= settled) {
+      out = p;
+      return true;
+    }
+  }
+  return false;
+}
+
+// With X = c0 + c1 x + c2 y + c3 x y and Y = c4 + c5 x + c6 y + c7 x y, x taken from one equation leaves
+// a quadratic in y, whose roots are the pixels of the world point (two, one on each side of the fold).
+bool IGfxRotoTransImp::BilinearRootOnSheet(const T_POINT2D& world, double sheet, T_POINT2D& out) const {
+  const double* c = c_;
+  const double X = world.x - c[0], Y = world.y - c[4];
+  const double a = c[6] * c[3] - c[7] * c[2];
+  const double b = c[6] * c[1] - c[5] * c[2] + c[7] * X - c[3] * Y;
+  const double k = c[5] * X - c[1] * Y;
+  double ys[2];
+  int count = 0;
+  if (a == 0.0) {
+    if (b != 0.0) ys[count++] = -k / b;
+  } else if (const double disc = b * b - 4 * a * k; disc >= 0.0) {
+    const double q = -0.5 * (b + std::copysign(std::sqrt(disc), b));
+    ys[count++] = q / a;
+    if (q != 0.0) ys[count++] = k / q;
+  }
+  for (int i = 0; i < count; ++i) {
+    const double y = ys[i], dx1 = c[1] + c[3] * y, dx2 = c[5] + c[7] * y;
+    // x from the equation whose factor of x is the larger there.
+    const double x = std::fabs(dx1) >= std::fabs(dx2) ? (X - c[2] * y) / dx1 : (Y - c[6] * y) / dx2;
+    const T_POINT2D p{x, y};
+    if (std::isfinite(x) && std::isfinite(y) && BilinearJacobian(p) * sheet > 0.0) {
       out = p;
       return true;
     }

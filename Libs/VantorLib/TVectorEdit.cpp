@@ -227,17 +227,23 @@ int32_t TVectorEdit::ChangeVertex(uint32_t index, const T_POINT2D& point) {
   return kOk;
 }
 
+int32_t MoveQuadGrip(int32_t kind, std::array<T_POINT2D, 4>& corners, uint32_t grip, const T_POINT2D& point) {
+  if (grip > 7) return kInvalidArg;
+  if (grip < 4)
+    MoveCorner(corners, grip, point);
+  else if (kind == kVectorRectangle)
+    MoveRectangleSide(corners, grip - 4, point);
+  else
+    MoveSquareSide(corners, grip - 4, point);
+  return kOk;
+}
+
 int32_t TVectorEdit::ChangeQuadGrip(uint32_t grip, const T_POINT2D& point) {
   if (grip > 7 || VertexCount(record_) != 4) return kInvalidArg;
   std::array<T_POINT2D, 4> corners;
   for (uint32_t k = 0; k < 4; ++k)
     corners[k] = Contara::RecordAt<VS_VANTORVECTORVERTEX>(record_.vertices, k)->image;
-  if (grip < 4)
-    MoveCorner(corners, grip, point);
-  else if (record_.kind.kind == kVectorRectangle)
-    MoveRectangleSide(corners, grip - 4, point);
-  else
-    MoveSquareSide(corners, grip - 4, point);
+  MoveQuadGrip(record_.kind.kind, corners, grip, point);
   uint32_t k = 0;
   ForEachVertex(record_, [&](VS_VANTORVECTORVERTEX& v) { v.image = corners[k++]; });
   marked_ = true;

@@ -14,9 +14,16 @@
 #include "Fundal/FundalTypes.h"
 #include "VantorLib/VantorVectorRecords.h"
 
+#include <array>
 #include <cstdint>
 
 namespace VantorLib {
+
+// The grip edit of a square's or rectangle's four corners (`kind`: kVectorRectangle moves one side, any
+// other kind keeps a square) in whatever frame they are given: grips 0 to 3 a corner, 4 to 7 a side, as
+// IVantorVector::ApplyVertexChange makes them of the image points. kInvalidArg, nothing changed, above 7.
+int32_t MoveQuadGrip(int32_t kind, std::array<Fundal::T_POINT2D, 4>& corners, uint32_t grip,
+                     const Fundal::T_POINT2D& point);
 
 class TVectorEdit {
  public:

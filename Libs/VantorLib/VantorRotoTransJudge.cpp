@@ -60,6 +60,20 @@ double MapExtent(Pictal::IGfxRotoTrans& rotoTrans, const Pictal::GfxRotoTransStr
   return extent;
 }
 
+// The determinant of the map's Jacobian at the pixel, from the pixel's neighbours along x and y: exact
+// for a bilinear map, whose columns at a pixel are its differences to the next pixel; 0 where the map
+// cannot be applied.
+double JacobianAt(Pictal::IGfxRotoTrans& rotoTrans, const T_POINT2D& pixel) {
+  const T_POINT2D points[3] = {pixel, {pixel.x + 1, pixel.y}, {pixel.x, pixel.y + 1}};
+  T_POINT2D mapped[3]{};
+  for (int i = 0; i < 3; ++i)
+    if (rotoTrans.ApplyRotoTrans(&points[i], &mapped[i]) != kOk) return 0.0;
+  const T_POINT2D dx{mapped[1].x - mapped[0].x, mapped[1].y - mapped[0].y};
+  const T_POINT2D dy{mapped[2].x - mapped[0].x, mapped[2].y - mapped[0].y};
+  const double det = dx.x * dy.y - dx.y * dy.x;
+  return std::isfinite(det) ? det : 0.0;
+}
+
 // The first fault `fault` finds among the records of the list that take part in computations.
 template <class Record, class Fault>
 int32_t FirstFault(Contara::IPtrList* list, uint32_t notUsed, Fault&& fault) {
@@ -112,6 +126,11 @@ bool FiniteRecord(const VantorRctfdGCPoint& point) {
 
 bool FiniteRecord(const VantorRctfdMeasure& measure) {
   return FinitePoint(measure.p1) && FinitePoint(measure.p2) && std::isfinite(measure.length);
+}
+
+bool OnTheImageSheet(Pictal::IGfxRotoTrans& rotoTrans, const T_POINT2D& pixel, const T_POINT2D& inside) {
+  const double here = JacobianAt(rotoTrans, pixel), there = JacobianAt(rotoTrans, inside);
+  return (here > 0.0 && there > 0.0) || (here < 0.0 && there < 0.0);
 }
 
 int32_t JudgeRotoTransCoeffs(const Pictal::GfxRotoTransStreamableCoeffs& coeffs) {

@@ -67,6 +67,14 @@ bool InWorldRange(const Fundal::T_POINT2D& p);
 bool FiniteRecord(const VantorRctfdGCPoint& point);
 bool FiniteRecord(const VantorRctfdMeasure& measure);
 
+// Whether the map keeps at `pixel` the orientation it has at `inside` (a point of the image): whether
+// the pixel lies on the image's own sheet of the map. An affine map has one sheet; a bilinear map folds
+// along the line where its Jacobian vanishes, and beyond it takes pixels back onto world points that
+// pixels on the image's side take already (it is one-to-one on either side of that line). False where
+// the map cannot be applied or collapses at the pixel.
+bool OnTheImageSheet(Pictal::IGfxRotoTrans& rotoTrans, const Fundal::T_POINT2D& pixel,
+                     const Fundal::T_POINT2D& inside);
+
 // The stored coefficients alone: kRotoTransNotFinite or kRotoTransSound.
 int32_t JudgeRotoTransCoeffs(const Pictal::GfxRotoTransStreamableCoeffs& coeffs);
 // A valid roto-translation, with the image points (pixels) that must map into range and back onto

@@ -2,6 +2,7 @@
 // window itself needs to ask (cursor, snap results, the state of "_select", the selection box).
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "Gestra/IToolManagerOwner.h"
@@ -12,6 +13,16 @@ namespace Vantor {
 // How a point of a finished tool was given: clicked, or typed in the image's pixels or in world
 // coordinates. An edit is carried out in the frame its points were typed in.
 enum class TPointFrame : uint8_t { Clicked, TypedPixels, TypedWorld };
+
+// The factor a scale takes from its tool: the tool's own `toolFactor` (the distance of its second point
+// from its base in world coordinates, the point clicked or typed at the real prompt), or for a factor
+// typed at the pixel prompt (`frame`, the second point's) that distance in pixels, which scales the
+// pixels.
+inline double ScaleFactor(double toolFactor, const Gestra::ToolEventCoords& base,
+                          const Gestra::ToolEventCoords& second, TPointFrame frame) {
+  if (frame != TPointFrame::TypedPixels) return toolFactor;
+  return std::hypot(second.logic.x - base.logic.x, second.logic.y - base.logic.y);
+}
 
 // What an image window asks of its tool owner besides the tool manager's owner services.
 class IImageToolOwner : public Gestra::IToolManagerOwner {

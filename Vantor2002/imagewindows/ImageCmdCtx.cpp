@@ -18,6 +18,7 @@
 #include "Pictal/IGfxRotoTrans.h"
 #include "Pixora/IRasterImage.h"
 #include "Toolra/CheckedFormat.h"
+#include "VantorLib/VantorRotoTransJudge.h"
 #include "imagewindows/IImageToolOwner.h"
 #include "shell/AppCmdProcessor.h"
 #include "shell/AppMessageIds.h"
@@ -99,12 +100,15 @@ std::string TypedNumberText(double value) {
   return written.ec == std::errc() ? std::string(text, written.ptr) : std::string("?");
 }
 
+std::string PointText(const Fundal::T_POINT2D& p) { return TypedNumberText(p.x) + "," + TypedNumberText(p.y); }
+
 } // namespace
 
-// A point typed in pixels lands far off the image only by a slip (a coordinate of another image, metres
-// typed where pixels are asked for); one image's size beyond its edges leaves room for every
-// construction a user makes around an image.
-bool IImageCmdCtx::RefusedOffImage(const Fundal::T_POINT2D& image) {
+// A point lands far off the image only by a slip (a coordinate of another image, metres typed where
+// pixels are asked for, a northing a digit too long); one image's size beyond its edges leaves room for
+// every construction a user makes around an image.
+bool IImageCmdCtx::RefusedOffImage(const Fundal::T_POINT2D& image, const Fundal::T_POINT2D& typed,
+                                   uint32_t messageId) {
   Pixora::IRasterImage* raster = Raster();
   uint32_t width = 0;
   uint32_t height = 0;
@@ -112,10 +116,24 @@ bool IImageCmdCtx::RefusedOffImage(const Fundal::T_POINT2D& image) {
   const double offX = std::max({0.0, -image.x, image.x - width});
   const double offY = std::max({0.0, -image.y, image.y - height});
   if (offX <= width && offY <= height) return false;
-  const std::string point = TypedNumberText(image.x) + "," + TypedNumberText(image.y);
-  Say(Toolra::FormatChecked(GetAppMessage(kMsgPixelPointOffImage),
-                            {point, TypedNumberText(std::round(std::hypot(offX, offY))),
+  Say(Toolra::FormatChecked(GetAppMessage(messageId),
+                            {PointText(typed), TypedNumberText(std::round(std::hypot(offX, offY))),
                              static_cast<int>(width), static_cast<int>(height)}));
+  return true;
+}
+
+// A world point is the place of a pixel only where the georeference takes that pixel there alone: on
+// the image's side of a bilinear map's fold. Beyond it the inverse answers the pixel of the other sheet,
+// or none.
+bool IImageCmdCtx::RefusedPastFold(Pictal::IGfxRotoTrans& transform, bool mapped,
+                                   const Fundal::T_POINT2D& image, const Fundal::T_POINT2D& world) {
+  Pixora::IRasterImage* raster = Raster();
+  uint32_t width = 0;
+  uint32_t height = 0;
+  if (raster == nullptr || raster->GetWidth(&width) != kOk || raster->GetHeight(&height) != kOk) return !mapped;
+  const Fundal::T_POINT2D centre{width / 2.0, height / 2.0};
+  if (mapped && VantorLib::OnTheImageSheet(transform, image, centre)) return false;
+  Say(Toolra::FormatChecked(GetAppMessage(kMsgWorldPointPastFold), {PointText(world)}));
   return true;
 }
 
@@ -125,19 +143,23 @@ int32_t IImageCmdCtx::SimulateClick(const Fundal::T_POINT3D* point, int32_t flag
   if (tools == nullptr) return kFailed;
   Fundal::T_POINT2D image{point->x, point->y};
   Fundal::T_POINT3D world = *point;
-  bool inWorld = false;
   const auto transform = Fundal::TRefPtr<Pictal::IGfxRotoTrans>::Adopt(AcquireTransform());
-  if ((flag != 0 || !transform) && RefusedOffImage(image)) return Ordonna::kClickRefused;
-  if (transform) {
-    if (flag != 0) {
+  const bool inWorld = transform && (flag & Ordonna::kClickLogic) == 0;
+  // A value typed at a prompt reaches the tool as a point it measures the value from: no place.
+  const bool place = (flag & Ordonna::kClickValue) == 0;
+  if (inWorld) {
+    const Fundal::T_POINT2D xy{world.x, world.y};
+    const bool mapped = transform->ApplyRotoTransInv(&xy, &image) == kOk;
+    if (place && (RefusedPastFold(*transform.get(), mapped, image, xy) ||
+                  RefusedOffImage(image, xy, kMsgWorldPointOffImage)))
+      return Ordonna::kClickRefused;
+  } else {
+    if (place && RefusedOffImage(image, image, kMsgPixelPointOffImage)) return Ordonna::kClickRefused;
+    if (transform) {
       Fundal::T_POINT2D xy{};
       transform->ApplyRotoTrans(&image, &xy);
       world.x = xy.x;
       world.y = xy.y;
-    } else {
-      const Fundal::T_POINT2D xy{world.x, world.y};
-      transform->ApplyRotoTransInv(&xy, &image);
-      inWorld = true;
     }
   }
   // Every byte the tools may read is defined, padding included.

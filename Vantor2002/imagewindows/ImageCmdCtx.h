@@ -65,14 +65,17 @@ public:
   // The tool owner's SelectToolByName; kFailed without an owner. A tool that edits the selection while
   // nothing is selected is not selected: the command line says so and the answer is kNo.
   int32_t SelectTool(const char* toolName) override;
-  // The point as an 84-byte click record (type 3, left button) to the tool owner's RouteTypedClick: flag
-  // nonzero, x and y are image coordinates and the world point's x, y are their transform (z kept);
-  // flag 0, the point is a world point and the image point its inverse transform, and its view word 1
-  // says so (Gestra::kViewRealTyped). Without a transform both stay as given. The device point is the
-  // image point truncated toward zero and kept to the 32-bit range (NaN gives 0). Null point:
-  // kInvalidArg; without an owner kFailed. A point given in pixels (flag nonzero, or no transform) more
-  // than the image's width or height beyond its edges is refused: the command line names it, how far off
-  // it lies and the image's size, and the answer is Ordonna::kClickRefused.
+  // The point as an 84-byte click record (type 3, left button) to the tool owner's RouteTypedClick: with
+  // Ordonna::kClickLogic, x and y are image coordinates and the world point's x, y are their transform
+  // (z kept); without, the point is a world point and the image point its inverse transform, and its
+  // view word 1 says so (Gestra::kViewRealTyped). Without a transform both stay as given. The device
+  // point is the image point truncated toward zero and kept to the 32-bit range (NaN gives 0). Null
+  // point: kInvalidArg; without an owner kFailed.
+  // A point that is a place (no Ordonna::kClickValue) is judged by its pixel, and refused (the command
+  // line says why; the answer is Ordonna::kClickRefused) where that pixel lies more than the image's
+  // width or height beyond its edges (naming the point as typed, how far off it lies and the image's
+  // size), or, typed in world coordinates, where the georeference takes no pixel on the image's side of
+  // its fold there (a bilinear map's other sheet).
   int32_t SimulateClick(const Fundal::T_POINT3D* point, int32_t flag) override;
   // With no other handler running again (flag 0), "_select" when the tool manager asks for it. kOk.
   int32_t CmdHandlerTerminated(Ordonna::TCmdCtxRegEntry* entry, int32_t flag) override;
@@ -103,8 +106,13 @@ protected:
 private:
   // Prints `text` as a line of the command line's history.
   void Say(const std::string& text);
-  // Whether the pixel point `image` lies farther off the window's raster than its own size; says so.
-  bool RefusedOffImage(const Fundal::T_POINT2D& image);
+  // Whether the pixel `image` of the point typed as `typed` lies farther off the window's raster than
+  // its own size; says so with message `messageId` (the typed point, how far off, the raster's size).
+  bool RefusedOffImage(const Fundal::T_POINT2D& image, const Fundal::T_POINT2D& typed, uint32_t messageId);
+  // Whether the world point `world`, whose inverse is `image` (`mapped` false: none), has no pixel on
+  // the image's sheet of `transform`; says so.
+  bool RefusedPastFold(Pictal::IGfxRotoTrans& transform, bool mapped, const Fundal::T_POINT2D& image,
+                       const Fundal::T_POINT2D& world);
 
   Ordonna::ICmdProcessor* processor_;
   std::span<const TWindowCmdRow> table_;

@@ -550,7 +550,7 @@ int32_t IImageFormToolsImp::HandleToolQuery(Gestra::IToolManager* manager, ITool
 
 // Of the window's tools two reshape figures by a point: the stretch's second point of the displacement,
 // in phase 3, moves what lies inside the window of its first two; the scale's second point, in phase 1,
-// gives the factor (its distance from the base in real coordinates, as the tool measures it). The scaled
+// gives the factor (ScaleFactor: its distance from the base as the edit will take it). The scaled
 // points are computed, not clicked: their precision is their rounding, a click's pixel only tells the
 // factor. A scale of the selection also scales the world coordinates its vectors keep, whose rounding is
 // coarser on a national grid than the image's: a figure within it has no size there.
@@ -567,7 +567,8 @@ int32_t IImageFormToolsImp::FigureSizeQuery(ITool* tool, Gestra::ToolFigureSizeQ
   if (drawing == nullptr) return kFailed;
   if (scale) {
     const ToolEventCoords& base = known[0];
-    const double factor = std::hypot(query.point.real.x - base.real.x, query.point.real.y - base.real.y);
+    const double measured = std::hypot(query.point.real.x - base.real.x, query.point.real.y - base.real.y);
+    const double factor = ScaleFactor(measured, base, query.point, FrameOf(query.point));
     const auto edit = Planora::TCADPointsEdit::Scale(base.logic, factor);
     query.noSize = SelectionLeavesNoSize(*drawing, edit, WorldRoundingAt(base.logic)) ? 1 : 0;
     return kOk;

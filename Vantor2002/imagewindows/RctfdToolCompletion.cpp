@@ -679,10 +679,12 @@ int32_t RotateSelection(TRectifiedImageForm& window, const ToolNotificationHdr& 
   return EditByTwoPoints(window, r.p1, r.p2, TSelectionEdit::Rotate(ImageOf(r.p1), WorldXY(r.p1), angle), false);
 }
 
-// "_scale" by its factor about the first point.
+// "_scale" by its factor about the first point, in the frame the factor was given in.
 int32_t ScaleSelection(TRectifiedImageForm& window, const ToolNotificationHdr& hdr) {
   const auto& r = As<Penvale::ToolNotifyTwoPointsValue>(hdr);
-  return EditByTwoPoints(window, r.p1, r.p2, TSelectionEdit::Scale(ImageOf(r.p1), WorldXY(r.p1), r.value), false);
+  const double factor = ScaleFactor(r.value, r.p1, r.p2, FrameOf(window, r.p2));
+  return EditByTwoPoints(window, r.p1, r.p2, TSelectionEdit::Scale(ImageOf(r.p1), WorldXY(r.p1), factor),
+                         false);
 }
 
 // The window (points 1 and 2) is a rectangle of the frame its second corner was given in, the

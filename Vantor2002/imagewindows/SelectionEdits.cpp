@@ -27,6 +27,7 @@
 #include "VantorLib/VantorGeometry.h"
 #include "VantorLib/VantorModelRecords.h"
 #include "VantorLib/VantorUsableNumbers.h"
+#include "imagewindows/FigureFrameGrips.h"
 #include "imagewindows/SelectionCommands.h"
 #include "imagewindows/VectorEntities.h"
 
@@ -328,6 +329,20 @@ int32_t MoveMeanTo(IVantorVector& vector, uint32_t count, const T_POINT2D& at) {
   return TranslateImage(vector, Minus(at, {sum.x / count, sum.y / count}));
 }
 
+// The vector of a square's or rectangle's entity whose grips rebuild it in the world (FigureFrameGrips.h);
+// empty for every other entity.
+TRefPtr<IVantorVector> WorldShapedVector(ISelectionEditSite& site, ICADEntity& entity) {
+  uint16_t kind = 0;
+  uint32_t appId = 0;
+  entity.GetIntfID(&kind);
+  entity.GetAppID(&appId);
+  if (kind != Planora::kCADKindRect && kind != Planora::kCADKindSquare) return {};
+  if (site.ShowsRecord(kind, appId)) return {};
+  TRefPtr<IVantorVector> vector = EntityVector(entity, site.Vectors());
+  if (!vector || !KeepsShapeInWorld(*vector.get(), WorldMapOf(site))) return {};
+  return vector;
+}
+
 // The grip rules of a vector's entity kinds.
 int32_t MoveVectorGrip(IVantorVector& vector, uint16_t kind, uint32_t grip, const T_POINT2D& at) {
   switch (kind) {
@@ -611,6 +626,14 @@ TRefPtr<ICADEntity> MoveGrip(ISelectionEditSite& site, Planora::CADEntityRuntime
   Planora::CADEntityHandleInfo info{};
   info.size = sizeof info;
   if (entity->GetHandleInfo(grip, &info) != kOk) return {};
+  if (const TRefPtr<IVantorVector> kept = WorldShapedVector(site, *entity.get()); kept) {
+    // Made in the world, rebuilt there: the entity takes the vector's new pixels.
+    const TGripOutcome outcome = MoveQuadGripInWorld(MapsOf(site), *kept.get(), grip, at, clickPrecision);
+    refused = outcome == TGripOutcome::kNoSize;
+    if (outcome != TGripOutcome::kMoved) return {};
+    RefillEntityPoints(*entity.get(), *kept.get());
+    return entity;
+  }
   bool noSize = false;
   if (Planora::EditLeavesNoSize(*entity.get(), Planora::TCADPointsEdit::Grip(grip, at), clickPrecision, &noSize) == kOk &&
       noSize) {

@@ -215,10 +215,11 @@ int32_t EditSelection(ISelectionEditSite& site, const TSelectionEdit& edit, bool
 int32_t OffsetSelection(ISelectionEditSite& site, const TOffsetEdit& offset);
 
 // Drags grip `grip` of the entity with runtime id `id` to the image point `at`: the entity's handle,
-// then the record or vector behind it (the grip rules of the entity's kind). Answers the entity with
-// a reference for the caller, who updates its display; empty when it or its grip is not found, or when
-// the drag would leave the figure without size (Planora's EditLeavesNoSize, within `clickPrecision`:
-// the grip is the mouse's): then `refused` is set and nothing changes.
+// then the record or vector behind it (the grip rules of the entity's kind; a square or rectangle made
+// in the world is rebuilt there, and its entity takes the vector's points: FigureFrameGrips.h). Answers
+// the entity with a reference for the caller, who updates its display; empty when it or its grip is not
+// found, or when the drag would leave the figure without size (Planora's EditLeavesNoSize, within
+// `clickPrecision`: the grip is the mouse's): then `refused` is set and nothing changes.
 Fundal::TRefPtr<Planora::ICADEntity> MoveGrip(ISelectionEditSite& site, Planora::CADEntityRuntimeID_Dummy* id,
                                              uint32_t grip, const Fundal::T_POINT2D& at, double clickPrecision,
                                              bool& refused);

@@ -18,6 +18,8 @@ inline constexpr uint32_t kMsgTypePointed = 8203;
 inline constexpr uint32_t kMsgCommaNotRead = 8204;
 inline constexpr uint32_t kMsgHelpNotOpened = 22400;   // no program opened the help pages: their file
 inline constexpr uint32_t kMsgPixelPointOffImage = 22401; // a point typed in pixels far off the image
+inline constexpr uint32_t kMsgWorldPointOffImage = 22402; // a point typed in world coordinates far off it
+inline constexpr uint32_t kMsgWorldPointPastFold = 22403; // one beyond where the georeference is one-to-one
 
 // `arguments` has one letter per argument in order: 'd' int, 'l' long, 'f' double, 's' text.
 struct TAppMessageUse {
@@ -46,6 +48,9 @@ inline constexpr TAppMessageUse kAppMessageUses[] = {
     {kMsgGripLeavesNoSize, ""},
     // A point typed in pixels far off the image: the point, how far off, the image's width and height.
     {kMsgPixelPointOffImage, "ssdd"},
+    // The same of a point typed in world coordinates, whose pixel lies so far off; one that lies beyond
+    // where the image's georeference is one-to-one: the point.
+    {kMsgWorldPointOffImage, "ssdd"}, {kMsgWorldPointPastFold, "s"},
     // A typed edit of the selection refused: it would take a figure past the largest coordinate.
     {kMsgEditPastLimit, ""},
     // The code prefixes of new control points, known and computed measures; of a photograph's new

@@ -19,6 +19,7 @@
 #include "GeoreferenceFixtures.h"
 #include "Fundal/ResultCodes.h"
 #include "Fundal/TRefPtr.h"
+#include "Ordonna/ICmdContext.h"
 #include "Penvale/CADToolRecords.h"
 #include "Pictal/IGfxRotoTransImp.h"
 #include "Planora/CADEntityData.h"
@@ -164,37 +165,6 @@ struct TGeoRig : VantorTesting::TRctfdToolRig {
   void ShowAndSelectAll() {
     form->LoadDrawingEntities();
     ASSERT_EQ(form->Drawing()->SelectAll(nullptr, nullptr), kOk);
-  }
-
-  // The runtime ids of the drawing's entities.
-  std::vector<Planora::CADEntityRuntimeID_Dummy*> EntityIds() const {
-    std::vector<Planora::CADEntityRuntimeID_Dummy*> out;
-    uint32_t n = 0;
-    form->Drawing()->GetEntityCount(&n);
-    for (uint32_t i = 0; i < n; ++i) {
-      Planora::ICADEntity* entity = nullptr;
-      EXPECT_EQ(form->Drawing()->GetEntityAt(i, &entity), kOk);
-      const auto held = Fundal::TRefPtr<Planora::ICADEntity>::Adopt(entity);
-      Planora::CADEntityRuntimeID_Dummy* id = nullptr;
-      entity->GetID(&id);
-      out.push_back(id);
-    }
-    return out;
-  }
-
-  // Grip `grip` of the entity `id` dragged by `travel`, as the grip mover reports it.
-  void DragGrip(Planora::CADEntityRuntimeID_Dummy* id, uint32_t grip, const T_POINT2D& travel) {
-    Planora::ICADEntity* entity = nullptr;
-    ASSERT_EQ(form->Drawing()->GetEntityByID(id, &entity), kOk);
-    const auto held = Fundal::TRefPtr<Planora::ICADEntity>::Adopt(entity);
-    Planora::CADEntityHandleInfo info{};
-    info.size = sizeof info;
-    ASSERT_EQ(entity->GetHandleInfo(grip, &info), kOk);
-    Penvale::ToolNotifyHandleDrag record{};
-    record.point = CoordsAt({info.position.x + travel.x, info.position.y + travel.y});
-    record.handleRef1 = reinterpret_cast<uintptr_t>(id);
-    record.handleRef2 = grip;
-    ASSERT_EQ(Done("_handlemover", record), kOk);
   }
 
   template <class Record>
@@ -546,7 +516,9 @@ struct TTypedEdit {
   // Where the edit takes the scene's points (all of them, in order), by the typed points.
   std::vector<T_POINT2D> (*oracle)(const std::vector<TFramePoint>& scene, const std::vector<T_POINT2D>& typed);
   bool lineOnly = false;  // the offset: one line, its copy checked
-  bool worldOnly = false; // the scale: its factor is clicked in world coordinates in either mode
+  // Bits of the typed points that carry a value (an angle, a factor, a distance), which the commands
+  // click as values (Ordonna::kClickValue) in the prompt's coordinates.
+  uint32_t values = 0;
 };
 
 std::vector<T_POINT2D> MapAll(const std::vector<TFramePoint>& scene, const std::function<T_POINT2D(const T_POINT2D&)>& f) {
@@ -569,7 +541,8 @@ const TTypedEdit kTypedEdits[] = {
      },
      [](const auto& scene, const auto& t) {
        return MapAll(scene, [&](const T_POINT2D& p) { return Turned(p, t[0], 30 * std::numbers::pi / 180); });
-     }},
+     },
+     false, 0b10},
     {"rotate to a direction", "_rotate",
      [](const auto& at, double unit) { return std::vector<T_POINT2D>{at({150, 100}), Plus(at({150, 100}), {-0.4 * unit, 2.1 * unit})}; },
      [](const auto& scene, const auto& t) {
@@ -583,7 +556,7 @@ const TTypedEdit kTypedEdits[] = {
      [](const auto& scene, const auto& t) {
        return MapAll(scene, [&](const T_POINT2D& p) { return Plus(t[0], {1.5 * (p.x - t[0].x), 1.5 * (p.y - t[0].y)}); });
      },
-     false, true},
+     false, 0b10},
     {"mirror", "_mirror",
      [](const auto& at, double unit) { return std::vector<T_POINT2D>{at({150, 100}), Plus(at({150, 100}), {0.7 * unit, 1.9 * unit})}; },
      [](const auto& scene, const auto& t) { return MapAll(scene, [&](const T_POINT2D& p) { return Reflected(p, t[0], t[1]); }); }},
@@ -628,7 +601,7 @@ const TTypedEdit kTypedEdits[] = {
        if ((t[2].x - a.x) * n.x + (t[2].y - a.y) * n.y < 0) n = {-n.x, -n.y};
        return std::vector<T_POINT2D>{Plus(a, {d * n.x, d * n.y}), Plus(b, {d * n.x, d * n.y})};
      },
-     true},
+     true, 0b11},
 };
 
 struct TTypedOutcome {
@@ -676,9 +649,10 @@ TTypedOutcome RunTyped(const TModel& model, const T_POINT2D& offset, const TType
   auto* ctx = new IRctfdImgCmdCtx(nullptr, *rig.form);
   const auto heldCtx = Fundal::TRefPtr<IRctfdImgCmdCtx>::Adopt(ctx);
   EXPECT_EQ(rig.owner->SelectToolByName(edit.tool), kOk);
-  for (const T_POINT2D& t : typed) {
-    const Fundal::T_POINT3D p{t.x, t.y, 0};
-    ctx->SimulateClick(&p, inWorld ? 0 : 1);
+  for (size_t i = 0; i < typed.size(); ++i) {
+    const Fundal::T_POINT3D p{typed[i].x, typed[i].y, 0};
+    const int32_t value = (edit.values >> i & 1) != 0 ? Ordonna::kClickValue : 0;
+    ctx->SimulateClick(&p, (inWorld ? 0 : Ordonna::kClickLogic) | value);
   }
   TTypedOutcome outcome;
   const auto after = rig.Vertices();
@@ -705,7 +679,6 @@ TEST(GeoreferencedEdits, WhatIsTypedInWorldCoordinatesOrInPixelsIsKeptExactlyInI
         double worst = 0, worstMap = 0;
         size_t wrong = 0, run = 0;
         for (const TTypedEdit& edit : kTypedEdits) {
-          if (edit.worldOnly && !inWorld) continue;
           ++run;
           SCOPED_TRACE(edit.name);
           const TTypedOutcome outcome = RunTyped(model, offset, edit, inWorld);
@@ -762,7 +735,7 @@ TEST(GeoreferencedEdits, AScaleTypedPastTheLargestCoordinateIsRefusedAndChangesN
     ASSERT_EQ(rig.owner->SelectToolByName("_scale"), kOk);
     const Fundal::T_POINT3D p1{base.x, base.y, 0}, p2{base.x + factor, base.y, 0};
     ctx->SimulateClick(&p1, 0);
-    ctx->SimulateClick(&p2, 0);
+    ctx->SimulateClick(&p2, Ordonna::kClickValue);
   };
   scale(1e14);
   const auto refused = rig.Vertices();
@@ -780,6 +753,51 @@ TEST(GeoreferencedEdits, AScaleTypedPastTheLargestCoordinateIsRefusedAndChangesN
     const T_POINT2D w{before[i].world.x, before[i].world.y};
     ExpectNearPoint({made[i].world.x, made[i].world.y}, Plus(base, {2 * (w.x - base.x), 2 * (w.y - base.y)}),
                     kWorldTolerance, "scaled by 2 in the world");
+  }
+}
+
+// A factor is taken in the frame of the prompt it is typed at, as the command gives it (the base point,
+// then the point the factor away from it, a value): at the pixel prompt the pixels are scaled by it
+// exactly, at the real prompt the world; under a map that is no similarity the two differ (a bilinear
+// map scaled in the world by a factor typed in pixels left vertices 8.87 pixels off).
+TEST(GeoreferencedEdits, AFactorTypedAtThePixelPromptScalesThePixelsAtTheRealPromptTheWorld) {
+  const Points figure{{120, 20}, {150, 60}, {190, 30}};
+  const T_POINT2D base{150, 100};
+  for (const TModel& model : kTypedModels) {
+    for (const T_POINT2D& offset : {T_POINT2D{0, 0}, T_POINT2D{5e5, 5e6}}) {
+      SCOPED_TRACE(std::string(model.name) + (offset.x == 0 ? " at 0" : " at (5e5, 5e6)"));
+      const TMap truth = Truth(model, offset);
+      const auto georeference = Georeference(model.option, truth);
+      for (const bool inPixels : {true, false}) {
+        SCOPED_TRACE(inPixels ? "at the pixel prompt" : "at the real prompt");
+        TGeoRig rig(georeference.get());
+        rig.AddVector(VantorLib::kVectorPolyline, figure, truth);
+        rig.ShowAndSelectAll();
+        auto* ctx = new IRctfdImgCmdCtx(nullptr, *rig.form);
+        const auto heldCtx = Fundal::TRefPtr<IRctfdImgCmdCtx>::Adopt(ctx);
+        const T_POINT2D typedBase = inPixels ? base : truth(base);
+        const int32_t frame = inPixels ? Ordonna::kClickLogic : 0;
+        ASSERT_EQ(rig.owner->SelectToolByName("_scale"), kOk);
+        const Fundal::T_POINT3D p1{typedBase.x, typedBase.y, 0}, p2{typedBase.x + 2.5, typedBase.y, 0};
+        ctx->SimulateClick(&p1, frame);
+        ctx->SimulateClick(&p2, frame | Ordonna::kClickValue);
+        const auto made = rig.Vertices();
+        ASSERT_EQ(made.size(), figure.size());
+        for (size_t i = 0; i < figure.size(); ++i) {
+          SCOPED_TRACE(i);
+          if (inPixels) {
+            const T_POINT2D scaled = Plus(base, {2.5 * (figure[i].x - base.x), 2.5 * (figure[i].y - base.y)});
+            ExpectNearPoint(made[i].image, scaled, 1e-9, "scaled by 2.5 in the pixels");
+          } else {
+            const T_POINT2D w = truth(figure[i]), b = truth(base);
+            ExpectNearPoint({made[i].world.x, made[i].world.y}, Plus(b, {2.5 * (w.x - b.x), 2.5 * (w.y - b.y)}),
+                            kWorldTolerance, "scaled by 2.5 in the world");
+          }
+          EXPECT_LE(Distance({made[i].world.x, made[i].world.y}, truth(made[i].image)), kWorldTolerance)
+              << "world point off its map";
+        }
+      }
+    }
   }
 }
 

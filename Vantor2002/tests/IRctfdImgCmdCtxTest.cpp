@@ -138,15 +138,16 @@ TEST(IRctfdImgCmdCtxSimulateClick, ClickRecordBytesAtTheirOffsets) {
     T_POINT3D world;
     uint32_t view1; // 1: typed in world coordinates, the frame the figure is kept in
   } cases[] = {
-      {"world point, image by the inverse", &georeferenced, 0, {10.004, 20.004, 5}, -98999, -497999,
-       {-98999.6, -497999.6}, {10.004, 20.004, 5}, 1},
+      {"world point, image by the inverse", &georeferenced, 0, {1001.004, 5002.004, 5}, 100, 200,
+       {100.4, 200.4}, {1001.004, 5002.004, 5}, 1},
       {"truncated toward zero", &georeferenced, 0, {999.995, 4999.985, 0}, 0, -1, {-0.5, -1.5},
        {999.995, 4999.985, 0}, 1},
       {"image point, world by the transform", &georeferenced, 1, {12.7, -3.2, 7}, 12, -3, {12.7, -3.2},
        {1000.127, 4999.968, 7}, 0},
-      {"1e12 kept to the integers, doubles as typed", &georeferenced, 0, {1e10 + 1000, -1e10 + 5000, 0},
-       std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::min(), {1e12, -1e12},
-       {1e10 + 1000, -1e10 + 5000, 0}, 1},
+      // A typed value's point (a factor of 1e10) is no place: it goes as far as the value takes it.
+      {"1e12 kept to the integers, doubles as typed", &georeferenced, Ordonna::kClickValue,
+       {1e10 + 1000, -1e10 + 5000, 0}, std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::min(),
+       {1e12, -1e12}, {1e10 + 1000, -1e10 + 5000, 0}, 1},
       {"no transform: both as typed", &plain, 0, {10.9, -20.9, 5}, 10, -20, {10.9, -20.9}, {10.9, -20.9, 5}, 0},
       {"NaN gives device 0", &plain, 1, {kNaN, 3.5, 0}, 0, 3, {kNaN, 3.5}, {kNaN, 3.5, 0}, 0},
   };
@@ -171,12 +172,21 @@ TEST(IRctfdImgCmdCtxSimulateClick, ClickRecordBytesAtTheirOffsets) {
     for (size_t offset : {60u, 68u, 72u, 76u, 80u}) EXPECT_EQ(At<uint32_t>(bytes, offset), 0u) << offset;
   }
   EXPECT_EQ(plain.form->CmdCtx()->SimulateClick(nullptr, 1), kInvalidArg);
-  // A point given in pixels farther off the image than its own size reaches no tool: the window says so.
-  for (TRctfdFormRig* rig : {&georeferenced, &plain}) {
-    rig->tools->clicks.clear();
-    const T_POINT3D far{1e12, -1e12, 0};
-    EXPECT_EQ(rig->form->CmdCtx()->SimulateClick(&far, 1), Ordonna::kClickRefused);
-    EXPECT_TRUE(rig->tools->clicks.empty());
+  // A point given in pixels, or in world coordinates, whose pixel lies farther off the image than its own
+  // size reaches no tool: the window says so.
+  const struct {
+    TRctfdFormRig* rig;
+    int32_t flag;
+    T_POINT3D far;
+  } refused[] = {{&georeferenced, 1, {1e12, -1e12, 0}},
+                 {&plain, 1, {1e12, -1e12, 0}},
+                 {&plain, 0, {1e12, -1e12, 0}},
+                 {&georeferenced, 0, {1002.5, 50003.5, 0}}, // a northing a digit too long
+                 {&georeferenced, 0, {1e10, 5000, 0}}};
+  for (const auto& r : refused) {
+    r.rig->tools->clicks.clear();
+    EXPECT_EQ(r.rig->form->CmdCtx()->SimulateClick(&r.far, r.flag), Ordonna::kClickRefused);
+    EXPECT_TRUE(r.rig->tools->clicks.empty());
   }
 }
 
@@ -236,6 +246,47 @@ TEST(IRctfdImgCmdCtxCommands, ATypedCommandSelectsItsToolAndItsEndSelectsTheSele
   EXPECT_EQ(ctx.CmdHandlerTerminated(&entry, 1), kOk);
   EXPECT_EQ(ctx.CmdHandlerTerminated(&entry, 0), kOk);
   EXPECT_TRUE(rig.tools->selected.empty());
+}
+
+// A zoom typed with an apostrophe, or taken from the toolbar alone or over a running line, starts under
+// the name the user knows it by in the language in use, never its internal name ("_zoomin"), in both
+// languages.
+TEST(IRctfdImgCmdCtxCommands, ATransparentCommandStartsUnderItsNameInTheLanguageInUse) {
+  TFormOverInstall<TRecordingMainForm> over;
+  TRctfdFormRig rig(/*georeferenced=*/true, /*realTools=*/true);
+  rig.area->setActiveSubWindow(rig.sub);
+  QApplication::processEvents();
+  const struct {
+    int language;
+    const char *line, *zoom, *name, *overLine;
+  } cases[] = {{1, "line", "'zi", "zoomin", "zoomin (transparent)"},
+               {2, "linea", "'ing", "ingrandisci", "ingrandisci (trasparente)"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.zoom);
+    AppGlobals->IniFile.WriteInteger("StartUp", "Language", c.language);
+    StopMessageLoaders();
+    StartMessageLoaders();
+    QApplication::postEvent(rig.form, new QEvent(LanguageChangedEventType()));
+    QApplication::processEvents();
+    const qsizetype from = AppCmdEditor->HistoryLines().size();
+    ASSERT_EQ(AppCmdProcessor->HandleUserInput(c.zoom), kOk);
+    EXPECT_EQ(rig.tools->real->ActiveToolName(), "_zoomin");
+    AppCmdProcessor->DoCancel(0);
+    ASSERT_EQ(rig.form->ToolOwner()->SelectToolByName("_select"), kOk);
+    // From the toolbar, nothing running: its name is echoed.
+    qsizetype at = AppCmdEditor->HistoryLines().size();
+    ASSERT_EQ(rig.form->ToolOwner()->SelectToolByName("_zoomin"), kOk);
+    EXPECT_TRUE(AppCmdEditor->HistoryLines().mid(at).contains(QString::fromUtf8(c.name)));
+    AppCmdProcessor->DoCancel(0);
+    // Over a running line: it runs transparently.
+    ASSERT_EQ(AppCmdProcessor->HandleUserInput(c.line), kOk);
+    at = AppCmdEditor->HistoryLines().size();
+    ASSERT_EQ(rig.form->ToolOwner()->SelectToolByName("_zoomin"), kOk);
+    EXPECT_TRUE(AppCmdEditor->HistoryLines().mid(at).contains(QString::fromUtf8(c.overLine)));
+    AppCmdProcessor->DoCancel(0);
+    const QStringList shown = AppCmdEditor->HistoryLines().mid(from);
+    EXPECT_FALSE(shown.join("\n").contains("_zoomin")) << shown.join(" | ").toStdString();
+  }
 }
 
 TEST(IRctfdImgCmdCtxDispatchAppCmd, OnlyARefusingMenuHandlerOfTheWindowIsRunDownwards) {

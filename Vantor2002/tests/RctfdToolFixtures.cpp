@@ -14,12 +14,14 @@
 #include "Gestra/ITool.h"
 #include "Gestra/IToolManager.h"
 #include "Gestra/IToolRegistry.h"
+#include "Penvale/CADToolRecords.h"
 #include "Pictal/IGfxRotoTransImp.h"
 #include "Planora/CADEntityData.h"
 #include "Planora/ICADDrawTarget.h"
 #include "Planora/ICADDrawing.h"
 #include "Planora/ICADEntity.h"
 #include "Rastrel/ILTRasterImageImp.h"
+#include "imagewindows/RctfdToolCompletion.h"
 #include "shell/TScrollPaintBox.h"
 
 namespace VantorTesting {
@@ -134,6 +136,37 @@ Planora::CADEntityRuntimeID_Dummy* TRctfdToolRig::AddLine(const T_POINT2D& a, co
 void TRctfdToolRig::Redraw() {
   form->RebuildDisplayList(0);
   form->PaintBox()->UpdateNow();
+}
+
+std::vector<Planora::CADEntityRuntimeID_Dummy*> TRctfdToolRig::EntityIds() const {
+  std::vector<Planora::CADEntityRuntimeID_Dummy*> out;
+  uint32_t n = 0;
+  form->Drawing()->GetEntityCount(&n);
+  for (uint32_t i = 0; i < n; ++i) {
+    Planora::ICADEntity* entity = nullptr;
+    EXPECT_EQ(form->Drawing()->GetEntityAt(i, &entity), kOk);
+    const auto held = Fundal::TRefPtr<Planora::ICADEntity>::Adopt(entity);
+    Planora::CADEntityRuntimeID_Dummy* id = nullptr;
+    entity->GetID(&id);
+    out.push_back(id);
+  }
+  return out;
+}
+
+void TRctfdToolRig::DragGrip(Planora::CADEntityRuntimeID_Dummy* id, uint32_t grip, const T_POINT2D& travel) {
+  Planora::ICADEntity* entity = nullptr;
+  ASSERT_EQ(form->Drawing()->GetEntityByID(id, &entity), kOk);
+  const auto held = Fundal::TRefPtr<Planora::ICADEntity>::Adopt(entity);
+  Planora::CADEntityHandleInfo info{};
+  info.size = sizeof info;
+  ASSERT_EQ(entity->GetHandleInfo(grip, &info), kOk);
+  Penvale::ToolNotifyHandleDrag record{};
+  record.hdr.size = sizeof record;
+  record.hdr.code = Gestra::kToolNotifyActionDone;
+  record.point = CoordsAt({info.position.x + travel.x, info.position.y + travel.y});
+  record.handleRef1 = reinterpret_cast<uintptr_t>(id);
+  record.handleRef2 = grip;
+  ASSERT_EQ(Vantor::RctfdToolActionDone(*form, Tool("_handlemover"), &record.hdr), kOk);
 }
 
 Gestra::ToolEventCoords TRctfdToolRig::CoordsAt(const T_POINT2D& p, double z) const {

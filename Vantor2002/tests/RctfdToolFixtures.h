@@ -77,6 +77,11 @@ struct TRctfdToolRig {
   Planora::CADEntityRuntimeID_Dummy* AddLine(const Fundal::T_POINT2D& a, const Fundal::T_POINT2D& b, bool select = false);
   // Records the drawing into the display list and replays it, as a paint does.
   void Redraw();
+  // The runtime ids of the drawing's entities, in the drawing's order.
+  std::vector<Planora::CADEntityRuntimeID_Dummy*> EntityIds() const;
+  // Grip `grip` of the entity `id` dragged by `travel` (drawing units) and dropped, as the grip mover
+  // reports it to the window.
+  void DragGrip(Planora::CADEntityRuntimeID_Dummy* id, uint32_t grip, const Fundal::T_POINT2D& travel);
   // The point of an event at drawing point `p` with world z `z`.
   Gestra::ToolEventCoords CoordsAt(const Fundal::T_POINT2D& p, double z = 0) const;
   int32_t Move(const Fundal::T_POINT2D& p, bool ctrl = false, double z = 0);

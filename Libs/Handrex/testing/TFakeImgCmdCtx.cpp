@@ -88,7 +88,8 @@ int32_t TFakeImgCmdCtx::SimulateClick(const Fundal::T_POINT3D* point, int32_t fl
   if (point == nullptr) return kInvalidArg;
   Fundal::T_POINT2D logic{point->x, point->y};
   Fundal::T_POINT3D real = *point;
-  if (rotoTrans_ != nullptr && flag != 0) {
+  const bool logicPoint = (flag & Ordonna::kClickLogic) != 0;
+  if (rotoTrans_ != nullptr && logicPoint) {
     const Fundal::T_POINT2D xy = TQuarterTurn::RealFromLogic(logic);
     real.x = xy.x;
     real.y = xy.y;
@@ -101,7 +102,7 @@ int32_t TFakeImgCmdCtx::SimulateClick(const Fundal::T_POINT3D* point, int32_t fl
   click.pt.device = {DeviceCoordinate(logic.x), DeviceCoordinate(logic.y)};
   click.pt.logic = logic;
   click.pt.real = real;
-  if (rotoTrans_ != nullptr && flag == 0) click.pt.view1 = Gestra::kViewRealTyped;
+  if (rotoTrans_ != nullptr && !logicPoint) click.pt.view1 = Gestra::kViewRealTyped;
   click.button = Gestra::kToolButtonLeft;
   if (log_ != nullptr) {
     log_->push_back("Click(d=" + std::to_string(click.pt.device.x) + "," + std::to_string(click.pt.device.y) +

@@ -5,9 +5,9 @@
 //   pointers answer 10.
 // - SelectTool: the tool owner's SelectToolByName.
 // - SimulateClick (null: 10): an 84-byte click record (type 3, left button) with the image point, the
-//   world point through the roto-translation (flag 1: x and y are image coordinates, z kept; flag 0:
-//   real coordinates, the image point by the inverse), device x and y the image point truncated
-//   toward zero and kept to the 32-bit range, routed through the owner. Logged as
+//   world point through the roto-translation (flag bit kClickLogic: x and y are image coordinates, z
+//   kept; clear: real coordinates, the image point by the inverse), device x and y the image point
+//   truncated toward zero and kept to the 32-bit range, routed through the owner. Logged as
 //   "Click(d=x,y l=x,y r=x,y,z|flag)".
 // - CmdHandlerTerminated with flag 0: "_select" when the manager's QueryAfterCommand answers 1 (unless
 //   selectsAfterCommand is cleared: a window that leaves its tool active).

@@ -89,7 +89,7 @@ TEST(HandlerLifecycle, ToolbarChoiceDuringPNPromptFreesTheHandlerSafely) {
   rig.Journal();
   window->owner.SelectToolByName("_v_line");
   rig.Type("0,0");
-  ExpectJournal(rig, {"Select(_v_line)", "Idle", "ShowPrompt()", "L(_line)", "P1001",
+  ExpectJournal(rig, {"Select(_v_line)", "Idle", "ShowPrompt()", "L(line)", "P1001",
                       "Click(d=0,0 l=0,0 r=0,0,0|1)", "P1003"});
   EXPECT_EQ(window->SettingInt(5), 1);
 }
@@ -127,7 +127,7 @@ TEST(HandlerLifecycle, StartEndedOrRestartedInsideToolSelection) {
   } cases[] = {
       {"_line",
        "_v_line",
-       {"Select(_v_line)", "Idle", "ShowPrompt()", "L(_line)", "P1001", "Click(d=0,0 l=0,0 r=0,0,0|1)",
+       {"Select(_v_line)", "Idle", "ShowPrompt()", "L(line)", "P1001", "Click(d=0,0 l=0,0 r=0,0,0|1)",
         "P1003"}},
       {"_pan", "", {"Select(_pan)", "Idle", "S1(0,0)", "Idle"}},
   };

@@ -57,7 +57,7 @@ TEST(ICADToolCmdHandlerPreviewNotification, TakesItsOwnToolsWholeRecordsOnly) {
       {"EightBytesRefused", true, true, 8, 2, kInvalidArg, {}},
       {"OtherToolIgnored", false, true, 16, 1, kOk, {}},
       {"ActivationWhileRunningIgnored", true, true, 16, 0, kOk, {}},
-      {"ActivationWhileEndedStarts", true, false, 16, 0, kOk, {"ShowPrompt()", "L(_line)"}},
+      {"ActivationWhileEndedStarts", true, false, 16, 0, kOk, {"ShowPrompt()", "L(line)"}},
       {"PhaseChangeWhileEndedIgnored", true, false, 16, 2, kOk, {}},
       {"DeactivationEnds", true, true, 16, 1, kOk, {"Idle", "Select(_select)"}},
       {"HigherCodeIgnored", true, true, 16, 7, kOk, {}},

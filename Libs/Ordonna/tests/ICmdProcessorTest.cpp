@@ -376,6 +376,21 @@ TEST_F(ProcessorTest, AKeptAliveHandlerStartingItselfSuspendsTheRunningOne) {
   EXPECT_EQ(Logged(), TCallLog{"_h:Input(x)"});
 }
 
+// A command's first name is the program's own ("_zoomin"); the user knows it by its second, which the
+// command tables give in the language in use.
+TEST_F(ProcessorTest, AKeptAliveHandlerStartingItselfIsEchoedByItsShownName) {
+  window->Activate();
+  Register(window, "_h;;;;H;", Script());
+  const uint16_t k = Register(window, "_zoomin;_zi;ingrandisci;ing;K;", Script(), /*keepAlive=*/true);
+  rig.KeptAlive(window, k)->StartItself();
+  EXPECT_EQ(Logged(), (TCallLog{"_zoomin:Start", "ShowPrompt()", "PrintLine(ingrandisci)"}));
+  rig.Type("end");
+  rig.Type("_h");
+  Logged();
+  rig.KeptAlive(window, k)->StartItself();
+  EXPECT_EQ(Logged(), (TCallLog{"_zoomin:Start", "ShowPrompt()", "PrintStdMsg(5|ingrandisci)"}));
+}
+
 TEST_F(ProcessorTest, AKeptAliveHandlerRunAgainWhileWaitingLeavesItsStack) {
   window->Activate();
   const uint16_t k = Register(window, "_k;;;;K;", Script(kCmdRunning, true), /*keepAlive=*/true);

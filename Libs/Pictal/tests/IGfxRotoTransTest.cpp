@@ -403,6 +403,46 @@ TEST(IGfxRotoTransLeastSquares, BilinearForwardAgreesWithQrAndItsInverseInvertsI
   }
 }
 
+// A bilinear map folds along a line (here x - 1.703 y = 1553 about) and takes a world point from a pixel
+// on each side of it. The inverse used to settle on whichever its iteration met: the world point of
+// pixel (1600, 1200) came back at (3596.9, 27.5), beyond the fold. It is the pixel on the side of the
+// pixel origin, where the image lies, fitted or restored alike; a world point no pixel takes has none.
+TEST(IGfxRotoTransApply, BilinearInverseIsThePixelOnTheImagesSideOfTheFold) {
+  for (const T_POINT2D offset : {T_POINT2D{0, 0}, T_POINT2D{5e5, 5e6}}) {
+    SCOPED_TRACE(offset.x);
+    const Map truth = [offset](const T_POINT2D& p) {
+      return T_POINT2D{offset.x + 0.02 * p.x + 0.003 * p.y + 2e-5 * p.x * p.y,
+                       offset.y + 0.001 * p.x + 0.025 * p.y - 1.5e-5 * p.x * p.y};
+    };
+    std::vector<T_POINT2D> grid;
+    for (double x = 0; x <= 400; x += 100)
+      for (double y = 0; y <= 300; y += 100) grid.push_back({x, y});
+    RotoTransPtr fitted = MakeFitted(3, grid, truth);
+    ASSERT_EQ(fitted->Compute(), kOk);
+    GfxRotoTransStreamableCoeffs rec{};
+    rec.size = sizeof rec;
+    ASSERT_EQ(fitted->GetStreamableCoeffs(&rec), kOk);
+    RotoTransPtr restored(new IGfxRotoTransImp());
+    ASSERT_EQ(restored->InitFromStreamableCoeffs(&rec), kOk);
+    for (IGfxRotoTransImp* t : {fitted.get(), restored.get()}) {
+      // Both pixels take one world point; (3596.9, 27.5) lies beyond the fold.
+      for (const T_POINT2D pixel : {T_POINT2D{1600, 1200}, T_POINT2D{-300, 500}, T_POINT2D{200, 150}}) {
+        T_POINT2D back{};
+        const T_POINT2D world = truth(pixel);
+        EXPECT_EQ(t->ApplyRotoTransInv(&world, &back), kOk);
+        ExpectNear(back, pixel, 1e-6);
+      }
+      const T_POINT2D twin = truth({3596.9, 27.5});
+      T_POINT2D back{};
+      EXPECT_EQ(t->ApplyRotoTransInv(&twin, &back), kOk);
+      ExpectNear(back, {1600, 1200}, 0.5);
+      // Where the quadratic of the map has no real root.
+      const T_POINT2D none{offset.x + 13366.47, offset.y - 1e4};
+      EXPECT_EQ(t->ApplyRotoTransInv(&none, &back), kFailed) << "no pixel is taken there";
+    }
+  }
+}
+
 // -- Validity ------------------------------------------------------------------------------
 
 TEST(IGfxRotoTransCompute, TooFewPointsChangeNothing) {

@@ -533,23 +533,25 @@ std::string Filled(std::string text, std::initializer_list<std::string> values) 
 // A point typed on the command line is taken, or refused with why in the program's words: numbers in
 // decimals up to 1e15 in size and from the smallest normal double (1e-320 is too small, in decimals as
 // with an exponent), none written with an exponent, none that is not a finite number, and no line longer
-// than the command line takes, which is not sent at all.
+// than the command line takes, which is not sent at all. A point read whole is then judged by where it
+// lies: 1e15 metres east lies far off the image of a local grid.
 TEST(CadEditing, TypedNumbersAreTakenOrRefusedWithWhy) {
-  TDrawingSession s;
+  TDrawingSession s(kLocalGrid);
   ASSERT_NE(s.window, nullptr);
   struct TRow {
     const char* name;
     std::string line;
-    std::string why; // empty: taken
+    std::string why;    // empty: read whole
+    bool placed = true; // read whole and lying within the image's reach: the line's first point
   };
   const std::string tooSmall = " is too small: nearer to 0 than 2.2250738585072014E-308, a number is lost in the "
                                "computations. Type 0, or a larger number.";
   const TRow rows[] = {
       {"zero", "0,0", ""},
-      {"ordinary", "1234.5,-678.25", ""},
+      {"ordinary", "234.5,-78.25", ""},
       {"the smallest normal double in decimals", "0." + std::string(307, '0') + "22250738585072014,0", ""},
       {"1e-320 in decimals", "0." + std::string(319, '0') + "1,0", "0." + std::string(30, '0') + "..." + tooSmall},
-      {"a million billion", "1000000000000000,0", ""},
+      {"a million billion", "1000000000000000,0", "", false},
       {"1e-320", "1e-320,0", "1e-320" + tooSmall},
       {"1e308", "1e308,0", Filled(s.English(4518), {"1e308"})},
       {"1e308 in digits", "1" + std::string(308, '0') + ",0",
@@ -558,7 +560,7 @@ TEST(CadEditing, TypedNumbersAreTakenOrRefusedWithWhy) {
       {"inf", "inf,0", Filled(s.English(4517), {"inf"})},
       {"-inf", "0,-inf", Filled(s.English(4517), {"-inf"})},
       // Pasted from a spreadsheet: no-break spaces (U+00A0) are blanks.
-      {"no-break spaces", "\u00A01234.5,\u00A0-678.25\u00A0", ""},
+      {"no-break spaces", "\u00A0234.5,\u00A0-78.25\u00A0", ""},
       // Decimal commas, the coordinates apart by a blank: named as the dialogs name them.
       {"decimal commas", "244,41 384,86", Filled(s.English(8203), {"244.41,384.86"})},
   };
@@ -572,7 +574,13 @@ TEST(CadEditing, TypedNumbersAreTakenOrRefusedWithWhy) {
     const std::string prompt = Vantor::AppCmdEditor->CmdRE().text().toStdString();
     if (row.why.empty()) {
       EXPECT_FALSE(s.Said(from, invalid));
-      EXPECT_EQ(prompt.rfind("Line: second point", 0), 0u) << prompt;
+      if (!row.placed) {
+        const std::vector<std::string> said = s.HistorySince(from);
+        ASSERT_EQ(said.size(), 2u); // the line typed, where the point lies
+        const std::string where = "The point " + row.line + ", typed in world coordinates, lies ";
+        EXPECT_EQ(said[1].rfind(where, 0), 0u) << said[1];
+      }
+      EXPECT_EQ(prompt.rfind(row.placed ? "Line: second point" : "Line: first point", 0), 0u) << prompt;
       continue;
     }
     const std::vector<std::string> said = s.HistorySince(from);
@@ -627,7 +635,8 @@ TEST(CadEditing, ACommandNameOrEnterAfterAFigureEndsTheDrawingCommand) {
     s.Reset();
     const size_t before = s.Vectors().size();
     s.Run(row.command);
-    for (const std::string& answer : row.figure) s.Answer(At(0, 0), answer);
+    // Answers from the origin of the grid (Answer places them relative to the corner it is given).
+    for (const std::string& answer : row.figure) s.Answer({0, 0}, answer);
     ASSERT_EQ(s.Vectors().size(), before + 1);
     const std::size_t from = s.HistorySize();
     s.session.Type(row.next);

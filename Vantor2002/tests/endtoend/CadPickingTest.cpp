@@ -475,11 +475,11 @@ TEST(CadPicking, AGripOrAStretchThatWouldLeaveAFigureWithoutSizeIsRefused) {
   EXPECT_EQ(DxfLinesBetween(exported, c, {c.x + 0.01, c.y}), 1u) << "the stretched line";
 }
 
-// A scale whose factor would leave a selected figure without size is refused with its message and
+// A scale whose factor would leave a selected figure without size is refused naming the factor and
 // changes nothing. On 2 cm pixels of a national grid a 1 cm line scaled by 1e-8 would be 1e-10 m long at
 // coordinates of 5e6 m, whose rounding is 4e-9 m (in the image, 250 pixels from its corner, it would still
-// have a size); 1e-12 lies within the rounding of the base point itself. A factor of 0.5 makes it half a
-// centimetre. Every factor above 0 was taken.
+// have a size); 1e-12 lies within the rounding of the base point itself, and was refused as a second
+// point on the base point. A factor of 0.5 makes it half a centimetre. Every factor above 0 was taken.
 TEST(CadPicking, AScaleThatWouldLeaveAFigureWithoutSizeIsRefused) {
   TDrawingSession s(kTwoCentimetrePixels);
   ASSERT_NE(s.window, nullptr);
@@ -491,11 +491,16 @@ TEST(CadPicking, AScaleThatWouldLeaveAFigureWithoutSizeIsRefused) {
   ASSERT_EQ(s.Selection().size(), 1u);
   std::size_t from = s.HistorySize();
   s.Run(kScaleCommand, {At(a.x, a.y)});
+  const auto factorRefused = [&](const std::string& factor) {
+    std::string text = s.CommandMessage("SCALE", 1007);
+    return text.replace(text.find("%s"), 2, factor);
+  };
   s.session.Type("0.00000001");
-  EXPECT_TRUE(s.Said(from, s.CommandMessage("SCALE", 1006))) << "the figure's refusal";
+  EXPECT_TRUE(s.Said(from, factorRefused("1e-08"))) << "the factor's refusal";
   from = s.HistorySize();
   s.session.Type("0.000000000001");
-  EXPECT_TRUE(s.Said(from, s.CommandMessage("SCALE", 1005))) << "the base point's";
+  EXPECT_TRUE(s.Said(from, factorRefused("1e-12"))) << "the factor's refusal, not the base point's";
+  EXPECT_FALSE(s.Said(from, s.CommandMessage("SCALE", 1005)));
   TVectorFacts line = s.Vectors()[0];
   EXPECT_TRUE(Near(line.world[0], a) && Near(line.world[1], b)) << "the line as it was";
   s.session.Type("0.5");

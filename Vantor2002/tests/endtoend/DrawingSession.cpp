@@ -174,9 +174,11 @@ std::vector<uintptr_t> TDrawingSession::Selection() const {
 
 // -- The mouse ----------------------------------------------------------------------------------------
 
-QPoint TDrawingSession::ClientOf(const T_POINT2D& world) const {
+QPoint TDrawingSession::ClientOf(const T_POINT2D& world) const { return ClientOfPixel(ImageOfWorld(world)); }
+
+QPoint TDrawingSession::ClientOfPixel(const T_POINT2D& image) const {
   T_POINT2D zoomed{};
-  EXPECT_EQ(Vantor::DrawingToZoomed(*window->Zoomer(), ImageOfWorld(world), &zoomed), kOk);
+  EXPECT_EQ(Vantor::DrawingToZoomed(*window->Zoomer(), image, &zoomed), kOk);
   const T_POINT2D origin = Vantor::ZoomedOrigin(*window->PaintBox());
   return {static_cast<int>(std::lround(zoomed.x + origin.x)), static_cast<int>(std::lround(zoomed.y + origin.y))};
 }

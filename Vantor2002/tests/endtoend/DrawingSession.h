@@ -109,8 +109,10 @@ public:
   // The runtime identifiers of the vectors whose entities are selected.
   std::vector<uintptr_t> Selection() const;
 
-  // The window's client point that shows the world point `world`.
+  // The window's client point that shows the world point `world` (of the session's frame), or the
+  // image point `image`.
   QPoint ClientOf(const Fundal::T_POINT2D& world) const;
+  QPoint ClientOfPixel(const Fundal::T_POINT2D& image) const;
   QWidget* View() const;
   // The coordinate read-out under the view: the point it gives, and whether it gives it as snapped (red
   // and bold).

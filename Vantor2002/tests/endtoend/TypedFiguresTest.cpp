@@ -1,6 +1,7 @@
 // Figures typed in world coordinates as a user types them, on an image framed with mirrored and turned
 // axes (X north, Y east, as a framing by points fits one): what was typed is what the drawing holds and
 // what the property panel reads back.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -54,12 +55,9 @@ std::string Fixed4(double v) {
   return text;
 }
 
-// The corners off the two typed used to be taken from the typed corners' pixels: 0.18 m off the
-// framing's map here, so the window showed one shape and the panel, the file and the DXF another.
-TEST(TypedFigures, ARectangleByTwoWorldCornersOnAMirroredFramingIsThoseCornersInThePanel) {
-  TDrawingSession s(kNationalGrid);
-  ASSERT_NE(s.window, nullptr);
-  const auto framing = FittedGeoreference(/*affine*/ 1, MirroredWorldOf);
+// The image framed by an affine map fitted to `worldOf`, as the georeference command leaves it.
+void FrameByTheGeoreferenceCommand(TDrawingSession& s, TPointMap worldOf) {
+  const auto framing = FittedGeoreference(/*affine*/ 1, worldOf);
   s.session.dialogs.ExpectRunModal([&](QDialog& dialog) {
     EXPECT_EQ(s.window->RectifiedImage()->SetRotoTrans(framing.get()), kOk);
     dialog.done(1);
@@ -67,11 +65,32 @@ TEST(TypedFigures, ARectangleByTwoWorldCornersOnAMirroredFramingIsThoseCornersIn
   });
   s.MenuItem("ComputeGeoRefCmd");
   s.session.Settle();
-  ASSERT_NE(s.window->Transform(), nullptr);
+}
 
-  const T_POINT2D a{500004.25, 5000003.5}, b{500007.75, 5000001.125};
+// The image framed by `worldOf`, a rectangle typed on it by its world corners `a` and `b`: its vertices.
+std::vector<VantorLib::VantorVectorVertex> TypedRectangle(TDrawingSession& s, TPointMap worldOf, const T_POINT2D& a,
+                                                          const T_POINT2D& b) {
+  FrameByTheGeoreferenceCommand(s, worldOf);
+  EXPECT_NE(s.window->Transform(), nullptr);
   s.Draw(kRectangleCommand, {a, b});
-  const auto made = LastVertices(*s.window);
+  return LastVertices(*s.window);
+}
+
+// The figure of `made` selected by a click on the middle of its first edge: whether it alone is.
+bool SelectedByItsEdge(TDrawingSession& s, const std::vector<VantorLib::VantorVectorVertex>& made) {
+  const T_POINT2D edge{(made[0].image.x + made[1].image.x) / 2, (made[0].image.y + made[1].image.y) / 2};
+  s.session.ClickDrawingPoint(*s.window, edge);
+  s.session.Settle();
+  return s.Selection().size() == 1;
+}
+
+// The corners off the two typed used to be taken from the typed corners' pixels: 0.18 m off the
+// framing's map here, so the window showed one shape and the panel, the file and the DXF another.
+TEST(TypedFigures, ARectangleByTwoWorldCornersOnAMirroredFramingIsThoseCornersInThePanel) {
+  TDrawingSession s(kNationalGrid);
+  ASSERT_NE(s.window, nullptr);
+  const T_POINT2D a{500004.25, 5000003.5}, b{500007.75, 5000001.125};
+  const auto made = TypedRectangle(s, MirroredWorldOf, a, b);
   ASSERT_EQ(made.size(), 4u);
   const T_POINT2D corners[4] = {{a.x, a.y}, {a.x, b.y}, {b.x, b.y}, {b.x, a.y}};
   for (size_t i = 0; i < 4; ++i) {
@@ -81,10 +100,7 @@ TEST(TypedFigures, ARectangleByTwoWorldCornersOnAMirroredFramingIsThoseCornersIn
   }
 
   // Selected by a click on its edge, the panel reads it back as typed.
-  const T_POINT2D edge{(made[0].image.x + made[1].image.x) / 2, (made[0].image.y + made[1].image.y) / 2};
-  s.session.ClickDrawingPoint(*s.window, edge);
-  s.session.Settle();
-  ASSERT_EQ(s.Selection().size(), 1u);
+  ASSERT_TRUE(SelectedByItsEdge(s, made));
   auto* grid = Vantor::MainForm->findChild<Vantor::TQvPropertyGrid*>("PropertyGrid");
   ASSERT_NE(grid, nullptr);
   std::set<std::string> shown;
@@ -100,6 +116,41 @@ TEST(TypedFigures, ARectangleByTwoWorldCornersOnAMirroredFramingIsThoseCornersIn
   // On a display, what the user sees: ORTIVEX_SCREENSHOTS names a folder for it.
   if (const char* folder = std::getenv("ORTIVEX_SCREENSHOTS"))
     Vantor::MainForm->grab().save(QString::fromStdString(std::string(folder) + "/typed-rectangle-mirrored.png"));
+}
+
+// Axes of unequal scales, turned and sheared as a framing by points fits them, on the national grid.
+T_POINT2D UnequalWorldOf(const T_POINT2D& p) {
+  return {5e5 + 0.02 * p.x + 0.004 * p.y, 5e6 - 0.003 * p.x + 0.031 * p.y};
+}
+
+// A rectangle typed in world coordinates is a parallelogram of the pixels under such a framing. Its corner
+// grip, dragged 20 x 10 screen pixels with the mouse, used to rebuild it in the pixels: the 4 x 3 m
+// rectangle became a parallelogram with corners of about 81 degrees. Rebuilt in the world, it keeps its
+// right angles and its sides along the world's axes.
+TEST(TypedFigures, ARectangleTypedInTheWorldKeepsItsRightAnglesUnderACornerDraggedWithTheMouse) {
+  TDrawingSession s(kNationalGrid);
+  ASSERT_NE(s.window, nullptr);
+  const T_POINT2D a{500004.25, 5000006.5}, b{500008.25, 5000003.5};
+  auto made = TypedRectangle(s, UnequalWorldOf, a, b);
+  ASSERT_EQ(made.size(), 4u);
+  ASSERT_TRUE(SelectedByItsEdge(s, made));
+  const QPoint corner = s.ClientOfPixel(made[0].image);
+  s.DragFrom(corner, corner + QPoint(20, -10));
+  made = LastVertices(*s.window);
+  ASSERT_EQ(made.size(), 4u);
+  EXPECT_FALSE(Near({made[0].world.x, made[0].world.y}, a, 1e-3)) << "the corner was dragged";
+  for (size_t k = 0; k < 4; ++k) {
+    SCOPED_TRACE(k);
+    const auto& p = made[k];
+    const auto& q = made[(k + 1) % 4];
+    // Sides along the world's axes: one coordinate of each side the same at both ends.
+    EXPECT_LE(std::min(std::fabs(q.world.x - p.world.x), std::fabs(q.world.y - p.world.y)), 1e-8)
+        << "a side along a world axis";
+    EXPECT_TRUE(Near(UnequalWorldOf(p.image), {p.world.x, p.world.y}, 1e-6)) << "its pixel is on the framing";
+  }
+  if (const char* folder = std::getenv("ORTIVEX_SCREENSHOTS"))
+    Vantor::MainForm->grab().save(
+        QString::fromStdString(std::string(folder) + "/world-rectangle-corner-dragged.png"));
 }
 
 } // namespace
