@@ -138,8 +138,9 @@ inline constexpr TAppMessageUse kAppMessageUses[] = {
     {8500, ""}, {8501, "sdd"}, {8502, "sdd"},
     // A chosen image file whose header reads but whose data do not (the add box, between 11000 and 11002).
     {21700, ""},
-    // The window of a save of the project that takes long: caption, writing the file, the disk taking it.
-    {21701, ""}, {21702, "s"}, {21703, "s"},
+    // The window of a save of the project that takes long: caption, writing the file, the disk taking it,
+    // reading the file it replaces to tell whether another program saved over it.
+    {21701, ""}, {21702, "s"}, {21703, "s"}, {21710, "s"},
     // The save's backup copy where the disk gives the file no second name (the save's window).
     {22301, "s"},
     // The window of the opening's search for photos moved beside the project: caption, the photo looked for.
