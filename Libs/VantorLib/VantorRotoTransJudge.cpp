@@ -5,6 +5,7 @@
 #include "Pictal/IGfxRotoTrans.h"
 #include "VantorLib/VantorModelRecords.h"
 #include "VantorLib/VantorProjectRecords.h"
+#include "VantorLib/VantorUsableNumbers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -115,9 +116,9 @@ bool FiniteRecord(const VantorRctfdMeasure& measure) {
 }
 
 int32_t JudgeRotoTransCoeffs(const Pictal::GfxRotoTransStreamableCoeffs& coeffs) {
-  const auto finite = [](double d) { return std::isfinite(d); };
-  if (!std::all_of(std::begin(coeffs.errors), std::end(coeffs.errors), finite) ||
-      !std::all_of(std::begin(coeffs.coeffs), std::end(coeffs.coeffs), finite))
+  const auto usable = [](double d) { return UsableNumber(d); };
+  if (!std::all_of(std::begin(coeffs.errors), std::end(coeffs.errors), usable) ||
+      !std::all_of(std::begin(coeffs.coeffs), std::end(coeffs.coeffs), usable))
     return kRotoTransNotFinite;
   return kRotoTransSound;
 }

@@ -1,9 +1,10 @@
 // Whether a fitted or restored roto-translation may be applied to an image: every coefficient and
-// error a finite number, each axis scale a normal number (neither zero, subnormal nor infinite), and
-// the image's own points mapped within the world range the program takes and back onto themselves. A
-// fit of absurd inputs (a known length of 1e308 or 1e-320) can end as a numeric success whose map
-// cannot be used or inverted, and a bilinear map can fold over the image; the judge names why, and the
-// program says so. Fresh fits and maps read from a project file pass the same judge.
+// error a usable number (finite and within 1E15, VantorUsableNumbers.h), each axis scale a normal
+// number (neither zero, subnormal nor infinite), and the image's own points mapped within the world
+// range the program takes and back onto themselves. A fit of absurd inputs (a known length of 1e308 or
+// 1e-320) can end as a numeric success whose map cannot be used or inverted, and a bilinear map can fold
+// over the image; the judge names why, and the program says so. Fresh fits and maps read from a
+// project file pass the same judge.
 #pragma once
 
 #include "Fundal/FundalTypes.h"
@@ -35,7 +36,9 @@ inline constexpr double kRoundTripRoundings = 32;
 
 // Reasons, for the program to name (kRotoTransSound: none).
 inline constexpr int32_t kRotoTransSound = 0;
-inline constexpr int32_t kRotoTransNotFinite = 1;       // a coefficient or an error is NaN or infinite
+// A coefficient or an error is NaN, infinite or past kMaxWorldCoordinate: no fit the program takes
+// comes near that, and a project file holding one is from a version that judged only finiteness.
+inline constexpr int32_t kRotoTransNotFinite = 1;
 inline constexpr int32_t kRotoTransScaleNotNormal = 2;  // a scale is zero, subnormal or infinite
 inline constexpr int32_t kRotoTransOutOfRange = 3;      // a point of the image maps past kMaxWorldCoordinate
 inline constexpr int32_t kRotoTransBadInput = 4;  // a point or known length given to the fit is not finite
@@ -67,7 +70,7 @@ bool InWorldRange(const Fundal::T_POINT2D& p);
 bool FiniteRecord(const VantorRctfdGCPoint& point);
 bool FiniteRecord(const VantorRctfdMeasure& measure);
 
-// The stored coefficients alone: kRotoTransNotFinite or kRotoTransSound.
+// The stored coefficients and errors alone: kRotoTransNotFinite or kRotoTransSound.
 int32_t JudgeRotoTransCoeffs(const Pictal::GfxRotoTransStreamableCoeffs& coeffs);
 // A valid roto-translation, with the image points (pixels) that must map into range and back onto
 // themselves: its coefficients, its scales (models with axis scales) and those points. Not valid:

@@ -210,7 +210,7 @@ std::vector<std::string> MeasuresCells(Vantor::TMainForm& main) {
 }
 
 // An earlier version saved a known measure of NaN length and a georeference that puts the image's corners
-// 6.4e292 m away (a fresh scaling refuses it): the box names both, the image's window and its Measures
+// 4e15 m away (a fresh scaling refuses it): the box names both, the image's window and its Measures
 // table show the rest and no "nan", and a save writes neither.
 TEST(TProjectFormOpening, AMeasureThatIsNotFiniteAndAFarGeoreferenceAreLeftOutAndNamed) {
   TProjectWindowRig rig;
@@ -242,7 +242,7 @@ TEST(TProjectFormOpening, AMeasureThatIsNotFiniteAndAFarGeoreferenceAreLeftOutAn
   // and two points. The map's x scale (axis scales: c0): after the two identifiers and the size word,
   // at 52 of the stored record.
   PutF64At(bytes, ChunkBody(bytes, "RKML") + 16 + 12 + 4 + 64 + 32, std::numeric_limits<double>::quiet_NaN());
-  PutF64At(bytes, ChunkBody(bytes, "RRoT") + 12 + 52, 1.6e291);
+  PutF64At(bytes, ChunkBody(bytes, "RRoT") + 12 + 52, 1e14);
   WriteFile(path, bytes);
 
   rig.dialogs.ExpectMessageBox(Win32::IDOK);
