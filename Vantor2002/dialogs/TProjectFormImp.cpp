@@ -70,6 +70,7 @@ constexpr uint32_t kMsgFigureOmitted = 21501, kMsgUncodedFigureOmitted = 21502;
 constexpr uint32_t kMsgSamePictureTaken = 21504, kMsgOtherPictureNotTaken = 21505;
 constexpr uint32_t kMsgMovedHeading = 21506;
 constexpr uint32_t kMsgFigureKindNumber = 21508;  // "%d": a kind code that has no name
+constexpr uint32_t kMsgHatchLinkDropped = 21520, kMsgUncodedHatchLinkDropped = 21521;
 constexpr uint32_t kMsgMoreInDetails = 22300;     // "%d": the lines of the note left to its details
 
 // The message naming a record that the opened file held with a number that cannot be used.
@@ -94,6 +95,10 @@ std::string LoadOmissionLine(const VantorLib::IVantorProjectImp::TLoadOmission& 
   }
   if (omission.part == Project::kOmittedOrientation) return Msg(kMsgOrientationOmitted, {path});
   if (omission.part == Project::kOmittedImageNumbers) return Msg(OmittedRecordMessage(omission.part), {path});
+  if (omission.part == Project::kOmittedHatchLink) {
+    if (omission.code[0] == '\0') return Msg(kMsgUncodedHatchLinkDropped, {path});
+    return Msg(kMsgHatchLinkDropped, {path, std::string(omission.code)});
+  }
   if (omission.part == Project::kOmittedVector) {
     const VantorLib::VantorVectorKind vectorKind{omission.vectorKind, omission.vectorSubKind};
     const uint32_t named = VectorTypeNameId(vectorKind);
