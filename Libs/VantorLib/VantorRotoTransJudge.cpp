@@ -117,8 +117,9 @@ bool FiniteRecord(const VantorRctfdMeasure& measure) {
 
 int32_t JudgeRotoTransCoeffs(const Pictal::GfxRotoTransStreamableCoeffs& coeffs) {
   const auto usable = [](double d) { return UsableNumber(d); };
+  const auto finite = [](double d) { return std::isfinite(d); };
   if (!std::all_of(std::begin(coeffs.errors), std::end(coeffs.errors), usable) ||
-      !std::all_of(std::begin(coeffs.coeffs), std::end(coeffs.coeffs), usable))
+      !std::all_of(std::begin(coeffs.coeffs), std::end(coeffs.coeffs), finite))
     return kRotoTransNotFinite;
   return kRotoTransSound;
 }

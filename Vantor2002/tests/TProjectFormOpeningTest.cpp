@@ -215,7 +215,7 @@ std::vector<std::string> MeasuresCells(Vantor::TMainForm& main) {
 }
 
 // An earlier version saved a known measure of NaN length and a georeference that puts the image's corners
-// 4e15 m away (a fresh scaling refuses it): the box names both, the image's window and its Measures
+// 6.4e292 m away (a fresh scaling refuses it): the box names both, the image's window and its Measures
 // table show the rest and no "nan", and a save writes neither.
 TEST(TProjectFormOpening, AMeasureThatIsNotFiniteAndAFarGeoreferenceAreLeftOutAndNamed) {
   TProjectWindowRig rig;
@@ -247,7 +247,7 @@ TEST(TProjectFormOpening, AMeasureThatIsNotFiniteAndAFarGeoreferenceAreLeftOutAn
   // and two points. The map's x scale (axis scales: c0): after the two identifiers and the size word,
   // at 52 of the stored record.
   PutF64At(bytes, ChunkBody(bytes, "RKML") + 16 + 12 + 4 + 64 + 32, std::numeric_limits<double>::quiet_NaN());
-  PutF64At(bytes, ChunkBody(bytes, "RRoT") + 12 + 52, 1e14);
+  PutF64At(bytes, ChunkBody(bytes, "RRoT") + 12 + 52, 1.6e291);
   WriteFile(path, bytes);
 
   rig.dialogs.ExpectMessageBox(Win32::IDOK);
@@ -343,6 +343,20 @@ std::vector<uint32_t> Census(VantorLib::IVantorProject& project, uint32_t srcId,
   return counts;
 }
 
+// A photo of 16 x 12 pixels added to the project from its folder ("facade.bmp") and a rectified image
+// of it of 40 x 30 ("facade_R1.bmp"): their paths and the rectified image's identifier.
+struct TPhotoAndRectified {
+  std::string photo, rectPath;
+  uint32_t cmp;
+};
+
+TPhotoAndRectified AddPhotoAndRectified(TProjectWindowRig& rig) {
+  const std::string photo = TProjectWindowRig::MakeImage(rig.PrjFolder() + "facade.bmp", 16, 12);
+  rig.Window().DoCmd_AddSrcImage(photo);
+  const std::string rectPath = TProjectWindowRig::MakeImage(rig.PrjFolder() + "facade_R1.bmp", 40, 30);
+  return {photo, rectPath, rig.AddComputed(1, rectPath)};
+}
+
 // A project file an earlier version saved with one number patched in every kind of record and figure:
 // NaN, an infinity, or a number past the coordinate limit. The opening's box names each by its image's
 // path and its code or kind; the rest opens whole (a sound record of each kind is kept); saved again,
@@ -350,10 +364,7 @@ std::vector<uint32_t> Census(VantorLib::IVantorProject& project, uint32_t srcId,
 TEST(TProjectFormOpening, EachRecordAndFigureWithAnUnusableNumberIsLeftOutAndNamed) {
   using ProjectFormText::Msg;
   TProjectWindowRig rig;
-  const std::string photo = TProjectWindowRig::MakeImage(rig.PrjFolder() + "facade.bmp", 16, 12);
-  rig.Window().DoCmd_AddSrcImage(photo);
-  const std::string rectPath = TProjectWindowRig::MakeImage(rig.PrjFolder() + "facade_R1.bmp", 40, 30);
-  const uint32_t cmp = rig.AddComputed(1, rectPath);
+  const auto [photo, rectPath, cmp] = AddPhotoAndRectified(rig);
   std::vector<std::string> lines;
   int markers = 0;
   {
@@ -460,10 +471,7 @@ TEST(TProjectFormOpening, EachRecordAndFigureWithAnUnusableNumberIsLeftOutAndNam
 TEST(TProjectFormOpening, AGeoreferenceErrorPastTheLimitAndAHatchLinkedToADeletedOutlineAreNamed) {
   using ProjectFormText::Msg;
   TProjectWindowRig rig;
-  const std::string photo = TProjectWindowRig::MakeImage(rig.PrjFolder() + "facade.bmp", 16, 12);
-  rig.Window().DoCmd_AddSrcImage(photo);
-  const std::string rectPath = TProjectWindowRig::MakeImage(rig.PrjFolder() + "facade_R1.bmp", 40, 30);
-  const uint32_t cmp = rig.AddComputed(1, rectPath);
+  const auto [photo, rectPath, cmp] = AddPhotoAndRectified(rig);
   {
     Fundal::TRefPtr<VantorLib::IVantorCmpImage> hold;
     ASSERT_EQ(RectifiedOf(rig.Project(), 1, cmp, hold)->CalcRotoTransByDFocDObj(0.05, 5.0, 0, 0, nullptr),

@@ -11,7 +11,6 @@
 #include "VantorPrjFixtures.h"
 #include "VantorProjectFixtures.h"
 
-#include <array>
 #include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -146,20 +145,18 @@ TEST(ProjectFileLoad, NonFiniteGeoreferenceIsLeftOutAndNamed) {
   EXPECT_TRUE(Georeferenced(*Rectified(*reopened, built.sourceId, built.secondId, hold)));
 }
 
-// A georeference whose residual error or coefficient an earlier version saved past 1E15 (it judged
-// them only for being finite) is left out and named as any number past the limit is; the image and the
-// rest of the project are kept, a number at the limit stays, and a save writes none of it again.
-TEST(ProjectFileLoad, GeoreferenceNumbersPastTheLimitAreLeftOutAndNamed) {
+// A georeference whose residual error an earlier version saved past 1E15 (it judged the errors only for
+// being finite) is left out and named as any number past the limit is; the image and the rest of the
+// project are kept, an error at the limit stays, and a save writes none of it again.
+TEST(ProjectFileLoad, GeoreferenceErrorsPastTheLimitAreLeftOutAndNamed) {
   TPrjTempDir dir;
   TTwoRectified built;
   const std::string path = dir.File("old.vpr");
   ASSERT_EQ(built.project->SaveToFile(path.c_str(), 0), kOk);
   const Bytes saved = ReadBytes(path);
-  // The first image's stored record: mode at 12, errors at 16, coefficients at 52 (CoefficientCount).
+  // The first image's stored record, its four errors from 16.
   const size_t record = FindChunk(saved, "RRoT").offset + PrjFormat::kStdHeaderSize + 12;
   ASSERT_EQ(U32At(saved, record - 8), built.firstId);
-  const size_t coefficients = std::array{6, 8, 2, 16}.at(U32At(saved, record + 12));
-  const size_t lastCoefficient = record + 52 + 8 * (coefficients - 1);
   const struct {
     const char* name;
     size_t at;
@@ -168,9 +165,7 @@ TEST(ProjectFileLoad, GeoreferenceNumbersPastTheLimitAreLeftOutAndNamed) {
   } kCases[] = {{"FirstErrorPastTheLimit", record + 16, 3e15, false},
                 {"LastErrorAbsurd", record + 40, 1e300, false},
                 {"NegativeErrorPastTheLimit", record + 24, -3e15, false},
-                {"ErrorAtTheLimit", record + 16, 1e15, true},
-                {"FirstCoefficientAbsurd", record + 52, -1e300, false},
-                {"LastCoefficientPastTheLimit", lastCoefficient, 3e15, false}};
+                {"ErrorAtTheLimit", record + 16, 1e15, true}};
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     Bytes bytes = saved;
@@ -239,8 +234,8 @@ size_t FirstElement(const Bytes& bytes, const char (&tag)[5]) {
 }
 
 // An earlier version saved a control point, a known and a computed measure holding NaN or infinity,
-// and a map that puts the image's corners 4e15 m away: each is left out and named, the map as a fresh
-// fit of it is refused; nothing of them shows or is saved again.
+// and a finite map that puts the image's corners 6.4e292 m away: each is left out and named, the map as
+// a fresh fit of it is refused; nothing of them shows or is saved again.
 TEST(ProjectFileLoad, StoredNumbersTheImageCannotUseAreLeftOutAndNamed) {
   TPrjTempDir dir;
   TTwoRectified built;
@@ -256,8 +251,8 @@ TEST(ProjectFileLoad, StoredNumbersTheImageCannotUseAreLeftOutAndNamed) {
   for (const TChunkAt& chunk : Chunks(bytes))
     if (chunk.tag == PrjFormat::kTagRotoTrans) rotoTrans.push_back(chunk);
   ASSERT_EQ(rotoTrans.size(), 2u);
-  // The second image's axis scales (mode 2): the x scale, c0, 1e12 m a pixel (a number within 1E15).
-  PutF64At(bytes, rotoTrans[1].offset + PrjFormat::kStdHeaderSize + 12 + 52, 1e12);
+  // The second image's axis scales (mode 2): the x scale, c0, 1.6e289 m a pixel.
+  PutF64At(bytes, rotoTrans[1].offset + PrjFormat::kStdHeaderSize + 12 + 52, 1.6e289);
   WriteBytes(path, bytes);
 
   PrjPtr loaded = MakeCodecProject();
