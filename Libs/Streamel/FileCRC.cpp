@@ -44,7 +44,8 @@ Fundal::TOwnedPtr<Imp> OpenStream(const char* path, uint32_t flags, uint32_t* si
 
 } // namespace
 
-int32_t InternalCalcFileCRC(IFIOIStream* stream, uint32_t ofs, uint32_t count, uint32_t* crc) {
+int32_t InternalCalcFileCRC(IFIOIStream* stream, uint32_t ofs, uint32_t count, uint32_t* crc,
+                            const TReadObserver& read) {
   if (stream == nullptr || crc == nullptr) return kInvalidArg;
   if (const int32_t code = stream->SeekAbs(ofs); code != kOk) return code;
   std::unique_ptr<void, Toolra::TFreeDeleter> block;
@@ -58,18 +59,21 @@ int32_t InternalCalcFileCRC(IFIOIStream* stream, uint32_t ofs, uint32_t count, u
     if (const int32_t code = stream->Read(block.get(), n, nullptr); code != kOk) return code;
     *crc = UpdateCRC32(*crc, block.get(), n);
     remaining -= n;
+    if (read) read(count - remaining, count);
   }
   return kOk;
 }
 
-int32_t CalcFileCRC(const char* path, uint32_t* crc) {
+int32_t CalcFileCRC(const char* path, uint32_t* crc) { return CalcFileCRCWithProgress(path, crc, {}); }
+
+int32_t CalcFileCRCWithProgress(const char* path, uint32_t* crc, const TReadObserver& read) {
   if (path == nullptr || crc == nullptr) return kInvalidArg;
   *crc = 0;
   uint32_t size = 0;
   int32_t code = kOk;
   const auto stream = OpenStream<IFIOIStreamImp>(path, 0, &size, &code);
   if (stream == nullptr) return code;
-  return InternalCalcFileCRC(stream.get(), 0, size, crc);
+  return InternalCalcFileCRC(stream.get(), 0, size, crc, read);
 }
 
 int32_t WriteFileCRC(const char* path, uint32_t* crc) {

@@ -181,6 +181,7 @@ int32_t IFIOOStreamImp::Write(const void* buf, uint32_t n) {
     return kFailed;
   }
   if (end > RecordedSize()) SetRecordedSize(static_cast<uint32_t>(end));
+  if (replacing_ != nullptr) replacing_->WrittenUpTo(end);
   return kOk;
 }
 

@@ -94,6 +94,10 @@ class IVantorProjectImp : public virtual IVantorProject, public virtual Fundal::
   static constexpr uint32_t kOmittedVector = 7;
   // The image's optical axis or taking distances: those that fail are reset (RestoreImageNumbers).
   static constexpr uint32_t kOmittedImageNumbers = 8;
+  // An associative hatch (code and kind noted) whose boundary names a figure its drawing does not hold
+  // (deleted, or left out as above): those names are dropped and the hatch is no longer associative; it
+  // keeps its paths, so it stays where it is drawn.
+  static constexpr uint32_t kOmittedHatchLink = 9;
   // False when memory runs out (nothing noted; the load answers kOutOfMemory).
   bool NoteLoadOmission(const TLoadOmission& omission);
   // What the loads since the last call left out, in file order; the list is emptied (also by

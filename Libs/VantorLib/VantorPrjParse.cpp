@@ -108,6 +108,9 @@ struct TListIds {
   uint32_t srcId = 0, cmpId = 0;  // its image, for the notes of vectors left out
   bool read = false;
   uint32_t largest = 0;
+  // The associative hatches read into it whose boundary names figures: each name is judged once the
+  // whole file is read (a boundary may come in a later chunk of the same drawing).
+  std::vector<VS_VANTORVECTOR*> linkedHatches{};
 
   void Read(uint32_t id) {
     largest = read ? std::max(largest, id) : id;
@@ -123,6 +126,7 @@ class TPrjParser {
   int32_t Parse(uint32_t* headerValue) {
     int32_t answer = HeaderAndChunks(headerValue);
     if (answer == kOk) answer = JudgeGeoreferences();
+    if (answer == kOk) answer = DropDanglingHatchLinks();
     RaiseCounters();
     // A stream that fails reads as bytes that end early; its own answer tells more.
     return input_.Error() != kOk ? input_.Error() : answer;
@@ -735,6 +739,9 @@ class TPrjParser {
     ids.Read(vector->uniqueId);
     if (!usable) return LeaveOutVector(vectors, *vector, ids, code);
     codes.Add(*vector, code);
+    if (vector->kind.kind == kVectorHatch && (vector->hatch.flags & kHatchAssociative) != 0 &&
+        vector->hatch.boundary->IsEmpty() != kOk)
+      ids.linkedHatches.push_back(vector);
     return kOk;
   }
 
@@ -868,6 +875,51 @@ class TPrjParser {
       answer = Omit(image.srcImageId, image.image.id, IVantorProjectImp::kOmittedGeoreference, fault);
     });
     return answer;
+  }
+
+  // An associative hatch follows the figures its boundary names; one that names a figure its drawing
+  // does not hold (deleted before the save, or left out above) cannot: those names are dropped, and the
+  // hatch, no longer associative, stays where it is drawn and is noted. A name left would also link
+  // the hatch to whatever new figure came to take that identifier.
+  int32_t DropDanglingHatchLinks() {
+    for (const TListIds& list : lists_) {
+      if (list.linkedHatches.empty()) continue;
+      std::unordered_set<uint32_t> drawn;
+      Contara::IRecList* records = list.vectors->Records();
+      Contara::TRecListNodeType_Dummy* node = nullptr;
+      for (records->GetFirst(&node); node != nullptr; records->GetNext(node, &node)) {
+        void* data = nullptr;
+        records->GetDataEx(node, &data);
+        drawn.insert(static_cast<const VS_VANTORVECTOR*>(data)->uniqueId);
+      }
+      for (VS_VANTORVECTOR* hatch : list.linkedHatches) {
+        if (!DropNamesNotDrawn(*hatch->hatch.boundary, drawn)) continue;
+        hatch->hatch.flags &= uint8_t(~kHatchAssociative);
+        const int32_t answer = Omit(list.srcId, list.cmpId, IVantorProjectImp::kOmittedHatchLink,
+                                    kRotoTransBadInput, hatch->code, hatch->kind);
+        if (answer != kOk) return answer;
+      }
+    }
+    return kOk;
+  }
+
+  // Removes from a hatch's boundary the identifiers `drawn` does not hold; whether it removed any.
+  static bool DropNamesNotDrawn(Contara::IPtrList& boundary, const std::unordered_set<uint32_t>& drawn) {
+    bool dropped = false;
+    Contara::TPtrListNodeType_Dummy* node = nullptr;
+    boundary.GetFirst(&node);
+    while (node != nullptr) {
+      Contara::TPtrListNodeType_Dummy* next = nullptr;
+      boundary.GetNext(node, &next);
+      void* name = nullptr;
+      boundary.GetDataEx(node, &name);
+      if (!drawn.contains(uint32_t(reinterpret_cast<uintptr_t>(name)))) {
+        boundary.RemoveNode(node, 0);
+        dropped = true;
+      }
+      node = next;
+    }
+    return dropped;
   }
 
   // Every counter exceeds every identifier read, so nothing new can take an identifier a file gave.

@@ -5,6 +5,7 @@
 #include "Pictal/IGfxRotoTrans.h"
 #include "VantorLib/VantorModelRecords.h"
 #include "VantorLib/VantorProjectRecords.h"
+#include "VantorLib/VantorUsableNumbers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -134,8 +135,9 @@ bool OnTheImageSheet(Pictal::IGfxRotoTrans& rotoTrans, const T_POINT2D& pixel, c
 }
 
 int32_t JudgeRotoTransCoeffs(const Pictal::GfxRotoTransStreamableCoeffs& coeffs) {
+  const auto usable = [](double d) { return UsableNumber(d); };
   const auto finite = [](double d) { return std::isfinite(d); };
-  if (!std::all_of(std::begin(coeffs.errors), std::end(coeffs.errors), finite) ||
+  if (!std::all_of(std::begin(coeffs.errors), std::end(coeffs.errors), usable) ||
       !std::all_of(std::begin(coeffs.coeffs), std::end(coeffs.coeffs), finite))
     return kRotoTransNotFinite;
   return kRotoTransSound;

@@ -1,9 +1,12 @@
-// Whether a fitted or restored roto-translation may be applied to an image: every coefficient and
-// error a finite number, each axis scale a normal number (neither zero, subnormal nor infinite), and
-// the image's own points mapped within the world range the program takes and back onto themselves. A
-// fit of absurd inputs (a known length of 1e308 or 1e-320) can end as a numeric success whose map
-// cannot be used or inverted, and a bilinear map can fold over the image; the judge names why, and the
-// program says so. Fresh fits and maps read from a project file pass the same judge.
+// Whether a fitted or restored roto-translation may be applied to an image: every coefficient a finite
+// number and every residual error a usable one (finite and within 1E15, VantorUsableNumbers.h), each
+// axis scale a normal number (neither zero, subnormal nor infinite), and the image's own points mapped
+// within the world range the program takes and back onto themselves. The coefficients are judged by
+// that map, not by their size: a bilinear map's inverse terms pass 1E15 for a small object at survey
+// coordinates. A fit of absurd inputs (a known length of 1e308 or
+// 1e-320) can end as a numeric success whose map cannot be used or inverted, and a bilinear map can fold
+// over the image; the judge names why, and the program says so. Fresh fits and maps read from a
+// project file pass the same judge.
 #pragma once
 
 #include "Fundal/FundalTypes.h"
@@ -35,7 +38,10 @@ inline constexpr double kRoundTripRoundings = 32;
 
 // Reasons, for the program to name (kRotoTransSound: none).
 inline constexpr int32_t kRotoTransSound = 0;
-inline constexpr int32_t kRotoTransNotFinite = 1;       // a coefficient or an error is NaN or infinite
+// A coefficient or an error is NaN or infinite, or an error lies past kMaxWorldCoordinate: no fit the
+// program takes comes near that, and a project file holding one is from a version that judged an error
+// only for being finite.
+inline constexpr int32_t kRotoTransNotFinite = 1;
 inline constexpr int32_t kRotoTransScaleNotNormal = 2;  // a scale is zero, subnormal or infinite
 inline constexpr int32_t kRotoTransOutOfRange = 3;      // a point of the image maps past kMaxWorldCoordinate
 inline constexpr int32_t kRotoTransBadInput = 4;  // a point or known length given to the fit is not finite
@@ -75,7 +81,7 @@ bool FiniteRecord(const VantorRctfdMeasure& measure);
 bool OnTheImageSheet(Pictal::IGfxRotoTrans& rotoTrans, const Fundal::T_POINT2D& pixel,
                      const Fundal::T_POINT2D& inside);
 
-// The stored coefficients alone: kRotoTransNotFinite or kRotoTransSound.
+// The stored coefficients and errors alone: kRotoTransNotFinite or kRotoTransSound.
 int32_t JudgeRotoTransCoeffs(const Pictal::GfxRotoTransStreamableCoeffs& coeffs);
 // A valid roto-translation, with the image points (pixels) that must map into range and back onto
 // themselves: its coefficients, its scales (models with axis scales) and those points. Not valid:

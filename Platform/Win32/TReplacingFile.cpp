@@ -224,17 +224,21 @@ struct TClosing {
   }
 };
 
+// The bytes the disk is given to write at a time, while a file is written and while it is flushed.
+constexpr off_t kSliceBytes = off_t{1} << 20;
+
 // fsync of `fd`, false (errno set) when it failed. With an observer of this thread's writes the file's
 // pages go to the disk a slice at a time first, the observer hearing of each: a slow disk takes seconds
 // over a flush that one fsync could not report, and the program has no thread to wait on it. The closing
-// fsync then has only the metadata left. A file system without ranged flushes takes the one fsync.
+// fsync then has only the metadata left. A file system without ranged flushes takes the one fsync. Most
+// slices are on their way since they were written (WrittenUpTo): slices given to the disk one after
+// the other only at the end kept it waiting between them, a sixth to a third of a save on a fast disk.
 bool Flush(int fd) {
   TWriteProgress* progress = TWriteProgress::Current();
   if (progress == nullptr) return ::fsync(fd) == 0;
   progress->Flushing();
   struct stat file {};
   if (::fstat(fd, &file) == 0) {
-    constexpr off_t kSliceBytes = off_t{1} << 20;
     constexpr unsigned kWaitWritten = SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER;
     for (off_t at = 0; at < file.st_size; at += kSliceBytes) {
       if (::sync_file_range(fd, at, kSliceBytes, kWaitWritten) != 0) break;
@@ -329,7 +333,16 @@ bool TReplacingFile::Write(std::string_view bytes) {
     failed_ = !WriteFile(fd_, bytes.data(), n, &written);
     bytes.remove_prefix(n);
   }
+  if (const off_t end = ::lseek(fd_, 0, SEEK_CUR); !failed_ && end > 0) WrittenUpTo(static_cast<uint64_t>(end));
   return !failed_;
+}
+
+void TReplacingFile::WrittenUpTo(uint64_t end) {
+  if (fd_ < 0 || linked_ || end < writingFrom_ + kSliceBytes) return;
+  // A failure here is met again, and reported, by the flush.
+  ::sync_file_range(fd_, static_cast<off_t>(writingFrom_), static_cast<off_t>(end - writingFrom_),
+                    SYNC_FILE_RANGE_WRITE);
+  writingFrom_ = end;
 }
 
 bool TReplacingFile::Finish() {
@@ -408,6 +421,7 @@ void TReplacingFile::Discard() {
   failed_ = false;
   linked_ = false;
   finished_ = false;
+  writingFrom_ = 0;
 }
 
 } // namespace Win32

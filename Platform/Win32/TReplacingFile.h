@@ -54,6 +54,11 @@ public:
   // Appends bytes; false on a write error (the replacement is then doomed: Commit fails). A full disk
   // sets ERROR_DISK_FULL.
   bool Write(std::string_view bytes);
+  // Tells that the file's bytes before `end` are written (Write tells it itself; a writer through
+  // Handle() calls it): the disk starts writing them a megabyte at a time as they gather, while the
+  // writer goes on, so that the flush at Commit finds little left to wait for. Blocks at most while a
+  // slow disk takes a megabyte. Nothing on a replacement that holds no open file of its own.
+  void WrittenUpTo(uint64_t end);
   // Flushes and closes the temporary file, which keeps its name until Commit renames it or discarding
   // removes it: from then on the replacement holds no open file, so that a run of many replacements
   // committed together stays within the files a process may hold open. Nothing more can be written.
@@ -93,6 +98,7 @@ private:
   int fd_ = -1;
   bool failed_ = false;
   bool linked_ = false; // the temporary name is a second name of an existing file
+  uint64_t writingFrom_ = 0; // the bytes before it are on their way to the disk (WrittenUpTo)
   // Finished: fd_ and folderFd_ are closed; the folder's path and the file's identity find them again.
   bool finished_ = false;
   std::string folderPath_;

@@ -2,13 +2,15 @@
 // 14 to 420 MB): the check of the file on disk against the last save (its checksum read), the backup,
 // the write (flushed to disk before it replaces the file) and the stamp kept for the next check. "Now"
 // as the save does it: the backup a second name of the file, the stamp's checksum the one taken while
-// writing. "Before" as it did until then: the backup a copy, the stamp's checksum read from the file
-// again. "WriteAlone" is the write without the rest, the least a save costs. The files go to $TMPDIR
-// (or /tmp): give it a folder on the disk to be measured.
+// writing, and the writes heard by an observer, as the save's progress window hears them (the flush
+// then reports while it lasts). "Before" as it did until then: the backup a copy, the stamp's checksum
+// read from the file again. "WriteAlone" is the write without the rest, the least a save costs. The
+// files go to $TMPDIR (or /tmp): give it a folder on the disk to be measured.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "Fundal/ResultCodes.h"
@@ -21,6 +23,7 @@
 #include "VantorLib/IVantorVector.h"
 #include "VantorLib/IVantorVectorsImp.h"
 #include "VantorLib/VantorImageRecords.h"
+#include "Win32/Win32File.h"
 #include "dialogs/ProjectFileStamp.h"
 
 namespace {
@@ -65,6 +68,10 @@ void SaveProject(benchmark::State& state) {
   const std::string file = (folder / "facade.vpj").string();
   if (project->SaveToFile(file.c_str(), 0x30000) != kOk) return state.SkipWithError("save failed");
   Vantor::TFileStamp stamp = Vantor::StampOf(file);
+  // What the progress window does with a report (a look at the clock) costs nothing beside a save.
+  std::optional<Win32::TWriteProgress> heard;
+  if (Kind == TSave::kNow)
+    heard.emplace([](uint64_t written, bool flushing) { benchmark::DoNotOptimize(written + flushing); });
   for (auto _ : state) {
     if (Kind == TSave::kWriteAlone) {
       if (project->SaveToFile(file.c_str(), 0x30000) != kOk) return state.SkipWithError("save failed");

@@ -28,6 +28,7 @@ constexpr uint32_t kMsgAddCopying = 8502;
 constexpr uint32_t kMsgSaveCaption = 21701;
 constexpr uint32_t kMsgSaving = 21702;
 constexpr uint32_t kMsgWritingToDisk = 21703;
+constexpr uint32_t kMsgComparing = 21710;
 constexpr uint32_t kMsgCopyingBackup = 22301;
 constexpr uint32_t kMsgFindCaption = 22302;
 constexpr uint32_t kMsgLookingFor = 22303;
@@ -159,6 +160,13 @@ TSaveProjectProgress::TSaveProjectProgress(QWidget* mainWindow, const std::strin
     : fileName_(fileName),
       steps_(SaveProjectWaitDialog, mainWindow, ProgressClock(), kImageProgressQuietMs, /*cancellable=*/false),
       observer_([this](uint64_t written, bool flushing) { Report(written, flushing); }) {}
+
+void TSaveProjectProgress::Comparing(uint64_t done, uint64_t total) {
+  const auto words = [this] {
+    return QString::fromStdString(ProjectFormText::Msg(kMsgComparing, {fileName_}));
+  };
+  steps_.GoOn(kMsgComparing, words, done, std::max<uint64_t>(total, 1));
+}
 
 void TSaveProjectProgress::Begin(TStep step, uint64_t expectedBytes) {
   step_ = step;

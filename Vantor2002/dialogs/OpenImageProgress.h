@@ -190,16 +190,20 @@ public:
 extern QPointer<TSaveProjectWaitDialog> SaveProjectWaitDialog;
 
 // While it lives, the project is saved into the file `fileName`: the writes of this thread report to it,
-// in the step the caller names. For the first second nothing is shown; from then on the progress window
-// over `mainWindow` shows the step ("Copying <file> to its backup...", "Saving <file>...", each with the
-// share of the bytes it expects written; "Writing <file> to the disk...", with a busy bar) and no
-// cancel: a save stopped midway would keep nothing the user asked for. The window goes with the scope.
+// in the step the caller names, and the caller the reading of the file it replaces. For the first
+// second nothing is shown; from then on the progress window over `mainWindow` shows the step
+// ("Checking that no other program changed <file>...", with the share read; "Copying <file> to
+// its backup...", "Saving <file>...", each with the share of the bytes it expects written; "Writing
+// <file> to the disk...", with a busy bar) and no cancel: a save stopped midway would keep nothing the
+// user asked for. The window goes with the scope.
 class TSaveProjectProgress {
 public:
   TSaveProjectProgress(QWidget* mainWindow, const std::string& fileName);
   TSaveProjectProgress(const TSaveProjectProgress&) = delete;
   TSaveProjectProgress& operator=(const TSaveProjectProgress&) = delete;
 
+  // The file on disk read, `done` of its `total` bytes, to tell whether another program saved over it.
+  void Comparing(uint64_t done, uint64_t total);
   // The backup copied from the file, `bytes` long (where the disk gives the file no second name).
   void CopyingBackup(uint64_t bytes) { Begin(kCopyingBackup, bytes); }
   // The project written, about `expectedBytes` long (the size of the file it replaces; 0 when there is

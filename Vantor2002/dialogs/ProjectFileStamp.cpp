@@ -8,14 +8,14 @@
 
 namespace Vantor {
 
-TFileStamp StampOf(const std::string& path) {
+TFileStamp StampOf(const std::string& path, const Streamel::TReadObserver& read) {
   TFileStamp stamp;
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) return stamp;
   stamp.exists = true;
   stamp.size = static_cast<uint64_t>(info.st_size);
   stamp.lastWrite = info.st_mtim;
-  stamp.digested = Streamel::CalcFileCRC(path.c_str(), &stamp.digest) == Fundal::kOk;
+  stamp.digested = Streamel::CalcFileCRCWithProgress(path.c_str(), &stamp.digest, read) == Fundal::kOk;
   return stamp;
 }
 

@@ -8,6 +8,8 @@
 #include <ctime>
 #include <string>
 
+#include "Streamel/FileCRC.h"
+
 namespace Vantor {
 
 struct TFileStamp {
@@ -19,8 +21,9 @@ struct TFileStamp {
   uint32_t digest = 0;
 };
 
-// The stamp of the file `path` names now (through a link, of the file it names); reads the whole file.
-TFileStamp StampOf(const std::string& path);
+// The stamp of the file `path` names now (through a link, of the file it names); reads the whole file,
+// `read` (when given) hearing of it as it goes.
+TFileStamp StampOf(const std::string& path, const Streamel::TReadObserver& read = {});
 // The stamp of what was written to `path` by the replacing stream that has just put it in place here
 // (its size and checksum, taken while it wrote; the file is not read again), with the time of the
 // file's last write; StampOf(path) when that stream kept none.

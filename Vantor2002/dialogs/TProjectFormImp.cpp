@@ -70,6 +70,7 @@ constexpr uint32_t kMsgFigureOmitted = 21501, kMsgUncodedFigureOmitted = 21502;
 constexpr uint32_t kMsgSamePictureTaken = 21504, kMsgOtherPictureNotTaken = 21505;
 constexpr uint32_t kMsgMovedHeading = 21506;
 constexpr uint32_t kMsgFigureKindNumber = 21508;  // "%d": a kind code that has no name
+constexpr uint32_t kMsgHatchLinkDropped = 21520, kMsgUncodedHatchLinkDropped = 21521;
 constexpr uint32_t kMsgMoreInDetails = 22300;     // "%d": the lines of the note left to its details
 constexpr uint32_t kMsgInAllByKind = 22620;       // "%s": the kinds a cut section holds, with their counts
 constexpr uint32_t kMsgKindCount = 22621;         // "%s", "%d": one kind and its count
@@ -81,7 +82,7 @@ constexpr uint32_t kMsgNotThere = 22625;          // "%s": a photo not at its pa
 // What the kinds of record the reader leaves out are called in the note's count by kind.
 constexpr uint32_t kMsgKindControlPoint = 6617, kMsgKindKnownMeasure = 22631, kMsgKindComputedMeasure = 22632,
                    kMsgKindVanishingLine = 22633, kMsgKindGeoreference = 22634, kMsgKindOrientation = 22635,
-                   kMsgKindImageNumbers = 22636;
+                   kMsgKindImageNumbers = 22636, kMsgKindHatchLink = 22637;
 
 // The message naming a record that the opened file held with a number that cannot be used.
 uint32_t OmittedRecordMessage(uint32_t part) {
@@ -105,6 +106,7 @@ std::string OmittedKind(const VantorLib::IVantorProjectImp::TLoadOmission& omiss
     case Project::kOmittedImageNumbers: return Msg(kMsgKindImageNumbers);
     case Project::kOmittedGeoreference: return Msg(kMsgKindGeoreference);
     case Project::kOmittedOrientation: return Msg(kMsgKindOrientation);
+    case Project::kOmittedHatchLink: return Msg(kMsgKindHatchLink);
     case Project::kOmittedVector: {
       const VantorLib::VantorVectorKind vectorKind{omission.vectorKind, omission.vectorSubKind};
       const uint32_t named = VectorTypeNameId(vectorKind);
@@ -124,6 +126,10 @@ std::string LoadOmissionLine(const VantorLib::IVantorProjectImp::TLoadOmission& 
   }
   if (omission.part == Project::kOmittedOrientation) return Msg(kMsgOrientationOmitted, {path});
   if (omission.part == Project::kOmittedImageNumbers) return Msg(OmittedRecordMessage(omission.part), {path});
+  if (omission.part == Project::kOmittedHatchLink) {
+    if (omission.code[0] == '\0') return Msg(kMsgUncodedHatchLinkDropped, {path});
+    return Msg(kMsgHatchLinkDropped, {path, std::string(omission.code)});
+  }
   if (omission.part == Project::kOmittedVector) {
     const std::string kind = OmittedKind(omission);
     if (omission.code[0] == '\0') return Msg(kMsgUncodedFigureOmitted, {path, kind});

@@ -237,9 +237,9 @@ private:
   bool SavePrjNow(bool saveAs);
   // The file dialog until it gives a name the project file may have (into `file`); false: cancelled.
   bool AskPrjFileName(const std::string& old, bool saveAs, std::string& file);
-  // When `file` (the project's own) holds other contents than this window last read or wrote there,
-  // the user is asked, with the time of its last write, whether to replace it; else kReplace.
-  TChangedFileAnswer AskAboutChangedFile(const std::string& file) const;
+  // The user asked whether to replace `file` (the project's own), which holds other contents than this
+  // window last read or wrote there: `now` is its stamp, whose time of last write the question names.
+  TChangedFileAnswer AskAboutChangedFile(const std::string& file, const TFileStamp& now) const;
   // The project saved to `file`, its progress shown by `progress`; when the save succeeded, the stamp
   // becomes that of what it wrote.
   int32_t SaveAndStamp(const std::string& file, TSaveProjectProgress& progress);

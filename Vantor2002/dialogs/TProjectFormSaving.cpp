@@ -153,9 +153,8 @@ bool TProjectFormImp::AskPrjFileName(const std::string& old, bool saveAs, std::s
   }
 }
 
-TProjectFormImp::TChangedFileAnswer TProjectFormImp::AskAboutChangedFile(const std::string& file) const {
-  const TFileStamp now = StampOf(file);
-  if (!ChangedSince(fileStamp_, now)) return TChangedFileAnswer::kReplace;
+TProjectFormImp::TChangedFileAnswer TProjectFormImp::AskAboutChangedFile(const std::string& file,
+                                                                          const TFileStamp& now) const {
   const std::string text = Msg(kMsgChangedOnDisk, {FileNameOf(file), LastWriteText(now)}) + "\n" +
                            Msg(kMsgChangedOnDisk + 1) + "\n\n" + Msg(kMsgChangedOnDisk + 2);
   switch (Box(text, Win32::MB_YESNOCANCEL | Win32::MB_ICONWARNING | Win32::MB_DEFBUTTON3)) {
@@ -190,19 +189,26 @@ bool TProjectFormImp::SavePrjNow(bool saveAs) {
   // leave as it is: the protection of the file and of its folder. A refusal the judgement cannot name
   // (a folder that is gone) is left to the save, which meets and reports it.
   if (!Win32::CanReplace(file) && LastWriteFailure() != TWriteFailure::kUnknown) return ShowSaveFailure(file);
+  // From here the save's progress window shows once it has taken a second, whatever it is doing: on a
+  // slow disk the reading of the file it replaces alone takes seconds. A box comes with the window gone.
+  std::optional<TSaveWait> wait(std::in_place, file);
   // Another file named in a save-as was confirmed by the file dialog.
   if (!old.empty() && SameFile(file, old)) {
-    switch (AskAboutChangedFile(file)) {
-    case TChangedFileAnswer::kReplace: break;
-    case TChangedFileAnswer::kSaveElsewhere: return SavePrjNow(/*saveAs=*/true);
-    case TChangedFileAnswer::kDontSave: return false;
+    const TFileStamp now =
+        StampOf(file, [&](uint64_t done, uint64_t total) { wait->progress.Comparing(done, total); });
+    if (ChangedSince(fileStamp_, now)) {
+      wait.reset();
+      switch (AskAboutChangedFile(file, now)) {
+      case TChangedFileAnswer::kReplace: wait.emplace(file); break;
+      case TChangedFileAnswer::kSaveElsewhere: return SavePrjNow(/*saveAs=*/true);
+      case TChangedFileAnswer::kDontSave: return false;
+      }
     }
   }
   // Kept only once the save succeeded: until then the earlier backup is the file before the last
   // save that did. A second name of the file takes no room; where none can be made (a FAT disk, some
   // network disks) the backup is a copy, which needs as much room as the file and as long to write: the
-  // save's progress window shows it. A box comes with the window gone.
-  std::optional<TSaveWait> wait(std::in_place, file);
+  // save's progress window shows it.
   Toolra::TBackupCopy backup;
   bool backupIsCopy = false;
   if (std::filesystem::exists(file) && !backup.Link(file.c_str())) {

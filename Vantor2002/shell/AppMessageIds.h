@@ -116,7 +116,7 @@ inline constexpr TAppMessageUse kAppMessageUses[] = {
     {5215, ""}, {5216, ""}, {5217, ""}, {5218, ""}, {5219, ""}, {5220, ""}, {5221, ""},
     // The project window: tree and caption, adding, removing, scanning and saving images, saving the
     // project.
-    {4451, ""}, {4452, ""}, {4456, ""}, {4457, "ss"}, {4458, "s"}, {8404, "ss"}, {8405, "ss"}, {8406, "ss"}, {21500, "ss"}, {21501, "sss"}, {21502, "ss"}, {21503, "s"}, {21504, "ss"}, {21505, "ss"}, {21506, ""}, {21507, "s"}, {21508, "d"}, {4459, ""}, {4460, ""}, {4453, "dsd"}, {4454, ""}, {4455, "d"}, {4462, ""}, {4465, ""}, {4466, ""},
+    {4451, ""}, {4452, ""}, {4456, ""}, {4457, "ss"}, {4458, "s"}, {8404, "ss"}, {8405, "ss"}, {8406, "ss"}, {21500, "ss"}, {21501, "sss"}, {21502, "ss"}, {21503, "s"}, {21504, "ss"}, {21505, "ss"}, {21506, ""}, {21507, "s"}, {21508, "d"}, {21520, "ss"}, {21521, "s"}, {4459, ""}, {4460, ""}, {4453, "dsd"}, {4454, ""}, {4455, "d"}, {4462, ""}, {4465, ""}, {4466, ""},
     {4467, ""}, {4468, ""}, {4469, ""}, {4470, ""}, {4471, "s"}, {4472, "s"}, {4473, ""}, {4474, ""},
     {4475, "s"}, {4476, ""}, {4477, ""}, {4478, ""}, {4479, ""}, {4480, "s"}, {4481, ""}, {4482, ""},
     {4483, ""}, {4484, ""}, {4485, ""}, {4486, ""}, {4487, ""}, {4488, ""}, {4489, ""}, {4490, ""},
@@ -143,8 +143,9 @@ inline constexpr TAppMessageUse kAppMessageUses[] = {
     {8500, ""}, {8501, "sdd"}, {8502, "sdd"},
     // A chosen image file whose header reads but whose data do not (the add box, between 11000 and 11002).
     {21700, ""},
-    // The window of a save of the project that takes long: caption, writing the file, the disk taking it.
-    {21701, ""}, {21702, "s"}, {21703, "s"},
+    // The window of a save of the project that takes long: caption, writing the file, the disk taking it,
+    // reading the file it replaces to tell whether another program saved over it.
+    {21701, ""}, {21702, "s"}, {21703, "s"}, {21710, "s"},
     // The save's backup copy where the disk gives the file no second name (the save's window).
     {22301, "s"},
     // The window of the opening's search for photos moved beside the project: caption, the photo looked for.
@@ -153,7 +154,7 @@ inline constexpr TAppMessageUse kAppMessageUses[] = {
     // and its count), the photos not found (at the path named nor beside the project; where to put them;
     // not looked for; with no folder to look in), and the kinds of record it counts.
     {22300, "d"}, {22620, "s"}, {22621, "sd"}, {22622, "ss"}, {22623, ""}, {22624, "s"}, {22625, "s"},
-    {22631, ""}, {22632, ""}, {22633, ""}, {22634, ""}, {22635, ""}, {22636, ""},
+    {22631, ""}, {22632, ""}, {22633, ""}, {22634, ""}, {22635, ""}, {22636, ""}, {22637, ""},
     // The box of a photo not found as its window opens: where to put it (its path and the project's
     // folder's file of its name; its path alone).
     {22626, "ss"}, {22627, "s"},

@@ -11,6 +11,8 @@
 #include "VantorLib/IVantorRectifiedImage.h"
 #include "VantorLib/IVantorSrcImage.h"
 #include "VantorLib/IVantorVector.h"
+#include "VantorLib/IVantorVectorHatch.h"
+#include "VantorLib/IVantorVectorHatchImp.h"
 #include "VantorLib/IVantorVectors.h"
 #include "VantorLib/VantorModelRecords.h"
 #include "VantorLib/VantorPrjFormat.h"
@@ -32,6 +34,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QGuiApplication>
@@ -79,9 +82,11 @@ void PutF64At(Bytes& bytes, size_t at, double value) {
   for (int i = 0; i < 8; ++i) bytes[at + i] = static_cast<uint8_t>(bits >> (8 * i));
 }
 
-// The file with the first `count` roto-translations' first direct error NaN and first coefficient
-// infinite, as the old writer stored a scaling of a known length of 1e308 m.
-void SpoilGeoreferences(const std::string& path, int count) {
+// The file with the first `count` roto-translations' first direct error `error` and, where given, first
+// coefficient `coefficient`: by default NaN and infinity, as the old writer stored a scaling of a known
+// length of 1e308 m.
+void SpoilGeoreferences(const std::string& path, int count, double error = std::numeric_limits<double>::quiet_NaN(),
+                        std::optional<double> coefficient = std::numeric_limits<double>::infinity()) {
   Bytes bytes = ReadFile(path);
   int spoiled = 0;
   for (size_t at = 8; at + 4 <= bytes.size() && spoiled < count; ++at) {
@@ -91,8 +96,8 @@ void SpoilGeoreferences(const std::string& path, int count) {
         U32At(bytes, at - 8) != 12 + VantorLib::PrjFormat::kRotoTransSize)
       continue;
     const size_t record = at + 4 + 12;
-    PutF64At(bytes, record + 16, std::numeric_limits<double>::quiet_NaN());
-    PutF64At(bytes, record + 52, std::numeric_limits<double>::infinity());
+    PutF64At(bytes, record + 16, error);
+    if (coefficient) PutF64At(bytes, record + 52, *coefficient);
     ++spoiled;
   }
   EXPECT_EQ(spoiled, count) << path;
@@ -362,6 +367,20 @@ std::vector<uint32_t> Census(VantorLib::IVantorProject& project, uint32_t srcId,
   return counts;
 }
 
+// A photo of 16 x 12 pixels added to the project from its folder ("facade.bmp") and a rectified image
+// of it of 40 x 30 ("facade_R1.bmp"): their paths and the rectified image's identifier.
+struct TPhotoAndRectified {
+  std::string photo, rectPath;
+  uint32_t cmp;
+};
+
+TPhotoAndRectified AddPhotoAndRectified(TProjectWindowRig& rig) {
+  const std::string photo = TProjectWindowRig::MakeImage(rig.PrjFolder() + "facade.bmp", 16, 12);
+  rig.Window().DoCmd_AddSrcImage(photo);
+  const std::string rectPath = TProjectWindowRig::MakeImage(rig.PrjFolder() + "facade_R1.bmp", 40, 30);
+  return {photo, rectPath, rig.AddComputed(1, rectPath)};
+}
+
 // A project file an earlier version saved with one number patched in every kind of record and figure:
 // NaN, an infinity, or a number past the coordinate limit. The opening's box names each by its image's
 // path and its code or kind; the rest opens whole (a sound record of each kind is kept); saved again,
@@ -369,10 +388,7 @@ std::vector<uint32_t> Census(VantorLib::IVantorProject& project, uint32_t srcId,
 TEST(TProjectFormOpening, EachRecordAndFigureWithAnUnusableNumberIsLeftOutAndNamed) {
   using ProjectFormText::Msg;
   TProjectWindowRig rig;
-  const std::string photo = TProjectWindowRig::MakeImage(rig.PrjFolder() + "facade.bmp", 16, 12);
-  rig.Window().DoCmd_AddSrcImage(photo);
-  const std::string rectPath = TProjectWindowRig::MakeImage(rig.PrjFolder() + "facade_R1.bmp", 40, 30);
-  const uint32_t cmp = rig.AddComputed(1, rectPath);
+  const auto [photo, rectPath, cmp] = AddPhotoAndRectified(rig);
   std::vector<std::string> lines;
   int markers = 0;
   {
@@ -470,6 +486,81 @@ TEST(TProjectFormOpening, EachRecordAndFigureWithAnUnusableNumberIsLeftOutAndNam
     EXPECT_EQ(rig.BoxTexts().size(), before + 1);
     EXPECT_EQ(Census(rig.Project(), 1, cmp), kept);
   }
+}
+
+// An earlier version judged a georeference's errors only for being finite, and kept a hatch linked to
+// an outline deleted before the save: the residual error of 3e15 is named as any number past the
+// limit, the hatch as no longer following its outlines, and the rest opens whole; saved again, the
+// project opens without a word, the hatch where it is drawn and no longer associative.
+TEST(TProjectFormOpening, AGeoreferenceErrorPastTheLimitAndAHatchLinkedToADeletedOutlineAreNamed) {
+  using ProjectFormText::Msg;
+  TProjectWindowRig rig;
+  const auto [photo, rectPath, cmp] = AddPhotoAndRectified(rig);
+  {
+    Fundal::TRefPtr<VantorLib::IVantorCmpImage> hold;
+    ASSERT_EQ(RectifiedOf(rig.Project(), 1, cmp, hold)->CalcRotoTransByDFocDObj(0.05, 5.0, 0, 0, nullptr),
+              Fundal::kOk);
+  }
+  const auto vectorsOfPhoto = [&] {
+    VantorLib::IVantorSrcImage* heldSource = nullptr;
+    EXPECT_EQ(rig.Project().GetSourceImageByID(1, &heldSource), Fundal::kOk);
+    VantorLib::IVantorVectors* held = nullptr;
+    EXPECT_EQ(Fundal::TRefPtr<VantorLib::IVantorSrcImage>::Adopt(heldSource)->GetVectors(&held), Fundal::kOk);
+    return Fundal::TRefPtr<VantorLib::IVantorVectors>::Adopt(held);
+  };
+  const auto hatchAssociative = [&] {
+    const auto vectors = vectorsOfPhoto();
+    VantorLib::VantorVectorUniqueID_Dymmy id = 0;
+    VantorLib::IVantorVector* held = nullptr;
+    EXPECT_EQ(vectors->UniqueIDOfVectorByCode("H", &id), Fundal::kOk);
+    EXPECT_EQ(vectors->GetVectorByUniqueID(id, &held), Fundal::kOk);
+    const auto vector = Fundal::TRefPtr<VantorLib::IVantorVector>::Adopt(held);
+    auto* hatch = Fundal::CastTo<VantorLib::IVantorVectorHatch, VantorLib::IVantorVectorHatchImp>(vector.get());
+    return hatch != nullptr && hatch->IsAssociative() == Fundal::kOk;
+  };
+  {
+    VantorLib::IVantorSrcImage* heldSource = nullptr;
+    ASSERT_EQ(rig.Project().GetSourceImageByID(1, &heldSource), Fundal::kOk);
+    const auto source = Fundal::TRefPtr<VantorLib::IVantorSrcImage>::Adopt(heldSource);
+    AddFigure(*source.get(), VantorLib::kVectorPolygon, "OUT-1", {{1, 1}, {9, 1}, {9, 7}});
+    AddFigure(*source.get(), VantorLib::kVectorPolygon, "OUT-2", {{2, 2}, {5, 2}, {5, 5}});
+    AddFigure(*source.get(), VantorLib::kVectorHatch, "H", {});
+    const auto vectors = vectorsOfPhoto();
+    VantorLib::VantorVectorUniqueID_Dymmy hatchId = 0, first = 0, second = 0;
+    ASSERT_EQ(vectors->UniqueIDOfVectorByCode("H", &hatchId), Fundal::kOk);
+    ASSERT_EQ(vectors->UniqueIDOfVectorByCode("OUT-1", &first), Fundal::kOk);
+    ASSERT_EQ(vectors->UniqueIDOfVectorByCode("OUT-2", &second), Fundal::kOk);
+    VantorLib::IVantorVector* held = nullptr;
+    ASSERT_EQ(vectors->GetVectorByUniqueID(hatchId, &held), Fundal::kOk);
+    const auto vector = Fundal::TRefPtr<VantorLib::IVantorVector>::Adopt(held);
+    auto* hatch = Fundal::CastTo<VantorLib::IVantorVectorHatch, VantorLib::IVantorVectorHatchImp>(vector.get());
+    ASSERT_NE(hatch, nullptr);
+    ASSERT_EQ(hatch->SetIsAssociative(1), Fundal::kOk);
+    ASSERT_EQ(hatch->AddPathVector(first, 0, nullptr), Fundal::kOk);
+    ASSERT_EQ(hatch->AddPathVector(second, 0, nullptr), Fundal::kOk);
+    // Deleted, the outline leaves the hatch associative until the next edit of the others.
+    ASSERT_EQ(vectors->DeleteVectorByUniqueID(second), Fundal::kOk);
+  }
+  ASSERT_TRUE(hatchAssociative());
+  ASSERT_EQ(rig.Window().SavePrj(false), 1);
+  SpoilGeoreferences(rig.PrjFolder() + "site.vpj", 1, 3e15, std::nullopt);
+
+  rig.dialogs.ExpectMessageBox(Win32::IDOK);
+  rig.ReopenThroughMainWindow();
+  const std::string reason = " " + GetAppMessage(2310);
+  EXPECT_EQ(rig.BoxTexts(), std::vector<std::string>{"#4459\n\n#4457 " + rectPath + reason + "\n" +
+                                                     Msg(21520, {photo, "H"}) + "\n\n#4460"});
+  EXPECT_FALSE(Georeferenced(rig.Project(), 1, cmp));
+  EXPECT_FALSE(hatchAssociative());
+  uint32_t figures = 0;
+  vectorsOfPhoto()->GetCount(&figures);
+  EXPECT_EQ(figures, 2u);
+
+  rig.Project().SetModified(1);
+  ASSERT_EQ(rig.Window().SavePrj(false), 1);
+  rig.ReopenThroughMainWindow();
+  EXPECT_EQ(rig.BoxTexts().size(), 1u);
+  EXPECT_FALSE(hatchAssociative());
 }
 
 // The first `count` markers, each held once, replaced by `value` in one pass over the file.

@@ -181,10 +181,17 @@ uint32_t FiguresOfFile(const std::string& path) {
   return count;
 }
 
-// The save's window's clock (see TProgressClock).
+// The save's window's clock (see TProgressClock). It counts its readings until the window is there:
+// each report of the save reads it once, so stepping it by a few hundred milliseconds a reading makes
+// the disk a slow one.
 class TSavingClock : public VantorTesting::TProgressClock {
 public:
   explicit TSavingClock(uint32_t stepMs) : TProgressClock([] { return SaveProjectWaitDialog.data(); }, stepMs, 0) {}
+  uint32_t NowMs() override {
+    if (SaveProjectWaitDialog.data() == nullptr) ++readsWithoutWindow;
+    return TProgressClock::NowMs();
+  }
+  int readsWithoutWindow = 0;
 };
 
 // What the save's progress window shows each time it paints another phase.
@@ -207,18 +214,20 @@ protected:
 
 // A save of a project of 7 MB within a second shows nothing; one that takes longer (a slow disk: 6 to
 // 8 seconds with nothing shown) shows the progress window after that second, over a disabled main
-// window: the file written with its share of the file it replaces growing, then the disk taking it
-// with a busy bar, never a cancel; then the window goes, and the project is saved whole. Where the disk
-// gives the file no second name (FAT, some network disks) its backup is a copy, made first: 8 s for a
-// 90 MB project with no window and the main window frozen; it is a step of the window with its share,
-// the window painted as it goes.
+// window: the file it replaces read (to tell whether another program saved over it) with its share,
+// the file written with its share of the file it replaces growing, then the disk taking it with a busy
+// bar, never a cancel; then the window goes, and the project is saved whole. Where the disk gives the
+// file no second name (FAT, some network disks) its backup is a copy, made first: 8 s for a 90 MB
+// project with no window and the main window frozen; it is a step of the window with its share, the
+// window painted as it goes. The reading came first with no window at all (3 to 6 s on a slow disk):
+// now the window shows at the first report after the save's first second, while it reads.
 TEST(TProjectFormSavePrj, ASaveLongerThanASecondShowsItsProgress) {
   const struct {
     const char* name;
     bool secondNames;
     std::vector<std::string> phases; // as painted, in order
-  } cases[] = {{"SecondNames", true, {"#21702 site.vpj", "#21703 site.vpj"}},
-               {"NoHardLinks", false, {"#22301 site.vpj", "#21702 site.vpj", "#21703 site.vpj"}}};
+  } cases[] = {{"SecondNames", true, {"#21710 site.vpj", "#21702 site.vpj", "#21703 site.vpj"}},
+               {"NoHardLinks", false, {"#21710 site.vpj", "#22301 site.vpj", "#21702 site.vpj", "#21703 site.vpj"}}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::optional<Fundal::Testing::TFileSystemFaultScope> fault;
@@ -258,6 +267,8 @@ TEST(TProjectFormSavePrj, ASaveLongerThanASecondShowsItsProgress) {
     std::vector<std::string> phases;
     for (const auto& seen : painted.seen) phases.push_back(seen.phase);
     EXPECT_EQ(phases, c.phases);
+    // The reading at the start, the second's first report past it, and the one that made the window.
+    EXPECT_LE(slow.readsWithoutWindow, 1 + 1000 / 300 + 1);
     for (const auto& [phase, shown] : shares) {
       SCOPED_TRACE(phase);
       ASSERT_GE(shown.size(), 2u);

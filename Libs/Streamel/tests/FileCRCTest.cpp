@@ -6,9 +6,11 @@
 #include "Streamel/CRC32.h"
 #include "StreamelFixtures.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -44,6 +46,29 @@ TEST(CalcFileCRC, EqualsOnePassOverTheBytes) {
     uint32_t crc = 99;
     EXPECT_EQ(CalcFileCRC(dir.File("a").c_str(), &crc), kOk);
     EXPECT_EQ(crc, ReferenceCRC32(bytes));
+  }
+}
+
+// A reader of a large file on a slow disk hears of each block as it is read, the share growing to the
+// whole file, and the checksum is the same as without an observer.
+TEST(CalcFileCRCWithProgress, AnObserverHearsOfEachBlockRead) {
+  TTempDir dir;
+  for (size_t size : kSizes) {
+    SCOPED_TRACE(size);
+    const std::string bytes = PseudoRandomBytes(size, static_cast<uint32_t>(size) + 3);
+    WriteFileBytes(dir.File("a"), bytes);
+    std::vector<uint64_t> heard;
+    uint32_t crc = 99;
+    EXPECT_EQ(CalcFileCRCWithProgress(dir.File("a").c_str(), &crc,
+                                      [&](uint64_t done, uint64_t total) {
+                                        EXPECT_EQ(total, size);
+                                        heard.push_back(done);
+                                      }),
+              kOk);
+    EXPECT_EQ(crc, ReferenceCRC32(bytes));
+    std::vector<uint64_t> blocks;
+    for (size_t done = 0; done < size;) blocks.push_back(done = std::min(size, done + kCRCBlockSize));
+    EXPECT_EQ(heard, blocks);
   }
 }
 

@@ -273,6 +273,8 @@ TEST(ProjectFileRoundTrip, ZeroValuesOfValueListsAreKept) {
   VS_CMPIMAGE* rect = nullptr;
   ASSERT_EQ(project->GetCmpImageRecByID(1, 1, &rect, nullptr), kOk);
   rect->bkColors->Append(nullptr, nullptr);
+  // The associative hatch names a figure of identifier 0 (a name of no figure would be dropped).
+  VectorsOf(Source(*project, 1).image)[0]->uniqueId = 0;
   VectorsOf(Source(*project, 1).image)[16]->hatch.boundary->Append(nullptr, nullptr);
   ASSERT_EQ(colours(*project).back(), 0u);
   ASSERT_EQ(boundary(*project), (std::vector<uintptr_t>{2, 5, 9, 0}));

@@ -145,6 +145,62 @@ TEST(ProjectFileLoad, NonFiniteGeoreferenceIsLeftOutAndNamed) {
   EXPECT_TRUE(Georeferenced(*Rectified(*reopened, built.sourceId, built.secondId, hold)));
 }
 
+// A georeference whose residual error an earlier version saved past 1E15 (it judged the errors only for
+// being finite) is left out and named as any number past the limit is; the image and the rest of the
+// project are kept, an error at the limit stays, and a save writes none of it again.
+TEST(ProjectFileLoad, GeoreferenceErrorsPastTheLimitAreLeftOutAndNamed) {
+  TPrjTempDir dir;
+  TTwoRectified built;
+  const std::string path = dir.File("old.vpr");
+  ASSERT_EQ(built.project->SaveToFile(path.c_str(), 0), kOk);
+  const Bytes saved = ReadBytes(path);
+  // The first image's stored record, its four errors from 16.
+  const size_t record = FindChunk(saved, "RRoT").offset + PrjFormat::kStdHeaderSize + 12;
+  ASSERT_EQ(U32At(saved, record - 8), built.firstId);
+  const struct {
+    const char* name;
+    size_t at;
+    double value;
+    bool kept;
+  } kCases[] = {{"FirstErrorPastTheLimit", record + 16, 3e15, false},
+                {"LastErrorAbsurd", record + 40, 1e300, false},
+                {"NegativeErrorPastTheLimit", record + 24, -3e15, false},
+                {"ErrorAtTheLimit", record + 16, 1e15, true}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Bytes bytes = saved;
+    PutF64At(bytes, c.at, c.value);
+    WriteBytes(path, bytes);
+    PrjPtr loaded = MakeCodecProject();
+    ASSERT_EQ(loaded->LoadFromFile(path.c_str(), nullptr), kOk);
+    const auto omissions = loaded->TakeLoadOmissions();
+    if (c.kept) {
+      EXPECT_TRUE(omissions.empty());
+    } else {
+      ASSERT_EQ(omissions.size(), 1u);
+      EXPECT_EQ(omissions[0].srcImageId, built.sourceId);
+      EXPECT_EQ(omissions[0].cmpImageId, built.firstId);
+      EXPECT_EQ(omissions[0].part, IVantorProjectImp::kOmittedGeoreference);
+      EXPECT_EQ(omissions[0].reason, kRotoTransNotFinite);
+    }
+    const auto expectOpened = [&](IVantorProjectImp& project) {
+      CmpImageRef hold;
+      EXPECT_EQ(Georeferenced(*Rectified(project, built.sourceId, built.firstId, hold)), c.kept);
+      EXPECT_TRUE(Georeferenced(*Rectified(project, built.sourceId, built.secondId, hold)));
+      uint32_t count = 0;
+      Rectified(project, built.sourceId, built.firstId, hold)->GetGCPointCount(&count);
+      EXPECT_EQ(count, 1u);
+    };
+    expectOpened(*loaded);
+    const std::string again = dir.File("again.vpr");
+    ASSERT_EQ(loaded->SaveToFile(again.c_str(), 0), kOk);
+    PrjPtr reopened = MakeCodecProject();
+    ASSERT_EQ(reopened->LoadFromFile(again.c_str(), nullptr), kOk);
+    EXPECT_TRUE(reopened->TakeLoadOmissions().empty());
+    expectOpened(*reopened);
+  }
+}
+
 // A scale of 0 stored by the old writer (a known length of 1e-320) maps nothing back.
 TEST(ProjectFileLoad, ZeroScaleGeoreferenceIsLeftOutAndNamed) {
   TPrjTempDir dir;
@@ -251,40 +307,44 @@ TEST(ProjectFileLoad, StoredNumbersTheImageCannotUseAreLeftOutAndNamed) {
 }
 
 // A bilinear map an earlier version fitted at survey coordinates, its separately fitted inverse
-// (which the file keeps) 100 px off: world to image now inverts the map itself, and the image opens
-// georeferenced, both ways right.
+// (which the file keeps) 100 px off, or with a term past 1E15 as the inverse of a small object's map far
+// from the origin has: world to image now inverts the map itself, and the image opens georeferenced,
+// both ways right. A coefficient is judged by where the map puts the image's points, not by its size.
 TEST(ProjectFileLoad, AnOldBilinearMapAtSurveyCoordinatesOpensRightBothWays) {
-  TPrjTempDir dir;
-  TTwoRectified built;
-  CmpImageRef hold;
-  IVantorRectifiedImage& second = *Rectified(*built.project, built.sourceId, built.secondId, hold);
-  Pictal::GfxRotoTransStreamableCoeffs coeffs{};
-  coeffs.size = sizeof coeffs;
-  coeffs.mode = 3;
-  // X = 5e5 + 1e-4 x, Y = 5e6 - 1e-4 y: 0.4 m across the corners; the stored inverse 100 px off.
-  const double c[16] = {5e5, 1e-4, 0, 0, 5e6, 0, -1e-4, 0, -5e9 + 100, 1e4, 0, 0, 5e10, 0, -1e4, 0};
-  std::copy(std::begin(c), std::end(c), coeffs.coeffs);
-  Pictal::IGfxRotoTransImp* made = new Pictal::IGfxRotoTransImp();
-  ASSERT_EQ(made->InitFromStreamableCoeffs(&coeffs), kOk);
-  ASSERT_EQ(second.SetRotoTrans(made), kOk);
-  made->Release();
-  const std::string path = dir.File("old.vpr");
-  ASSERT_EQ(built.project->SaveToFile(path.c_str(), 0), kOk);
-  PrjPtr loaded = MakeCodecProject();
-  ASSERT_EQ(loaded->LoadFromFile(path.c_str(), nullptr), kOk);
-  EXPECT_TRUE(loaded->TakeLoadOmissions().empty());
-  IVantorRectifiedImage& opened = *Rectified(*loaded, built.sourceId, built.secondId, hold);
-  Pictal::IGfxRotoTrans* rt = nullptr;
-  ASSERT_EQ(opened.GetRotoTrans(&rt), kOk);
-  ASSERT_NE(rt, nullptr);
-  for (const Fundal::T_POINT2D& corner : {Fundal::T_POINT2D{0, 0}, Fundal::T_POINT2D{4000, 3000}}) {
-    Fundal::T_POINT2D world{}, back{};
-    EXPECT_EQ(rt->ApplyRotoTrans(&corner, &world), kOk);
-    EXPECT_EQ(rt->ApplyRotoTransInv(&world, &back), kOk);
-    EXPECT_NEAR(back.x, corner.x, 1e-4);
-    EXPECT_NEAR(back.y, corner.y, 1e-4);
+  for (const double inverseConstant : {-5e9 + 100, -3e15}) {
+    SCOPED_TRACE(inverseConstant);
+    TPrjTempDir dir;
+    TTwoRectified built;
+    CmpImageRef hold;
+    IVantorRectifiedImage& second = *Rectified(*built.project, built.sourceId, built.secondId, hold);
+    Pictal::GfxRotoTransStreamableCoeffs coeffs{};
+    coeffs.size = sizeof coeffs;
+    coeffs.mode = 3;
+    // X = 5e5 + 1e-4 x, Y = 5e6 - 1e-4 y: 0.4 m across the corners.
+    const double c[16] = {5e5, 1e-4, 0, 0, 5e6, 0, -1e-4, 0, inverseConstant, 1e4, 0, 0, 5e10, 0, -1e4, 0};
+    std::copy(std::begin(c), std::end(c), coeffs.coeffs);
+    Pictal::IGfxRotoTransImp* made = new Pictal::IGfxRotoTransImp();
+    ASSERT_EQ(made->InitFromStreamableCoeffs(&coeffs), kOk);
+    ASSERT_EQ(second.SetRotoTrans(made), kOk);
+    made->Release();
+    const std::string path = dir.File("old.vpr");
+    ASSERT_EQ(built.project->SaveToFile(path.c_str(), 0), kOk);
+    PrjPtr loaded = MakeCodecProject();
+    ASSERT_EQ(loaded->LoadFromFile(path.c_str(), nullptr), kOk);
+    EXPECT_TRUE(loaded->TakeLoadOmissions().empty());
+    IVantorRectifiedImage& opened = *Rectified(*loaded, built.sourceId, built.secondId, hold);
+    Pictal::IGfxRotoTrans* rt = nullptr;
+    ASSERT_EQ(opened.GetRotoTrans(&rt), kOk);
+    ASSERT_NE(rt, nullptr);
+    for (const Fundal::T_POINT2D& corner : {Fundal::T_POINT2D{0, 0}, Fundal::T_POINT2D{4000, 3000}}) {
+      Fundal::T_POINT2D world{}, back{};
+      EXPECT_EQ(rt->ApplyRotoTrans(&corner, &world), kOk);
+      EXPECT_EQ(rt->ApplyRotoTransInv(&world, &back), kOk);
+      EXPECT_NEAR(back.x, corner.x, 1e-4);
+      EXPECT_NEAR(back.y, corner.y, 1e-4);
+    }
+    rt->Release();
   }
-  rt->Release();
 }
 
 }  // namespace

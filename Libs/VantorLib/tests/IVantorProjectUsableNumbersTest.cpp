@@ -22,6 +22,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
 #include <limits>
 #include <map>
@@ -430,6 +431,179 @@ TEST(ProjectFileLoad, EachFailingAllocationOfALoadThatLeavesOutAnswersOutOfMemor
     uint32_t count = 0;
     project->GetSourceImageCount(&count);
     return answer == kOk || count == 0 ? answer : Fundal::kFailed;
+  });
+}
+
+// -- A hatch's link to its outlines ------------------------------------------------------------------------
+
+// A drawing of three outlines (unique identifiers 1 to 3, codes "O1" to "O3") and an associative hatch
+// "H" whose boundary names them, its path of five vertices.
+ProjectPtr HatchedProject() {
+  ProjectPtr project = MakeProject();
+  AddSource(*project);
+  VS_SRCIMAGE* photo = nullptr;
+  EXPECT_EQ(project->GetSrcImageRecByID(1, &photo, nullptr), kOk);
+  IVantorVectorsImp& vectors = *photo->image.vectors;
+  for (const char* code : {"O1", "O2", "O3"})
+    AddVectorRecord(vectors, kVectorPolygon, code, {{0, 0}, {4, 0}, {4, 3}});
+  VS_VANTORVECTOR& hatch =
+      AddVectorRecord(vectors, kVectorHatch, "H", {{0, 0}, {4, 0}, {4, 3}, {1, 1}, {2, 1}});
+  hatch.hatch.flags = kHatchAssociative;
+  for (const uintptr_t id : {1u, 2u, 3u}) hatch.hatch.boundary->Append(reinterpret_cast<void*>(id), nullptr);
+  project->SetModified(0);
+  return project;
+}
+
+// The hatch "H" as the photo's drawing holds it: associative or not, the figures its boundary names,
+// its vertices.
+struct THatchLink {
+  bool associative = false;
+  std::vector<uint32_t> names;
+  uint32_t vertices = 0;
+  bool operator==(const THatchLink&) const = default;
+};
+
+// The hatch "H" of the photo's drawing; null when there is none.
+VS_VANTORVECTOR* Hatch(IVantorProjectImp& project) {
+  VS_SRCIMAGE* photo = nullptr;
+  VS_VANTORVECTOR* found = nullptr;
+  if (project.GetSrcImageRecByID(1, &photo, nullptr) != kOk || photo->image.vectors->Records() == nullptr)
+    return found;
+  Contara::ForEachRecord<VS_VANTORVECTOR>(photo->image.vectors->Records(), [&](VS_VANTORVECTOR& vector) {
+    if (std::strcmp(vector.code, "H") == 0) found = &vector;
+  });
+  return found;
+}
+
+THatchLink HatchOf(IVantorProjectImp& project) {
+  THatchLink link;
+  const VS_VANTORVECTOR* hatch = Hatch(project);
+  EXPECT_NE(hatch, nullptr);
+  if (hatch == nullptr) return link;
+  link.associative = (hatch->hatch.flags & kHatchAssociative) != 0;
+  Contara::IPtrList& boundary = *hatch->hatch.boundary;
+  Contara::TPtrListNodeType_Dummy* node = nullptr;
+  for (boundary.GetFirst(&node); node != nullptr; boundary.GetNext(node, &node)) {
+    void* name = nullptr;
+    boundary.GetDataEx(node, &name);
+    link.names.push_back(uint32_t(reinterpret_cast<uintptr_t>(name)));
+  }
+  link.vertices = uint32_t(CountOf(hatch->vertices));
+  return link;
+}
+
+// The offset of the hatch's block in a saved file: its pattern name (empty), angle, scale, fill mode,
+// the associative word at 84, the count at 88 and the names from 92; found by the names 1, 2, 3.
+size_t HatchBlock(const Bytes& bytes) {
+  for (size_t i = 0; i + 104 <= bytes.size(); ++i)
+    if (U32At(bytes, i) == 3 && U32At(bytes, i + 4) == 1 && U32At(bytes, i + 8) == 2 &&
+        U32At(bytes, i + 12) == 3)
+      return i - 88;
+  ADD_FAILURE() << "no hatch block";
+  return 0;
+}
+
+// The first vertex's image x of the outline `code` in a saved file: its element's record holds the code
+// at 20, and the vertices follow the 560-byte record.
+size_t FirstVertexOf(const Bytes& bytes, const char (&code)[3]) {
+  for (size_t i = 20; i + 3 <= bytes.size(); ++i)
+    if (std::memcmp(bytes.data() + i, code, 3) == 0 && U32At(bytes, i - 20) == uint32_t(kVectorPolygon))
+      return i - 20 + 560;
+  ADD_FAILURE() << "no outline " << code;
+  return 0;
+}
+
+// An associative hatch follows the figures its boundary names; a project file whose hatch names a figure
+// the drawing does not hold (deleted before the save, left out for its numbers, or never there) opens
+// with those names dropped and the hatch no longer associative, where it was drawn, and named by its
+// code; saved again, it opens without a note. A hatch that is not associative is left as it is: a copy
+// keeps the names of the outlines it was copied with.
+TEST(ProjectFileLoad, AHatchLinkedToAFigureNotInItsDrawingIsNoLongerAssociativeAndNamed) {
+  const auto names = [](Bytes& bytes, bool associative, std::vector<uint32_t> ids) {
+    const size_t block = HatchBlock(bytes);
+    PutU32At(bytes, block + 84, associative ? 1 : 0);
+    for (size_t k = 0; k < ids.size(); ++k) PutU32At(bytes, block + 92 + 4 * k, ids[k]);
+  };
+  const struct {
+    const char* name;
+    std::function<void(IVantorProjectImp&)> edit;  // of the model before the save
+    std::function<void(Bytes&)> patch;             // of the saved bytes
+    THatchLink opened;
+    std::vector<uint32_t> notes;  // the parts named, in order
+  } kCases[] = {
+      {"EveryOutlineThere", {}, {}, {true, {1, 2, 3}, 5}, {}},
+      {"AnOutlineDeletedBeforeTheSave",
+       [](IVantorProjectImp& project) {
+         VS_SRCIMAGE* photo = nullptr;
+         ASSERT_EQ(project.GetSrcImageRecByID(1, &photo, nullptr), kOk);
+         ASSERT_EQ(photo->image.vectors->DeleteVectorByUniqueID(2), kOk);
+       },
+       {}, {false, {1, 3}, 5}, {IVantorProjectImp::kOmittedHatchLink}},
+      {"ANameNoFigureEverHad", {}, [&](Bytes& bytes) { names(bytes, true, {1, 2, 999}); }, {false, {1, 2}, 5},
+       {IVantorProjectImp::kOmittedHatchLink}},
+      {"AnOutlineLeftOutForItsNumbers", {},
+       [](Bytes& bytes) {
+         const double nan = std::numeric_limits<double>::quiet_NaN();
+         std::memcpy(bytes.data() + FirstVertexOf(bytes, "O3"), &nan, 8);
+       },
+       {false, {1, 2}, 5}, {IVantorProjectImp::kOmittedVector, IVantorProjectImp::kOmittedHatchLink}},
+      {"NotAssociative", {}, [&](Bytes& bytes) { names(bytes, false, {1, 2, 999}); }, {false, {1, 2, 999}, 5},
+       {}},
+  };
+  TPrjTempDir dir;
+  const std::string path = dir.File("hatched.vpr");
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ProjectPtr made = HatchedProject();
+    if (c.edit) c.edit(*made);
+    ASSERT_EQ(made->SaveToFile(path.c_str(), 0), kOk);
+    if (c.patch) {
+      Bytes bytes = ReadBytes(path);
+      c.patch(bytes);
+      WriteBytes(path, bytes);
+    }
+    ProjectPtr loaded = MakeProject();
+    ASSERT_EQ(loaded->LoadFromFile(path.c_str(), nullptr), kOk);
+    std::vector<uint32_t> parts;
+    for (const Omission& omission : loaded->TakeLoadOmissions()) {
+      parts.push_back(omission.part);
+      if (omission.part != IVantorProjectImp::kOmittedHatchLink) continue;
+      EXPECT_EQ(omission.srcImageId, 1u);
+      EXPECT_EQ(omission.cmpImageId, kOnPhoto);
+      EXPECT_EQ(std::string(omission.code), "H");
+      EXPECT_EQ(omission.vectorKind, kVectorHatch);
+    }
+    EXPECT_EQ(parts, c.notes);
+    EXPECT_EQ(HatchOf(*loaded), c.opened);
+
+    const std::string again = dir.File("again.vpr");
+    ASSERT_EQ(loaded->SaveToFile(again.c_str(), 0), kOk);
+    ProjectPtr reopened = MakeProject();
+    ASSERT_EQ(reopened->LoadFromFile(again.c_str(), nullptr), kOk);
+    EXPECT_TRUE(reopened->TakeLoadOmissions().empty());
+    EXPECT_EQ(HatchOf(*reopened), c.opened);
+  }
+}
+
+// Each single allocation of a load that drops a hatch's link fails with kOutOfMemory, nothing thrown or
+// leaked.
+TEST(ProjectFileLoad, EachFailingAllocationOfALoadThatDropsAHatchLinkAnswersOutOfMemory) {
+  TPrjTempDir dir;
+  const std::string path = dir.File("hatched.vpr");
+  {
+    ProjectPtr made = HatchedProject();
+    VS_SRCIMAGE* photo = nullptr;
+    ASSERT_EQ(made->GetSrcImageRecByID(1, &photo, nullptr), kOk);
+    ASSERT_EQ(photo->image.vectors->DeleteVectorByUniqueID(2), kOk);
+    ASSERT_EQ(made->SaveToFile(path.c_str(), 0), kOk);
+  }
+  ProjectPtr project = MakeProject();
+  Fundal::Testing::ExpectFailureAnswersWhenAnyAllocationFailsAfter([&] { project = MakeProject(); }, [&] {
+    const int32_t answer = project->LoadFromFile(path.c_str(), nullptr);
+    // A load that answers success has dropped the link (the check allocates nothing).
+    const VS_VANTORVECTOR* hatch = answer == kOk ? Hatch(*project) : nullptr;
+    const bool linked = hatch == nullptr || (hatch->hatch.flags & kHatchAssociative) != 0;
+    return answer == kOk && linked ? Fundal::kFailed : answer;
   });
 }
 

@@ -294,6 +294,12 @@ TEST(VantorRotoTransJudge, NamesWhatMakesAMapUnusable) {
       {"NaN scale", kNaN, 0.02, 0.0, {}, kRotoTransNotFinite},
       {"infinite scale", 0.01, kInf, 0.0, {}, kRotoTransNotFinite},
       {"NaN error", 0.01, 0.02, kNaN, {}, kRotoTransNotFinite},
+      // An error is judged as any stored number is, within 1E15; a coefficient by where it puts the
+      // image's points.
+      {"an error of 1e15", 0.01, 0.02, 1e15, {{0, 0}, {5000, 4000}}, kRotoTransSound},
+      {"an error past 1e15", 0.01, 0.02, 3e15, {}, kRotoTransNotFinite},
+      {"an absurd error", 0.01, 0.02, 1e300, {}, kRotoTransNotFinite},
+      {"a scale past 1e15", 0.01, -3e15, 0.0, {{0, 0}, {5000, 4000}}, kRotoTransOutOfRange},
       {"zero scale", 0.0, 0.02, 0.0, {}, kRotoTransScaleNotNormal},
       {"subnormal scale", 1e-320, 0.02, 0.0, {}, kRotoTransScaleNotNormal},
       {"a pixel past 1e15 m", 1e12, 1e12, 0.0, {{0, 0}, {5000, 0}}, kRotoTransOutOfRange},
