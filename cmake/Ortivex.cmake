@@ -65,6 +65,14 @@ function(ortivex_test_code target)
   endif()
 endfunction()
 
+# Every source of a test binary parses GoogleTest's header, which costs more than many a test source's own
+# code: a precompiled header per test binary takes a third off the test build. `ARGN` adds headers the
+# binary's sources share (Qt's for the program's tests).
+function(ortivex_test_pch target)
+  target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <algorithm> <cmath> <cstdint> <cstring>
+                            <functional> <memory> <string> <vector> ${ARGN})
+endfunction()
+
 # ortivex_test_shards(Target SHARDS n [FILTER pattern] [ENVIRONMENT var=value...]): CTest entries
 # <Target>.<i>of<n>, each running one GoogleTest shard of the binary. A process per test would spend most
 # of the run starting processes under the sanitizers; a few shards per binary keep the cores busy. The
@@ -101,6 +109,7 @@ function(ortivex_tests name)
   add_executable(${name}Tests ${ARG_SOURCES})
   target_link_libraries(${name}Tests PRIVATE ${name} ${ARG_LINKS} GTest::gtest GTest::gmock GTest::gtest_main)
   ortivex_test_code(${name}Tests)
+  ortivex_test_pch(${name}Tests)
   target_compile_definitions(${name}Tests PRIVATE
                              ORTIVEX_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data")
   ortivex_test_shards(${name}Tests SHARDS "${ARG_SHARDS}")

@@ -2,8 +2,12 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <sstream>
 #include <utility>
+
+#include <unistd.h>
 
 #include <QLabel>
 #include <QMdiArea>
@@ -137,10 +141,46 @@ void TProjectWindowRig::DeleteMainWindow() {
   window_ = nullptr;
 }
 
+namespace {
+
+// The pictures `gm` made in this run, by its arguments and the file's extension (which chooses the
+// format). Starting `gm` costs more than most tests that call for a picture, so each is made once and
+// copied after. The folder belongs to the process that made it: a forked test's child leaves it.
+class TMadePictures {
+public:
+  TMadePictures() : owner_(::getpid()) {}
+  ~TMadePictures() {
+    if (::getpid() == owner_) folder_.reset();
+    else static_cast<void>(folder_.release());
+  }
+  TMadePictures(const TMadePictures&) = delete;
+  TMadePictures& operator=(const TMadePictures&) = delete;
+
+  void Make(const std::string& gmArguments, const std::string& path) {
+    if (!folder_) folder_ = std::make_unique<OrtivexTest::TTempFolder>();
+    const std::string key = gmArguments + " " + std::filesystem::path(path).extension().string();
+    auto [made, first] = made_.try_emplace(key, folder_->File(std::to_string(made_.size()) +
+                                                              std::filesystem::path(path).extension().string()));
+    std::error_code error;
+    if (first || !std::filesystem::exists(made->second)) {
+      CommandOutput("gm convert " + gmArguments + " '" + made->second + "'");
+    }
+    std::filesystem::copy_file(made->second, path, std::filesystem::copy_options::overwrite_existing, error);
+    if (error) ADD_FAILURE() << "copying the picture " << made->second << " to " << path << ": " << error.message();
+  }
+
+private:
+  pid_t owner_;
+  std::unique_ptr<OrtivexTest::TTempFolder> folder_;
+  std::map<std::string, std::string> made_;
+};
+
+} // namespace
+
 std::string TProjectWindowRig::MakeImage(const std::string& path, int width, int height, const std::string& colour) {
+  static TMadePictures pictures;
   std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-  CommandOutput("gm convert -size " + std::to_string(width) + "x" + std::to_string(height) + " xc:" + colour + " '" +
-                path + "'");
+  pictures.Make("-size " + std::to_string(width) + "x" + std::to_string(height) + " xc:" + colour, path);
   return path;
 }
 
