@@ -8,6 +8,13 @@
 // Paper has no exclusive-or or "not" mode: while printing, the highlight pens, the text boxes and the
 // handles draw in copy mode.
 //
+// What can be drawn is the target's reach (ZoomedFrame.h): with a list all its window can scroll to, on a
+// canvas its pixels. Every figure is cut to it in doubles before its points become integers: a line
+// keeps its part there in its direction, a circle or arc larger than the reach walks only its stretches
+// in it (in the steps its count rules give), a text is drawn only where it can reach in, a hatch's paths
+// are cut to it. So a figure of any size costs the view's work, never its own, and a cut figure's
+// group keeps in its box the part of the figure's box in the reach (where picks look for it).
+//
 // The owner fills the parameter record and keeps it alive as long as the target; the target keeps only
 // its address and reads it at every call, so fields may change between calls. Nothing is owned.
 #pragma once
@@ -17,6 +24,7 @@
 
 #include "imagewindows/DrawTargetShapes.h"
 #include "imagewindows/TImageWindowDrawTarget.h"
+#include "imagewindows/ZoomedFrame.h"
 
 namespace GdiCanvas {
 class TGdiCanvas;
@@ -119,6 +127,27 @@ private:
   // The canvas pen for drawing flags bits 0-2 (0 normal, 1 highlighted); `point` draws width 0.
   void PreparePen(GdiCanvas::TGdiCanvas& canvas, uint32_t flags, bool point) const;
   int32_t DrawFigure(const Fundal::T_IPOINT2D* points, std::size_t count, uint32_t flags);
+  // What can be drawn, in device points: with a list all its window can scroll to (ZoomedReach), on a
+  // canvas its pixels grown by `around` (PixelsReach); nothing without either.
+  Fundal::T_RECT2D Reach(double around = kPenReach) const;
+  // The polyline of device points cut to the reach (on a canvas to kLineReach around it), each run drawn
+  // with DrawFigure.
+  int32_t DrawInReach(const Fundal::T_POINT2D* points, std::size_t count, uint32_t flags);
+  // With a list: the open group's box takes in the part of `figureBox` in the reach.
+  void WidenGroup(const Fundal::T_RECT2D& figureBox);
+  // A circle of entity space and its device image c + u cos t + v sin t at the entity angle t (exact
+  // for the affine maps the window and the page draw through).
+  struct TDeviceArc {
+    Fundal::T_POINT2D centre;
+    double radius;
+    Fundal::T_POINT2D c, u, v;
+  };
+  int32_t DeviceArc(const Fundal::T_POINT2D& centre, double radius, TDeviceArc* out);
+  // Walks the stretches of the arc from `startRad` over `sweepRad` that lie in the reach.
+  int32_t WalkStretches(const TDeviceArc& arc, double startRad, double sweepRad, double step,
+                        const Fundal::T_POINT2D* last, uint32_t flags);
+  int32_t CanvasArcInReach(const Fundal::T_POINT2D& start, const Fundal::T_POINT2D& end,
+                           const Fundal::T_POINT2D& onArc, double deviceRadius, uint32_t flags);
   // The device radius of a circle: the distance of the device points of centre and centre + (r, r)
   // over sqrt 2.
   int32_t DeviceRadius(const Fundal::T_POINT2D& centre, double radius, double* out);
@@ -140,7 +169,7 @@ private:
   char lineStyle_[256] = {};
   uint8_t canvasPenStyle_ = 0;
   std::vector<Fundal::T_IPOINT2D> scratch_; // the points of one circle or arc
-  THatchOnCanvas hatch_;                     // the hatch being collected for a canvas
+  THatchOnCanvas hatch_;                     // the hatch being collected, in device points
 };
 
 } // namespace Vantor
