@@ -3,7 +3,8 @@
 // - colours are COLORREF values 0x00BBGGRR;
 // - a line omits its last pixel, and a polyline draws each shared vertex once; a line reaching beyond
 //   the target costs only the pixels it crosses there, wherever its ends lie in the integers;
-// - Rectangle and Ellipse (left, top, right, bottom) cover left..right-1 and top..bottom-1;
+// - Rectangle and Ellipse (left, top, right, bottom) cover left..right-1 and top..bottom-1; a
+//   rectangle's sides beyond the target are brought to its edge, where they are out of sight;
 // - Arc runs counter-clockwise from the ray through the start point to the ray through the end point;
 // - pens of width 0 or 1 are one pixel wide, with the dash patterns 18-6, 3-3, 9-6-3-6 and
 //   9-3-3-3-3-3 in pixels; wider pens are solid with round ends;

@@ -145,7 +145,8 @@ double BandSeconds(uint32_t kind, double size) {
   request.flags = Gestra::kToolDrawFlagDraw;
   double slowest = 0;
   for (int k = 0; k < 20; ++k) {
-    const T_POINT2D cursor{100.0 + 80 * k, 200.0 + 40 * k};
+    // Window pixels (100 + 80 k, 100 + 40 k): the image's y runs up from its lower edge, 3000 pixels below.
+    const T_POINT2D cursor{100.0 + 80 * k, VantorBench::kSceneHeight - 100.0 - 40 * k};
     const T_POINT2D far{cursor.x + size * std::cos(0.3 + k), cursor.y + size * std::sin(0.3 + k)};
     request.p1.logic = far;
     request.p2.logic = cursor;

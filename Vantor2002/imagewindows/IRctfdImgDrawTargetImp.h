@@ -93,9 +93,10 @@ public:
   int32_t Text2P(const Fundal::T_POINT2D* p1, const Fundal::T_POINT2D* p2, const char* text,
                  const Pictal::GfxDrawTargetText2PFontSettings* font, uint32_t flags) override;
   // The scale and angle are the pattern's in world units, turned into image pixels through the
-  // transform. With a list the hatch is recorded; on a canvas (a page) it is hatched at EndHatch through
-  // the program's hatch registry in the current colour and width (a vertex the figure has no memory
-  // for: kOutOfMemory). Neither: kFailed.
+  // transform. The vertices are collected until EndHatch (a vertex the figure has no memory for:
+  // kOutOfMemory); with a list the hatch is recorded there, its paths cut to the reach
+  // (HatchPathsInReach) and the list's answer given; on a canvas (a page) it is hatched through the
+  // program's hatch registry in the current colour and width, over the reach. Neither: kFailed.
   int32_t BeginHatch(Stripel::HatchID_Dummy* pattern, uint32_t fillMode, double scale, double angleRad) override;
   int32_t HatchVertex(uint32_t path, uint16_t value, uint16_t secondValue, double x, double y) override;
   int32_t EndHatch() override;
