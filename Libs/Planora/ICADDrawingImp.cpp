@@ -491,7 +491,9 @@ int32_t ICADDrawingImp::PickOrder(const CADSelectParams& params, double sameNear
     }
     if (!hitAt(record, params.Tolerance)) return shortOfMemory;
     const double distance = PickDistance(params.Tolerance, [&](double t) { return hitAt(record, t); });
-    hits.push_back({record, position, distance, PickRank(record->Type)});
+    const auto* hatch = record->Type == kCADKindHatch ? reinterpret_cast<const CADEntityData_Hatch*>(record) : nullptr;
+    const double edge = hatch != nullptr ? HatchEdgeDistance(*hatch, params.Pt1) : HUGE_VAL;
+    hits.push_back({record, position, distance, PickRank(record->Type), edge});
     return shortOfMemory;
   };
   int32_t answer = kOk;

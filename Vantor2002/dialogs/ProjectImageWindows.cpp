@@ -3,10 +3,16 @@
 #include <algorithm>
 #include <cstdint>
 
+#include <QApplication>
+#include <QCursor>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMouseEvent>
+#include <QPointer>
 #include <QResizeEvent>
+#include <QTimer>
 
 #include "Fundal/ResultCodes.h"
 #include "Fundal/TRefPtr.h"
@@ -68,6 +74,21 @@ class TAreaFitter final : public QObject {
   }
 };
 
+// Tells the widget under a pointer that has not moved that the pointer is there, as a move over it
+// would. A frame that goes uncovers the next one under the pointer, and a frame takes the title-bar
+// button a press lands on from the last move over it: with the pointer left on the close button (Ctrl+F4
+// pressed there, or the button of the frame that went clicked), the first click on the next frame's
+// close button did nothing. Not while a button is held, which a move would turn into a drag.
+void ShowThePointerWhereItRests() {
+  if (QGuiApplication::mouseButtons() != Qt::NoButton) return;
+  const QPoint at = QCursor::pos();
+  QWidget* under = QApplication::widgetAt(at);
+  if (under == nullptr) return;
+  QMouseEvent move(QEvent::MouseMove, under->mapFromGlobal(QPointF(at)), QPointF(at), Qt::NoButton, Qt::NoButton,
+                   QGuiApplication::keyboardModifiers());
+  QApplication::sendEvent(under, &move);
+}
+
 // The frame of an image window. However the frame goes (closed by the user, or freed with the area),
 // its window goes first, while the frame is whole: the window's end tells the project window and the data
 // linker, whose refresh of the main window searches the main window's whole tree of widgets. Left to Qt,
@@ -93,6 +114,12 @@ void ShowInMDIArea(QWidget& window) {
     sub->setGeometry(viewport.rect());
     sub->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(&window, &QObject::destroyed, sub, &QObject::deleteLater);
+    // Once the frame is gone and the area shows what lay under it; not when the area itself goes.
+    QObject::connect(sub, &QObject::destroyed, [shown = QPointer<QMdiArea>(&area)] {
+      QTimer::singleShot(0, QCoreApplication::instance(), [shown] {
+        if (!shown.isNull() && shown->isVisible()) ShowThePointerWhereItRests();
+      });
+    });
   }
   window.show();
 }

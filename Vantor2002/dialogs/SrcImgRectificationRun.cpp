@@ -692,7 +692,7 @@ int32_t Store(const TSrcImgRectifySubject& subject, TProjectFormImp& projectForm
 }
 
 void SetPhase(TRectifyWaitDialog& window, uint32_t message) {
-  window.StatusLabel()->setText(QString::fromStdString(Text(message)));
+  window.SetPhase(QString::fromStdString(Text(message)));
   if (MainForm != nullptr) MainForm->repaint();
 }
 

@@ -101,6 +101,11 @@ void TGCPointDlgBase::ShowPoint(const char* code, const Fundal::T_POINT2D& photo
     ShowNumber(*coordEdits_[coord], values[coord], 6);
   }
   ShowCode(code);
+  // Both dialogs open on the object X, selected: what a user types at once after clicking a point is its
+  // surveyed coordinates, which replace the value shown. Opened on the code, the photo's dialog took
+  // them for the point's name and kept X = Y = 0.
+  coordEdits_[2]->setFocus();
+  coordEdits_[2]->selectAll();
 }
 
 bool TGCPointDlgBase::ReadPoint(char (&code)[64], uint32_t ownId, const TIdOfCode& idOfCode,
@@ -181,7 +186,6 @@ void TRctfdGCPointEditDlg::FormShow() {
   ShowPoint(point_.code, point_.photoPt, point_.objPt);
   DontUseInCalcCB()->setChecked((point_.flags & VantorLib::kGCPointNotUsed) != 0);
   findChild<QCheckBox*>("PtRefOfPlaneCB")->hide();
-  ObjectXEdit()->setFocus();
 }
 
 void TRctfdGCPointEditDlg::OkBtnClick() {

@@ -47,7 +47,6 @@ protected:
   virtual void OkBtnClick() = 0;
 
   QCheckBox* DontUseInCalcCB() const { return dontUse_; }
-  QLineEdit* ObjectXEdit() const { return coordEdits_[2]; }
   // The options box, to which a dialog adds its own controls.
   QGroupBox* OptionsBox() const { return options_; }
   // Beside the coordinates, for a dialog's own group.

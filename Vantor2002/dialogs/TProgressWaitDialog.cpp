@@ -4,11 +4,13 @@
 #include "shell/ExceptionBox.h"
 
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QCoreApplication>
 #include <QGridLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <algorithm>
 
 namespace Vantor {
@@ -28,7 +30,7 @@ TProgressWaitDialog::TProgressWaitDialog(QWidget* owner)
   cancelButton_->setObjectName(QStringLiteral("CancelButton"));
   progressBar_->setObjectName(QStringLiteral("ProgressBar"));
   statusCaption_->setAlignment(Qt::AlignRight | Qt::AlignTop);
-  statusLabel_->setFixedSize(297, 33);
+  statusLabel_->setFixedSize(kPhaseWidth, kPhaseHeight);
   statusLabel_->setWordWrap(true);
   progressBar_->setRange(0, 100);
   // Both the default and the cancel button: Enter and Escape press it.
@@ -38,7 +40,7 @@ TProgressWaitDialog::TProgressWaitDialog(QWidget* owner)
   layout->addWidget(statusLabel_, 0, 1);
   layout->addWidget(cancelButton_, 0, 2);
   layout->addWidget(progressBar_, 1, 0, 1, 3);
-  setFixedSize(406, 92);
+  setFixedSize(kWindowWidth, kWindowHeight);
   connect(cancelButton_, &QPushButton::clicked, this, [this] { cancelled_ = true; });
 }
 
@@ -56,11 +58,34 @@ int32_t TProgressWaitDialog::Step(int percent) {
 
 void TProgressWaitDialog::ShowShare(bool share, bool cancel) {
   // The bar and the button first: the bar repaints the window at once.
+  const bool changed = cancelButton_->isEnabled() != (share && cancel) || (progressBar_->maximum() != 0) != share;
   cancelButton_->setEnabled(share && cancel);
   progressBar_->setRange(0, share ? 100 : 0);
+  // The whole window with them, the phase too: a step that cannot stop may follow at once.
+  if (changed) update();
 }
 
-void TProgressWaitDialog::SetPhase(const QString& phase) { statusLabel_->setText(phase); }
+void TProgressWaitDialog::SetPhase(const QString& phase) {
+  statusLabel_->setText(phase);
+  // The phase whole: as many lines as it wraps to, and wider than the window's own width only for a word
+  // (a long file name) that no line of that width holds. Two lines cut a file's name and its count.
+  const QFontMetrics metrics(statusLabel_->font());
+  int width = kPhaseWidth;
+  for (const QString& word : phase.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+    width = std::max(width, metrics.horizontalAdvance(word) + 2 * metrics.averageCharWidth());
+  if (const QScreen* shown = screen(); shown != nullptr)
+    width = std::min(width, std::max(kPhaseWidth, shown->availableGeometry().width() - (kWindowWidth - kPhaseWidth)));
+  // The width first: the label measures its lines no narrower than its least width.
+  statusLabel_->setFixedWidth(width);
+  const int height = std::max(kPhaseHeight, statusLabel_->heightForWidth(width));
+  statusLabel_->setFixedHeight(height);
+  // Never narrower than the caption, the phase and the button side by side need (the style's margins
+  // and the translated texts may take more than the window's own size): a squeezed phase is cut.
+  layout()->invalidate();
+  const QSize needed = layout()->minimumSize();
+  setFixedSize(std::max(kWindowWidth + width - kPhaseWidth, needed.width()),
+               std::max(kWindowHeight + height - kPhaseHeight, needed.height()));
+}
 
 void TProgressWaitDialog::reject() { cancelled_ = true; }
 
@@ -89,7 +114,7 @@ TPrintWaitDialog::TPrintWaitDialog(QWidget* owner) : TProgressWaitDialog(owner) 
 }
 
 void Start(TProgressWaitDialog& window, const QString& firstPhase) {
-  window.StatusLabel()->setText(firstPhase);
+  window.SetPhase(firstPhase);
   window.ProgressBar()->setValue(0);
   // The main window is disabled, and with it every window it owns unless enabled on its own.
   window.setEnabled(true);

@@ -35,7 +35,8 @@ public:
   // A share, with a cancel where `cancel`, or (no share) a busy bar without one, for a step that cannot
   // stop.
   void ShowShare(bool share, bool cancel = true);
-  // The phase shown.
+  // The phase shown, whole: the window grows to the lines it wraps to (wider only for a word longer than
+  // a line). Every phase goes through here, never straight into the label.
   void SetPhase(const QString& phase);
 
   // Escape cancels instead of closing.
@@ -48,6 +49,9 @@ protected:
   void closeEvent(QCloseEvent* event) override;
 
 private:
+  // The window's and the phase's sizes for a phase of two lines.
+  static constexpr int kWindowWidth = 406, kWindowHeight = 92, kPhaseWidth = 297, kPhaseHeight = 33;
+
   QLabel* statusCaption_;
   QLabel* statusLabel_;
   QPushButton* cancelButton_;

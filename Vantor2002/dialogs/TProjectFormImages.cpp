@@ -56,6 +56,9 @@ constexpr uint32_t kMsgDamagedNotShown = 4522;
 constexpr uint32_t kMsgDataUnreadable = 21700; // in the add box, between 11000 and 11002
 constexpr uint32_t kMsgNotInProjectFolder = 8350; // "%s": the path looked for in the project's folder
 constexpr uint32_t kMsgOtherInProjectFolder = 21507; // "%s": the file of that name in the project's folder
+// Where to put a photo not found so that it is found: "%s", "%s" its path and the project's folder's
+// file of its name; "%s" its path alone.
+constexpr uint32_t kMsgPutPhotoEitherPlace = 22626, kMsgPutPhotoAtItsPath = 22627;
 constexpr uint32_t kMsgAddNoMemory = 8311, kMsgAddPathNotUtf8 = 8312; // "%s": the image's path
 
 template <std::size_t N>
@@ -395,17 +398,24 @@ void TProjectFormImp::ShowLoadFailure(const std::string& path, int32_t code) {
   // alone does not say where. A file of that name beside the project was not taken for it (the project
   // window takes only the same picture, before it loads).
   const TImageFileSearch search = FindImageFile(path, GetPrjFileName(), nullptr, {});
+  const bool other = search.found == TImageFileFound::kOtherPicture;
+  const bool besideFree = search.found == TImageFileFound::kNowhere && !search.beside.empty() && search.beside != path;
   std::string text = Msg(4480, {path});
-  if (search.found == TImageFileFound::kNowhere && !search.beside.empty() && search.beside != path)
-    text.append("\n").append(Msg(kMsgNotInProjectFolder, {search.beside}));
-  if (search.found == TImageFileFound::kOtherPicture)
-    text.append("\n").append(Msg(kMsgOtherInProjectFolder, {search.beside}));
+  if (besideFree) text.append("\n").append(Msg(kMsgNotInProjectFolder, {search.beside}));
+  if (other) text.append("\n").append(Msg(kMsgOtherInProjectFolder, {search.beside}));
   text.append("\n\n").append(Msg(4481)).append("\n");
   uint32_t width = 0, height = 0;
+  // A file not found: where to put it so that the next opening finds it (at its path, or under its
+  // name in the project's folder where no other picture holds that name).
+  const bool missing = search.found == TImageFileFound::kNowhere || other;
   if (code == Fundal::kOutOfMemory)
     text.append(Msg(4482)).append("\n").append(Msg(4483));
   else if (code == Pixora::kImgDamaged && DeclaredSize(path, width, height))
     text.append(Msg(kMsgDamagedNotShown, {width, height}));
+  else if (besideFree)
+    text.append(Msg(kMsgPutPhotoEitherPlace, {path, search.beside}));
+  else if (missing)
+    text.append(Msg(kMsgPutPhotoAtItsPath, {path}));
   else
     text.append(Msg(4484));
   Box(text, Win32::MB_OK | Win32::MB_ICONERROR);

@@ -71,6 +71,17 @@ constexpr uint32_t kMsgSamePictureTaken = 21504, kMsgOtherPictureNotTaken = 2150
 constexpr uint32_t kMsgMovedHeading = 21506;
 constexpr uint32_t kMsgFigureKindNumber = 21508;  // "%d": a kind code that has no name
 constexpr uint32_t kMsgMoreInDetails = 22300;     // "%d": the lines of the note left to its details
+constexpr uint32_t kMsgInAllByKind = 22620;       // "%s": the kinds a cut section holds, with their counts
+constexpr uint32_t kMsgKindCount = 22621;         // "%s", "%d": one kind and its count
+// "%s", "%s": the path the project names, the file of that name in the project's folder.
+constexpr uint32_t kMsgFoundNowhere = 22622;
+constexpr uint32_t kMsgPutMovedPhotos = 22623;    // where to put photos not found, so that they are found
+constexpr uint32_t kMsgNotLookedFor = 22624;      // "%s": a photo the stopped search did not look for
+constexpr uint32_t kMsgNotThere = 22625;          // "%s": a photo not at its path, with no folder to look in
+// What the kinds of record the reader leaves out are called in the note's count by kind.
+constexpr uint32_t kMsgKindControlPoint = 6617, kMsgKindKnownMeasure = 22631, kMsgKindComputedMeasure = 22632,
+                   kMsgKindVanishingLine = 22633, kMsgKindGeoreference = 22634, kMsgKindOrientation = 22635,
+                   kMsgKindImageNumbers = 22636;
 
 // The message naming a record that the opened file held with a number that cannot be used.
 uint32_t OmittedRecordMessage(uint32_t part) {
@@ -81,6 +92,25 @@ uint32_t OmittedRecordMessage(uint32_t part) {
     case Project::kOmittedVanishingLine: return 21500;
     case Project::kOmittedImageNumbers: return 21503;
     default: return 8406;
+  }
+}
+
+// The name of the kind of part the reader left out, as the note counts them.
+std::string OmittedKind(const VantorLib::IVantorProjectImp::TLoadOmission& omission) {
+  using Project = VantorLib::IVantorProjectImp;
+  switch (omission.part) {
+    case Project::kOmittedControlPoint: return Msg(kMsgKindControlPoint);
+    case Project::kOmittedKnownMeasure: return Msg(kMsgKindKnownMeasure);
+    case Project::kOmittedVanishingLine: return Msg(kMsgKindVanishingLine);
+    case Project::kOmittedImageNumbers: return Msg(kMsgKindImageNumbers);
+    case Project::kOmittedGeoreference: return Msg(kMsgKindGeoreference);
+    case Project::kOmittedOrientation: return Msg(kMsgKindOrientation);
+    case Project::kOmittedVector: {
+      const VantorLib::VantorVectorKind vectorKind{omission.vectorKind, omission.vectorSubKind};
+      const uint32_t named = VectorTypeNameId(vectorKind);
+      return named != 0 ? Msg(named) : Msg(kMsgFigureKindNumber, {vectorKind.kind});
+    }
+    default: return Msg(kMsgKindComputedMeasure);
   }
 }
 
@@ -95,9 +125,7 @@ std::string LoadOmissionLine(const VantorLib::IVantorProjectImp::TLoadOmission& 
   if (omission.part == Project::kOmittedOrientation) return Msg(kMsgOrientationOmitted, {path});
   if (omission.part == Project::kOmittedImageNumbers) return Msg(OmittedRecordMessage(omission.part), {path});
   if (omission.part == Project::kOmittedVector) {
-    const VantorLib::VantorVectorKind vectorKind{omission.vectorKind, omission.vectorSubKind};
-    const uint32_t named = VectorTypeNameId(vectorKind);
-    const std::string kind = named != 0 ? Msg(named) : Msg(kMsgFigureKindNumber, {vectorKind.kind});
+    const std::string kind = OmittedKind(omission);
     if (omission.code[0] == '\0') return Msg(kMsgUncodedFigureOmitted, {path, kind});
     return Msg(kMsgFigureOmitted, {path, std::string(omission.code), kind});
   }
@@ -114,39 +142,61 @@ std::size_t NoteLinesOnScreen() {
 }
 
 // One part of the opening's note: a heading, a line for each record, and what to do (may be empty).
+// `kinds`, when given, names the kind of each line's record: a section cut short counts its lines by
+// kind in the part shown, so that no kind it holds goes unsaid.
 struct TNoteSection {
   std::string heading;
   std::vector<std::string> lines;
+  std::vector<std::string> kinds;
   std::string remedy;
 };
 
+// The line of a section cut short that counts its lines by kind, the kinds in the order they first come.
+std::string KindCounts(const std::vector<std::string>& kinds) {
+  std::vector<std::pair<std::string, int>> counts;
+  for (const std::string& kind : kinds) {
+    const auto known = std::find_if(counts.begin(), counts.end(), [&](const auto& c) { return c.first == kind; });
+    if (known != counts.end()) ++known->second;
+    else counts.emplace_back(kind, 1);
+  }
+  std::string list;
+  for (const auto& [kind, count] : counts)
+    list.append(list.empty() ? "" : ", ").append(Msg(kMsgKindCount, {kind, count}));
+  return Msg(kMsgInAllByKind, {list});
+}
+
 // The note's text naming at most `listed` lines of all sections together (but one of each); a section cut short counts
 // the lines it leaves out. `whole`, the text of every line, goes in the box's details when a line was
-// left out of the text (else it is empty).
+// left out of the text (else it is empty). Built by appending alone: g++ 12 at -O3 warned of a
+// restrict overlap, a false alarm, in the inlined concatenation of temporaries.
 std::string NoteText(const std::vector<TNoteSection>& sections, std::size_t listed, std::string& whole) {
   std::string text;
   whole.clear();
   bool cut = false;
+  const auto both = [&](const std::string& part) {
+    text.append(part);
+    whole.append(part);
+  };
   for (const TNoteSection& section : sections) {
     if (section.lines.empty()) continue;
-    const std::string head = (text.empty() ? "" : "\n\n") + section.heading + "\n";
-    text += head;
-    whole += head;
+    if (!text.empty()) both("\n\n");
+    both(section.heading);
+    both("\n");
     // Each part names one line at least, so that its heading never stands alone.
     const std::size_t shown = std::min(std::max<std::size_t>(listed, 1), section.lines.size());
     for (std::size_t k = 0; k < section.lines.size(); ++k) {
-      const std::string line = "\n" + section.lines[k];
-      if (k < shown) text += line;
-      whole += line;
+      whole.append("\n").append(section.lines[k]);
+      if (k < shown) text.append("\n").append(section.lines[k]);
     }
     if (shown < section.lines.size()) {
       cut = true;
-      text += "\n" + Msg(kMsgMoreInDetails, {static_cast<int>(section.lines.size() - shown)});
+      text.append("\n").append(Msg(kMsgMoreInDetails, {static_cast<int>(section.lines.size() - shown)}));
+      if (!section.kinds.empty()) text.append("\n").append(KindCounts(section.kinds));
     }
     listed -= std::min(listed, shown);
     if (section.remedy.empty()) continue;
-    text += "\n\n" + section.remedy;
-    whole += "\n\n" + section.remedy;
+    both("\n\n");
+    both(section.remedy);
   }
   if (!cut) whole.clear();
   return text;
@@ -318,10 +368,15 @@ void TProjectFormImp::ReportLoadOmissions() {
   note[0].heading = Msg(kMsgOmissionsHeading);
   note[0].remedy = Msg(kMsgOmissionsRemedy);
   note[0].lines.reserve(omissions.size());
-  for (const VantorLib::IVantorProjectImp::TLoadOmission& omission : omissions)
+  note[0].kinds.reserve(omissions.size());
+  for (const VantorLib::IVantorProjectImp::TLoadOmission& omission : omissions) {
     note[0].lines.push_back(LoadOmissionLine(omission, ImagePath(omission.srcImageId, omission.cmpImageId)));
+    note[0].kinds.push_back(OmittedKind(omission));
+  }
   note[1].heading = Msg(kMsgMovedHeading);
-  note[1].lines = RelocateMovedImages();
+  bool missing = false;
+  note[1].lines = RelocateMovedImages(missing);
+  if (missing) note[1].remedy = Msg(kMsgPutMovedPhotos);
   std::string whole;
   const std::string text = NoteText(note, NoteLinesOnScreen(), whole);
   if (text.empty()) return;
@@ -331,7 +386,8 @@ void TProjectFormImp::ReportLoadOmissions() {
 
 // -- Image files not where the project names them ------------------------------------------------------
 
-std::vector<std::string> TProjectFormImp::RelocateMovedImages() {
+std::vector<std::string> TProjectFormImp::RelocateMovedImages(bool& missing) {
+  missing = false;
   // Most images are where the project names them; only the others are looked for, each file of their
   // name beside the project read whole (seconds for a large photo).
   std::vector<Fundal::TRefPtr<VantorLib::IVantorImage>> moved;
@@ -344,14 +400,19 @@ std::vector<std::string> TProjectFormImp::RelocateMovedImages() {
   if (moved.empty()) return lines;
   TFindMovedImagesProgress progress(MainForm, moved.size());
   const THourglassGuard hourglass;
-  for (std::size_t k = 0; k < moved.size(); ++k) {
+  std::size_t k = 0;
+  for (; k < moved.size(); ++k) {
     const std::string path = FileNameOfImage(moved[k].get());
     if (!progress.Looking(k, FileNameOf(path))) break;
     std::string line = RelocateImage(*moved[k].get());
     // Stopped while its file was read: that image was not judged, and keeps its path.
     if (progress.Cancelled() && FileNameOfImage(moved[k].get()) == path) break;
-    if (!line.empty()) lines.push_back(std::move(line));
+    missing = missing || FileNameOfImage(moved[k].get()) == path;
+    lines.push_back(std::move(line));
   }
+  // Those the stopped search did not judge are not where the project names them all the same.
+  missing = missing || k < moved.size();
+  for (; k < moved.size(); ++k) lines.push_back(Msg(kMsgNotLookedFor, {FileNameOfImage(moved[k].get())}));
   return lines;
 }
 
@@ -386,6 +447,9 @@ std::string TProjectFormImp::RelocateImage(VantorLib::IVantorImage& image) {
   const auto stored = Fundal::TRefPtr<Pixora::IBaseImage>::Adopt(held);
   const TImageFileSearch search = FindImageFile(path, GetPrjFileName(), stored.get(), &ThumbnailsOfFile);
   if (search.found == TImageFileFound::kOtherPicture) return Msg(kMsgOtherPictureNotTaken, {path, search.beside});
+  if (search.found == TImageFileFound::kNowhere)
+    return search.beside.empty() || search.beside == path ? Msg(kMsgNotThere, {path})
+                                                          : Msg(kMsgFoundNowhere, {path, search.beside});
   if (search.found != TImageFileFound::kSamePicture) return {};
   // The image keeps the file found (the project is modified by it, so the next save stores it): it is
   // not looked for again at every opening.

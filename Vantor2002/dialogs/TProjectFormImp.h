@@ -252,13 +252,13 @@ private:
   // were not where the project names them (RelocateMovedImages).
   void ReportLoadOmissions();
   // RelocateImage for every image of the project whose file is not at its path, under a progress window
-  // (TFindMovedImagesProgress; its cancel leaves the rest as they are); the lines of those it has to
-  // say about.
-  std::vector<std::string> RelocateMovedImages();
+  // (TFindMovedImagesProgress; its cancel leaves the rest as they are, each named as not looked for);
+  // a line for each. `missing` is set when an image is left without its file.
+  std::vector<std::string> RelocateMovedImages(bool& missing);
   // An image whose file is not at its path: the same picture in the project's folder becomes its file
   // (MovedImageFile.h), which modifies the project, so that a save keeps it. The line saying which file
-  // was taken, or that the file there is another picture and not taken; empty when there is nothing to
-  // say.
+  // was taken, that the file there is another picture and not taken, or that none is there; empty only
+  // for an image whose file is at its path.
   std::string RelocateImage(VantorLib::IVantorImage& image);
   // The thumbnails the project could hold of the file at `path`: as made (NewThumbnail), and as the
   // project file codes it, read back. The maker's code when the first cannot be made.

@@ -242,7 +242,7 @@ int32_t VantorImgMosCB(uint32_t phase, uint32_t value, void* /*user*/) {
       answer = 1;
       return;
     }
-    if (phase < std::size(kPhaseTexts)) window->StatusLabel()->setText(QString::fromStdString(ProjectFormText::Msg(kPhaseTexts[phase])));
+    if (phase < std::size(kPhaseTexts)) window->SetPhase(QString::fromStdString(ProjectFormText::Msg(kPhaseTexts[phase])));
     answer = window->Step(static_cast<int>(std::min<uint32_t>(value, 100)));
   });
   return answer;

@@ -165,7 +165,7 @@ QString PrintPhase(int32_t done, int32_t pages) {
 int32_t RunUnderProgressWindow(const TImagePrintJob& job, int32_t pages) {
   const TProgressWindowRun<TPrintWaitDialog> progress(PrintWaitDialog, MainForm, PrintPhase(0, pages));
   return TVantorImagePrintExpert(job).Run([&](int32_t done, int32_t total) {
-    progress->StatusLabel()->setText(PrintPhase(done, total));
+    progress->SetPhase(PrintPhase(done, total));
     return progress->Step(PercentDone(done, total));
   });
 }

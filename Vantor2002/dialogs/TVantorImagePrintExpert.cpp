@@ -5,12 +5,12 @@
 #include "GdiCanvas/TGdiCanvas.h"
 #include "GdiCanvas/TQtPainterContext.h"
 #include "Pictal/IGfxRotoTrans.h"
-#include "Pictal/IGfxZoomerImp.h"
 #include "Pixora/IBaseImage.h"
 #include "Planora/ICADDrawing.h"
 #include "Toolra/Units.h"
 #include "dialogs/TPrintOutput.h"
 #include "imagewindows/IRctfdImgDrawTargetImp.h"
+#include "imagewindows/TPageFromImage.h"
 #include "shell/UiGuards.h"
 #include "shell/VantorGlobals.h"
 
@@ -27,12 +27,6 @@
 namespace Vantor {
 
 namespace {
-
-// The drawing's zoomer takes whatever zoom the raster is printed at: outside its limits (120,000 device
-// pixels fitted, 500,000 at a scale, 1 at least) it kept its last zoom, and the drawing came out at
-// another scale than the raster on a plotter's large page or a frieze printed at 1:1. The pages clip
-// what lies beyond them.
-constexpr double kNoZoomedLimit = std::numeric_limits<double>::infinity();
 
 // Multiplied in this order, as the page set-up's figures have always been turned into pixels: 10 mm
 // at 254 dpi are 99 pixels, not 100.
@@ -94,11 +88,12 @@ class TPrintDocument {
   std::unique_ptr<GdiCanvas::TQtPainterContext> dc_;
 };
 
-// Where the image lies: pixel (0, 0) at the origin of page (0, 0), printed `width` x `height` device
-// pixels; the raster is clipped to `clip`. Further pages move the origin by whole areas.
+// Where the image lies: `map` takes it to page (0, 0), its top left corner on a whole device pixel; the
+// raster is clipped to `clip`. Further pages move the corner by whole areas. The map has no limit of
+// size: a zoomer's limits once left the drawing at another scale than the raster on a plotter's large
+// page or a frieze printed at 1:1.
 struct TPagePlan {
-  int64_t originX, originY;
-  double width, height;
+  TPageFromImage map;
   TPrintArea clip;
   TPageGrid grid;
   TPrintArea area;            // the printable area of every page
@@ -253,12 +248,14 @@ TVantorImagePrintExpert::~TVantorImagePrintExpert() = default;
 namespace {
 
 // The part of the raster that falls into the page's clip, and only that part: a vector page would
-// otherwise carry the whole raster for every page.
-void PaintRaster(Pixora::IBaseImage& raster, Win32::HDC dc, const TPagePlan& plan, int64_t x, int64_t y) {
+// otherwise carry the whole raster for every page. `page` is the plan's map moved to the page.
+void PaintRaster(Pixora::IBaseImage& raster, Win32::HDC dc, const TPagePlan& plan, const TPageFromImage& page) {
+  // The plan puts the image's corner on whole device pixels.
+  const auto x = static_cast<int64_t>(page.originX), y = static_cast<int64_t>(page.originY);
   const std::optional<TVisibleSpan> across =
-      VisibleSpan(plan.pixelsX, x, plan.width, plan.clip.left, plan.clip.right);
+      VisibleSpan(plan.pixelsX, x, page.scaleX * plan.pixelsX, plan.clip.left, plan.clip.right);
   const std::optional<TVisibleSpan> down =
-      VisibleSpan(plan.pixelsY, y, plan.height, plan.clip.top, plan.clip.bottom);
+      VisibleSpan(plan.pixelsY, y, page.scaleY * plan.pixelsY, plan.clip.top, plan.clip.bottom);
   if (!across || !down) return;
   Pixora::DisplayOnDCParams params{};
   params.size = sizeof params;
@@ -312,52 +309,53 @@ Fundal::T_POINT2D WorldExtent(const TImagePrintJob& job, uint32_t w, uint32_t h)
   return {(side(0, 1) + side(3, 2)) / 2, (side(0, 3) + side(1, 2)) / 2};
 }
 
-// Where the job's image lies on its pages, with `zoomer` set up for its drawing. Throws the job's
-// refusals.
-TPagePlan PlanPages(const TImagePrintJob& job, Pictal::IGfxZoomerImp& zoomer) {
+// The raster's size in pixels; throws for a raster without pixels, which no map can lay on paper.
+void RasterSize(const TImagePrintJob& job, uint32_t* w, uint32_t* h) {
+  *w = *h = 0;
+  job.raster->GetDimensions(w, h);
+  if (*w == 0 || *h == 0) throw std::runtime_error("The image has no pixels to print.");
+}
+
+// Where the job's image lies on its pages. Throws the job's refusals.
+TPagePlan PlanPages(const TImagePrintJob& job) {
   const auto [dpiX, dpiY, area] = PaperOf(job);
   uint32_t w = 0, h = 0;
-  job.raster->GetDimensions(&w, &h);
-  zoomer.SetBaseExts(w, h);
-  zoomer.SetMinZoomedExts(0, 0);
-  zoomer.SetMaxZoomedExts(kNoZoomedLimit, kNoZoomedLimit);
+  RasterSize(job, &w, &h);
   if ((job.flags & kPrintFitToPage) != 0) {
-    double zw = 0, zh = 0;
-    zoomer.CalcZoomFit(area.Width(), area.Height());
-    zoomer.GetZoomedExts(&zw, &zh);
+    // The largest zoom at which the image fits the area, the same along both axes.
+    const double zoom = std::min(area.Width() / static_cast<double>(w), area.Height() / static_cast<double>(h));
+    const double zw = zoom * w, zh = zoom * h;
     const auto x0 = static_cast<int32_t>(area.left + (area.Width() - zw) * 0.5);
     const auto y0 = static_cast<int32_t>(area.top + (area.Height() - zh) * 0.5);
     const TPrintArea clip{x0, y0, Saturated(std::trunc(x0 + zw)), Saturated(std::trunc(y0 + zh))};
-    return {x0, y0, zw, zh, clip, {1, 1}, area, w, h};
+    return {{double(x0), double(y0), zoom, zoom, double(h)}, clip, {1, 1}, area, w, h};
   }
+  // Each image axis at its own scale: the photo of a pixel that is not square in the world prints true
+  // to the scale both ways, and so does the drawing on it.
   const Fundal::T_POINT2D extent = WorldExtent(job, w, h);
   const TPrintedSize size = PrintedSize(extent.x, extent.y, job.scale, dpiX, dpiY);
-  zoomer.CalcZoomFit(size.width, size.height);
   const std::optional<TPageGrid> grid = PageGrid(area, size);
   if (!grid) throw std::runtime_error("The print at this scale gives no page or more than a document can hold.");
-  return {area.left, area.top, size.width, size.height, area, *grid, area, w, h};
+  const TPageFromImage map{double(area.left), double(area.top), size.width / w, size.height / h, double(h)};
+  return {map, area, *grid, area, w, h};
 }
 
 }  // namespace
 
-TPageGrid TVantorImagePrintExpert::Pages() const {
-  const auto zoomer = Fundal::TRefPtr<Pictal::IGfxZoomerImp>::Adopt(new Pictal::IGfxZoomerImp());
-  return PlanPages(job_, *zoomer.get()).grid;
-}
+TPageGrid TVantorImagePrintExpert::Pages() const { return PlanPages(job_).grid; }
 
 std::optional<TScaleOutcome> TVantorImagePrintExpert::ScaleOutcome() const {
   const TPaper paper = PaperOf(job_);
   if ((job_.flags & kPrintFitToPage) != 0) return {};
   uint32_t w = 0, h = 0;
-  job_.raster->GetDimensions(&w, &h);
+  RasterSize(job_, &w, &h);
   const Fundal::T_POINT2D extent = WorldExtent(job_, w, h);
   return JudgeScale(paper.area, extent.x, extent.y, job_.scale, paper.dpiX, paper.dpiY);
 }
 
 int32_t TVantorImagePrintExpert::Run(const TProgress& progress) {
   const THourglassGuard hourglass;
-  const auto zoomer = Fundal::TRefPtr<Pictal::IGfxZoomerImp>::Adopt(new Pictal::IGfxZoomerImp());
-  const TPagePlan plan = PlanPages(job_, *zoomer.get());
+  const TPagePlan plan = PlanPages(job_);
   const int32_t pages = plan.grid.across * plan.grid.down;
   const auto stopped = [&](int32_t done) { return progress && progress(done, pages) == 0; };
 
@@ -365,9 +363,10 @@ int32_t TVantorImagePrintExpert::Run(const TProgress& progress) {
   if (!output.Open(QString::fromUtf8(job_.title))) return Fundal::kFailed;
   TPrintDocument document(output);
   TRctfdImgDrawTargetParms parms{};
+  TPageFromImage page{};
   parms.canvas = &document.Canvas();
-  parms.zoomer = zoomer.get();
   parms.transform = job_.transform;
+  parms.page = &page;
   parms.rasterImage = job_.raster;
   parms.flags = kDrawTargetPrinting;
   QPainter& painter = document.Canvas().Painter();
@@ -379,15 +378,15 @@ int32_t TVantorImagePrintExpert::Run(const TProgress& progress) {
       // A file that has lost bytes cannot be whole: the pages left would be painted for nothing.
       if (output.WriteFailed()) return Fundal::kFailed;
       if (done != 0) document.NewPage();
-      const int64_t x = plan.originX - int64_t{area.Width()} * i,
-                    y = plan.originY - int64_t{area.Height()} * j;
-      PaintRaster(*job_.raster, document.DeviceContext(), plan, x, y);
+      const int64_t x = static_cast<int64_t>(plan.map.originX) - int64_t{area.Width()} * i,
+                    y = static_cast<int64_t>(plan.map.originY) - int64_t{area.Height()} * j;
+      // The raster and the drawing through the plan's one map, moved to this page.
+      page = plan.map.MovedTo(static_cast<double>(x), static_cast<double>(y));
+      PaintRaster(*job_.raster, document.DeviceContext(), plan, page);
       if (job_.drawing == nullptr) continue;
       // The drawing keeps to the printable area too: what spills into a margin would show twice once
       // the pages are laid side by side.
       painter.setClipRect(QRect(QPoint(area.left, area.top), QPoint(area.right - 1, area.bottom - 1)));
-      parms.printOriginX = static_cast<double>(x);
-      parms.printOriginY = static_cast<double>(y);
       const auto target = Fundal::TRefPtr<IRctfdImgDrawTargetImp>::Adopt(new IRctfdImgDrawTargetImp(&parms));
       target->SetOption(0, 1);
       job_.drawing->DisplayTo(target.get());

@@ -1,13 +1,16 @@
 // One print of a project image: the raster, with the drawing of its window on top, either fitted and
 // centred in the printable area or at the scale 1:N spread over as many pages as that needs, pages
 // taken column by column (each column top to bottom). The printable area is the page less the print
-// margins of the settings record, counted in whole millimetres.
+// margins of the settings record, counted in whole millimetres. The raster and the drawing go through one
+// map from image to page (TPageFromImage): fitted, one zoom for both axes; at a scale, each image axis at
+// the scale of its own world length, so a pixel that is not square in the world prints true both ways
+// and every figure lies on the photo where the window shows it.
 //
 // The job owns nothing it points to. A job is refused before anything is written (std::exception) when
-// the printable area is empty, when a print at a scale has no transform, or when its scale gives no
-// page (the image smaller than a device pixel) or more pages than a 32-bit count; ScaleOutcome tells
-// the last two beforehand, in the user's terms. A print to a file is written through TPrintOutput: the
-// file appears under its name only once whole. The hourglass shows for the run.
+// the printable area is empty, when the raster has no pixels, when a print at a scale has no transform,
+// or when its scale gives no page (the image smaller than a device pixel) or more pages than a 32-bit
+// count; ScaleOutcome tells the last two beforehand, in the user's terms. A print to a file is written
+// through TPrintOutput: the file appears under its name only once whole. The hourglass shows for the run.
 #pragma once
 
 #include <cstdint>

@@ -163,7 +163,7 @@ bool TVectExportProgress::GoOn(uint32_t done, uint32_t total) {
       window_.At(clock_.NowMs(), writing ? kQuietMs / 2 : kQuietMs, [&] { return Phase(writing); });
   if (window == nullptr) return true;
   if (writing) {
-    window->StatusLabel()->setText(Phase(true));
+    window->SetPhase(Phase(true));
     window->ProgressBar()->setRange(0, 0);
   }
   return window->Step(writing ? 0 : static_cast<int>(uint64_t{done} * 100 / total)) != 0;

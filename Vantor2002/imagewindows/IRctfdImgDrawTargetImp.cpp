@@ -71,23 +71,64 @@ Vistara::IDisplayList* IRctfdImgDrawTargetImp::List() const {
   return static_cast<Vistara::IDisplayListImp*>(parms_->displayList);
 }
 
+const TPageFromImage* IRctfdImgDrawTargetImp::Page() const {
+  // The list records zoomed points whatever else is set (its replay adds the window's origin), and a
+  // paint box is a window.
+  if (parms_->displayList != nullptr || parms_->paintBox != nullptr) return nullptr;
+  return parms_->page;
+}
+
 double IRctfdImgDrawTargetImp::Zoom() const {
+  if (const TPageFromImage* page = Page()) return page->SymbolScale();
   double zoom = 1;
   if (parms_->zoomer != nullptr) parms_->zoomer->GetZoomFactor(&zoom);
   return zoom;
 }
 
-int16_t IRctfdImgDrawTargetImp::FontHeight(const Pictal::GfxDrawTargetText2PFontSettings& font) const {
+int16_t IRctfdImgDrawTargetImp::FontHeight(const Pictal::GfxDrawTargetText2PFontSettings& font, double zoom) const {
   uint32_t dpi = 0;
   if (parms_->rasterImage != nullptr) parms_->rasterImage->GetVertDPI(&dpi);
-  return RecordedTextHeight(TextHeight(font, Zoom(), dpi));
+  return RecordedTextHeight(TextHeight(font, zoom, dpi));
+}
+
+int32_t IRctfdImgDrawTargetImp::TextLook(const T_POINT2D& p1, const T_POINT2D& p2, TTextLook* out) {
+  const TPageFromImage* page = Page();
+  if (page == nullptr) {
+    *out = {TextAngle(p1, p2), Zoom()};
+    return kOk;
+  }
+  // A page whose axes differ in scale turns and squeezes the text's band as it does the photo under it.
+  T_POINT2D d1{}, d2{};
+  if (const int32_t answer = ToDrawing(&p1, &d1); answer != kOk) return answer;
+  if (const int32_t answer = ToDrawing(&p2, &d2); answer != kOk) return answer;
+  const T_POINT2D along{d1.x - d2.x, d1.y - d2.y};
+  *out = {TextAngle(page->VectorOf(along), {0, 0}), page->ScaleAcross(along)};
+  return kOk;
 }
 
 T_POINT2D IRctfdImgDrawTargetImp::DeviceOffset() const {
-  // The list records zoomed points whatever else is set: its replay adds the window's origin.
-  if (parms_->displayList != nullptr) return {0, 0};
-  if (parms_->paintBox != nullptr) return ZoomedOrigin(*parms_->paintBox);
-  return {parms_->printOriginX, parms_->printOriginY};
+  // A list records zoomed points (its replay adds the window's origin); a page has its own map.
+  if (parms_->displayList == nullptr && parms_->paintBox != nullptr) return ZoomedOrigin(*parms_->paintBox);
+  return {0, 0};
+}
+
+int32_t IRctfdImgDrawTargetImp::DeviceToDrawing(const T_POINT2D& device, T_POINT2D* drawing) {
+  if (const TPageFromImage* page = Page()) {
+    *drawing = page->DrawingOf(device);
+    return kOk;
+  }
+  if (parms_->zoomer == nullptr) return kFailed;
+  const T_POINT2D offset = DeviceOffset();
+  return ZoomedToDrawing(*parms_->zoomer, {device.x - offset.x, device.y - offset.y}, drawing);
+}
+
+int32_t IRctfdImgDrawTargetImp::ToDrawing(const T_POINT2D* in, T_POINT2D* out) {
+  int32_t mode = 0;
+  GetOption(0, &mode);
+  if (mode == 0) return CvtSpace2Drawing(in, out);
+  if (mode != 1) return kFailed;
+  *out = *in;
+  return kOk;
 }
 
 int32_t IRctfdImgDrawTargetImp::ToDevice(const T_POINT2D* in, T_POINT2D* out) {
@@ -167,6 +208,10 @@ int32_t IRctfdImgDrawTargetImp::CvtDrawing2Space(const T_POINT2D* in, T_POINT2D*
 
 int32_t IRctfdImgDrawTargetImp::CvtDrawing2Device(const T_POINT2D* in, T_POINT2D* out) {
   if (in == nullptr || out == nullptr) return kInvalidArg;
+  if (const TPageFromImage* page = Page()) {
+    *out = page->DeviceOf(*in);
+    return kOk;
+  }
   if (parms_->zoomer == nullptr) return kFailed;
   T_POINT2D zoomed{};
   if (const int32_t answer = DrawingToZoomed(*parms_->zoomer, *in, &zoomed); answer != kOk) return answer;
@@ -177,11 +222,11 @@ int32_t IRctfdImgDrawTargetImp::CvtDrawing2Device(const T_POINT2D* in, T_POINT2D
 
 int32_t IRctfdImgDrawTargetImp::CvtDevice2Drawing(const T_POINT2D* in, T_POINT2D* out) {
   if (in == nullptr || out == nullptr) return kInvalidArg;
+  if (parms_->paintBox == nullptr) return DeviceToDrawing(*in, out);
+  // A window point (a mouse position), also where the list records zoomed points.
   if (parms_->zoomer == nullptr) return kFailed;
-  // A window point comes less the window's origin; a page point, or a zoomed point of a list without
-  // window, less what CvtDrawing2Device added.
-  const T_POINT2D offset = parms_->paintBox != nullptr ? ZoomedOrigin(*parms_->paintBox) : DeviceOffset();
-  return ZoomedToDrawing(*parms_->zoomer, {in->x - offset.x, in->y - offset.y}, out);
+  const T_POINT2D origin = ZoomedOrigin(*parms_->paintBox);
+  return ZoomedToDrawing(*parms_->zoomer, {in->x - origin.x, in->y - origin.y}, out);
 }
 
 int32_t IRctfdImgDrawTargetImp::CvtSpace2Device(const T_POINT2D* in, T_POINT2D* out) {
@@ -330,10 +375,14 @@ int32_t IRctfdImgDrawTargetImp::Circle(const T_POINT2D* centre, double radius, u
 int32_t IRctfdImgDrawTargetImp::Arc3P(const T_POINT2D* start, const T_POINT2D* end, const T_POINT2D* onArc,
                                       uint32_t flags) {
   if (start == nullptr || end == nullptr || onArc == nullptr) return kInvalidArg;
-  return List() == nullptr ? CanvasArc(*start, *end, *onArc, flags) : RecordArc(*start, *end, *onArc);
+  const TPageFromImage* page = Page();
+  const bool circular = page == nullptr || page->KeepsCircles();
+  return List() == nullptr && circular ? CanvasArc(*start, *end, *onArc, flags)
+                                       : WalkedArc(*start, *end, *onArc, flags);
 }
 
-int32_t IRctfdImgDrawTargetImp::RecordArc(const T_POINT2D& start, const T_POINT2D& end, const T_POINT2D& onArc) {
+int32_t IRctfdImgDrawTargetImp::WalkedArc(const T_POINT2D& start, const T_POINT2D& end, const T_POINT2D& onArc,
+                                          uint32_t flags) {
   const Trigal::T_ARC3P2D arc(start, onArc, end);
   if (!arc.Valid) return kFailed;
   const double radius = static_cast<double>(arc.R);
@@ -347,7 +396,7 @@ int32_t IRctfdImgDrawTargetImp::RecordArc(const T_POINT2D& start, const T_POINT2
   const T_RECT2D box = Trigal::ArcBox(device.c, device.u, device.v, arc.StartAngle, sweep);
   if (!Trigal::RectInside(box, Reach())) {
     const double step = ListArcStep(sweep, radius, Zoom(), deviceRadius);
-    if (const int32_t answer = WalkStretches(device, arc.StartAngle, sweep, step, &last, 0); answer != kOk)
+    if (const int32_t answer = WalkStretches(device, arc.StartAngle, sweep, step, &last, flags); answer != kOk)
       return answer;
     WidenGroup(box);
     return kOk;
@@ -355,7 +404,7 @@ int32_t IRctfdImgDrawTargetImp::RecordArc(const T_POINT2D& start, const T_POINT2
   const int32_t n = ListArcSegments(sweep, radius, Zoom(), deviceRadius);
   if (const int32_t answer = WalkArc(arc.Center, radius, arc.StartAngle, sweep, n); answer != kOk) return answer;
   if (const int32_t answer = ToPixel(&last, &scratch_[static_cast<std::size_t>(n)]); answer != kOk) return answer;
-  return DrawFigure(scratch_.data(), scratch_.size(), 0);
+  return DrawFigure(scratch_.data(), scratch_.size(), flags);
 }
 
 int32_t IRctfdImgDrawTargetImp::CanvasArc(const T_POINT2D& start, const T_POINT2D& end, const T_POINT2D& onArc,
@@ -420,7 +469,7 @@ int32_t IRctfdImgDrawTargetImp::Text2P(const T_POINT2D* p1, const T_POINT2D* p2,
   ToDevicePixel(device2, &d2);
   Vistara::IDisplayList* list = List();
   if (list == nullptr) return CanvasText(p1, p2, d1, d2, text, *font, flags);
-  const Vistara::DLFontDef def = DLFontOf(*font, FontHeight(*font));
+  const Vistara::DLFontDef def = DLFontOf(*font, FontHeight(*font, Zoom()));
   list->PenUp();
   if (const int32_t answer = list->MoveTo(d1.x, d1.y); answer != kOk) return answer;
   return list->Text2P(d2.x, d2.y, text, &def);
@@ -431,7 +480,9 @@ int32_t IRctfdImgDrawTargetImp::CanvasText(const T_POINT2D* p1, const T_POINT2D*
                                            const Pictal::GfxDrawTargetText2PFontSettings& font, uint32_t flags) {
   TGdiCanvas* canvas = parms_->canvas;
   if (canvas == nullptr) return kFailed;
-  const int16_t height = FontHeight(font);
+  TTextLook look{};
+  if (const int32_t answer = TextLook(*p1, *p2, &look); answer != kOk) return answer;
+  const int16_t height = FontHeight(font, look.zoom);
   if (std::abs(height) <= kSmallestFont) {
     if ((flags & kTextNoLineInPlace) != 0) return kOk;
     const T_IPOINT2D ends[] = {d1, d2};
@@ -441,8 +492,8 @@ int32_t IRctfdImgDrawTargetImp::CanvasText(const T_POINT2D* p1, const T_POINT2D*
     CanvasFigure(*canvas, ends, 2);
     return kOk;
   }
-  const double angle = TextAngle(*p1, *p2);
-  const auto escapement = static_cast<int32_t>(std::lround(-(std::numbers::pi - angle) * 1800.0 / std::numbers::pi));
+  const auto escapement =
+      static_cast<int32_t>(std::lround(-(std::numbers::pi - look.angleRad) * 1800.0 / std::numbers::pi));
   if ((flags & kDrawModeMask) == kDrawHighlighted) {
     T_POINT2D corners[4];
     // The box is measured on the same canvas as the text; it is missing only where the text cannot
@@ -483,15 +534,17 @@ int32_t IRctfdImgDrawTargetImp::GetText2PBox(const T_POINT2D* p1, const T_POINT2
   T_POINT2D d1{}, d2{};
   if (const int32_t answer = ToDevice(p1, &d1); answer != kOk) return answer;
   if (const int32_t answer = ToDevice(p2, &d2); answer != kOk) return answer;
-  if (parms_->zoomer == nullptr) return kFailed;
+  if (parms_->zoomer == nullptr && Page() == nullptr) return kFailed;
+  TTextLook look{};
+  if (const int32_t answer = TextLook(*p1, *p2, &look); answer != kOk) return answer;
   // Measured without the canvas: the window's target draws into its display list and has none, and a text
   // is as wide on the screen as on any page.
   const std::string measured = text == nullptr || text[0] == '\0' ? "|g" : text;
   const GdiCanvas::TTextMetrics metrics =
-      GdiCanvas::MeasureText(CanvasFontOf(DLFontOf(*font, FontHeight(*font)), 0), measured);
+      GdiCanvas::MeasureText(CanvasFontOf(DLFontOf(*font, FontHeight(*font, look.zoom)), 0), measured);
   const double w = metrics.extent.width, h = metrics.extent.height, d = metrics.descent;
   // The text runs at phi counter-clockwise as seen on the device (y down).
-  const double phi = TextAngle(*p1, *p2) - std::numbers::pi;
+  const double phi = look.angleRad - std::numbers::pi;
   const double c = std::cos(phi), s = std::sin(phi);
   T_POINT2D anchor = d1;
   switch (AlignmentOf(font->flags)) {
@@ -502,13 +555,9 @@ int32_t IRctfdImgDrawTargetImp::GetText2PBox(const T_POINT2D* p1, const T_POINT2
   // From the descent below the base line up to the ascent above it, as the display list frames a selected
   // text.
   const T_POINT2D box[4] = {{0, d}, {w, d}, {w, d - h}, {0, d - h}};
-  // Back through the offset CvtDrawing2Device added, so that the corners drawn again land on the text.
-  const T_POINT2D offset = DeviceOffset();
-  for (int k = 0; k < 4; ++k) {
-    ZoomedToDrawing(*parms_->zoomer,
-                    {anchor.x + box[k].x * c + box[k].y * s - offset.x, anchor.y - box[k].x * s + box[k].y * c - offset.y},
-                    &corners[k]);
-  }
+  // Back through CvtDrawing2Device's own frame, so that the corners drawn again land on the text.
+  for (int k = 0; k < 4; ++k)
+    DeviceToDrawing({anchor.x + box[k].x * c + box[k].y * s, anchor.y - box[k].x * s + box[k].y * c}, &corners[k]);
   return kOk;
 }
 
@@ -539,8 +588,15 @@ int32_t IRctfdImgDrawTargetImp::BeginHatch(Stripel::HatchID_Dummy* pattern, uint
   DrawingHatchLook(scale, angleRad, &drawingScale, &drawingAngle);
   Vistara::IDisplayList* list = List();
   if (list == nullptr && parms_->canvas == nullptr) return kFailed;
-  // The page is hatched as the list's replay hatches the window: in device pixels.
+  // The page is hatched as the list's replay hatches the window: in device pixels, the pattern's
+  // direction carried through the page's map like the figure's points.
   hatch_ = {pattern, fillMode, drawingScale * Zoom(), drawingAngle, {}, Reach()};
+  if (const TPageFromImage* page = Page()) {
+    const T_POINT2D along{std::cos(drawingAngle), std::sin(drawingAngle)};
+    const T_POINT2D onPage = page->VectorOf(along);
+    hatch_.scale = drawingScale * page->ScaleAlong(along);
+    hatch_.angleRad = std::atan2(onPage.y, onPage.x);
+  }
   return list != nullptr ? list->BeginHatch(pattern, fillMode, drawingScale, drawingAngle) : kOk;
 }
 

@@ -4,7 +4,8 @@
 // canvas: the window's, or the printer's page.
 //
 // Device frames: with a display list, zoomed-image pixels (what the list records); with a paint box and
-// no list, window pixels (zoomed + 8212 - scroll position); with neither, zoomed + the print origin.
+// no list, window pixels (zoomed + 8212 - scroll position); with neither, the page of a print through its
+// map (the photo's: each image axis at its own scale), or zoomed pixels where no page is given.
 // Paper has no exclusive-or or "not" mode: while printing, the highlight pens, the text boxes and the
 // handles draw in copy mode.
 //
@@ -24,6 +25,7 @@
 
 #include "imagewindows/DrawTargetShapes.h"
 #include "imagewindows/TImageWindowDrawTarget.h"
+#include "imagewindows/TPageFromImage.h"
 #include "imagewindows/ZoomedFrame.h"
 
 namespace GdiCanvas {
@@ -48,10 +50,10 @@ inline constexpr uint32_t kDrawTargetPrinting = 0x1;
 struct TRctfdImgDrawTargetParms {
   GdiCanvas::TGdiCanvas* canvas;     // canvas drawing and text measuring; may be null with a list
   IVantorDisplayList* displayList;   // null: draw on the canvas
-  Pictal::IGfxZoomer* zoomer;        // required by every conversion to or from the device
+  Pictal::IGfxZoomer* zoomer;        // every conversion to or from the device but a page's
   Pictal::IGfxRotoTrans* transform;  // image to world; null: space is drawing
   TScrollPaintBox* paintBox;         // null when printing
-  double printOriginX, printOriginY; // added to device points without paint box and list
+  const TPageFromImage* page;        // a print's map to its page, used without paint box and list
   Pixora::IBaseImage* rasterImage;   // its vertical resolution sizes texts; null counts as 10 dpi
   uint32_t flags;                    // kDrawTargetPrinting
 };
@@ -68,10 +70,10 @@ public:
 
   int32_t CvtSpace2Drawing(const Fundal::T_POINT2D* in, Fundal::T_POINT2D* out) override;
   int32_t CvtDrawing2Space(const Fundal::T_POINT2D* in, Fundal::T_POINT2D* out) override;
-  // Without a zoomer kFailed.
+  // Without a zoomer (or a page) kFailed.
   int32_t CvtDrawing2Device(const Fundal::T_POINT2D* in, Fundal::T_POINT2D* out) override;
-  // The input is a window point whenever there is a paint box (a mouse position); otherwise what
-  // CvtDrawing2Device added (the print origin, nothing with a list) is taken off.
+  // The input is a window point whenever there is a paint box (a mouse position); otherwise the inverse
+  // of CvtDrawing2Device.
   int32_t CvtDevice2Drawing(const Fundal::T_POINT2D* in, Fundal::T_POINT2D* out) override;
   int32_t CvtSpace2Device(const Fundal::T_POINT2D* in, Fundal::T_POINT2D* out) override;
   int32_t CvtDevice2Space(const Fundal::T_POINT2D* in, Fundal::T_POINT2D* out) override;
@@ -85,25 +87,27 @@ public:
   int32_t Point(const Fundal::T_POINT2D* p, uint32_t flags) override;
   int32_t Line(const Fundal::T_POINT2D* p1, const Fundal::T_POINT2D* p2, uint32_t flags) override;
   int32_t Circle(const Fundal::T_POINT2D* centre, double radius, uint32_t flags) override;
-  // Start, end and a point of the arc between them; collinear points kFailed.
+  // Start, end and a point of the arc between them; collinear points kFailed. On a page whose axes
+  // differ in scale the arc is walked as the list records it: its image there is no circle's.
   int32_t Arc3P(const Fundal::T_POINT2D* start, const Fundal::T_POINT2D* end, const Fundal::T_POINT2D* onArc,
                 uint32_t flags) override;
   // An empty text draws nothing. On a canvas a font of 3 pixels or less is drawn as the line p1-p2
-  // unless flags bit 28 is set.
+  // unless flags bit 28 is set. On a page the text runs along the page's image of p1-p2, as high as the
+  // page shows a band of its height across it.
   int32_t Text2P(const Fundal::T_POINT2D* p1, const Fundal::T_POINT2D* p2, const char* text,
                  const Pictal::GfxDrawTargetText2PFontSettings* font, uint32_t flags) override;
   // The scale and angle are the pattern's in world units, turned into image pixels through the
-  // transform. The vertices are collected until EndHatch (a vertex the figure has no memory for:
-  // kOutOfMemory); with a list the hatch is recorded there, its paths cut to the reach
-  // (HatchPathsInReach) and the list's answer given; on a canvas (a page) it is hatched through the
-  // program's hatch registry in the current colour and width, over the reach. Neither: kFailed.
+  // transform (and on a page through its map). The vertices are collected until EndHatch (a vertex the
+  // figure has no memory for: kOutOfMemory); with a list the hatch is recorded there, its paths cut to
+  // the reach (HatchPathsInReach) and the list's answer given; on a canvas (a page) it is hatched through
+  // the program's hatch registry in the current colour and width, over the reach. Neither: kFailed.
   int32_t BeginHatch(Stripel::HatchID_Dummy* pattern, uint32_t fillMode, double scale, double angleRad) override;
   int32_t HatchVertex(uint32_t path, uint16_t value, uint16_t secondValue, double x, double y) override;
   int32_t EndHatch() override;
   // The text's box as its font measures it (null or empty text: "|g"), with or without a canvas, its
   // corners in drawing coordinates: (0, d), (w, d), (w, d - h), (0, d - h) of the measured size and
-  // descent (device y down), turned to the text's direction and anchored by its alignment. No zoomer:
-  // kFailed.
+  // descent (device y down), turned to the text's direction and anchored by its alignment. No zoomer
+  // (nor page): kFailed.
   int32_t GetText2PBox(const Fundal::T_POINT2D* p1, const Fundal::T_POINT2D* p2, const char* text,
                        const Pictal::GfxDrawTargetText2PFontSettings* font, Fundal::T_POINT2D* corners) override;
   // On a canvas a 7 x 7 yellow box with a blue exclusive-or border; with a list nothing.
@@ -116,12 +120,24 @@ public:
 
 private:
   Vistara::IDisplayList* List() const override;
+  // The page map the device points are on: the parameters' page without list and paint box, else null.
+  const TPageFromImage* Page() const;
+  // Device pixels an image pixel for what has one size both ways: the zoom, or the page's symbol scale.
   double Zoom() const;
-  // The recorded font height of the settings at the zoom and the raster image's vertical resolution.
-  int16_t FontHeight(const Pictal::GfxDrawTargetText2PFontSettings& font) const;
+  // The recorded font height of the settings at `zoom` and the raster image's vertical resolution.
+  int16_t FontHeight(const Pictal::GfxDrawTargetText2PFontSettings& font, double zoom) const;
+  // A text's direction on the device (counter-clockwise, y up, as TextAngle) and the zoom of its height.
+  struct TTextLook {
+    double angleRad, zoom;
+  };
+  int32_t TextLook(const Fundal::T_POINT2D& p1, const Fundal::T_POINT2D& p2, TTextLook* out);
   bool Printing() const { return (parms_->flags & kDrawTargetPrinting) != 0; }
   // What CvtDrawing2Device adds to a zoomed point.
   Fundal::T_POINT2D DeviceOffset() const;
+  // The inverse of CvtDrawing2Device.
+  int32_t DeviceToDrawing(const Fundal::T_POINT2D& device, Fundal::T_POINT2D* drawing);
+  // The entity point in drawing coordinates by option 0; kFailed for option 2.
+  int32_t ToDrawing(const Fundal::T_POINT2D* in, Fundal::T_POINT2D* out);
   // The entity point to device by option 0; kFailed for option 2 or a point that is not finite.
   int32_t ToDevice(const Fundal::T_POINT2D* in, Fundal::T_POINT2D* out);
   int32_t ToPixel(const Fundal::T_POINT2D* in, Fundal::T_IPOINT2D* out);
@@ -154,7 +170,9 @@ private:
   int32_t DeviceRadius(const Fundal::T_POINT2D& centre, double radius, double* out);
   // scratch_ holds the n device pixels at start + sweep x k / n (k < n) and room for one more.
   int32_t WalkArc(const Fundal::T_POINT2D& centre, double radius, double startRad, double sweepRad, int32_t n);
-  int32_t RecordArc(const Fundal::T_POINT2D& start, const Fundal::T_POINT2D& end, const Fundal::T_POINT2D& onArc);
+  // The arc walked in pieces as the list records it; drawn on a canvas with `flags`.
+  int32_t WalkedArc(const Fundal::T_POINT2D& start, const Fundal::T_POINT2D& end, const Fundal::T_POINT2D& onArc,
+                    uint32_t flags);
   int32_t CanvasArc(const Fundal::T_POINT2D& start, const Fundal::T_POINT2D& end, const Fundal::T_POINT2D& onArc,
                     uint32_t flags);
   // The pattern's scale and angle in image pixels for `scale` and `angleRad` in world units; the same

@@ -70,6 +70,9 @@ constexpr int32_t kCursorSelectAdd = 1, kCursorSelectRemove = 2;
 // Four device pixels; drag tools take any length, so that a small move still moves.
 constexpr double kMinTrack = 4, kFineTrack = 0.0001;
 constexpr double kPickAperture = 1.0;
+// The selection tool's phase while a window is dragged out with the button held (2: it waits for the
+// second corner's click).
+constexpr int32_t kSelectWindowDragged = 1;
 
 ITool* MakeTool(TToolClass cls) {
   using namespace Penvale;
@@ -314,8 +317,11 @@ std::optional<Planora::CADSnapResult> IImageFormToolsImp::GripPressed(Gestra::To
   const bool doubleClick = event.type == Gestra::kToolEventMouseClick &&
                            reinterpret_cast<const Gestra::ToolEventMouseClick&>(event).dblClick != 0;
   if ((event.type != Gestra::kToolEventMouseDown && !doubleClick) || !SelectToolActive()) return std::nullopt;
-  // A selection window in the making takes the press as its second corner.
-  if (PhaseOf(tools_[select_]) != 0) return std::nullopt;
+  // A selection window dragged out with the button held takes no press. One waiting for its second
+  // corner, as a click where no figure lies leaves it, gives way to a press on a grip: a user presses
+  // there to drag the grip, which the window closed there left where it was, selecting instead what
+  // lay inside it, far from the pointer.
+  if (PhaseOf(tools_[select_]) == kSelectWindowDragged) return std::nullopt;
   gripMover_->SearchAt(tools_[select_], &event);
   TSnapResults found{};
   if (gripMover_->GetSnapResult(&found) != kOk || found.Head.Count == 0 || found.Results[0].Mode != kGripSnapMode)

@@ -139,11 +139,15 @@ TBaseImageForm::TBaseImageForm(Pixora::IRasterImage* image, QWidget* parent)
 
 // The paint box is a child and outlives this body: it stops speaking to the tool owner first.
 std::string TBaseImageForm::CmdRefusal(uint16_t cmdId, const std::string& /*name*/) const {
-  constexpr uint16_t kCmdProperties = 701;
   uint32_t selected = 0;
-  if (cmdId != kCmdProperties || (drawing_ != nullptr && drawing_->GetSelectedCount(&selected) == kOk && selected != 0))
-    return {};
+  const bool someSelected = drawing_ != nullptr && drawing_->GetSelectedCount(&selected) == kOk && selected != 0;
+  if (!CmdNeedsSelection(cmdId) || someSelected) return {};
   return GetAppMessage(kMsgSelectObjectsFirst);
+}
+
+bool TBaseImageForm::CmdNeedsSelection(uint16_t cmdId) const {
+  constexpr uint16_t kCmdProperties = 701;
+  return cmdId == kCmdProperties;
 }
 
 TBaseImageForm::~TBaseImageForm() {

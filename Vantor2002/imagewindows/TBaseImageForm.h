@@ -108,8 +108,11 @@ public:
   // The class named by the exception box; each derived window names its own.
   virtual const char* ClassName() const { return "TBaseImageForm"; }
   Pixora::IRasterImage* ImageRaster() const override { return image_; }
-  // Properties (701) with nothing selected: select objects first.
+  // A command the window offers only with a selection (CmdNeedsSelection), with nothing selected:
+  // select objects first.
   std::string CmdRefusal(uint16_t cmdId, const std::string& name) const override;
+  // Whether the window enables `cmdId` only while something is selected (the base: Properties, 701).
+  virtual bool CmdNeedsSelection(uint16_t cmdId) const;
 
   // -- The magnifier --
   // Makes the magnifier at (5, 5)-(93, 78) over the image when there is none, and marks the command

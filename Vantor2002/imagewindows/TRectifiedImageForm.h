@@ -168,6 +168,7 @@ public:
   void AppIsIdle(bool& done) override;
   // Only while the window is its area's active child.
   void UpdateSets(TDKGUICmdSet& enabled, TDKGUICmdSet& checked) override;
+  bool CmdNeedsSelection(uint16_t cmdId) const override;
   bool ProcessOnClick(uint16_t cmdId) override;
   // Quarter turns and crop: the rectified image's records move, its file is replaced; the draw
   // target reads the new raster's resolution.

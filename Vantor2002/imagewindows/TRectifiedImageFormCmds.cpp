@@ -3,6 +3,7 @@
 // changes, open/close, Z/E/solid, layers, georeferencing, recalculation).
 #include "imagewindows/TRectifiedImageFormCmds.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -232,6 +233,13 @@ void FillRctfdCmdSets(const TRctfdCmdState& state, TDKGUICmdSet& enabled, TDKGUI
   }
 }
 
+bool RctfdCmdNeedsSelection(uint16_t id) {
+  return std::any_of(std::begin(kCmdRows), std::end(kCmdRows), [id](const TCmdRow& row) {
+    const bool bySelection = row.enable == TEnable::kSelection || row.enable == TEnable::kTwoSelected;
+    return id >= row.first && id <= row.last && bySelection;
+  });
+}
+
 bool RctfdToolMustGo(const TRctfdCmdState& s, const char* active) {
   if (active == nullptr) return false;
   // In the order the checks are made: the first that matches gives the tool up.
@@ -438,6 +446,8 @@ std::string TRectifiedImageForm::ActiveToolName() {
   const char* name = nullptr;
   return tool->GetName(&name) == kOk && name != nullptr ? name : "";
 }
+
+bool TRectifiedImageForm::CmdNeedsSelection(uint16_t cmdId) const { return RctfdCmdNeedsSelection(cmdId); }
 
 void TRectifiedImageForm::UpdateSets(TDKGUICmdSet& enabled, TDKGUICmdSet& checked) {
   if (tearingDown_ || Destroying()) return;
@@ -844,8 +854,9 @@ void TRectifiedImageForm::DoCmd_GeoRef() {
     FetchTransform();
     // Every figure takes its world points from the map now in force at once, the pixels where the
     // georeference was removed: one drawing never holds metres and pixels side by side. A wizard
-    // cancelled on an image without one leaves them, and the project unmodified.
-    if (transform_ != nullptr || result == kModalOk) {
+    // cancelled puts back the map the figures were made with: it leaves them, and the project
+    // unmodified (measured again, every computed measure and figure marked the project changed).
+    if (result == kModalOk) {
       DoCmd_RecalcAll();
     } else {
       HandleSelectionChange(); // the data tables show the image's lengths in pixels again

@@ -48,6 +48,8 @@ struct TRctfdCmdState {
 
 // Adds the ids the state enables to `enabled` and the ids it ticks to `checked`.
 void FillRctfdCmdSets(const TRctfdCmdState& state, TDKGUICmdSet& enabled, TDKGUICmdSet& checked);
+// Whether FillRctfdCmdSets enables `id` only while something is selected.
+bool RctfdCmdNeedsSelection(uint16_t id);
 // Whether the active tool `active` (null: none) can no longer be used in `state`, so that "_select"
 // takes its place.
 bool RctfdToolMustGo(const TRctfdCmdState& state, const char* active);

@@ -1,9 +1,11 @@
 #include "imagewindows/TSourceImageForm.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <iterator>
 #include <numbers>
 #include <string>
 #include <utility>
@@ -83,6 +85,8 @@ constexpr uint32_t kMsgNoProjectName = 6117, kMsgCaptionImage = 6118, kMsgCaptio
 constexpr uint32_t kMsgXLabel = 6101, kMsgYLabel = 6102, kMsgZoomSubMenu = 6104;
 // The known-measure command, a rectified image's, and what the photo's window says of it.
 constexpr uint16_t kCmdKnownMeasure = 506;
+// What the window offers only with a selection: delete, unselect all, invert, copy, move, properties.
+constexpr uint16_t kSelectionCmds[] = {206, 209, 210, 652, 656, 701};
 constexpr uint32_t kMsgKnownMeasureOnPhoto = 6236;
 constexpr std::pair<const char*, uint32_t> kPopupTexts[] = {
     {"GoBackToToolCmd", 6103}, {"PanCmd", 6105},    {"SelectCmd", 6106},  {"PropertiesCmd", 6107},
@@ -369,6 +373,10 @@ std::string TSourceImageForm::CmdRefusal(uint16_t cmdId, const std::string& name
   return Toolra::FormatChecked(GetAppMessage(kMsgKnownMeasureOnPhoto), {name}) + "\n" + RealLengthHowText();
 }
 
+bool TSourceImageForm::CmdNeedsSelection(uint16_t cmdId) const {
+  return std::find(std::begin(kSelectionCmds), std::end(kSelectionCmds), cmdId) != std::end(kSelectionCmds);
+}
+
 void TSourceImageForm::UpdateSets(TDKGUICmdSet& enabled, TDKGUICmdSet& checked) {
   if (tearingDown_ || Destroying() || PaintBox() == nullptr) return;
   RunGuarded(ClassName(), "UpdateSets", [&] {
@@ -396,10 +404,10 @@ void TSourceImageForm::UpdateSets(TDKGUICmdSet& enabled, TDKGUICmdSet& checked) 
       if (c.active && enable) enabled.Add(id);
       if (c.active && tick) checked.Add(id);
     };
-    rule(206, c.selection, false);
+    for (const uint16_t id : kSelectionCmds) rule(id, c.selection, false);
+    rule(652, c.selection, on("_dragcopy"));
+    rule(656, c.selection, on("_dragmove"));
     rule(208, true, false);
-    rule(209, c.selection, false);
-    rule(210, c.selection, false);
     rule(401, c.zoomIn, on("_zoomin"));
     rule(402, c.zoomOut, on("_zoomout"));
     rule(403, true, false);
@@ -417,9 +425,6 @@ void TSourceImageForm::UpdateSets(TDKGUICmdSet& enabled, TDKGUICmdSet& checked) 
     rule(504, c.zoomer && c.roomLines, on("_cadentev"));
     rule(505, c.zoomer && c.roomPoints, on("_gcpoint"));
     rule(584, c.roomVectors, on("_v_xline"));
-    rule(652, c.selection, on("_dragcopy"));
-    rule(656, c.selection, on("_dragmove"));
-    rule(701, c.selection, false);
     rule(801, true, Snapping());
     rule(802, true, false);
     rule(902, true, false);

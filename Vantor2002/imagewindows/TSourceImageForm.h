@@ -96,6 +96,7 @@ public:
   // The known measure (506) is the rectified image's: the photo's known lengths are its vanishing
   // lines' real lengths, and the answer says how to give one; the base's word for the others.
   std::string CmdRefusal(uint16_t cmdId, const std::string& name) const override;
+  bool CmdNeedsSelection(uint16_t cmdId) const override;
 
   // -- Own operations --
   virtual void UpdateCaption();

@@ -278,6 +278,8 @@ std::string FormatObjPropValue(int slot, const TObjPropsAggregate& a, bool onlyW
   case 39: case 41: case 42: case 43: case 46: return Message(a.Integer(slot) != 0 ? kMsgYes : kMsgNo);
   case 40: return Printf("%0.1lf", std::clamp(a.Double(40) * 100.0, 0.0, 100.0));
   case 44: return Printf("%0.2lf", a.Double(44) * 180.0 / std::numbers::pi);
+  // A hatch's angle in degrees, as its dialog takes it (the hatch holds radians).
+  case 28: return Printf("%0.4lf", a.Double(28) * 180.0 / std::numbers::pi);
   case 47: case 48: case 49: return {};
   default: return Printf("%0.4lf", a.Double(slot));
   }

@@ -51,7 +51,7 @@ TRctfdRig::TRctfdRig(double zoom, int32_t option) : option_(option) {
   entity = Fundal::TRefPtr<Planora::ICADEntity>::Adopt(made);
   init.zoomer = zoomer.get();
   list = Fundal::TRefPtr<IVantorDisplayList>::Adopt(new IVantorDisplayList(nullptr, &init));
-  parms = {nullptr, list.get(), zoomer.get(), transform.get(), nullptr, 0, 0, raster.get(), 0};
+  parms = {nullptr, list.get(), zoomer.get(), transform.get(), nullptr, nullptr, raster.get(), 0};
   target = Fundal::TRefPtr<IRctfdImgDrawTargetImp>::Adopt(new IRctfdImgDrawTargetImp(&parms));
   EXPECT_EQ(target->SetOption(0, option), kOk);
 }

@@ -300,11 +300,12 @@ TCaseResult DrawAndCheck(const TShape& shape, double zoom, bool page, std::strin
   image.fill(Qt::white);
   if (page) {
     GdiCanvas::TGdiCanvas canvas(image);
+    // The page shows the view at the zoom: the image's corner where the view's is off it.
+    const TPageFromImage map{-static_cast<double>(view.left), -static_cast<double>(view.top), zoom, zoom, zh / zoom};
     TRctfdImgDrawTargetParms parms = rig.parms;
     parms.displayList = nullptr;
     parms.canvas = &canvas;
-    parms.printOriginX = -static_cast<double>(view.left);
-    parms.printOriginY = -static_cast<double>(view.top);
+    parms.page = &map;
     parms.flags = kDrawTargetPrinting;
     auto target = Fundal::TRefPtr<IRctfdImgDrawTargetImp>::Adopt(new IRctfdImgDrawTargetImp(&parms));
     target->SetOption(0, 1);

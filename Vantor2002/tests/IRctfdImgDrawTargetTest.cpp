@@ -116,12 +116,13 @@ TEST(IRctfdImgDrawTargetCvt, DeviceFrameByListPaintBoxAndPrintOrigin) {
       {"PaintBoxWithoutListIsTheWindow", false, true, {20 + 212, 560 + 112}},
       {"PrintingAddsThePageOrigin", false, false, {20 + 36, 560 + 72}},
   };
+  // The page of a print at the same zoom, the image's corner at (36, 72).
+  const TPageFromImage page{36, 72, 2, 2, Testing::kImageHeight};
   for (const TRow& row : rows) {
     TRctfdRig rig(2, 1);
     rig.parms.displayList = row.list ? rig.list.get() : nullptr;
     rig.parms.paintBox = row.paintBox ? &box : nullptr;
-    rig.parms.printOriginX = 36;
-    rig.parms.printOriginY = 72;
+    rig.parms.page = &page;
     const T_POINT2D image{10, 20};
     T_POINT2D device{}, back{};
     ASSERT_EQ(rig.target->CvtDrawing2Device(&image, &device), kOk) << row.name;

@@ -95,44 +95,11 @@ QImage RenderPdfPage(const std::string& pdf, int page, int dpi) {
   return image.convertToFormat(QImage::Format_RGB32);
 }
 
-bool IsRed(QRgb c) { return qRed(c) > 180 && qGreen(c) < 80 && qBlue(c) < 80; }
-
 bool HasRed(const QImage& page) {
   for (int y = 0; y < page.height(); ++y)
     for (int x = 0; x < page.width(); ++x)
       if (IsRed(page.pixel(x, y))) return true;
   return false;
 }
-
-QImage RenderPdfRegion(const std::string& pdf, int page, int dpi, const QRectF& mm) {
-  const auto pixels = [dpi](double millimetres) { return std::to_string(std::lround(millimetres / 25.4 * dpi)); };
-  const std::string out = pdf + ".region";
-  const std::string p = std::to_string(page);
-  CommandOutput("pdftoppm -aaVector no -r " + std::to_string(dpi) + " -f " + p + " -l " + p + " -x " +
-                pixels(mm.left()) + " -y " + pixels(mm.top()) + " -W " + pixels(mm.width()) + " -H " +
-                pixels(mm.height()) + " -png -singlefile '" + pdf + "' '" + out + "'");
-  QImage image;
-  image.load(QString::fromStdString(out + ".png"));
-  std::remove((out + ".png").c_str());
-  return image.convertToFormat(QImage::Format_RGB32);
-}
-
-QRectF ExtentMm(const QImage& region, int dpi, const QRectF& mm, bool (*inside)(QRgb)) {
-  int left = region.width(), top = region.height(), right = -1, bottom = -1;
-  for (int y = 0; y < region.height(); ++y)
-    for (int x = 0; x < region.width(); ++x)
-      if (inside(region.pixel(x, y))) {
-        left = std::min(left, x), right = std::max(right, x);
-        top = std::min(top, y), bottom = std::max(bottom, y);
-      }
-  if (right < 0) return {};
-  // The crop starts at the whole pixel nearest to its corner.
-  const double originX = std::lround(mm.left() / 25.4 * dpi), originY = std::lround(mm.top() / 25.4 * dpi);
-  const double perPixel = 25.4 / dpi;
-  return QRectF(QPointF((originX + left) * perPixel, (originY + top) * perPixel),
-                QPointF((originX + right + 1) * perPixel, (originY + bottom + 1) * perPixel));
-}
-
-std::string PdfText(const std::string& pdf) { return CommandOutput("pdftotext '" + pdf + "' -"); }
 
 }  // namespace VantorTesting

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Fundal/TRefPtr.h"
+#include "PdfPages.h"
 #include "Pictal/IGfxRotoTransImp.h"
 #include "Rastrel/ILTRasterImageImp.h"
 
@@ -51,15 +52,5 @@ int PdfPageCount(const std::string& pdf);
 QImage RenderPdfPage(const std::string& pdf, int page, int dpi);
 // Whether any pixel of `page` is clearly red (what the tests draw their lines in).
 bool HasRed(const QImage& page);
-bool IsRed(QRgb colour);
-
-// The part `mm` (millimetres from the page's top left corner) of page `page` rendered by pdftoppm at
-// `dpi` without smoothing of the vectors; pixel (0, 0) is at mm.topLeft().
-QImage RenderPdfRegion(const std::string& pdf, int page, int dpi, const QRectF& mm);
-// The smallest rectangle, in millimetres of the page, that holds every pixel of `region` (rendered by
-// RenderPdfRegion with the same `dpi` and `mm`) for which `inside` holds; empty when none does.
-QRectF ExtentMm(const QImage& region, int dpi, const QRectF& mm, bool (*inside)(QRgb));
-// The text pdftotext reads from the PDF.
-std::string PdfText(const std::string& pdf);
 
 }  // namespace VantorTesting

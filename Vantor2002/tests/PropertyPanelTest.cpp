@@ -69,6 +69,11 @@ TEST(FormatObjPropValue, TextsFollowTheSlotsType) {
       {40, [](TObjPropsAggregate& a) { a.Add(40, 1.7); }, "100.0"},
       {40, [](TObjPropsAggregate& a) { a.Add(40, 0.255); }, "25.5"},
       {44, [](TObjPropsAggregate& a) { a.Add(44, 3.14159265358979); }, "180.00"},
+      // A hatch's angle in degrees, as typed in its dialog (30 and -22.5 held as the dialog stores them);
+      // it was shown in radians.
+      {28, [](TObjPropsAggregate& a) { a.Add(28, 30 * 3.141592653589793 * 0.005555555555555556); }, "30.0000"},
+      {28, [](TObjPropsAggregate& a) { a.Add(28, -22.5 * 3.141592653589793 * 0.005555555555555556); }, "-22.5000"},
+      {28, [](TObjPropsAggregate& a) { a.Add(28, 0.25); }, "14.3239"},
       {45, [](TObjPropsAggregate& a) { a.Add(45, int32_t{3}); }, "3"},
       {48, [](TObjPropsAggregate& a) { a.Add(48, int32_t{120}); }, ""},
   };

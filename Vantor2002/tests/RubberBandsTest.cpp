@@ -92,7 +92,7 @@ struct TBandRig {
     init.zoomer = zoomer;
     list = Fundal::TRefPtr<IVantorDisplayList>::Adopt(new IVantorDisplayList(nullptr, &init));
     list->NewSecondaryDList(nullptr);
-    parms = {nullptr, list.get(), zoomer, nullptr, form->PaintBox(), 0, 0, raster, 0};
+    parms = {nullptr, list.get(), zoomer, nullptr, form->PaintBox(), nullptr, raster, 0};
     target = Fundal::TRefPtr<IRctfdImgDrawTargetImp>::Adopt(new IRctfdImgDrawTargetImp(&parms));
     EXPECT_EQ(target->SetOption(0, 1), kOk);
     form->SetDisplayList(list.get());

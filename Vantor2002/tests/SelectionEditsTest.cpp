@@ -48,6 +48,7 @@
 #include "imagewindows/RctfdToolCompletion.h"
 #include "imagewindows/SelectionCommands.h"
 #include "imagewindows/VectorEntities.h"
+#include "imagewindows/ZoomedFrame.h"
 #include "shell/AppHatchRegistry.h"
 #include "shell/DataTables.h"
 #include "shell/ObjPropsAggregate.h"
@@ -1032,8 +1033,9 @@ Points EntityPathPoints(Planora::ICADEntity& entity) {
 }
 
 // A rectangle (vector 0) and a circle (1), hatched associatively (2) and not (3), each hatch with a
-// solid fill at an angle and a scale of its own; only the two outlines are selected.
-void AddHatchedOutlines(TEditRig& rig) {
+// solid fill (or the pattern named) at an angle and a scale of its own; only the two outlines are
+// selected.
+void AddHatchedOutlines(TEditRig& rig, const char* pattern = "") {
   rig.AddVector(VantorLib::kVectorRectangle, {{100, 150}, {100, 190}, {170, 190}, {170, 150}});
   rig.AddVector(VantorLib::kVectorCircle, {{250, 120}, {275, 120}});
   for (const int32_t associative : {1, 0}) {
@@ -1046,6 +1048,7 @@ void AddHatchedOutlines(TEditRig& rig) {
     ASSERT_EQ(hatch->SetIsAssociative(associative), kOk);
     hatch->SetHatchAngle(0.25);
     hatch->SetHatchScaleFactor(2.0);
+    ASSERT_EQ(hatch->SetHatchName(pattern), kOk);
     for (const uint32_t boundary : {0u, 1u})
       ASSERT_EQ(hatch->AddPathVector(UniqueIdOf(*rig.VectorAt(boundary).get()), 0, nullptr), kOk);
   }
@@ -1409,6 +1412,25 @@ TEST(ClickAtCoincidingFigures, TakesTheMarkOrTheEdgeAimedAt) {
     AddHatchedOutlines(rig);
     ClickAt(rig, {100.25, 170});
     EXPECT_EQ(SelectedKinds(rig), (Kinds{{Planora::kCADKindRect, kAppIdVector}}));
+  }
+  // A pattern's lines a pixel apart pass nearer a click inside than the edge: within the pick's 3 pixels
+  // of the edge, from either side, the click still takes the outline (from 1.5 pixels inside it took
+  // the hatch); deep inside, the hatch.
+  {
+    SCOPED_TRACE("a rectangle and the patterned hatches inside it");
+    const VantorTesting::THatchRegistryOf registry(
+        VantorTesting::TPatternFiles{{"Lines", "*LINES, Lines a pixel apart\n0, 0,0, 0,0.5\n"}});
+    TEditRig rig;
+    AddHatchedOutlines(rig, "LINES");
+    const double pixel = ScreenPixel(rig.form->Zoomer());
+    // Screen pixels inside the rectangle's left edge (x = 100), and outside it.
+    for (const double inside : {0.25, 0.5, 1.0, 1.5, 2.0, 2.75, -0.5, -2.5}) {
+      SCOPED_TRACE(inside);
+      ClickAt(rig, {100 + inside * pixel, 170});
+      EXPECT_EQ(SelectedKinds(rig), (Kinds{{Planora::kCADKindRect, kAppIdVector}}));
+    }
+    ClickAt(rig, {135, 170});
+    EXPECT_EQ(SelectedKinds(rig), (Kinds{{Planora::kCADKindHatch, kAppIdVector}})) << "deep inside";
   }
 }
 

@@ -4,11 +4,13 @@
 #include "Win32/MessageBox.h"
 #include "dialogs/TGCPointEditDlg.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSlider>
+#include <QTest>
 #include <cstring>
 #include <gtest/gtest.h>
 
@@ -191,6 +193,48 @@ TEST(TRctfdGCPointEditDlgShow, PlaneReferenceNeverShownAndFocusOnObjectX) {
   });
   EXPECT_EQ(Dialogs().RunModal(dialog), kModalOk);
   EXPECT_EQ(point.flags, VantorLib::kGCPointPlaneReference);
+}
+
+// Coordinates typed at once after the point was clicked, on the photo as on the rectified image: both
+// dialogs open on the object X with its value selected, so the keys replace it field by field. The
+// photo's dialog opened on the code: "500000.25" named the point and X = Y = 0 were accepted.
+template <class Dialog, class Point, class Image>
+void TypeCoordinatesAtOnce(Image& image, Point point) {
+  TScriptedDialogService service;
+  Dialog dialog(nullptr, image, point);
+  service.ExpectDialog<Dialog>([](Dialog& shown) {
+    QApplication::setActiveWindow(&shown); // as the desktop makes a dialog it opens
+    EXPECT_EQ(VantorTesting::FocusName(shown), "O_X_Edit");
+    QWidget* typing = shown.focusWidget();
+    ASSERT_NE(typing, nullptr);
+    for (const char* keys : {"500000.25", "\t5000000.5", "\t12.5"}) {
+      for (const char* key = keys; *key != '\0'; ++key) {
+        QWidget* at = shown.focusWidget();
+        if (*key == '\t') QTest::keyClick(at, Qt::Key_Tab);
+        else QTest::keyClick(at, *key);
+      }
+    }
+    QTest::keyClick(shown.focusWidget(), Qt::Key_Return);
+  });
+  EXPECT_EQ(Dialogs().RunModal(dialog), kModalOk);
+  EXPECT_STREQ(point.code, "G1");
+  EXPECT_EQ(point.objPt.x, 500000.25);
+  EXPECT_EQ(point.objPt.y, 5000000.5);
+  EXPECT_EQ(point.objPt.z, 12.5);
+  EXPECT_EQ(point.photoPt.x, 10);
+}
+
+TEST(TGCPointEditDlgShow, BothOpenOnTheObjectXSelectedForCoordinatesTypedAtOnce) {
+  const TDialogShell shell;
+  TPoints points;
+  {
+    SCOPED_TRACE("source image");
+    TypeCoordinatesAtOnce<TGCPointEditDlg>(*points.rig.source, points.source);
+  }
+  {
+    SCOPED_TRACE("rectified image");
+    TypeCoordinatesAtOnce<TRctfdGCPointEditDlg>(*points.rig.rectified, points.rectified);
+  }
 }
 
 // The fields show the coordinates rounded to six decimals; an OK that changes nothing keeps them whole.

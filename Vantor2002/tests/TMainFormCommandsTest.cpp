@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "Toolra/CheckedFormat.h"
 #include "TMainFormFixtures.h"
 #include "TScriptedDialogService.h"
+#include "Vcl/tests/TempFolder.h"
 #include "VantorLib/IVantorProjectImp.h"
 #include "Win32/MessageBox.h"
 #include "shell/AppMessageIds.h"
@@ -199,32 +201,45 @@ TEST(TMainFormUpdateMRUFileListMenu, NumbersTheRecentProjectsAndDoublesAmpersand
   EXPECT_FALSE(rig.Form().IsCmdEnabled(105));
 }
 
+// A file that is there and does not load is named by its name, as damaged or no project; one that is
+// not there (a name mistyped on the command line) is said as missing, by its whole path: it used to be
+// called "damaged or not a project file" too.
 TEST(TMainFormDoCmdFileOpen, AFileThatDoesNotLoadShowsItsBoxAndChangesNothing) {
   struct Case {
-    const char* file;
+    const char* name;
+    bool there;
     std::vector<uint32_t> messages;
   };
   const Case cases[] = {
-      {"/data/site.vpj", {7022, 7023, 7024}},
-      {"/data/site.Jpeg", {7025, 7026, 7027, 7028, 7029, 7030}},
+      {"site.vpj", true, {7022, 7023, 7024}},
+      {"site.Jpeg", true, {7025, 7026, 7027, 7028, 7029, 7030}},
+      {"site.vpj", false, {7022, 22628, 7024}},
+      {"site.Jpeg", false, {7022, 22628, 7024}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.file);
+    SCOPED_TRACE(std::string(c.name) + (c.there ? ", there" : ", not there"));
+    const OrtivexTest::TTempFolder folder;
+    const std::string file = folder.File(c.name);
+    if (c.there) std::ofstream(file) << "no project";
     TCommandsRig rig;
     TFakeProject::loads = false;
-    AppGlobals->MRUFileList.Add(c.file);
+    AppGlobals->MRUFileList.Add(file.c_str());
     TScriptedDialogService dialogs;
     dialogs.ExpectMessageBox(Win32::IDOK);
-    rig.Form().DoCmd_FileOpen(c.file, -1);
+    rig.Form().DoCmd_FileOpen(file, -1);
     ASSERT_EQ(dialogs.Calls().size(), 1u);
     const std::string& text = dialogs.Calls()[0].text;
-    EXPECT_NE(text.find("site."), std::string::npos);
-    EXPECT_EQ(text.find("/data/"), std::string::npos); // the name without its folder
+    EXPECT_EQ(text.rfind(Toolra::FormatChecked(GetAppMessage(c.messages[0]), {std::string(c.name)}), 0), 0u) << text;
+    // The whole path only where the file is not there, to say where it was looked for.
+    EXPECT_EQ(text.find(folder.Path().string()) != std::string::npos, !c.there) << text;
     for (uint32_t id : c.messages) {
       const std::string message = GetAppMessage(id);
       const size_t placeholder = message.find("%s");
       const std::string fixed = placeholder == std::string::npos ? message : message.substr(placeholder + 2);
       EXPECT_NE(text.find(fixed), std::string::npos) << id;
+    }
+    if (!c.there) {
+      EXPECT_NE(text.find(Toolra::FormatChecked(GetAppMessage(22628), {file})), std::string::npos);
     }
     EXPECT_EQ(dialogs.Calls()[0].type, Win32::MB_OK | Win32::MB_ICONERROR);
     EXPECT_EQ(dialogs.Calls()[0].caption, AppGlobals->AppTitle);

@@ -2,6 +2,7 @@
 #include "dialogs/TProgressWaitDialog.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -55,6 +56,43 @@ TEST(TProgressWaitDialogTexts, RectifyAndPrintAtCreationMosaicWhenShown) {
   mosaic.show();
   EXPECT_EQ(mosaic.windowTitle(), "#4400");
   EXPECT_EQ(mosaic.findChild<QLabel*>("StatusLabel1")->text(), "#4401");
+}
+
+// Every phase is shown whole: the window grows by the lines a phase wraps to, and is wider only for a
+// word no line of its width holds (a long file name). "Looking for left01.jpg in the project's folder
+// (1 o..." was cut at two lines; a phase of one line keeps the window's own size.
+TEST(TProgressWaitDialogPhase, EveryPhaseIsShownWhole) {
+  const TDialogShell shell;
+  const QString longName =
+      QStringLiteral("survey_2024_north_facade_levels_0_to_4_taken_from_the_scaffold_at_dawn_01.jpg");
+  const QString phases[] = {
+      QStringLiteral("first"),
+      QStringLiteral("Looking for left01.jpg in the project's folder (1 of 10)..."),
+      QStringLiteral("Looking for ") + longName + QStringLiteral(" in the project's folder (10 of 10)..."),
+      QStringLiteral("Reading ") + QString(40, QLatin1Char('x')).replace(QLatin1Char('x'), QStringLiteral("word ")) +
+          QStringLiteral("(3 of 3)..."),
+  };
+  QWidget mainWindow;
+  TProgressWindowRun<TRectifyWaitDialog> run(RectifyWaitDialog, &mainWindow, "first");
+  TProgressWaitDialog& window = *run;
+  const QSize own = window.size();
+  for (const QString& phase : phases) {
+    SCOPED_TRACE(phase.toStdString());
+    window.SetPhase(phase);
+    QApplication::processEvents();
+    const QLabel& label = *window.StatusLabel();
+    EXPECT_EQ(label.text(), phase);
+    EXPECT_LE(label.heightForWidth(label.width()), label.height()) << "lines cut off below";
+    const QFontMetrics metrics(label.font());
+    for (const QString& word : phase.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+      EXPECT_LE(metrics.horizontalAdvance(word), label.width()) << word.toStdString();
+    EXPECT_TRUE(window.rect().contains(QRect(label.mapTo(&window, QPoint(0, 0)), label.size())));
+    EXPECT_GE(window.width(), own.width());
+    EXPECT_GE(window.height(), own.height());
+    if (phase == phases[0]) {
+      EXPECT_EQ(window.size(), own);
+    }
+  }
 }
 
 // How the user may ask to stop: each leaves the window open with the flag set for good.

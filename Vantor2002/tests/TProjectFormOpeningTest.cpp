@@ -18,6 +18,7 @@
 #include "Win32/MessageBox.h"
 #include "dialogs/OpenImageProgress.h"
 #include "dialogs/ProjectFormMessages.h"
+#include "dialogs/ProjectPaths.h"
 #include "dialogs/TProjectFormImp.h"
 #include "shell/AppMessages.h"
 #include "shell/DataTables.h"
@@ -30,6 +31,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QGuiApplication>
@@ -138,6 +140,11 @@ TEST(TProjectFormOpening, AGeoreferenceWithNumbersThatAreNotFiniteIsLeftOutAndNa
   }
   ASSERT_EQ(rig.Window().SavePrj(false), 1);
   SpoilGeoreferences(rig.PrjFolder() + "site.vpj", 2);
+  // The image files are where the project names them: only the georeferences are left out.
+  for (const std::string& file : {rig.Path("photo.jpg"), inA, inB, rig.Path("kept.tif")}) {
+    std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+    std::ofstream{file};
+  }
 
   rig.dialogs.ExpectMessageBox(Win32::IDOK);
   rig.ReopenThroughMainWindow();
@@ -156,31 +163,48 @@ TEST(TProjectFormOpening, AGeoreferenceWithNumbersThatAreNotFiniteIsLeftOutAndNa
   EXPECT_TRUE(Georeferenced(rig.Project(), srcId, kept));
 }
 
-// A photo moved away from where the project names it was reported by its file name alone. The box
-// names the path the project holds and the one looked for in the project's folder; a photo lying in
-// the project's folder is found there.
-TEST(TProjectFormOpening, AMovedPhotoIsNamedWithEveryPathLookedFor) {
+// Photos moved away from where the project names them, none beside it: the opening names every one in
+// one note, with the path looked for in the project's folder, and says where to put them (10 missing
+// photos used to give no note at all). Opening one, its box names both paths and says where to put it
+// so that the next opening finds it (it said the file "may be missing, damaged or of a format that
+// cannot be read"); put beside the project, it is found there.
+TEST(TProjectFormOpening, EveryPhotoNotFoundIsNamedWithWhereToPutIt) {
+  using ProjectFormText::Msg;
+  constexpr int kPhotos = 10;
   TProjectWindowRig rig;
-  const std::string photo = TProjectWindowRig::MakeImage(rig.Path("photos/p.bmp"), 8, 8);
-  rig.Window().DoCmd_AddSrcImage(photo);
+  std::vector<std::string> photos, beside;
+  for (int k = 0; k < kPhotos; ++k) {
+    const std::string name = "p" + std::to_string(k) + ".bmp";
+    photos.push_back(TProjectWindowRig::MakeImage(rig.Path("photos/" + name), 8, 8));
+    beside.push_back(rig.PrjFolder() + name);
+    rig.Window().DoCmd_AddSrcImage(photos.back());
+  }
   ASSERT_EQ(rig.Window().SavePrj(false), 1);
-  const std::string moved = rig.Path("elsewhere/p.bmp");
-  std::filesystem::create_directories(rig.Path("elsewhere"));
-  std::filesystem::rename(photo, moved);
+  std::filesystem::rename(rig.Path("photos"), rig.Path("elsewhere"));
+  rig.dialogs.ExpectMessageBox(Win32::IDOK);
   rig.ReopenThroughMainWindow();
-  EXPECT_TRUE(rig.BoxTexts().empty());
+  ASSERT_EQ(rig.dialogs.Calls().size(), 1u);
+  const VantorTesting::TDialogCall note = rig.dialogs.Calls()[0];
+  // The whole note: in its text, or in its details where the text names the first and counts the rest.
+  std::string whole = Msg(21506) + "\n";
+  for (int k = 0; k < kPhotos; ++k) whole += "\n" + Msg(22622, {photos[k], beside[k]});
+  whole += "\n\n" + Msg(22623);
+  EXPECT_EQ(note.details.empty() ? note.text : note.details, whole);
+  EXPECT_NE(note.text.find(Msg(22622, {photos[0], beside[0]})), std::string::npos);
+  EXPECT_NE(note.text.find(Msg(22623)), std::string::npos) << "where to put them, in the part shown";
+  for (int k = 0; k < kPhotos; ++k) EXPECT_EQ(rig.ImageFile(static_cast<uint32_t>(k + 1)), photos[k]);
 
   rig.dialogs.ExpectMessageBox(Win32::IDOK);
   EXPECT_EQ(rig.Window().OpenSrcImageForm(1), nullptr);
-  EXPECT_EQ(rig.BoxTexts(), std::vector<std::string>{"#4480 " + photo + "\n#8350 " + rig.PrjFolder() + "p.bmp\n\n#4481\n#4484"});
+  EXPECT_EQ(rig.BoxTexts().back(),
+            "#4480 " + photos[0] + "\n#8350 " + beside[0] + "\n\n#4481\n" + Msg(22626, {photos[0], beside[0]}));
 
-  // The same picture in the project's folder is taken, and said.
-  std::filesystem::rename(moved, rig.PrjFolder() + "p.bmp");
+  // Put where the box said, the photo is found there and said.
+  std::filesystem::rename(rig.Path("elsewhere/p0.bmp"), beside[0]);
   rig.dialogs.ExpectMessageBox(Win32::IDOK);
   EXPECT_NE(rig.Window().OpenSrcImageForm(1), nullptr);
-  ASSERT_EQ(rig.BoxTexts().size(), 2u);
-  EXPECT_EQ(rig.BoxTexts()[1], ProjectFormText::Msg(21504, {photo, rig.PrjFolder() + "p.bmp"}));
-  EXPECT_EQ(rig.ImageFile(1), rig.PrjFolder() + "p.bmp");
+  EXPECT_EQ(rig.BoxTexts().back(), Msg(21504, {photos[0], beside[0]}));
+  EXPECT_EQ(rig.ImageFile(1), beside[0]);
 }
 
 // The offset of the body of the first chunk `tag` of the file, after its size, version and tag.
@@ -466,8 +490,9 @@ void PatchManyMarkers(const std::string& path, int count, double value) {
 }
 
 // 3,000 damaged figures made a note of 3,004 lines, a box 126,098 px tall with its OK button off the
-// screen. The note names the figures that take half the screen and counts the rest; its details hold
-// every line, in a place that scrolls; the box the program shows fits the screen.
+// screen. The note names the figures that take half the screen, counts the rest, and counts every kind
+// it left out (the lines it names were all of the first kind, the polylines and splines went unsaid);
+// its details hold every line, in a place that scrolls; the box the program shows fits the screen.
 TEST(TProjectFormOpening, TheNoteOfThousandsOfFiguresLeftOutFitsTheScreenAndItsDetailsListThemAll) {
   using ProjectFormText::Msg;
   constexpr int kFigures = 3000;
@@ -479,13 +504,19 @@ TEST(TProjectFormOpening, TheNoteOfThousandsOfFiguresLeftOutFitsTheScreenAndItsD
     VantorLib::IVantorSrcImage* heldSource = nullptr;
     ASSERT_EQ(rig.Project().GetSourceImageByID(1, &heldSource), Fundal::kOk);
     const auto source = Fundal::TRefPtr<VantorLib::IVantorSrcImage>::Adopt(heldSource);
-    const std::string kind = VectorTypeName({VantorLib::kVectorLine, 0});
+    // A thousand lines, then a thousand polylines, then a thousand splines.
+    const int32_t kinds[] = {VantorLib::kVectorLine, VantorLib::kVectorPolyline, VantorLib::kVectorSpline};
     for (int i = 0; i < kFigures; ++i) {
       const std::string code = "F" + std::to_string(i);
-      AddFigure(*source.get(), VantorLib::kVectorLine, code, {{1, 1}, {9, Marker(i)}});
-      lines.push_back(Msg(21501, {photo, code, kind}));
+      const int32_t kind = kinds[i * 3 / kFigures];
+      AddFigure(*source.get(), kind, code, {{1, 1}, {9, Marker(i)}});
+      lines.push_back(Msg(21501, {photo, code, VectorTypeName({kind, 0})}));
     }
   }
+  const std::string byKind =
+      Msg(22620, {Msg(22621, {VectorTypeName({VantorLib::kVectorLine, 0}), kFigures / 3}) + ", " +
+                  Msg(22621, {VectorTypeName({VantorLib::kVectorPolyline, 0}), kFigures / 3}) + ", " +
+                  Msg(22621, {VectorTypeName({VantorLib::kVectorSpline, 0}), kFigures / 3})});
   ASSERT_EQ(rig.Window().SavePrj(false), 1);
   PatchManyMarkers(rig.PrjFolder() + "site.vpj", kFigures, std::numeric_limits<double>::quiet_NaN());
   rig.dialogs.ExpectMessageBox(Win32::IDOK);
@@ -497,19 +528,19 @@ TEST(TProjectFormOpening, TheNoteOfThousandsOfFiguresLeftOutFitsTheScreenAndItsD
     ASSERT_EQ(rig.Project().GetSourceImageByID(1, &held), Fundal::kOk);
     EXPECT_EQ(FigureCount(*Fundal::TRefPtr<VantorLib::IVantorSrcImage>::Adopt(held).get()), 0u);
   }
-  // The text: the heading, the first lines, the count of the rest, the remedy.
+  // The text: the heading, the first lines, the count of the rest and of each kind, the remedy.
   std::vector<std::string> shown;
   std::stringstream text(box.text);
   for (std::string line; std::getline(text, line);) shown.push_back(line);
-  ASSERT_GE(shown.size(), 10u);
-  const std::size_t listed = shown.size() - 5;
+  ASSERT_GE(shown.size(), 11u);
+  const std::size_t listed = shown.size() - 6;
   EXPECT_GE(listed, 5u);
   EXPECT_LT(listed, 100u);
   EXPECT_EQ(std::vector<std::string>(shown.begin(), shown.begin() + 2), (std::vector<std::string>{"#4459", ""}));
   EXPECT_EQ(std::vector<std::string>(shown.begin() + 2, shown.begin() + 2 + listed),
             std::vector<std::string>(lines.begin(), lines.begin() + listed));
-  EXPECT_EQ(std::vector<std::string>(shown.end() - 3, shown.end()),
-            (std::vector<std::string>{Msg(22300, {kFigures - static_cast<int>(listed)}), "", "#4460"}));
+  EXPECT_EQ(std::vector<std::string>(shown.end() - 4, shown.end()),
+            (std::vector<std::string>{Msg(22300, {kFigures - static_cast<int>(listed)}), byKind, "", "#4460"}));
   // The details: every line.
   std::string whole = "#4459\n";
   for (const std::string& line : lines) whole += "\n" + line;
@@ -586,7 +617,9 @@ TEST(TProjectFormOpening, AMovedPhotoIsReplacedOnlyByTheSamePicture) {
     rig.dialogs.ExpectMessageBox(Win32::IDOK);
     rig.ReopenThroughMainWindow();
     const uint32_t said = beside.taken ? 21504 : 21505;
-    EXPECT_EQ(rig.BoxTexts(), std::vector<std::string>{ProjectFormText::Msg(21506) + "\n\n" + ProjectFormText::Msg(said, {photo, inFolder})});
+    const std::string remedy = beside.taken ? "" : "\n\n" + ProjectFormText::Msg(22623);
+    EXPECT_EQ(rig.BoxTexts(), std::vector<std::string>{ProjectFormText::Msg(21506) + "\n\n" +
+                                                       ProjectFormText::Msg(said, {photo, inFolder}) + remedy});
     EXPECT_EQ(rig.ImageFile(1), beside.taken ? inFolder : photo);
     // The file taken is kept by the next save: the project is modified by it.
     EXPECT_EQ(rig.Project().CheckModified(), beside.taken ? Fundal::kOk : Fundal::kNo);
@@ -595,7 +628,8 @@ TEST(TProjectFormOpening, AMovedPhotoIsReplacedOnlyByTheSamePicture) {
     QWidget* window = rig.Window().OpenSrcImageForm(1);
     EXPECT_EQ(window != nullptr, beside.taken);
     if (!beside.taken) {
-      EXPECT_EQ(rig.BoxTexts().back(), "#4480 " + photo + "\n" + ProjectFormText::Msg(21507, {inFolder}) + "\n\n#4481\n#4484");
+      EXPECT_EQ(rig.BoxTexts().back(), "#4480 " + photo + "\n" + ProjectFormText::Msg(21507, {inFolder}) + "\n\n#4481\n" +
+                                           ProjectFormText::Msg(22627, {photo}));
     }
     // The photo's data stay, whichever file it reads.
     ASSERT_EQ(rig.Project().GetSourceImageByID(1, &heldSource), Fundal::kOk);
@@ -605,11 +639,40 @@ TEST(TProjectFormOpening, AMovedPhotoIsReplacedOnlyByTheSamePicture) {
   }
 }
 
-// The opening's search's window (see TProgressClock).
+// The opening's search's window (see TProgressClock); `cancelAt` its look at which Cancel is pressed.
 class TSearchingClock : public VantorTesting::TProgressClock {
 public:
-  explicit TSearchingClock(uint32_t stepMs) : TProgressClock([] { return FindMovedImagesWaitDialog.data(); }, stepMs, 0) {}
+  explicit TSearchingClock(uint32_t stepMs, int cancelAt = 0)
+      : TProgressClock([] { return FindMovedImagesWaitDialog.data(); }, stepMs, cancelAt) {}
 };
+
+// The search stopped with its Cancel: the photos it did not look for are named all the same, as not
+// there and not looked for, with where to put them.
+TEST(TProjectFormOpening, PhotosTheStoppedSearchDidNotLookForAreNamedToo) {
+  using ProjectFormText::Msg;
+  TProjectWindowRig rig;
+  std::vector<std::string> photos;
+  for (const char* name : {"a.bmp", "b.bmp", "c.bmp"}) {
+    photos.push_back(TProjectWindowRig::MakeImage(rig.Path(std::string("photos/") + name), 8, 8));
+    rig.Window().DoCmd_AddSrcImage(photos.back());
+  }
+  ASSERT_EQ(rig.Window().SavePrj(false), 1);
+  std::filesystem::rename(rig.Path("photos"), rig.Path("elsewhere"));
+  TSearchingClock slow(600, /*cancelAt=*/1);
+  const VantorTesting::TProgressClockScope clock(slow);
+  rig.dialogs.ExpectMessageBox(Win32::IDOK);
+  rig.ReopenThroughMainWindow();
+  ASSERT_FALSE(slow.seen.empty()) << "the search showed no window to stop";
+  ASSERT_EQ(rig.BoxTexts().size(), 1u);
+  const std::string note = rig.BoxTexts()[0];
+  for (const std::string& photo : photos) {
+    const bool looked = note.find(Msg(22622, {photo, rig.PrjFolder() + FileNameOf(photo)})) != std::string::npos;
+    const bool notLooked = note.find(Msg(22624, {photo})) != std::string::npos;
+    EXPECT_TRUE(looked != notLooked) << photo << " in\n" << note;
+  }
+  EXPECT_NE(note.find(Msg(22624, {photos.back()})), std::string::npos) << "the last was not looked for";
+  EXPECT_NE(note.find(Msg(22623)), std::string::npos);
+}
 
 // Photos found beside the project were looked for again at every opening, each read whole with nothing
 // shown (3.2 s for 40 moved 12 Mpx photos, each time): the search shows its window after a second, the

@@ -8,6 +8,7 @@
 #include "Planora/ICADDrawing.h"
 #include "Planora/ICADEntity.h"
 #include "PrintTestSupport.h"
+#include "PrintedScene.h"
 #include "QtForkCases.h"
 #include "Stripel/IHatchRegistry.h"
 #include "TProjectFormFixtures.h"
@@ -120,17 +121,13 @@ struct TPrintingRig {
     return Fundal::TRefPtr<VantorLib::IVantorCmpImage>::Adopt(held);
   }
   // The rectified image gets pixels of `metres` (1 cm unless told).
-  void Georeference(double metres = 0.01) const {
-    VantorLib::IVantorSrcImage* heldSource = nullptr;
-    ASSERT_EQ(rig.Project().GetSourceImageByID(src, &heldSource), Fundal::kOk);
-    const auto source = Fundal::TRefPtr<VantorLib::IVantorSrcImage>::Adopt(heldSource);
-    VantorLib::IVantorCmpImage* held = nullptr;
-    ASSERT_EQ(source->GetComputedImageByID(cmp, &held), Fundal::kOk);
-    const auto computed = Fundal::TRefPtr<VantorLib::IVantorCmpImage>::Adopt(held);
+  void Georeference(double metres = 0.01) const { Georeference(*VantorTesting::MakeScaledTransform(metres).get()); }
+  void Georeference(Pictal::IGfxRotoTrans& transform) const {
+    const auto computed = Computed();
     auto* rectified =
         Fundal::CastTo<VantorLib::IVantorRectifiedImage, VantorLib::IVantorRectifiedImageImp>(computed.get());
     ASSERT_NE(rectified, nullptr);
-    ASSERT_EQ(rectified->SetRotoTrans(VantorTesting::MakeScaledTransform(metres).get()), Fundal::kOk);
+    ASSERT_EQ(rectified->SetRotoTrans(&transform), Fundal::kOk);
   }
 };
 
@@ -594,6 +591,75 @@ TEST(TProjectFormPrintImage, TheHatchTurnsTheSameWayOnScreenOnPaperInThePreviewA
     double spacing = 0, dxf = 0;
     ASSERT_EQ(std::sscanf(facts.c_str(), "hatch %63s %lf %lf", pattern, &spacing, &dxf), 3) << facts;
     EXPECT_LT(VantorTesting::DegreesApart(dxf, row.seenDeg), kWithinDegrees) << "in the DXF: " << dxf;
+  }
+}
+
+// -- The drawing on the photo at a scale ------------------------------------------------------------
+
+// The scene's control points, measures and vectors given to the rectified image, as a user makes them.
+void AddScene(VantorLib::IVantorCmpImage& image, const VantorTesting::TScene& scene, const VantorTesting::TSceneCase& c) {
+  auto* rectified = Fundal::CastTo<VantorLib::IVantorRectifiedImage, VantorLib::IVantorRectifiedImageImp>(&image);
+  ASSERT_NE(rectified, nullptr);
+  for (std::size_t k = 0; k < scene.marks.size(); ++k) {
+    VantorLib::VantorRctfdGCPoint point{};
+    point.size = sizeof point;
+    point.id = 0xFFFFFFFF;
+    std::snprintf(point.code, sizeof point.code, "P%zu", k + 1);
+    point.photoPt = scene.marks[k];
+    const Fundal::T_POINT2D world = VantorTesting::SceneWorld(c, scene.marks[k]);
+    point.objPt = {world.x, world.y, 0};
+    ASSERT_EQ(rectified->AddGCPoint(&point, nullptr), Fundal::kOk);
+  }
+  for (const bool known : {true, false}) {
+    const Fundal::T_POINT2D* ends = known ? scene.knownMeasure : scene.computedMeasure;
+    VantorLib::VantorRctfdMeasure measure{};
+    measure.size = sizeof measure;
+    measure.id = 0xFFFFFFFF;
+    std::snprintf(measure.code, sizeof measure.code, known ? "K1" : "C1");
+    measure.p1 = ends[0], measure.p2 = ends[1];
+    measure.length = known ? 4 : 3;
+    ASSERT_EQ(known ? rectified->AddKnownMeasure(&measure, nullptr) : rectified->AddComputedMeasure(&measure, nullptr),
+              Fundal::kOk);
+  }
+  VantorLib::IVantorVectors* held = nullptr;
+  ASSERT_EQ(image.GetVectors(&held), Fundal::kOk);
+  const auto vectors = Fundal::TRefPtr<VantorLib::IVantorVectors>::Adopt(held);
+  ASSERT_EQ(VantorTesting::AddSceneVectors(*vectors.get(), scene, c), Fundal::kOk);
+}
+
+// A photo whose pixel is not square in the world: axes 1 : 1.3 at survey coordinates at 1:2, and axes
+// 0.78 % apart (a level facade scaled by a vertical and a horizontal known length) near the world's origin
+// at 1:50, printed through the print command of the rectified image's window to a PDF at 1200 dpi and
+// read back with poppler: every mark, measure and figure of the window within 0.2 mm of the photo's dot
+// it was drawn on, the dots where the scale puts them, and the 3 m and 4 m measures and lines within
+// 0.1 % of the scale along both image axes. The print drew the photo with each axis at its own scale and
+// the drawing with one zoom for both: at 1:50 a facade's horizontal 4 m printed 79.42 mm, and its right
+// end lay 7 to 10 mm off the photo. (Two of the twelve cases of the check program PrintedFiguresCheck,
+// which adds the square pixel.)
+TEST(TProjectFormPrintImage, EveryFigureLiesOnThePhotoWhereTheWindowShowsItAndLengthsKeepTheScale) {
+  const std::vector<VantorTesting::TSceneCase> all = VantorTesting::SceneCases();
+  for (const std::size_t k : {std::size_t{7}, std::size_t{8}}) {
+    const VantorTesting::TSceneCase& c = all.at(k);
+    SCOPED_TRACE(VantorTesting::SceneCaseName(c));
+    TPrintingRig printing(VantorTesting::kSceneWidth, VantorTesting::kSceneHeight, VantorTesting::kScenePrinterDpi);
+    const VantorTesting::TScene scene = VantorTesting::SceneOf(c);
+    ASSERT_TRUE(VantorTesting::SceneRaster(scene).convertToFormat(QImage::Format_RGB888).save(
+        QString::fromStdString(printing.rig.PrjFolder() + "photo_R1.bmp")));
+    ASSERT_NO_FATAL_FAILURE(printing.Georeference(*VantorTesting::SceneTransform(c).get()));
+    const auto computed = printing.Computed();
+    ASSERT_NE(computed.get(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(AddScene(*computed.get(), scene, c));
+    CurrentPrinter().setPageLayout(QPageLayout(QPageSize(VantorTesting::ScenePageMm(c), QPageSize::Millimeter),
+                                               QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+    PrintChoices.FitToPage = 0;
+    PrintChoices.Scale = c.scale;
+    const TRectifiedWindows windows;
+    printing.rig.Window().PrintImage(printing.src, printing.cmp);
+    ASSERT_EQ(PdfPageCount(printing.pdf), 1);
+    const VantorTesting::TSceneMeasures measured = VantorTesting::MeasurePrintedScene(printing.pdf, scene, c);
+    EXPECT_TRUE(VantorTesting::ScenePasses(measured)) << VantorTesting::SceneHeader() << "\n"
+                                                      << VantorTesting::SceneRow(c, measured);
+    for (const std::string& miss : measured.misses) ADD_FAILURE() << "not found: " << miss;
   }
 }
 

@@ -32,6 +32,7 @@
 #include "VantorLib/VantorImageRecords.h"
 #include "Win32/MessageBox.h"
 #include "dialogs/PrjImgListItem.h"
+#include "dialogs/ProjectFormMessages.h"
 #include "shell/TDKGUICmdSet.h"
 #include "shell/TMainForm.h"
 
@@ -483,7 +484,9 @@ TEST(TProjectFormOpenSrcImageForm, AnOpenWindowIsShownAgainAndAMissingFileIsRepo
   std::filesystem::remove(rig.PrjFolder() + "gone.bmp");
   rig.dialogs.ExpectMessageBox(Win32::IDOK);
   EXPECT_EQ(rig.Window().OpenSrcImageForm(2), nullptr);
-  EXPECT_EQ(rig.BoxTexts(), (std::vector<std::string>{"#4480 " + rig.PrjFolder() + "gone.bmp\n\n#4481\n#4484"}));
+  // The file was in the project's folder: it goes back there.
+  const std::string gone = rig.PrjFolder() + "gone.bmp";
+  EXPECT_EQ(rig.BoxTexts(), (std::vector<std::string>{"#4480 " + gone + "\n\n#4481\n" + ProjectFormText::Msg(22627, {gone})}));
   EXPECT_TRUE(rig.Window().CloseAllImgForms());
   EXPECT_EQ(rig.Window().GetSrcImageForm(1), nullptr);
 }

@@ -34,10 +34,13 @@
 #include "VantorLib/VantorVectorTypes.h"
 #include "Win32/MessageBox.h"
 #include "dialogs/ProjectImageWindows.h"
+#include "dialogs/TGeoRefWizardDlg.h"
 #include "dialogs/TProjectFormImp.h"
 #include "dialogs/TZEPNDialog.h"
 #include "imagewindows/TRectifiedImageForm.h"
 #include "imagewindows/VectorEntities.h"
+#include "shell/AppMessageIds.h"
+#include "shell/AppMessages.h"
 #include "shell/TDKGUICmdSet.h"
 #include "shell/TMainFormDataLinker.h"
 #include "IdTextLoader.h"
@@ -225,6 +228,33 @@ TEST(RectifiedImageFormUpdateSets, OnlyTheActiveChildFillsTheSets) {
   TSets inactive;
   rig.form->UpdateSets(inactive.enabled, inactive.checked);
   EXPECT_FALSE(inactive.enabled.HasAny());
+}
+
+// Every command the window offers only with a selection, asked for with nothing selected (typed, or by
+// its keys), says to select objects first: Delete said the window "does not offer it", as for a command
+// it never offers (trim, array ...), which keep that word. Read off the window's own rules: the ids it
+// enables with every figure selected and not with none.
+TEST(RectifiedImageFormCmdRefusal, EveryCommandOfferedOnlyWithASelectionAsksForOneFirst) {
+  TRctfdFormRig rig;
+  Planora::ICADDrawing& drawing = *rig.form->CADDrawing();
+  ASSERT_EQ(drawing.UnselectAll(nullptr, nullptr), kOk);
+  TSets none;
+  rig.form->UpdateSets(none.enabled, none.checked);
+  Testing::SelectWhere(&drawing, [](const TEntityTag&) { return true; });
+  TSets all;
+  rig.form->UpdateSets(all.enabled, all.checked);
+  ASSERT_EQ(drawing.UnselectAll(nullptr, nullptr), kOk);
+  const std::string selectFirst = GetAppMessage(kMsgSelectObjectsFirst);
+  std::vector<uint16_t> asking;
+  for (uint16_t id = 1; id < 6000; ++id) {
+    const bool needsSelection = all.enabled.Check(id) && !none.enabled.Check(id);
+    EXPECT_EQ(rig.form->CmdRefusal(id, "name"), needsSelection ? selectFirst : std::string()) << id;
+    if (needsSelection) asking.push_back(id);
+  }
+  // Delete, the modify commands the window offers (copy, mirror, offset, move, rotate, scale, stretch,
+  // split, align, properties, set Z) and the selection's own (unselect, invert, the layer made current).
+  EXPECT_EQ(asking, (std::vector<uint16_t>{206, 207, 209, 210, 652, 653, 654, 656, 657, 658, 659, 664, 668, 669, 670,
+                                           671, 701, 702, 772}));
 }
 
 // -- ProcessOnClick ---------------------------------------------------------------------------------------
@@ -765,6 +795,31 @@ TEST(RectifiedImageFormDoCmd_GeoRef, ARemovedTransformLeavesWindowDrawTargetAndE
     EXPECT_EQ(point.objPt.x, typed[i].objPt.x) << point.code;
     EXPECT_EQ(point.objPt.y, typed[i].objPt.y) << point.code;
     EXPECT_EQ(point.objPt.z, typed[i].objPt.z) << point.code;
+  }
+}
+
+// The wizard cancelled on its first page, on an image with a georeference and on one without: the
+// project stays unmodified, the georeference and every figure's world points as they were. Every
+// figure and computed measure used to be measured again under the georeference put back, which marked
+// the project modified: closing it asked to save what nobody had changed.
+TEST(RectifiedImageFormDoCmd_GeoRef, CancelledOnItsFirstPageLeavesTheProjectUnmodified) {
+  for (const bool georeferenced : {true, false}) {
+    SCOPED_TRACE(georeferenced ? "georeferenced" : "not georeferenced");
+    VantorTesting::TScriptedDialogService dialogs;
+    TRctfdFormRig rig(georeferenced);
+    const VantorLib::VantorRctfdMeasure before = ComputedMeasure(rig.project.rectified);
+    rig.project.project->SetModified(0);
+    dialogs.ExpectRunModal([&](QDialog& dialog) {
+      EXPECT_NE(dynamic_cast<TGeoRefWizardDlg*>(&dialog), nullptr);
+      VantorTesting::Click(dialog, "CancelButton");
+      return 2;
+    });
+    EXPECT_TRUE(rig.form->ProcessOnClick(904));
+    EXPECT_EQ(rig.project.project->CheckModified(), Fundal::kNo);
+    EXPECT_EQ(rig.form->Transform() != nullptr, georeferenced);
+    const VantorLib::VantorRctfdMeasure after = ComputedMeasure(rig.project.rectified);
+    EXPECT_EQ(after.length, before.length);
+    EXPECT_EQ(after.flags, before.flags);
   }
 }
 

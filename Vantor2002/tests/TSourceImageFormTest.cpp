@@ -37,6 +37,7 @@
 #include "dialogs/TVantorDialog.h"
 #include "imagewindows/ISrcImgDrawTargetImp.h"
 #include "imagewindows/SrcControlGeometry.h"
+#include "shell/AppMessageIds.h"
 #include "shell/AppMessages.h"
 #include "shell/DialogService.h"
 #include "shell/StepTrace.h"
@@ -384,6 +385,27 @@ TEST(SourceImageFormUpdateSets, EnabledAndTickedByTheWindowsState) {
   const TStates after(*rig.form);
   for (uint16_t id : {206, 209, 210, 652, 656, 701}) EXPECT_TRUE(after.enabled.Check(id)) << id;
   EXPECT_EQ(after.checked.Check(811), !snap811);
+}
+
+// Every command the photo's window offers only with a selection (delete, copy, move, properties, the
+// selection's own), asked for with nothing selected, says to select objects first; one it never offers
+// keeps the main window's word. Read off the window's own rules.
+TEST(SourceImageFormCmdRefusal, EveryCommandOfferedOnlyWithASelectionAsksForOneFirst) {
+  VantorTesting::TFormOverInstall<VantorTesting::TRecordingMainForm> over;
+  TSrcFormRig rig(true);
+  const TStates none(*rig.form);
+  rig.form->DoCmd_SelectAll();
+  const TStates all(*rig.form);
+  rig.form->DoCmd_UnselectAll();
+  const std::string selectFirst = GetAppMessage(kMsgSelectObjectsFirst);
+  std::vector<uint16_t> asking;
+  for (uint16_t id = 1; id < 6000; ++id) {
+    if (id == 506) continue; // the known measure says where lengths are given on a photo
+    const bool needsSelection = all.enabled.Check(id) && !none.enabled.Check(id);
+    EXPECT_EQ(rig.form->CmdRefusal(id, "name"), needsSelection ? selectFirst : std::string()) << id;
+    if (needsSelection) asking.push_back(id);
+  }
+  EXPECT_EQ(asking, (std::vector<uint16_t>{206, 209, 210, 652, 656, 701}));
 }
 
 TEST(SourceImageFormUpdateSets, AFullImageDisablesTheLineToolsAndDropsTheActiveOne) {

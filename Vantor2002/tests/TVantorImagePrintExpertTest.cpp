@@ -586,21 +586,27 @@ struct RefusalCase {
   uint8_t flags;
   double scale;
   bool transform;
+  bool pixels = true;
 };
 
+// A raster without pixels has no map to paper: fitted, its zoom was infinite and its corner's device
+// point not a number.
 const RefusalCase kRefusalCases[] = {
     {"MarginsWiderThanThePaper", {11000, 0, 11000, 0}, kPrintFitToPage, 1, true},
     {"MarginsTallerThanThePaper", {0, 15000, 0, 15000}, 0, 100, true},
     {"MorePagesThanA32BitCount", {0, 0, 0, 0}, 0, 1e-9, true},
     {"UnderADevicePixel", {0, 0, 0, 0}, 0, 1e6, true},
     {"AScaleWithoutTransform", {0, 0, 0, 0}, 0, 100, false},
+    {"ARasterWithoutPixelsFitted", {0, 0, 0, 0}, kPrintFitToPage, 1, true, false},
+    {"ARasterWithoutPixelsAtAScale", {0, 0, 0, 0}, 0, 100, true, false},
 };
 
 TEST(TVantorImagePrintExpertRun, RefusalsComeBeforeTheDocumentStarts) {
   for (const RefusalCase& c : kRefusalCases) {
     SCOPED_TRACE(c.name);
     TPrintRig rig(50, c.margins);
-    rig.raster = MakeRaster(30, 20, [](uint32_t, uint32_t) { return 0; });
+    rig.raster = c.pixels ? MakeRaster(30, 20, [](uint32_t, uint32_t) { return 0; })
+                          : Fundal::TRefPtr<Pixora::ILTRasterImageImp>::Adopt(new Pixora::ILTRasterImageImp(nullptr));
     if (c.transform) rig.transform = MakeCentimetreTransform();
     EXPECT_THROW(rig.Run(rig.Job(c.flags, c.scale)), std::exception);
     EXPECT_FALSE(std::filesystem::exists(rig.pdf));

@@ -4,6 +4,7 @@
 // A sweep of segments at the survey places checks the order against exact distances.
 #include "Planora/CADPickOrder.h"
 #include "Planora/TCADPickCycle.h"
+#include "Planora/ICADEntityHatchImp.h"
 #include "Planora/testing/TBoxSelector.h"
 #include "Planora/testing/TRecordingDrawTarget.h"
 #include "Fundal/testing/NewFailure.h"
@@ -48,9 +49,16 @@ std::vector<CADEntityDataHdr*> OrderAt(ICADDrawingImp& drawing, const CADSelectP
 
 // -- The order ------------------------------------------------------------------------------------------
 
+struct THitRow {
+  int64_t position;
+  double distance;
+  int32_t rank;
+  double edge = HUGE_VAL; // a hatch's distance to its boundary
+};
+
 struct TOrderCase {
   const char* name;
-  std::vector<std::tuple<int64_t, double, int32_t>> hits; // position, distance, rank
+  std::vector<THitRow> hits;
   double sameNear;
   std::vector<int64_t> positions; // in the order clicks take them
 };
@@ -70,13 +78,18 @@ const TOrderCase kOrderCases[] = {
     {"AnEdgeBeforeTheHatchInside", {{0, 0.3, 1}, {1, 0.0, 2}}, 1, {0, 1}},
     {"RanksThenTheLaterDrawn", {{0, 0.0, 2}, {1, 0.5, 1}, {2, 0.5, 0}, {3, 0.1, 1}, {4, 0.2, 0}}, 1, {4, 2, 3, 1, 0}},
     {"ANearerHatchBeforeAFartherEdge", {{0, 2.0, 1}, {1, 0.0, 2}}, 1, {1, 0}},
+    // A figure hit along the hatch's own boundary (its outline there) comes first however far within
+    // the pick the click lies from it; one that does not lie along it keeps its place by distance.
+    {"TheEdgeAlongTheHatchsBoundaryFirst", {{0, 2.0, 1}, {1, 0.0, 2, 2.01}}, 1, {0, 1}},
+    {"AFigureOffTheBoundaryKeepsItsPlace", {{0, 2.0, 1}, {1, 0.0, 2, 6.0}}, 1, {1, 0}},
+    {"TheNearestOfTheFiguresAlongIt", {{0, 2.5, 1}, {2, 2.2, 1}, {3, 0.5, 1}, {1, 0.0, 2, 2.3}}, 0.5, {3, 2, 0, 1}},
 };
 
 TEST(OrderPickHits, NearestGroupFirstWhatIsAimedAtThenTheLaterDrawnWithinIt) {
   for (const TOrderCase& c : kOrderCases) {
     SCOPED_TRACE(c.name);
     std::vector<TCADPickHit> hits;
-    for (const auto& [position, distance, rank] : c.hits) hits.push_back({nullptr, position, distance, rank});
+    for (const THitRow& row : c.hits) hits.push_back({nullptr, row.position, row.distance, row.rank, row.edge});
     // Every order the hits may come in gives the same answer.
     std::vector<size_t> permutation(hits.size());
     std::iota(permutation.begin(), permutation.end(), 0);
@@ -102,6 +115,69 @@ TEST(PickDistance, TheLeastToleranceThatStillHitsWithinA1024th) {
 }
 
 // -- The drawing's list -------------------------------------------------------------------------------
+
+// An outline (a closed polyline, a circle) and the hatch that fills it, drawn after it, its pattern's
+// lines a pixel apart: a click within the pick's reach (3 pixels) of the outline's edge, from inside or
+// outside, takes the outline first; a click inside beyond that reach takes the hatch. From more than a
+// pixel inside the hatch used to come first wherever a line of its pattern passed nearer than the edge,
+// and the grip drag or Move meant for the outline cut the hatch loose. At every survey place, by the
+// exact distance from the edge.
+TEST(ICADDrawingPickOrder, AnOutlinesEdgeBeforeTheHatchItBoundsFromEitherSide) {
+  const TPatternRegistry registry("*L45\n45, 0,0, 0,1\n");
+  // Pixels from the edge, outwards positive; 3.5 and more lie beyond the pick.
+  const double kOffsets[] = {-6, -3.5, -2.75, -2, -1.5, -1, -0.5, -0.2, 0.2, 0.5, 1, 2, 2.75, 3.5};
+  std::map<std::string, std::pair<int, int>> tally; // family: wrong, cases
+  for (const Fundal::Testing::TSurveyPlace& place : Fundal::Testing::SurveyPlaces()) {
+    if (place.offset.x != 0 && place.offset.x != 5e5) continue;
+    const double pixel = place.Length(8) / 800, tolerance = 3 * pixel;
+    for (const bool circle : {false, true}) {
+      DrawingPtr drawing = MakeDrawing();
+      drawing->SetHatchRegistry(registry.get());
+      const T_POINT2D centre = place.At({4, 4});
+      const double r = place.Length(3);
+      const Points square = {place.At({1, 1}), place.At({7, 1}), place.At({7, 7}), place.At({1, 7})};
+      EntityRef outline = circle ? AddShape(*drawing, kCADKindCircle, {centre, {centre.x + r, centre.y}})
+                                 : AddPolyline(*drawing, square, true);
+      EntityRef hatch = NewEntity(*drawing, kCADKindHatch);
+      auto* filling = static_cast<ICADEntityHatch*>(hatch->CastTo(&ICADEntityHatchImp::ClassID));
+      ASSERT_EQ(filling->AddPathEntity(outline.get(), 0, nullptr), kOk);
+      ASSERT_EQ(filling->SetHatchName("L45"), kOk);
+      ASSERT_EQ(filling->SetHatchScaleFactor(pixel), kOk);
+      // Places on the edge, each with its outward normal: a third and a half along each side, or around
+      // the circle.
+      std::vector<std::pair<T_POINT2D, T_POINT2D>> onEdge;
+      for (int k = 0; k < 8; ++k) {
+        if (circle) {
+          const double a = 0.3 + k * 0.785;
+          onEdge.push_back({{centre.x + r * std::cos(a), centre.y + r * std::sin(a)}, {std::cos(a), std::sin(a)}});
+        } else {
+          const double along = k % 2 == 0 ? 1 + 6.0 / 3 : 1 + 6.0 / 2;
+          const T_POINT2D grid[4] = {{along, 1}, {7, along}, {along, 7}, {1, along}};
+          const T_POINT2D normal[4] = {{0, -1}, {1, 0}, {0, 1}, {-1, 0}};
+          onEdge.push_back({place.At(grid[k / 2]), normal[k / 2]});
+        }
+      }
+      for (const auto& [foot, normal] : onEdge)
+        for (const double offset : kOffsets) {
+          const T_POINT2D click{foot.x + normal.x * offset * pixel, foot.y + normal.y * offset * pixel};
+          const std::vector<CADEntityDataHdr*> order = OrderAt(*drawing, Pick(click, tolerance), pixel);
+          const bool edgeHit = std::fabs(offset) < 3;
+          const char* family = edgeHit ? (offset < 0 ? "within the pick, inside" : "within the pick, outside")
+                                       : (offset < 0 ? "inside, beyond the pick" : "outside, beyond the pick");
+          const bool outlineHit = std::find(order.begin(), order.end(), RecordOf(outline.get())) != order.end();
+          const bool hatchAlone = order.size() == 1 && order.front() == RecordOf(hatch.get());
+          const bool right = edgeHit ? !order.empty() && order.front() == RecordOf(outline.get())
+                                     : !outlineHit && (offset > 0 || hatchAlone);
+          auto& [wrong, cases] = tally[family];
+          wrong += right ? 0 : 1;
+          ++cases;
+          EXPECT_TRUE(right) << place.Name() << (circle ? ", circle" : ", polyline") << ", " << offset << " px";
+        }
+    }
+  }
+  for (const auto& [name, counts] : tally)
+    std::printf("outline before its hatch, %s: %d wrong of %d\n", name.c_str(), counts.first, counts.second);
+}
 
 // A long line, and a short one drawn after it along its middle: a click on both takes the short one
 // first, whichever of the two passes nearer within a screen pixel; a line 2 pixels off the click comes

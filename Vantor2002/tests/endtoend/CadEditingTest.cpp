@@ -859,14 +859,19 @@ TEST(CadEditing, AClickBesideAGripPicksTheEntityUnderItAndADragOnTheGripMovesIt)
   EXPECT_NEAR(moved.world[1].y, 110, 1.0) << "20 pixels up, within the pixel the mouse points at";
 }
 
+// Every modify command typed with nothing selected, those with a tool of their own and those without
+// (delete, split, set Z, properties): "Select objects first.", and nothing else. Delete said the window
+// "does not offer it".
 TEST(CadEditing, AModifyCommandWithNothingSelectedAsksForASelectionFirst) {
+  constexpr uint32_t kDeleteCommand = 5105, kSplitCommand = 5623, kPropertiesCommand = 5600;
   TDrawingSession s;
   ASSERT_NE(s.window, nullptr);
   s.Draw(kLineCommand, {At(100, 100), At(200, 100)});
   const std::string selectFirst = s.English(5378);
   ASSERT_FALSE(selectFirst.empty());
   for (const uint32_t command : {kMoveCommand, kCopyCommand, kMirrorCommand, kRotateCommand, kScaleCommand,
-                                 kStretchCommand, kAlignCommand, kOffsetCommand}) {
+                                 kStretchCommand, kAlignCommand, kOffsetCommand, kDeleteCommand, kSplitCommand,
+                                 kSetZCommand, kPropertiesCommand}) {
     SCOPED_TRACE(command);
     const std::size_t from = s.HistorySize();
     s.Run(command);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include <QApplication>
+#include <QCursor>
 #include <QImage>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -23,6 +24,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionTitleBar>
@@ -622,6 +624,38 @@ TEST_P(ClosingImageWindows, EveryWayThatClosesThemAllKeepsTheWork) {
     }
     EXPECT_EQ(s.session.ProjectWindow(), nullptr) << "the project stayed open";
     ExpectClosed(s, nullptr);
+  }
+}
+
+// A window closed with the pointer resting on its close button (Ctrl+F4 pressed there, or the button
+// itself clicked) uncovers the next window's close button under the pointer: the first click there
+// closes that window too. It did nothing: a frame takes the title-bar button a press lands on from the
+// last move over it, and no move had come to the frame uncovered.
+TEST(ClosingTwoImageWindows, TheFirstClickOnTheCloseButtonUncoveredUnderThePointerIsTaken) {
+  TClosingSession s(TOpening::kArgument);
+  for (const TWay way : {TWay::kCtrlF4, TWay::kCloseButton}) {
+    SCOPED_TRACE(NameOf(way));
+    Vantor::TBaseImageForm* photo = s.Open(TKind::kPhoto);
+    Vantor::TBaseImageForm* rectified = s.Open(TKind::kRectified);
+    ASSERT_TRUE(photo != nullptr && rectified != nullptr);
+    QMdiSubWindow* under = FrameOf(*photo);
+    QMdiSubWindow* top = FrameOf(*rectified);
+    ASSERT_TRUE(under != nullptr && top != nullptr);
+    const QPoint pointer = top->mapToGlobal(CloseButtonOf(*top));
+    ASSERT_EQ(under->mapToGlobal(CloseButtonOf(*under)), pointer) << "the windows lie one over the other";
+    QCursor::setPos(pointer);
+    Close(s, *rectified, TKind::kRectified, way, TState::kOneOfTwo);
+    ASSERT_EQ(s.Window(TKind::kRectified), nullptr);
+    // A click where the pointer rests: a press and a release, no move.
+    const QPointer<QWidget> left(photo);
+    const QPoint at = under->mapFromGlobal(pointer);
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+      QMouseEvent click(type, at, pointer, Qt::LeftButton,
+                        type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, {});
+      QApplication::sendEvent(under, &click);
+    }
+    s.session.Settle();
+    EXPECT_TRUE(left.isNull()) << "the first click on the close button did nothing";
   }
 }
 

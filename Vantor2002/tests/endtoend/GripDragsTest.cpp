@@ -339,6 +339,47 @@ TEST(GripDrags, AClickOnAGripWhereNoFigureLiesOpensNoSelectionWindow) {
   EXPECT_TRUE(Near(GripOf(*s.window, circle, 0), {before[0].x + b.x - a.x, before[0].y + b.y - a.y}, kGripTolerance));
 }
 
+// A press on a grip takes the grip whatever came before it. A click where no figure lies leaves a
+// selection window waiting for its second corner; the press on the selected control point's grip used
+// to close that window instead: the drag moved nothing, and the window selected another point, far from
+// the pointer, that lay inside it.
+TEST(GripDrags, APressOnAGripAfterAClickWhereNoFigureLiesDragsTheGrip) {
+  TDrawingSession s(kNationalGrid);
+  ASSERT_NE(s.window, nullptr);
+  Vantor::TRectifiedImageForm& window = *s.window;
+  const T_POINT2D centre{kImageWidth / 2.0, kImageHeight / 2.0};
+  window.ZoomAt(0, false, &centre, 1.0);
+  s.session.Settle();
+  for (const T_POINT2D& at : {T_POINT2D{700, 200}, T_POINT2D{400, 150}}) {
+    s.session.dialogs.ExpectDialog<Vantor::TRctfdGCPointEditDlg>(
+        [](Vantor::TRctfdGCPointEditDlg& shown) { DlgClick(shown, "OkBtn"); });
+    s.session.WindowCommand(kControlPoint);
+    s.ClickAt(s.session.ClientOfDrawingPoint(window, at));
+    s.Reset();
+  }
+  const auto points = ControlPointsOf(window);
+  ASSERT_EQ(points.size(), 2u);
+  const TEntityTag dragged{Planora::kCADKindPoint, Vantor::kAppIdControlPoint, points[0].id};
+  SelectOnly(window, dragged);
+  TPersonMouse mouse(s.session, window);
+  const QPoint empty = s.session.ClientOfDrawingPoint(window, {200, 100});
+  mouse.Hover(empty);
+  mouse.Click(empty);
+  const T_POINT2D before = GripOf(window, dragged, 0);
+  const QPoint onGrip = s.session.ClientOfDrawingPoint(window, before);
+  mouse.Hover(onGrip);
+  mouse.Press(onGrip);
+  mouse.DragTo(onGrip + QPoint(0, 40));
+  const T_POINT2D a = ImageAt(window, onGrip), b = ImageAt(window, onGrip + QPoint(0, 40));
+  EXPECT_TRUE(Near(GripOf(window, dragged, 0), {before.x + b.x - a.x, before.y + b.y - a.y}, kGripTolerance))
+      << "the drag was not taken";
+  const std::vector<TEntityTag> selected = SelectedTags(window);
+  ASSERT_EQ(selected.size(), 1u) << "a selection window took the press";
+  EXPECT_EQ(selected[0].data, dragged.data);
+  EXPECT_TRUE(window.ToolOwner()->SelectToolActive());
+  EXPECT_FALSE(window.ToolOwner()->HasSelectionBox());
+}
+
 // -- The photograph -------------------------------------------------------------------------------------------
 
 // The session's photograph opened in its window, maximized and active.
