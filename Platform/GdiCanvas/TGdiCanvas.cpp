@@ -1,6 +1,7 @@
 #include "GdiCanvas/TGdiCanvas.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <numbers>
 #include <span>
@@ -161,10 +162,7 @@ void TGdiCanvas::LineTo(int32_t x, int32_t y) {
 void TGdiCanvas::Polyline(const int32_t* xy, std::size_t count) {
   if (count < 2) return;
   if (penWidth_ > 1) {
-    QPolygon polygon(static_cast<int>(count));
-    for (std::size_t i = 0; i < count; ++i) polygon.setPoint(static_cast<int>(i), xy[2 * i], xy[2 * i + 1]);
-    ApplyPen();
-    painter_->drawPolyline(polygon);
+    QtPolyline(xy, count);
     return;
   }
   if (pixels_ != nullptr) {
@@ -193,10 +191,7 @@ void TGdiCanvas::Polyline(const int32_t* xy, std::size_t count) {
   if (!rasterOps_ && penStyle_ == TPenStyle::Solid) {
     // Paper has no pixel grid to match: a printer or PDF page takes the line as one path, where
     // stepping it would put thousands of dots per line into the document.
-    QPolygon polygon(static_cast<int>(count));
-    for (std::size_t i = 0; i < count; ++i) polygon.setPoint(static_cast<int>(i), xy[2 * i], xy[2 * i + 1]);
-    ApplyPen();
-    painter_->drawPolyline(polygon);
+    QtPolyline(xy, count);
     return;
   }
   QVector<QPoint> on, off;
@@ -212,46 +207,193 @@ void TGdiCanvas::Polyline(const int32_t* xy, std::size_t count) {
   }
 }
 
+namespace {
+
+// The dash pattern's place along a walk: the dash under way and the pixels left in it.
+class TDashPhase {
+public:
+  explicit TDashPhase(std::span<const int32_t> dashes) : dashes_(dashes), left_(dashes.empty() ? 0 : dashes[0]) {
+    for (const int32_t d : dashes) period_ += d;
+  }
+  bool On() const { return (dash_ & 1) == 0; }
+  void Step() {
+    if (dashes_.empty() || --left_ != 0) return;
+    dash_ = (dash_ + 1) % dashes_.size();
+    left_ = dashes_[dash_];
+  }
+  // As `steps` calls of Step, in at most one turn of the pattern.
+  void Advance(int64_t steps) {
+    if (dashes_.empty() || steps <= 0) return;
+    for (int64_t n = steps % period_; n > 0; --n) Step();
+  }
+
+private:
+  std::span<const int32_t> dashes_;
+  std::size_t dash_ = 0;
+  int32_t left_;
+  int64_t period_ = 0;
+};
+
+// The pixels a walk may plot on: the target's, a pixel around them for the rounding of a cut end.
+struct TStepBounds {
+  double xMin, yMin, xMax, yMax;
+
+  bool Holds(int64_t x, int64_t y) const { return x >= xMin && x <= xMax && y >= yMin && y <= yMax; }
+  // The stretch [t0, t1] of the segment a + t (b - a), 0 <= t <= 1, in the bounds (Liang and Barsky);
+  // false where none is.
+  bool Part(double ax, double ay, double bx, double by, double& t0, double& t1) const {
+    const double dx = bx - ax, dy = by - ay;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {ax - xMin, xMax - ax, ay - yMin, yMax - ay};
+    t0 = 0, t1 = 1;
+    for (int i = 0; i < 4; ++i) {
+      if (p[i] == 0) {
+        if (q[i] < 0) return false;
+        continue;
+      }
+      const double t = q[i] / p[i];
+      if (p[i] < 0)
+        t0 = std::max(t0, t);
+      else
+        t1 = std::min(t1, t);
+    }
+    return t0 <= t1;
+  }
+};
+
+// Bresenham's walk from (x, y) to (x1, y1) without the end point, in 64 bits: `plot` (x, y) gets each
+// pixel. Answers the steps taken.
+template <class Plot>
+int64_t WalkSegment(int64_t x, int64_t y, int64_t x1, int64_t y1, Plot plot) {
+  const int64_t dx = std::abs(x1 - x), dy = -std::abs(y1 - y);
+  const int64_t sx = x < x1 ? 1 : -1, sy = y < y1 ? 1 : -1;
+  int64_t error = dx + dy, steps = 0;
+  while (x != x1 || y != y1) {
+    plot(x, y);
+    ++steps;
+    const int64_t twice = 2 * error;
+    if (twice >= dy) error += dy, x += sx;
+    if (twice <= dx) error += dx, y += sy;
+  }
+  return steps;
+}
+
+} // namespace
+
+QSize TGdiCanvas::TargetSize() const {
+  if (pixels_ != nullptr) return {width_, height_};
+  const QPaintDevice* device = painter_->device();
+  return device != nullptr ? QSize(device->width(), device->height()) : QSize();
+}
+
+// Qt's painter takes the line as it stands where it lies on the target; a line reaching far beyond it
+// goes over as its parts near the target, so that no coordinate the painter meets is larger than the
+// target and the pen (its rasteriser holds coordinates in fewer bits than the integers).
+void TGdiCanvas::QtPolyline(const int32_t* xy, std::size_t count) {
+  ApplyPen();
+  const QSize size = TargetSize();
+  const double margin = std::max(penWidth_, 1) + 2.0;
+  const TStepBounds bounds{-margin, -margin, size.width() + margin, size.height() + margin};
+  bool inside = true;
+  for (std::size_t i = 0; i < count && inside; ++i) inside = bounds.Holds(xy[2 * i], xy[2 * i + 1]);
+  QPolygon run;
+  if (inside) {
+    run.resize(static_cast<int>(count));
+    for (std::size_t i = 0; i < count; ++i) run.setPoint(static_cast<int>(i), xy[2 * i], xy[2 * i + 1]);
+    painter_->drawPolyline(run);
+    return;
+  }
+  const auto flush = [&] {
+    if (run.size() >= 2) painter_->drawPolyline(run);
+    run.clear();
+  };
+  for (std::size_t i = 1; i < count; ++i) {
+    const double ax = xy[2 * i - 2], ay = xy[2 * i - 1], bx = xy[2 * i], by = xy[2 * i + 1];
+    double t0 = 0, t1 = 0;
+    if (!bounds.Part(ax, ay, bx, by, t0, t1)) {
+      flush();
+      continue;
+    }
+    const auto point = [&](double t) {
+      return QPoint(static_cast<int>(std::lround(ax + t * (bx - ax))), static_cast<int>(std::lround(ay + t * (by - ay))));
+    };
+    if (t0 > 0 || run.isEmpty()) {
+      flush();
+      run << point(t0);
+    }
+    run << point(t1);
+    if (t1 < 1) flush();
+  }
+  flush();
+}
+
 // Bresenham's walk of each segment without its end point; `plot` (x, y, on) gets each pixel with
-// whether the dash pattern draws it.
+// whether the dash pattern draws it. A segment reaching beyond the target is walked only where it can
+// plot, from its cut ends rounded, the dash pattern moved on by the steps left out: its cost is the
+// pixels it crosses on the target, wherever its ends lie in the integers.
 template <class Plot>
 void TGdiCanvas::StepPolyline(const int32_t* xy, std::size_t count, Plot plot) {
-  const std::span<const int32_t> dashes = DashesOf(penStyle_);
-  std::size_t dash = 0;
-  int32_t left = dashes.empty() ? 0 : dashes[0];
+  TDashPhase dash(DashesOf(penStyle_));
+  const QSize size = TargetSize();
+  const TStepBounds bounds{-2, -2, size.width() + 1.0, size.height() + 1.0};
+  const auto plotDashed = [&](int64_t x, int64_t y) {
+    plot(static_cast<int32_t>(x), static_cast<int32_t>(y), dash.On());
+    dash.Step();
+  };
   for (std::size_t i = 1; i < count; ++i) {
-    int32_t x = xy[2 * i - 2], y = xy[2 * i - 1];
-    const int32_t x1 = xy[2 * i], y1 = xy[2 * i + 1];
-    const int32_t dx = std::abs(x1 - x), dy = -std::abs(y1 - y);
-    const int32_t sx = x < x1 ? 1 : -1, sy = y < y1 ? 1 : -1;
-    int32_t error = dx + dy;
-    while (x != x1 || y != y1) {
-      plot(x, y, (dash & 1) == 0);
-      if (!dashes.empty() && --left == 0) {
-        dash = (dash + 1) % dashes.size();
-        left = dashes[dash];
-      }
-      const int32_t twice = 2 * error;
-      if (twice >= dy) error += dy, x += sx;
-      if (twice <= dx) error += dx, y += sy;
+    const int64_t x0 = xy[2 * i - 2], y0 = xy[2 * i - 1], x1 = xy[2 * i], y1 = xy[2 * i + 1];
+    if (bounds.Holds(x0, y0) && bounds.Holds(x1, y1)) {
+      WalkSegment(x0, y0, x1, y1, plotDashed);
+      continue;
     }
+    const int64_t steps = std::max(std::abs(x1 - x0), std::abs(y1 - y0));
+    double t0 = 0, t1 = 0;
+    if (!bounds.Part(double(x0), double(y0), double(x1), double(y1), t0, t1)) {
+      dash.Advance(steps);
+      continue;
+    }
+    const auto at = [&](double t, int64_t from, int64_t to) {
+      return t >= 1 ? to : from + static_cast<int64_t>(std::llround(t * double(to - from)));
+    };
+    const int64_t skipped = static_cast<int64_t>(std::llround(t0 * double(steps)));
+    dash.Advance(skipped);
+    const int64_t walked = WalkSegment(at(t0, x0, x1), at(t0, y0, y1), at(t1, x0, x1), at(t1, y0, y1), plotDashed);
+    dash.Advance(steps - skipped - walked);
   }
 }
 
 // The outline of a GDI box is right-1, bottom-1; Qt's one-pixel outline of QRect(x, y, w, h) covers
 // w + 1 pixels.
+// Sides are taken in 64 bits and kept within the integers: a box reaching from one end of them to the
+// other is a box, not an overflow.
 static QRect OutlineBox(int32_t left, int32_t top, int32_t right, int32_t bottom) {
-  return QRect(QPoint(std::min(left, right), std::min(top, bottom)),
-               QSize(std::abs(right - left) - 1, std::abs(bottom - top) - 1));
+  const auto side = [](int32_t a, int32_t b) {
+    return static_cast<int>(std::min<int64_t>(std::abs(int64_t{b} - a) - 1, INT32_MAX));
+  };
+  return QRect(QPoint(std::min(left, right), std::min(top, bottom)), QSize(side(left, right), side(top, bottom)));
 }
 
 void TGdiCanvas::Rectangle(int32_t left, int32_t top, int32_t right, int32_t bottom) {
   ApplyPen();
   ApplyBrush();
+  HoldToTarget(left, top, right, bottom);
   painter_->drawRect(OutlineBox(left, top, right, bottom));
 }
 
+// A box's sides beyond the target are out of sight: they are brought to just outside it, where Qt draws
+// what it shows (a box across the integers it drops).
+void TGdiCanvas::HoldToTarget(int32_t& left, int32_t& top, int32_t& right, int32_t& bottom) const {
+  const QSize size = TargetSize();
+  const int32_t margin = std::max(penWidth_, 1) + 2;
+  const auto hold = [margin](int32_t& v, int32_t extent) { v = std::clamp(v, -margin, extent + margin); };
+  hold(left, size.width());
+  hold(right, size.width());
+  hold(top, size.height());
+  hold(bottom, size.height());
+}
+
 void TGdiCanvas::FillRect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+  HoldToTarget(left, top, right, bottom);
   ApplyBrush();
   ApplyMode(TPenMode::Copy);
   painter_->setPen(Qt::NoPen);
@@ -294,7 +436,7 @@ void TGdiCanvas::Arc(int32_t left, int32_t top, int32_t right, int32_t bottom, i
                      int32_t xEnd, int32_t yEnd) {
   const QRect box = OutlineBox(left, top, right, bottom);
   const double cx = (static_cast<double>(left) + right) / 2.0, cy = (static_cast<double>(top) + bottom) / 2.0;
-  const double rx = std::abs(right - left) / 2.0, ry = std::abs(bottom - top) / 2.0;
+  const double rx = std::fabs(double(right) - left) / 2.0, ry = std::fabs(double(bottom) - top) / 2.0;
   if (rx <= 0 || ry <= 0) return;
   const double start = ParamAngleDegrees(xStart - cx, cy - yStart, rx, ry);
   double span = ParamAngleDegrees(xEnd - cx, cy - yEnd, rx, ry) - start;

@@ -1,8 +1,10 @@
 // A canvas that draws by the old GDI pixel rules over a QPainter, antialiasing off, so that what the
 // image windows draw lands on the same pixels as on the system it comes from:
 // - colours are COLORREF values 0x00BBGGRR;
-// - a line omits its last pixel, and a polyline draws each shared vertex once;
-// - Rectangle and Ellipse (left, top, right, bottom) cover left..right-1 and top..bottom-1;
+// - a line omits its last pixel, and a polyline draws each shared vertex once; a line reaching beyond
+//   the target costs only the pixels it crosses there, wherever its ends lie in the integers;
+// - Rectangle and Ellipse (left, top, right, bottom) cover left..right-1 and top..bottom-1; a
+//   rectangle's sides beyond the target are brought to its edge, where they are out of sight;
 // - Arc runs counter-clockwise from the ray through the start point to the ray through the end point;
 // - pens of width 0 or 1 are one pixel wide, with the dash patterns 18-6, 3-3, 9-6-3-6 and
 //   9-3-3-3-3-3 in pixels; wider pens are solid with round ends;
@@ -23,6 +25,7 @@ class QImage;
 class QPaintDevice;
 class QPainterPath;
 class QPainter;
+class QSize;
 
 namespace GdiCanvas {
 
@@ -110,6 +113,8 @@ public:
   void DrawSprite(int32_t x, int32_t y, const QImage& andMask, const QImage& xorImage);
 
   QPainter& Painter() { return *painter_; }
+  // The target's size in pixels (empty without a device): what a drawing onto it can show.
+  QSize TargetSize() const;
 
 private:
   void ApplyPen();
@@ -123,6 +128,11 @@ private:
   // background in a raster mode, where Qt would put the dashes over a background line.
   bool StepsCurves() const;
   void StepCurve(const QPainterPath& curve);
+
+  // The box's sides held to the target and a pen around it.
+  void HoldToTarget(int32_t& left, int32_t& top, int32_t& right, int32_t& bottom) const;
+  // A polyline drawn by Qt's pen (wide pens, and solid lines on paper).
+  void QtPolyline(const int32_t* xy, std::size_t count);
 
   template <class Plot>
   void StepPolyline(const int32_t* xy, std::size_t count, Plot plot);

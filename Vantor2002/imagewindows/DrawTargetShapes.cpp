@@ -15,6 +15,8 @@
 #include "Stripel/HatchFigureYDown.h"
 #include "Stripel/IHatchRegistry.h"
 #include "Toolra/Units.h"
+#include "Trigal/TrxClipper2D.h"
+#include "Trigal/TrxViewClip2D.h"
 #include "Vistara/IDisplayList.h"
 
 namespace Vantor {
@@ -22,8 +24,10 @@ namespace Vantor {
 using Fundal::kInvalidArg;
 using Fundal::kNotImplemented;
 using Fundal::kOk;
+using Fundal::kFailed;
 using Fundal::T_IPOINT2D;
 using Fundal::T_POINT2D;
+using Fundal::T_RECT2D;
 
 namespace {
 
@@ -132,6 +136,185 @@ bool ToDevicePixel(const T_POINT2D& p, T_IPOINT2D* out) {
   return true;
 }
 
+// -- Cutting figures to what can be seen --------------------------------------------------------------
+
+namespace {
+
+bool Finite(const T_POINT2D& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+
+bool InRect(const T_POINT2D& p, const T_RECT2D& r) {
+  return p.x >= r.xMin && p.x <= r.xMax && p.y >= r.yMin && p.y <= r.yMax;
+}
+
+T_IPOINT2D PixelOf(const T_POINT2D& p) {
+  T_IPOINT2D pixel{};
+  ToDevicePixel(p, &pixel);
+  return pixel;
+}
+
+} // namespace
+
+int32_t DrawRunsInReach(const T_POINT2D* points, std::size_t count, const T_RECT2D& reach, const TDrawRun& draw) {
+  if (!std::all_of(points, points + count, Finite)) return kFailed;
+  if (std::all_of(points, points + count, [&](const T_POINT2D& p) { return InRect(p, reach); })) {
+    std::vector<T_IPOINT2D> run(count);
+    std::transform(points, points + count, run.begin(), PixelOf);
+    return draw(run.data(), run.size());
+  }
+  const Trigal::T_CLIPPER2D clipper{Trigal::T_CLIPPER2D::kLiangBarsky, reach};
+  std::vector<T_IPOINT2D> run;
+  int32_t answer = kOk;
+  const auto flush = [&] {
+    if (run.size() >= 2 && answer == kOk) answer = draw(run.data(), run.size());
+    run.clear();
+  };
+  for (std::size_t i = 1; i < count; ++i) {
+    T_POINT2D a{}, b{};
+    if (!clipper.ClipLine(points[i - 1], points[i], a, b)) {
+      flush();
+      continue;
+    }
+    // A run goes on through a vertex inside the reach; where the polyline comes back in, a new one starts.
+    if (!InRect(points[i - 1], reach)) flush();
+    if (run.empty()) run.push_back(PixelOf(a));
+    run.push_back(PixelOf(b));
+    if (!InRect(points[i], reach)) flush();
+  }
+  flush();
+  return answer;
+}
+
+double ListCircleStep(double deviceRadius) {
+  const double r = std::isfinite(deviceRadius) ? std::max(deviceRadius, 1.0) : 1.0;
+  // acos(1 - 0.8 / r) as 2 asin(sqrt(0.4 / r)): the same angle, which does not round to 0 for large r.
+  const double n = std::max(3.0, std::trunc(4.0 * kPi / (2.0 * std::asin(std::sqrt(0.4 / r)))));
+  return 2.0 * kPi / n;
+}
+
+double ListArcStep(double sweepRad, double radius, double zoom, double deviceRadius) {
+  const double sweep = std::fabs(sweepRad);
+  if (!(sweep > 0) || !std::isfinite(sweep)) return 2.0 * kPi;
+  const double plain = std::trunc((sweep * std::fabs(radius) / (6.0 * kPi) + 5.0) * zoom);
+  const double cap = std::ceil(2.0 * kPi / ListCircleStep(deviceRadius) * sweep / (2.0 * kPi));
+  return sweep / std::max(7.0, std::min(std::isfinite(plain) ? plain : cap, cap));
+}
+
+double CanvasCircleStep(double deviceRadius) {
+  const double r = std::isfinite(deviceRadius) ? std::max(deviceRadius, 0.0) : 0.0;
+  return 2.0 * kPi / std::max(4.0, std::trunc((r + 8.0) / 2.0));
+}
+
+void StretchOffsets(const Trigal::TArcSpan& span, double step, std::vector<double>& out) {
+  out.clear();
+  const double length = span.to - span.from;
+  // Equal steps of at most `step` over the stretch, counted before they are walked.
+  double steps = 1;
+  if (length > 0 && step > 0) steps = std::min(std::ceil(length / step), double(kMaxStretchSteps));
+  const auto n = static_cast<std::size_t>(std::max(steps, 1.0));
+  out.reserve(n + 1);
+  for (std::size_t k = 0; k < n; ++k) out.push_back(span.from + length * double(k) / double(n));
+  out.push_back(span.to);
+}
+
+bool TextPointsInReach(T_POINT2D& p1, T_POINT2D& p2, uint32_t alignment, const T_RECT2D& reach) {
+  const T_POINT2D middle{p1.x / 2 + p2.x / 2, p1.y / 2 + p2.y / 2};
+  const T_POINT2D anchor = alignment == 1 ? middle : alignment == 2 ? p2 : p1;
+  const T_RECT2D around{reach.xMin - kTextReach, reach.yMin - kTextReach, reach.xMax + kTextReach,
+                        reach.yMax + kTextReach};
+  if (!InRect(anchor, around)) return false;
+  const double length = std::hypot(p1.x - p2.x, p1.y - p2.y);
+  if (!std::isfinite(length)) return false;
+  if (length <= kTextReach) return true;
+  const T_POINT2D along{(p1.x - p2.x) / length, (p1.y - p2.y) / length};
+  const double half = kTextReach / 2;
+  if (alignment == 1) {
+    p1 = {middle.x + along.x * half, middle.y + along.y * half};
+    p2 = {middle.x - along.x * half, middle.y - along.y * half};
+  } else if (alignment == 2) {
+    p1 = {p2.x + along.x * kTextReach, p2.y + along.y * kTextReach};
+  } else {
+    p2 = {p1.x - along.x * kTextReach, p1.y - along.y * kTextReach};
+  }
+  return true;
+}
+
+namespace {
+
+using Stripel::HatchFigurePt;
+
+bool IsVertex(const HatchFigurePt& p) { return p.kind != Stripel::kHatchPtCircleCentre && p.kind != Stripel::kHatchPtArc; }
+
+// The part of the disk (centre c, radius r) in `reach` as a polygon turning as the hatching takes a circle:
+// clockwise on the device (counter-clockwise with y up). Empty where they do not meet.
+std::vector<T_POINT2D> DiskInReach(const T_POINT2D& c, double r, const T_RECT2D& reach) {
+  const T_POINT2D u{r, 0}, v{0, r};
+  std::vector<T_POINT2D> polygon;
+  Trigal::TArcSpan spans[Trigal::kMaxArcSpans];
+  const int count = Trigal::ArcSpansInRect(c, u, v, 0, 2 * kPi, reach, spans);
+  std::vector<double> offsets;
+  for (int i = 0; i < count; ++i) {
+    StretchOffsets(spans[i], ListCircleStep(r), offsets);
+    // A stretch's ends lie on the reach's edge to the rounding of a far circle's points: held to it.
+    for (const double s : offsets) {
+      const T_POINT2D p = Trigal::ArcPoint(c, u, v, s);
+      polygon.push_back({std::clamp(p.x, reach.xMin, reach.xMax), std::clamp(p.y, reach.yMin, reach.yMax)});
+    }
+  }
+  const T_POINT2D corners[] = {{reach.xMin, reach.yMin}, {reach.xMax, reach.yMin}, {reach.xMax, reach.yMax},
+                               {reach.xMin, reach.yMax}};
+  for (const T_POINT2D& corner : corners)
+    if (Trigal::InEllipse(c, u, v, corner)) polygon.push_back(corner);
+  if (polygon.size() < 3) return {};
+  // The part is convex: its points in the order of their angles about their mean go round it.
+  T_POINT2D mean{0, 0};
+  for (const T_POINT2D& p : polygon) mean = {mean.x + p.x, mean.y + p.y};
+  mean = {mean.x / double(polygon.size()), mean.y / double(polygon.size())};
+  std::sort(polygon.begin(), polygon.end(), [&](const T_POINT2D& a, const T_POINT2D& b) {
+    return std::atan2(a.y - mean.y, a.x - mean.x) > std::atan2(b.y - mean.y, b.x - mean.x);
+  });
+  return polygon;
+}
+
+// Appends the cut of one path, [first, last) of `in`, to `out`.
+void CutPath(const HatchFigurePt* first, const HatchFigurePt* last, const T_RECT2D& reach,
+             std::vector<HatchFigurePt>& out) {
+  const bool circle = last - first == 2 && first->kind == Stripel::kHatchPtCircleCentre;
+  const bool polygon = std::all_of(first, last, IsVertex);
+  const T_POINT2D c{first->x, first->y};
+  const double r = circle ? std::hypot(first[1].x - c.x, first[1].y - c.y) : 0;
+  const bool whole = circle ? InRect({c.x - r, c.y - r}, reach) && InRect({c.x + r, c.y + r}, reach)
+                            : std::all_of(first, last, [&](const HatchFigurePt& p) { return InRect({p.x, p.y}, reach); });
+  if (whole || (!circle && !polygon)) {
+    out.insert(out.end(), first, last);
+    return;
+  }
+  std::vector<T_POINT2D> cut;
+  if (circle) {
+    cut = DiskInReach(c, r, reach);
+  } else {
+    std::vector<T_POINT2D> ring;
+    for (const HatchFigurePt* p = first; p != last; ++p) ring.push_back({p->x, p->y});
+    Trigal::ClipRingToRect(ring, reach, cut);
+  }
+  const uint16_t kind = circle ? Stripel::kHatchPtVertex : first->kind;
+  if (cut.empty()) cut.push_back({reach.xMin, reach.yMin}); // encloses nothing, keeps the path
+  for (const T_POINT2D& p : cut) out.push_back({first->path, kind, first->flag, p.x, p.y});
+}
+
+} // namespace
+
+void HatchPathsInReach(std::vector<HatchFigurePt>& points, const T_RECT2D& reach) {
+  std::vector<HatchFigurePt> out;
+  out.reserve(points.size());
+  for (std::size_t first = 0; first < points.size();) {
+    std::size_t last = first + 1;
+    while (last < points.size() && points[last].path == points[first].path) ++last;
+    CutPath(points.data() + first, points.data() + last, reach, out);
+    first = last;
+  }
+  points.swap(out);
+}
+
 // -- Recording ----------------------------------------------------------------------------------------
 
 int32_t RecordFigure(Vistara::IDisplayList& list, const T_IPOINT2D* points, std::size_t count) {
@@ -237,9 +420,12 @@ int32_t HatchOnCanvas(Stripel::IHatchRegistry& registry, GdiCanvas::TGdiCanvas& 
   figure.fillMode = hatch.fillMode;
   figure.scale = hatch.scale;
   figure.angle = hatch.angleRad;
-  // A circle path reaches beyond its points: the scan covers the whole figure's box and more.
-  const double reach = std::max(box.xMax - box.xMin, box.yMax - box.yMin);
-  figure.clipRect = {box.xMin - reach, box.yMin - reach, box.xMax + reach, box.yMax + reach};
+  // A circle path reaches beyond its points: the scan covers the whole figure's box and more, but no
+  // more of it than the canvas's reach, which bounds the lines it lays whatever the figure's size.
+  const double around = std::max(box.xMax - box.xMin, box.yMax - box.yMin);
+  figure.clipRect = Trigal::RectMeet({box.xMin - around, box.yMin - around, box.xMax + around, box.yMax + around},
+                                     hatch.reach);
+  if (!(figure.clipRect.xMin <= figure.clipRect.xMax && figure.clipRect.yMin <= figure.clipRect.yMax)) return kOk;
   figure.minSpacing = 1.0;
   figure.minPatternLength = 1.0;
   return Stripel::HatchFigureYDown(registry, &figure);

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "Fundal/FundalTypes.h"
@@ -23,6 +24,9 @@ struct GfxDrawTargetText2PFontSettings;
 }
 namespace Stripel {
 class IHatchRegistry;
+}
+namespace Trigal {
+struct TArcSpan;
 }
 namespace Vistara {
 class IDisplayList;
@@ -73,6 +77,48 @@ uint32_t LineStyleCode(const char* name);
 // The truncated point, clamped to the int32 range; false (and nothing written) when not finite.
 bool ToDevicePixel(const Fundal::T_POINT2D& p, Fundal::T_IPOINT2D* out);
 
+// -- Cutting figures to what can be seen --------------------------------------------------------------
+// A target draws into its reach (ZoomedFrame.h): what it can show and some room around it. Figures are
+// cut to the reach in doubles before their points become integers, so that no integer of the drawing
+// overflows and nothing walks further than the view, however large the figure or far its points.
+
+// Draws each run of the polyline of device points that lies in `reach` with `draw` (its points
+// truncated as ToDevicePixel does): a polyline wholly in the reach is one run of all its points, as it
+// stands; one that leaves it and comes back is a run for each stretch inside, from where it enters to
+// where it leaves. A point that is not finite: kFailed with nothing drawn. Else kOk, or the first
+// failing answer of `draw`.
+using TDrawRun = std::function<int32_t(const Fundal::T_IPOINT2D* points, std::size_t count)>;
+int32_t DrawRunsInReach(const Fundal::T_POINT2D* points, std::size_t count, const Fundal::T_RECT2D& reach,
+                        const TDrawRun& draw);
+
+// The angle between the points of a walk around a circle or arc, by the counts above but not bound by
+// the integers: a circle too large to count in 32 bits still walks in chords its rule allows.
+double ListCircleStep(double deviceRadius);
+double ListArcStep(double sweepRad, double radius, double zoom, double deviceRadius);
+double CanvasCircleStep(double deviceRadius);
+
+// A stretch of an arc walks its ends and the multiples of its step between them, at most this many steps:
+// a longer one (no stretch in any reach is) walks in this many equal steps.
+inline constexpr std::size_t kMaxStretchSteps = std::size_t{1} << 16;
+// The offsets a walk of `span` visits, in order.
+void StretchOffsets(const Trigal::TArcSpan& span, double step, std::vector<double>& out);
+
+// A text's two device points made fit for the integers, or false when the text cannot reach into
+// `reach`: its anchor (the first point, the midpoint or the second, by the alignment 0, 1, 2) lying
+// farther outside than the longest text there is. Points farther apart than that are brought together
+// along their line, the anchor staying: what is drawn of the text is its anchor and its direction.
+inline constexpr double kTextReach = 16777216; // 2^24: 128 characters of the largest font
+bool TextPointsInReach(Fundal::T_POINT2D& p1, Fundal::T_POINT2D& p2, uint32_t alignment,
+                       const Fundal::T_RECT2D& reach);
+
+// The device points of a hatch's paths made fit for the integers: a path wholly in `reach` stays as it
+// is; a polygon path reaching out of it is cut to it, and a circle path (a centre and a point on the
+// circle) reaching out of it becomes the polygon of its disk's part in the reach, walked by
+// ListCircleStep and turning as the hatching takes a circle; inside the reach every point keeps its
+// place inside or outside each path. A path with nothing in the reach keeps one point, so the paths keep
+// their count. Paths with arcs, or circles and vertices mixed, are kept as they are.
+void HatchPathsInReach(std::vector<Stripel::HatchFigurePt>& points, const Fundal::T_RECT2D& reach);
+
 // -- Recording ----------------------------------------------------------------------------------------
 // Pen up, move to the first point, pen down, move to each further point. The first failing answer.
 int32_t RecordFigure(Vistara::IDisplayList& list, const Fundal::T_IPOINT2D* points, std::size_t count);
@@ -89,13 +135,15 @@ void CanvasFigure(GdiCanvas::TGdiCanvas& canvas, const Fundal::T_IPOINT2D* point
 void CanvasCross(GdiCanvas::TGdiCanvas& canvas, const Fundal::T_IPOINT2D& at, int32_t n);
 
 // A hatch to draw on a canvas: pattern, fill rule, scale in device pixels, angle counter-clockwise as
-// seen on the device, and the figure's device points (y down).
+// seen on the device, the figure's device points (y down), and the canvas's reach: the hatch lines are
+// laid only there.
 struct THatchOnCanvas {
   Stripel::HatchID_Dummy* pattern = nullptr;
   uint32_t fillMode = 0;
   double scale = 1;
   double angleRad = 0;
   std::vector<Stripel::HatchFigurePt> points;
+  Fundal::T_RECT2D reach{};
 };
 // Hatches the figure through the registry, every segment and dot in the canvas's current pen; as the
 // display list replays a hatch, a pattern finer than a pixel fills the figure solid. The registry's

@@ -8,12 +8,15 @@
 #include <numbers>
 #include <utility>
 
+#include <QSize>
+
 #include "Fundal/ResultCodes.h"
 #include "GdiCanvas/TGdiCanvas.h"
 #include "Pictal/IGfxRotoTrans.h"
 #include "Pictal/IGfxZoomer.h"
 #include "Pixora/IBaseImage.h"
 #include "Trigal/TrxCircle2D.h"
+#include "Trigal/TrxViewClip2D.h"
 #include "imagewindows/DrawTargetShapes.h"
 #include "imagewindows/IVantorDisplayList.h"
 #include "imagewindows/ZoomedFrame.h"
@@ -27,6 +30,7 @@ using Fundal::kOutOfMemory;
 using Fundal::kOk;
 using Fundal::T_IPOINT2D;
 using Fundal::T_POINT2D;
+using Fundal::T_RECT2D;
 using GdiCanvas::TGdiCanvas;
 
 const char* const IRctfdImgDrawTargetImp::ClassID = "IRctfdImgDrawTargetImp";
@@ -159,6 +163,33 @@ int32_t IRctfdImgDrawTargetImp::DrawFigure(const T_IPOINT2D* points, std::size_t
   return kOk;
 }
 
+T_RECT2D IRctfdImgDrawTargetImp::Reach(double around) const {
+  if (parms_->displayList != nullptr) return parms_->zoomer != nullptr ? ZoomedReach(*parms_->zoomer) : T_RECT2D{};
+  if (parms_->canvas == nullptr) return {};
+  const QSize size = parms_->canvas->TargetSize();
+  return PixelsReach(size.width(), size.height(), around);
+}
+
+int32_t IRctfdImgDrawTargetImp::DrawInReach(const T_POINT2D* points, std::size_t count, uint32_t flags) {
+  if (List() == nullptr && parms_->canvas == nullptr) return kFailed;
+  return DrawRunsInReach(points, count, Reach(kLineReach),
+                         [&](const T_IPOINT2D* run, std::size_t n) { return DrawFigure(run, n, flags); });
+}
+
+// Pen-up moves to the box's corners: a figure cut to the reach keeps in its group's box what of it lies
+// there (a circle's inside, where its centre grip is drawn and picks look for it).
+void IRctfdImgDrawTargetImp::WidenGroup(const T_RECT2D& figureBox) {
+  Vistara::IDisplayList* list = List();
+  const T_RECT2D box = Trigal::RectMeet(figureBox, Reach());
+  if (list == nullptr || !(box.xMin <= box.xMax && box.yMin <= box.yMax)) return;
+  for (const T_POINT2D corner : {T_POINT2D{box.xMin, box.yMin}, T_POINT2D{box.xMax, box.yMax}}) {
+    T_IPOINT2D pixel{};
+    ToDevicePixel(corner, &pixel);
+    list->PenUp();
+    list->MoveTo(pixel.x, pixel.y);
+  }
+}
+
 // -- Options and conversions ----------------------------------------------------------------------------
 
 int32_t IRctfdImgDrawTargetImp::CvtSpace2Drawing(const T_POINT2D* in, T_POINT2D* out) {
@@ -242,11 +273,16 @@ int32_t IRctfdImgDrawTargetImp::SetLineWidth(int32_t width) {
 
 int32_t IRctfdImgDrawTargetImp::Point(const T_POINT2D* p, uint32_t flags) {
   if (p == nullptr) return kInvalidArg;
-  T_IPOINT2D at{};
-  if (const int32_t answer = ToPixel(p, &at); answer != kOk) return answer;
+  T_POINT2D device{};
+  if (const int32_t answer = ToDevice(p, &device); answer != kOk) return answer;
+  if (List() == nullptr && parms_->canvas == nullptr) return kFailed;
   const int32_t n = CrossHalfSize(Zoom());
+  // A cross is as far from its point as its half size: beyond that from the reach it cannot be seen.
+  const T_RECT2D reach = Reach();
+  if (!Trigal::RectsMeet({device.x - n, device.y - n, device.x + n + 1, device.y + n + 1}, reach)) return kOk;
+  T_IPOINT2D at{};
+  ToDevicePixel(device, &at);
   if (Vistara::IDisplayList* list = List()) return RecordCross(*list, at, n);
-  if (parms_->canvas == nullptr) return kFailed;
   TCopyModeAfter restore{*parms_->canvas};
   PreparePen(*parms_->canvas, flags, true);
   CanvasCross(*parms_->canvas, at, n);
@@ -255,10 +291,10 @@ int32_t IRctfdImgDrawTargetImp::Point(const T_POINT2D* p, uint32_t flags) {
 
 int32_t IRctfdImgDrawTargetImp::Line(const T_POINT2D* p1, const T_POINT2D* p2, uint32_t flags) {
   if (p1 == nullptr || p2 == nullptr) return kInvalidArg;
-  T_IPOINT2D ends[2];
-  if (const int32_t answer = ToPixel(p1, &ends[0]); answer != kOk) return answer;
-  if (const int32_t answer = ToPixel(p2, &ends[1]); answer != kOk) return answer;
-  return DrawFigure(ends, 2, flags);
+  T_POINT2D ends[2];
+  if (const int32_t answer = ToDevice(p1, &ends[0]); answer != kOk) return answer;
+  if (const int32_t answer = ToDevice(p2, &ends[1]); answer != kOk) return answer;
+  return DrawInReach(ends, 2, flags);
 }
 
 int32_t IRctfdImgDrawTargetImp::DeviceRadius(const T_POINT2D& centre, double radius, double* out) {
@@ -281,11 +317,56 @@ int32_t IRctfdImgDrawTargetImp::WalkArc(const T_POINT2D& centre, double radius, 
   return kOk;
 }
 
+int32_t IRctfdImgDrawTargetImp::DeviceArc(const T_POINT2D& centre, double radius, TDeviceArc* out) {
+  T_POINT2D c{}, alongX{}, alongY{};
+  const T_POINT2D onX{centre.x + radius, centre.y}, onY{centre.x, centre.y + radius};
+  if (const int32_t answer = ToDevice(&centre, &c); answer != kOk) return answer;
+  if (const int32_t answer = ToDevice(&onX, &alongX); answer != kOk) return answer;
+  if (const int32_t answer = ToDevice(&onY, &alongY); answer != kOk) return answer;
+  *out = {centre, radius, c, {alongX.x - c.x, alongX.y - c.y}, {alongY.x - c.x, alongY.y - c.y}};
+  return kOk;
+}
+
+// Only the stretches of the arc in the reach are walked, each in steps of at most `step` from where it
+// comes in to where it goes out, its points converted one by one as the whole walk converts them; the
+// arc's end at `last` (when given) is the end point exactly.
+int32_t IRctfdImgDrawTargetImp::WalkStretches(const TDeviceArc& arc, double startRad, double sweepRad, double step,
+                                              const T_POINT2D* last, uint32_t flags) {
+  Trigal::TArcSpan spans[Trigal::kMaxArcSpans];
+  const int count = Trigal::ArcSpansInRect(arc.c, arc.u, arc.v, startRad, sweepRad, Reach(), spans);
+  const double direction = sweepRad < 0 ? -1.0 : 1.0;
+  std::vector<double> offsets;
+  std::vector<T_POINT2D> points;
+  for (int i = 0; i < count; ++i) {
+    StretchOffsets(spans[i], step, offsets);
+    points.resize(offsets.size());
+    for (std::size_t k = 0; k < offsets.size(); ++k) {
+      const double angle = startRad + direction * offsets[k];
+      T_POINT2D p{arc.centre.x + arc.radius * std::cos(angle), arc.centre.y + arc.radius * std::sin(angle)};
+      if (last != nullptr && offsets[k] == std::fabs(sweepRad)) p = *last;
+      if (const int32_t answer = ToDevice(&p, &points[k]); answer != kOk) return answer;
+    }
+    if (const int32_t answer = DrawInReach(points.data(), points.size(), flags); answer != kOk) return answer;
+  }
+  return kOk;
+}
+
 int32_t IRctfdImgDrawTargetImp::Circle(const T_POINT2D* centre, double radius, uint32_t flags) {
   if (centre == nullptr) return kInvalidArg;
   double deviceRadius = 0;
   if (const int32_t answer = DeviceRadius(*centre, radius, &deviceRadius); answer != kOk) return answer;
-  const int32_t n = List() != nullptr ? ListCircleSegments(deviceRadius) : CanvasCircleSegments(deviceRadius);
+  TDeviceArc arc{};
+  if (const int32_t answer = DeviceArc(*centre, radius, &arc); answer != kOk) return answer;
+  const bool list = List() != nullptr;
+  const T_RECT2D box = Trigal::ArcBox(arc.c, arc.u, arc.v, 0, 2 * std::numbers::pi);
+  if (!Trigal::RectInside(box, Reach())) {
+    const double step = list ? ListCircleStep(deviceRadius) : CanvasCircleStep(deviceRadius);
+    if (const int32_t answer = WalkStretches(arc, 0, 2 * std::numbers::pi, step, nullptr, flags); answer != kOk)
+      return answer;
+    WidenGroup(box);
+    return kOk;
+  }
+  const int32_t n = list ? ListCircleSegments(deviceRadius) : CanvasCircleSegments(deviceRadius);
   if (const int32_t answer = WalkArc(*centre, radius, 0, 2 * std::numbers::pi, n); answer != kOk) return answer;
   scratch_[static_cast<std::size_t>(n)] = scratch_[0];
   return DrawFigure(scratch_.data(), scratch_.size(), flags);
@@ -308,10 +389,20 @@ int32_t IRctfdImgDrawTargetImp::WalkedArc(const T_POINT2D& start, const T_POINT2
   double deviceRadius = 0;
   if (const int32_t answer = DeviceRadius(arc.Center, radius, &deviceRadius); answer != kOk) return answer;
   const double sweep = arc.EndAngle - arc.StartAngle;
-  const int32_t n = ListArcSegments(sweep, radius, Zoom(), deviceRadius);
-  if (const int32_t answer = WalkArc(arc.Center, radius, arc.StartAngle, sweep, n); answer != kOk) return answer;
   // The walk starts at the end whose angle is the start angle and ends exactly on the other one.
   const T_POINT2D& last = arc.Direction == 1.0 ? end : start;
+  TDeviceArc device{};
+  if (const int32_t answer = DeviceArc(arc.Center, radius, &device); answer != kOk) return answer;
+  const T_RECT2D box = Trigal::ArcBox(device.c, device.u, device.v, arc.StartAngle, sweep);
+  if (!Trigal::RectInside(box, Reach())) {
+    const double step = ListArcStep(sweep, radius, Zoom(), deviceRadius);
+    if (const int32_t answer = WalkStretches(device, arc.StartAngle, sweep, step, &last, flags); answer != kOk)
+      return answer;
+    WidenGroup(box);
+    return kOk;
+  }
+  const int32_t n = ListArcSegments(sweep, radius, Zoom(), deviceRadius);
+  if (const int32_t answer = WalkArc(arc.Center, radius, arc.StartAngle, sweep, n); answer != kOk) return answer;
   if (const int32_t answer = ToPixel(&last, &scratch_[static_cast<std::size_t>(n)]); answer != kOk) return answer;
   return DrawFigure(scratch_.data(), scratch_.size(), flags);
 }
@@ -327,6 +418,9 @@ int32_t IRctfdImgDrawTargetImp::CanvasArc(const T_POINT2D& start, const T_POINT2
   const Trigal::T_CIRCLE2D circle(s, m, e);
   if (!circle.Valid || parms_->canvas == nullptr) return kFailed;
   const double r = static_cast<double>(circle.R);
+  if (!Trigal::RectInside({circle.Center.x - r, circle.Center.y - r, circle.Center.x + r, circle.Center.y + r},
+                          Reach()))
+    return CanvasArcInReach(start, end, onArc, r, flags);
   T_IPOINT2D box[2], ends[2];
   ToDevicePixel({circle.Center.x - r, circle.Center.y - r}, &box[0]);
   ToDevicePixel({circle.Center.x + r, circle.Center.y + r}, &box[1]);
@@ -336,6 +430,20 @@ int32_t IRctfdImgDrawTargetImp::CanvasArc(const T_POINT2D& start, const T_POINT2
   PreparePen(*parms_->canvas, flags, false);
   parms_->canvas->Arc(box[0].x, box[0].y, box[1].x, box[1].y, ends[0].x, ends[0].y, ends[1].x, ends[1].y);
   return kOk;
+}
+
+// An arc larger than the page is walked as the list walks it, its stretches on the page in the canvas's
+// steps, rather than handed to the canvas whole.
+int32_t IRctfdImgDrawTargetImp::CanvasArcInReach(const T_POINT2D& start, const T_POINT2D& end,
+                                                 const T_POINT2D& onArc, double deviceRadius, uint32_t flags) {
+  const Trigal::T_ARC3P2D arc(start, onArc, end);
+  if (!arc.Valid) return kFailed;
+  TDeviceArc device{};
+  if (const int32_t answer = DeviceArc(arc.Center, static_cast<double>(arc.R), &device); answer != kOk)
+    return answer;
+  const T_POINT2D& last = arc.Direction == 1.0 ? end : start;
+  return WalkStretches(device, arc.StartAngle, arc.EndAngle - arc.StartAngle, CanvasCircleStep(deviceRadius), &last,
+                       flags);
 }
 
 // -- Texts ----------------------------------------------------------------------------------------------
@@ -352,9 +460,13 @@ int32_t IRctfdImgDrawTargetImp::Text2P(const T_POINT2D* p1, const T_POINT2D* p2,
                                        const Pictal::GfxDrawTargetText2PFontSettings* font, uint32_t flags) {
   if (p1 == nullptr || p2 == nullptr || text == nullptr || font == nullptr) return kInvalidArg;
   if (text[0] == '\0') return kOk;
+  T_POINT2D device1{}, device2{};
+  if (const int32_t answer = ToDevice(p1, &device1); answer != kOk) return answer;
+  if (const int32_t answer = ToDevice(p2, &device2); answer != kOk) return answer;
+  if (!TextPointsInReach(device1, device2, AlignmentOf(font->flags), Reach())) return kOk;
   T_IPOINT2D d1{}, d2{};
-  if (const int32_t answer = ToPixel(p1, &d1); answer != kOk) return answer;
-  if (const int32_t answer = ToPixel(p2, &d2); answer != kOk) return answer;
+  ToDevicePixel(device1, &d1);
+  ToDevicePixel(device2, &d2);
   Vistara::IDisplayList* list = List();
   if (list == nullptr) return CanvasText(p1, p2, d1, d2, text, *font, flags);
   const Vistara::DLFontDef def = DLFontOf(*font, FontHeight(*font, Zoom()));
@@ -474,29 +586,26 @@ int32_t IRctfdImgDrawTargetImp::BeginHatch(Stripel::HatchID_Dummy* pattern, uint
                                            double angleRad) {
   double drawingScale = scale, drawingAngle = angleRad;
   DrawingHatchLook(scale, angleRad, &drawingScale, &drawingAngle);
-  if (Vistara::IDisplayList* list = List()) return list->BeginHatch(pattern, fillMode, drawingScale, drawingAngle);
-  if (parms_->canvas == nullptr) return kFailed;
+  Vistara::IDisplayList* list = List();
+  if (list == nullptr && parms_->canvas == nullptr) return kFailed;
   // The page is hatched as the list's replay hatches the window: in device pixels, the pattern's
   // direction carried through the page's map like the figure's points.
-  hatch_ = {pattern, fillMode, drawingScale * Zoom(), drawingAngle, {}};
+  hatch_ = {pattern, fillMode, drawingScale * Zoom(), drawingAngle, {}, Reach()};
   if (const TPageFromImage* page = Page()) {
     const T_POINT2D along{std::cos(drawingAngle), std::sin(drawingAngle)};
     const T_POINT2D onPage = page->VectorOf(along);
     hatch_.scale = drawingScale * page->ScaleAlong(along);
     hatch_.angleRad = std::atan2(onPage.y, onPage.x);
   }
-  return kOk;
+  return list != nullptr ? list->BeginHatch(pattern, fillMode, drawingScale, drawingAngle) : kOk;
 }
 
+// The vertices are collected in doubles until the hatch ends: its paths are cut to the reach as a whole
+// before a list takes them as integers.
 int32_t IRctfdImgDrawTargetImp::HatchVertex(uint32_t path, uint16_t value, uint16_t secondValue, double x,
                                             double y) {
+  if (List() == nullptr && parms_->canvas == nullptr) return kFailed;
   const T_POINT2D p{x, y};
-  if (Vistara::IDisplayList* list = List()) {
-    T_IPOINT2D at{};
-    if (const int32_t answer = ToPixel(&p, &at); answer != kOk) return answer;
-    return list->HatchVertex(path, value, secondValue, at.x, at.y);
-  }
-  if (parms_->canvas == nullptr) return kFailed;
   T_POINT2D at{};
   if (const int32_t answer = ToDevice(&p, &at); answer != kOk) return answer;
   try {
@@ -508,9 +617,23 @@ int32_t IRctfdImgDrawTargetImp::HatchVertex(uint32_t path, uint16_t value, uint1
 }
 
 int32_t IRctfdImgDrawTargetImp::EndHatch() {
-  if (Vistara::IDisplayList* list = List()) return list->EndHatch();
+  THatchOnCanvas hatch = std::exchange(hatch_, {});
+  if (Vistara::IDisplayList* list = List()) {
+    try {
+      HatchPathsInReach(hatch.points, hatch.reach);
+    } catch (const std::bad_alloc&) {
+      return kOutOfMemory;
+    }
+    for (const Stripel::HatchFigurePt& p : hatch.points) {
+      T_IPOINT2D at{};
+      ToDevicePixel({p.x, p.y}, &at);
+      if (const int32_t answer = list->HatchVertex(p.path, p.kind, static_cast<uint16_t>(p.flag), at.x, at.y);
+          answer != kOk)
+        return answer;
+    }
+    return list->EndHatch();
+  }
   if (parms_->canvas == nullptr) return kFailed;
-  const THatchOnCanvas hatch = std::exchange(hatch_, {});
   if (hatch.points.size() < 2 || AppHatchRegistry == nullptr) return kOk;
   TCopyModeAfter restore{*parms_->canvas};
   PreparePen(*parms_->canvas, 0, false);
@@ -526,6 +649,9 @@ int32_t IRctfdImgDrawTargetImp::DrawHandle(const T_POINT2D* p) {
   if (List() != nullptr) return kOk;
   TGdiCanvas* canvas = parms_->canvas;
   if (canvas == nullptr) return kFailed;
+  T_POINT2D device{};
+  ToDevice(p, &device);
+  if (!Trigal::RectsMeet({device.x - 3, device.y - 3, device.x + 4, device.y + 4}, Reach())) return kOk;
   TCopyModeAfter restore{*canvas};
   canvas->SetPenColor(kHandleBlue);
   canvas->SetPenStyle(GdiCanvas::TPenStyle::Solid);

@@ -9,6 +9,13 @@
 // Paper has no exclusive-or or "not" mode: while printing, the highlight pens, the text boxes and the
 // handles draw in copy mode.
 //
+// What can be drawn is the target's reach (ZoomedFrame.h): with a list all its window can scroll to, on a
+// canvas its pixels. Every figure is cut to it in doubles before its points become integers: a line
+// keeps its part there in its direction, a circle or arc larger than the reach walks only its stretches
+// in it (in the steps its count rules give), a text is drawn only where it can reach in, a hatch's paths
+// are cut to it. So a figure of any size costs the view's work, never its own, and a cut figure's
+// group keeps in its box the part of the figure's box in the reach (where picks look for it).
+//
 // The owner fills the parameter record and keeps it alive as long as the target; the target keeps only
 // its address and reads it at every call, so fields may change between calls. Nothing is owned.
 #pragma once
@@ -19,6 +26,7 @@
 #include "imagewindows/DrawTargetShapes.h"
 #include "imagewindows/TImageWindowDrawTarget.h"
 #include "imagewindows/TPageFromImage.h"
+#include "imagewindows/ZoomedFrame.h"
 
 namespace GdiCanvas {
 class TGdiCanvas;
@@ -89,9 +97,10 @@ public:
   int32_t Text2P(const Fundal::T_POINT2D* p1, const Fundal::T_POINT2D* p2, const char* text,
                  const Pictal::GfxDrawTargetText2PFontSettings* font, uint32_t flags) override;
   // The scale and angle are the pattern's in world units, turned into image pixels through the
-  // transform (and on a page through its map). With a list the hatch is recorded; on a canvas (a page)
-  // it is hatched at EndHatch through the program's hatch registry in the current colour and width (a
-  // vertex the figure has no memory for: kOutOfMemory). Neither: kFailed.
+  // transform (and on a page through its map). The vertices are collected until EndHatch (a vertex the
+  // figure has no memory for: kOutOfMemory); with a list the hatch is recorded there, its paths cut to
+  // the reach (HatchPathsInReach) and the list's answer given; on a canvas (a page) it is hatched through
+  // the program's hatch registry in the current colour and width, over the reach. Neither: kFailed.
   int32_t BeginHatch(Stripel::HatchID_Dummy* pattern, uint32_t fillMode, double scale, double angleRad) override;
   int32_t HatchVertex(uint32_t path, uint16_t value, uint16_t secondValue, double x, double y) override;
   int32_t EndHatch() override;
@@ -135,6 +144,27 @@ private:
   // The canvas pen for drawing flags bits 0-2 (0 normal, 1 highlighted); `point` draws width 0.
   void PreparePen(GdiCanvas::TGdiCanvas& canvas, uint32_t flags, bool point) const;
   int32_t DrawFigure(const Fundal::T_IPOINT2D* points, std::size_t count, uint32_t flags);
+  // What can be drawn, in device points: with a list all its window can scroll to (ZoomedReach), on a
+  // canvas its pixels grown by `around` (PixelsReach); nothing without either.
+  Fundal::T_RECT2D Reach(double around = kPenReach) const;
+  // The polyline of device points cut to the reach (on a canvas to kLineReach around it), each run drawn
+  // with DrawFigure.
+  int32_t DrawInReach(const Fundal::T_POINT2D* points, std::size_t count, uint32_t flags);
+  // With a list: the open group's box takes in the part of `figureBox` in the reach.
+  void WidenGroup(const Fundal::T_RECT2D& figureBox);
+  // A circle of entity space and its device image c + u cos t + v sin t at the entity angle t (exact
+  // for the affine maps the window and the page draw through).
+  struct TDeviceArc {
+    Fundal::T_POINT2D centre;
+    double radius;
+    Fundal::T_POINT2D c, u, v;
+  };
+  int32_t DeviceArc(const Fundal::T_POINT2D& centre, double radius, TDeviceArc* out);
+  // Walks the stretches of the arc from `startRad` over `sweepRad` that lie in the reach.
+  int32_t WalkStretches(const TDeviceArc& arc, double startRad, double sweepRad, double step,
+                        const Fundal::T_POINT2D* last, uint32_t flags);
+  int32_t CanvasArcInReach(const Fundal::T_POINT2D& start, const Fundal::T_POINT2D& end,
+                           const Fundal::T_POINT2D& onArc, double deviceRadius, uint32_t flags);
   // The device radius of a circle: the distance of the device points of centre and centre + (r, r)
   // over sqrt 2.
   int32_t DeviceRadius(const Fundal::T_POINT2D& centre, double radius, double* out);
@@ -158,7 +188,7 @@ private:
   char lineStyle_[256] = {};
   uint8_t canvasPenStyle_ = 0;
   std::vector<Fundal::T_IPOINT2D> scratch_; // the points of one circle or arc
-  THatchOnCanvas hatch_;                     // the hatch being collected for a canvas
+  THatchOnCanvas hatch_;                     // the hatch being collected, in device points
 };
 
 } // namespace Vantor

@@ -1,12 +1,16 @@
 #include "imagewindows/ISrcImgDrawTargetImp.h"
 
 
+#include <cmath>
+
 #include "Fundal/ResultCodes.h"
 #include "GdiCanvas/TGdiCanvas.h"
+#include "Trigal/TrxViewClip2D.h"
 #include "imagewindows/DrawTargetShapes.h"
 #include "imagewindows/IVantorDisplayList.h"
 #include "imagewindows/TBaseImageForm.h"
 #include "imagewindows/ZoomedFrame.h"
+#include "shell/TScrollPaintBox.h"
 
 namespace Vantor {
 
@@ -16,6 +20,7 @@ using Fundal::kNotImplemented;
 using Fundal::kOk;
 using Fundal::T_IPOINT2D;
 using Fundal::T_POINT2D;
+using Fundal::T_RECT2D;
 
 const char* const ISrcImgDrawTargetImp::ClassID = "ISrcImgDrawTargetImp";
 
@@ -118,6 +123,9 @@ int32_t ISrcImgDrawTargetImp::Point(const T_POINT2D* p, uint32_t flags) {
   T_IPOINT2D at{};
   if (const int32_t answer = ToPixel(p, &at); answer != kOk) return answer;
   const int32_t n = CrossHalfSize(window_->ZoomFactor());
+  T_POINT2D device{};
+  CvtSpace2Device(p, &device);
+  if (!CrossInReach(device, n)) return kOk;
   if (Vistara::IDisplayList* list = List()) return RecordCross(*list, at, n);
   OnCanvas(flags, [&](GdiCanvas::TGdiCanvas& canvas) { CanvasCross(canvas, at, n); });
   return kOk;
@@ -125,17 +133,36 @@ int32_t ISrcImgDrawTargetImp::Point(const T_POINT2D* p, uint32_t flags) {
 
 int32_t ISrcImgDrawTargetImp::Line(const T_POINT2D* p1, const T_POINT2D* p2, uint32_t flags) {
   if (p1 == nullptr || p2 == nullptr) return kInvalidArg;
-  T_IPOINT2D ends[2];
-  if (const int32_t answer = ToPixel(p1, &ends[0]); answer != kOk) return answer;
-  if (const int32_t answer = ToPixel(p2, &ends[1]); answer != kOk) return answer;
-  if (Vistara::IDisplayList* list = List()) return RecordFigure(*list, ends, 2);
+  T_POINT2D ends[2];
+  for (int i = 0; i < 2; ++i) {
+    if (const int32_t answer = CvtSpace2Device(i == 0 ? p1 : p2, &ends[i]); answer != kOk) return answer;
+    if (!std::isfinite(ends[i].x) || !std::isfinite(ends[i].y)) return kFailed;
+  }
+  const T_RECT2D reach = Reach(kLineReach);
+  if (Vistara::IDisplayList* list = List())
+    return DrawRunsInReach(ends, 2, reach, [&](const T_IPOINT2D* run, std::size_t n) { return RecordFigure(*list, run, n); });
   const int32_t n = CrossHalfSize(window_->ZoomFactor());
   OnCanvas(flags, [&](GdiCanvas::TGdiCanvas& canvas) {
-    CanvasFigure(canvas, ends, 2);
-    CanvasCross(canvas, ends[0], n);
-    CanvasCross(canvas, ends[1], n);
+    DrawRunsInReach(ends, 2, reach, [&](const T_IPOINT2D* run, std::size_t count) {
+      CanvasFigure(canvas, run, count);
+      return kOk;
+    });
+    for (const T_POINT2D& end : ends) {
+      T_IPOINT2D at{};
+      if (CrossInReach(end, n) && ToDevicePixel(end, &at)) CanvasCross(canvas, at, n);
+    }
   });
   return kOk;
+}
+
+T_RECT2D ISrcImgDrawTargetImp::Reach(double around) const {
+  if (window_->DisplayList() != nullptr) return ZoomedReach(*window_->Zoomer());
+  const QImage& front = window_->PaintBox()->FrontImage();
+  return PixelsReach(front.width(), front.height(), around);
+}
+
+bool ISrcImgDrawTargetImp::CrossInReach(const T_POINT2D& at, int32_t n) const {
+  return Trigal::RectsMeet({at.x - n, at.y - n, at.x + n + 1, at.y + n + 1}, Reach());
 }
 
 int32_t ISrcImgDrawTargetImp::Circle(const T_POINT2D*, double, uint32_t) { return kNotImplemented; }

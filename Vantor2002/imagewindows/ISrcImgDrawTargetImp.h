@@ -3,6 +3,9 @@
 // window has no list, drawn on its paint box. A source image has no world coordinates: space and
 // drawing coordinates are the same, and points are always taken as space points.
 //
+// Points and lines are cut to the target's reach (ZoomedFrame.h) in doubles: all the list's window can
+// scroll to, or the window's pixels.
+//
 // The window's zoomer, scroll bars and display list are read from the window at every call; the
 // target keeps no colour, width or line style of its own (the colour lives in the list or, for canvas
 // drawing, in the pen the target sets up for each figure).
@@ -11,6 +14,7 @@
 #include <cstdint>
 
 #include "imagewindows/TImageWindowDrawTarget.h"
+#include "imagewindows/ZoomedFrame.h"
 
 namespace Vantor {
 
@@ -67,6 +71,10 @@ public:
 private:
   Vistara::IDisplayList* List() const override;
   int32_t ToPixel(const Fundal::T_POINT2D* in, Fundal::T_IPOINT2D* out);
+  // Device points: zoomed with a list, window points without (grown by `around`).
+  Fundal::T_RECT2D Reach(double around = kPenReach) const;
+  // Whether the cross of half size n at the device point can be seen.
+  bool CrossInReach(const Fundal::T_POINT2D& at, int32_t n) const;
   // Draws on the window with the canvas colour, width 0 (flags 1: 2) in copy mode; nothing before the
   // box's first paint (the next one composes from the drawing anyway).
   template <class Draw>

@@ -263,8 +263,10 @@ void IVantorDisplayList::DrawSelectionBox(int32_t x1, int32_t y1, int32_t x2, in
   int32_t xy[10];
   for (int i = 0; i < 5; ++i) {
     const T_POINT2D p = Rotated(corners[i][0], corners[i][1], angle);
-    xy[2 * i] = static_cast<int32_t>(anchor.x + p.x);
-    xy[2 * i + 1] = static_cast<int32_t>(anchor.y + p.y);
+    T_IPOINT2D corner{};
+    ToDevicePixel({anchor.x + p.x, anchor.y + p.y}, &corner);
+    xy[2 * i] = corner.x;
+    xy[2 * i + 1] = corner.y;
   }
   const int32_t width = canvas_->PenWidth();
   const GdiCanvas::TPenMode mode = canvas_->PenMode();
@@ -310,8 +312,12 @@ int32_t IVantorDisplayList::CvtPoint(int32_t x, int32_t y, int32_t* outX, int32_
     break;
   default: break;
   }
-  if (outX != nullptr) *outX = static_cast<int32_t>(px);
-  if (outY != nullptr) *outY = static_cast<int32_t>(py);
+  // A preview may carry a point out of the integers (a scale by 1e9): it stays at their edge, as the
+  // replay's own offsets do, out of sight.
+  T_IPOINT2D converted{};
+  if (!ToDevicePixel({px, py}, &converted)) converted = {x, y};
+  if (outX != nullptr) *outX = converted.x;
+  if (outY != nullptr) *outY = converted.y;
   return kOk;
 }
 
@@ -334,7 +340,10 @@ void IVantorDisplayList::DrawPointLabel(const TVistaraOpInfo& info) {
   DLFontDef font{};
   std::strncpy(font.faceName, "Arial", sizeof font.faceName - 1);
   font.height = static_cast<int16_t>(-static_cast<int32_t>(size));
-  const int32_t cx = (info.box.xMin + info.box.xMax) / 2, cy = (info.box.yMin + info.box.yMax) / 2;
+  const auto middle = [](int32_t a, int32_t b) {
+    return static_cast<int32_t>(std::clamp<int64_t>((int64_t{a} + b) / 2, INT32_MIN + 16, INT32_MAX - 16));
+  };
+  const int32_t cx = middle(info.box.xMin, info.box.xMax), cy = middle(info.box.yMin, info.box.yMax);
   const uint32_t color = penColor_;
   SetPenColor(kLabelColor);
   canvas_->SetPenStyle(TPenStyle::Solid);
@@ -357,7 +366,9 @@ void IVantorDisplayList::DrawGrips(const TVistaraOpInfo& info, const TVistaraExe
   canvas_->SetPenStyle(TPenStyle::Solid);
   canvas_->SetPenWidth(0);
   canvas_->SetBrushStyle(GdiCanvas::TBrushStyle::Clear);
-  const int32_t ox = static_cast<int32_t>(parms.outputOffsetX), oy = static_cast<int32_t>(parms.outputOffsetY);
+  const double ox = std::trunc(parms.outputOffsetX), oy = std::trunc(parms.outputOffsetY);
+  // A grip square is drawn only where the back buffer can show it.
+  const T_RECT2D shown{-5.0, -5.0, backBuffer_.width() + 5.0, backBuffer_.height() + 5.0};
   for (uint32_t i = 0; i < count; ++i) {
     Planora::CADEntityHandleInfo handle{};
     handle.size = sizeof handle;
@@ -366,8 +377,10 @@ void IVantorDisplayList::DrawGrips(const TVistaraOpInfo& info, const TVistaraExe
     const int32_t converted = option == 1 ? init_.drawTarget->CvtDrawing2Device(&handle.position, &device)
                                           : init_.drawTarget->CvtSpace2Device(&handle.position, &device);
     entity->ReleaseHandleInfo(&handle);
-    if (converted != kOk) continue;
-    const int32_t x = static_cast<int32_t>(device.x) + ox, y = static_cast<int32_t>(device.y) + oy;
+    if (converted != kOk || !std::isfinite(device.x) || !std::isfinite(device.y)) continue;
+    const T_POINT2D at{std::trunc(device.x) + ox, std::trunc(device.y) + oy};
+    if (at.x < shown.xMin || at.x > shown.xMax || at.y < shown.yMin || at.y > shown.yMax) continue;
+    const auto x = static_cast<int32_t>(at.x), y = static_cast<int32_t>(at.y);
     canvas_->Rectangle(x - 4, y - 4, x + 5, y + 5);
   }
 }

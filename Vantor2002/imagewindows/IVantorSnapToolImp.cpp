@@ -14,6 +14,7 @@
 #include "Planora/ICADDrawing.h"
 #include "Planora/ICADEntity.h"
 #include "Toolra/TMakeAllocSafe.h"
+#include "imagewindows/DrawTargetShapes.h"
 #include "imagewindows/IVantorDisplayList.h"
 #include "imagewindows/TRectifiedImageForm.h"
 #include "imagewindows/TSourceImageForm.h"
@@ -95,7 +96,10 @@ int32_t IVantorSnapToolImp::ShowSnapResult(const Planora::CADSnapResultList*) { 
 Contara::IPtrList* IVantorSnapToolImp::CandidatesAt(const T_POINT2D& device) {
   IVantorDisplayList* list = DisplayList();
   if (list == nullptr) return nullptr;
-  const T_IPOINT2D at{static_cast<int32_t>(device.x), static_cast<int32_t>(device.y)};
+  // A point typed far off has its device point far out of the integers: held at their edge, it meets no
+  // group.
+  T_IPOINT2D at{};
+  if (!ToDevicePixel(device, &at)) return nullptr;
   Toolra::TMakeAllocSafe guard;
   Contara::IPtrList* candidates = Toolra::NewNoThrow<Contara::IPtrListImp>();
   // The groups' entities go straight into the candidates, with no list of groups in between. A list

@@ -20,11 +20,13 @@
 #include "Planora/ICADEntity.h"
 #include "Toolra/TMakeAllocSafe.h"
 #include "Trigal/TrxCircle2D.h"
+#include "Trigal/TrxViewClip2D.h"
 #include "imagewindows/DrawTargetShapes.h"
 #include "imagewindows/IRubberBandSplinePtSource3.h"
 #include "imagewindows/IVantorDisplayList.h"
 #include "imagewindows/ImageWindowSeams.h"
 #include "imagewindows/TBaseImageForm.h"
+#include "imagewindows/ZoomedFrame.h"
 #include "shell/TScrollPaintBox.h"
 
 namespace Vantor {
@@ -37,6 +39,7 @@ using Fundal::kOutOfMemory;
 using Fundal::T_IPOINT2D;
 using Fundal::T_POINT2D;
 using Fundal::T_POINT3D;
+using Fundal::T_RECT2D;
 using Gestra::kToolDrawFlagDraw;
 using Gestra::kToolDrawFlagEmphasis;
 using Gestra::ToolDrawRequestHdr;
@@ -112,6 +115,8 @@ struct TBand {
   TSelectionBoxState& box;
   const ToolDrawRequestHdr& request;
   TBandStyle style;
+  T_RECT2D reach;     // the window's pixels and a pen's width around them
+  T_RECT2D lineReach; // where lines are cut, the canvas's walk taking over within it
 
   T_POINT2D Device(const ToolEventCoords& at) const { return window.WindowPointAt(ImagePoint(at)); }
   T_POINT2D Device(const T_POINT2D& image) const { return window.WindowPointAt(image); }
@@ -127,33 +132,79 @@ T_IPOINT2D Pixel(const T_POINT2D& device) {
   return pixel;
 }
 
-void Polyline(TGdiCanvas& canvas, std::initializer_list<T_IPOINT2D> points) {
-  std::vector<int32_t> xy;
-  xy.reserve(points.size() * 2);
-  for (const T_IPOINT2D& p : points) xy.insert(xy.end(), {p.x, p.y});
-  canvas.Polyline(xy.data(), points.size());
+// The window's reach: what the front image shows and `around` it.
+T_RECT2D ReachOf(TBaseImageForm& window, double around = kPenReach) {
+  const QImage& front = window.PaintBox()->FrontImage();
+  return PixelsReach(front.width(), front.height(), around);
 }
 
-void Segment(TGdiCanvas& canvas, const T_POINT2D& a, const T_POINT2D& b) { Polyline(canvas, {Pixel(a), Pixel(b)}); }
+bool InReach(const T_POINT2D& p, const T_RECT2D& reach) {
+  return p.x >= reach.xMin && p.x <= reach.xMax && p.y >= reach.yMin && p.y <= reach.yMax;
+}
+
+// The polyline of window points cut to the reach: a band from a point far off draws what of it the
+// window shows, in the direction it has, and costs the window's pixels.
+void Polyline(TGdiCanvas& canvas, const T_RECT2D& reach, const T_POINT2D* points, std::size_t count) {
+  DrawRunsInReach(points, count, reach, [&](const T_IPOINT2D* run, std::size_t n) {
+    std::vector<int32_t> xy;
+    xy.reserve(n * 2);
+    for (std::size_t i = 0; i < n; ++i) xy.insert(xy.end(), {run[i].x, run[i].y});
+    canvas.Polyline(xy.data(), n);
+    return kOk;
+  });
+}
+
+void Polyline(TGdiCanvas& canvas, const T_RECT2D& reach, std::initializer_list<T_POINT2D> points) {
+  Polyline(canvas, reach, points.begin(), points.size());
+}
+
+void Segment(TGdiCanvas& canvas, const T_RECT2D& reach, const T_POINT2D& a, const T_POINT2D& b) {
+  Polyline(canvas, reach, {a, b});
+}
 
 // The closed outline of the box with corners a and b, each pixel once.
-void Outline(TGdiCanvas& canvas, const T_IPOINT2D& a, const T_IPOINT2D& b) {
-  Polyline(canvas, {a, {b.x, a.y}, b, {a.x, b.y}, a});
+void Outline(TGdiCanvas& canvas, const T_RECT2D& reach, const T_POINT2D& a, const T_POINT2D& b) {
+  Polyline(canvas, reach, {a, {b.x, a.y}, b, {a.x, b.y}, a});
+}
+
+// The stretches of the circle (c, r) of window points from angle `start` over `sweep` (device angles, y
+// down) that lie in the reach, each a polyline in the canvas's circle steps: a band larger than the
+// window draws the part the window shows.
+void CurveInReach(TGdiCanvas& canvas, const T_RECT2D& reach, const T_POINT2D& c, double r, double start,
+                  double sweep) {
+  const T_POINT2D u{r, 0}, v{0, r};
+  Trigal::TArcSpan spans[Trigal::kMaxArcSpans];
+  const int count = Trigal::ArcSpansInRect(c, u, v, start, sweep, reach, spans);
+  const double direction = sweep < 0 ? -1.0 : 1.0;
+  std::vector<double> offsets;
+  std::vector<T_POINT2D> points;
+  for (int i = 0; i < count; ++i) {
+    StretchOffsets(spans[i], CanvasCircleStep(r), offsets);
+    points.clear();
+    for (const double offset : offsets) points.push_back(Trigal::ArcPoint(c, u, v, start + direction * offset));
+    Polyline(canvas, reach, points.data(), points.size());
+  }
+}
+
+// Whether the square around the circle (c, r) lies in the reach, where the canvas draws it whole.
+bool CircleInReach(const T_POINT2D& c, double r, const T_RECT2D& reach) {
+  return InReach({c.x - r, c.y - r}, reach) && InReach({c.x + r, c.y + r}, reach);
 }
 
 // -- Direct kinds ---------------------------------------------------------------------------------------
 
 void DrawSelectionBox(TBaseImageForm& window, const ToolDrawTwoPoints& request, int32_t phase) {
-  const T_IPOINT2D a = Pixel(window.WindowPointAt(ImagePoint(request.p1)));
-  const T_IPOINT2D b = Pixel(window.WindowPointAt(ImagePoint(request.p2)));
-  const T_IPOINT2D topLeft{std::min(a.x, b.x), std::min(a.y, b.y)};
-  const T_IPOINT2D bottomRight{std::max(a.x, b.x), std::max(a.y, b.y)};
+  const T_POINT2D a = window.WindowPointAt(ImagePoint(request.p1));
+  const T_POINT2D b = window.WindowPointAt(ImagePoint(request.p2));
+  const T_POINT2D topLeft{std::min(a.x, b.x), std::min(a.y, b.y)};
+  const T_POINT2D bottomRight{std::max(a.x, b.x), std::max(a.y, b.y)};
   TBandPen pen;
   pen.color = phase == 0 ? kWhite : kBlack;
   pen.brushColor = pen.bkColor = phase == 0 ? kBlack : kWhite;
+  const T_RECT2D reach = ReachOf(window, kLineReach);
   window.DrawOnWindow([&](TGdiCanvas& canvas) {
     Use(canvas, pen);
-    Outline(canvas, topLeft, bottomRight);
+    Outline(canvas, reach, topLeft, bottomRight);
   });
 }
 
@@ -174,7 +225,7 @@ int32_t Line(const TBand& band) {
     pen.style = TPenStyle::Solid, pen.width = kWidePen;
   band.Draw([&](TGdiCanvas& canvas) {
     Use(canvas, pen);
-    Segment(canvas, band.Device(r.p1), band.Device(r.p2));
+    Segment(canvas, band.lineReach, band.Device(r.p1), band.Device(r.p2));
   });
   return kOk;
 }
@@ -184,7 +235,7 @@ int32_t Rectangle(const TBand& band) {
   if (!Drawn(r.flags)) return kOk;
   band.Draw([&](TGdiCanvas& canvas) {
     Use(canvas, kDottedPen);
-    Outline(canvas, Pixel(band.Device(r.p1)), Pixel(band.Device(r.p2)));
+    Outline(canvas, band.lineReach, band.Device(r.p1), band.Device(r.p2));
   });
   return kOk;
 }
@@ -192,14 +243,18 @@ int32_t Rectangle(const TBand& band) {
 int32_t ColorRect(const TBand& band) {
   const auto& r = As<ToolDrawColorRect>(band.request);
   if (!Drawn(r.flags)) return kOk;
-  const T_IPOINT2D a = Pixel(band.Device(r.p1)), b = Pixel(band.Device(r.p2));
+  // A filled box is filled where the window shows it: its corners are held to the reach.
+  const auto held = [&](const T_POINT2D& p) {
+    return Pixel({std::clamp(p.x, band.reach.xMin, band.reach.xMax), std::clamp(p.y, band.reach.yMin, band.reach.yMax)});
+  };
+  const T_IPOINT2D a = held(band.Device(r.p1)), b = held(band.Device(r.p2));
   band.Draw([&](TGdiCanvas& canvas) {
     if ((r.flags & kColorRectFilled) == 0) {
       TBandPen pen;
       pen.color = r.color;
       pen.brushColor = pen.bkColor = kWhite;
       Use(canvas, pen);
-      Outline(canvas, a, b);
+      Outline(canvas, band.lineReach, band.Device(r.p1), band.Device(r.p2));
       return;
     }
     // The right and bottom edges reach one pixel further: the box covers both corners' pixels. The
@@ -207,7 +262,7 @@ int32_t ColorRect(const TBand& band) {
     const int32_t left = std::min(a.x, b.x), top = std::min(a.y, b.y);
     const int32_t right = std::max(a.x, b.x) + 1, bottom = std::max(a.y, b.y) + 1;
     Use(canvas, kSolidPen);
-    Outline(canvas, {left, top}, {right - 1, bottom - 1});
+    Outline(canvas, band.reach, {double(left), double(top)}, {double(right - 1), double(bottom - 1)});
     if (right - left > 2 && bottom - top > 2) {
       QPainter& painter = canvas.Painter();
       painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
@@ -223,12 +278,16 @@ int32_t Circle(const TBand& band) {
   if (!Drawn(r.flags)) return kOk;
   const T_POINT2D centre = band.Device(r.p1), rim = band.Device(r.p2);
   const T_IPOINT2D c = Pixel(centre);
-  const int32_t radius = Pixel({std::hypot(rim.x - centre.x, rim.y - centre.y), 0}).x;
+  const double distance = std::hypot(rim.x - centre.x, rim.y - centre.y);
+  const int32_t radius = Pixel({distance, 0}).x;
   TBandPen pen;
   pen.brush = TBrushStyle::Clear;
   band.Draw([&](TGdiCanvas& canvas) {
     Use(canvas, pen);
-    canvas.Ellipse(c.x - radius, c.y - radius, c.x + radius, c.y + radius);
+    if (CircleInReach(centre, distance + 1, band.reach))
+      canvas.Ellipse(c.x - radius, c.y - radius, c.x + radius, c.y + radius);
+    else
+      CurveInReach(canvas, band.reach, centre, distance, 0, 2 * std::numbers::pi);
   });
   return kOk;
 }
@@ -242,7 +301,8 @@ bool CircleThrough(const T_POINT2D& a, const T_POINT2D& b, const T_POINT2D& c, T
   return true;
 }
 
-void CentreCross(TGdiCanvas& canvas, const T_POINT2D& centre, double radius) {
+void CentreCross(TGdiCanvas& canvas, const T_RECT2D& reach, const T_POINT2D& centre, double radius) {
+  if (!InReach(centre, reach)) return; // its half length is at most 8: in the pen's room
   Use(canvas, kSolidPen);
   CanvasCross(canvas, Pixel(centre), CentreCrossHalfLength(radius));
 }
@@ -258,10 +318,13 @@ int32_t Circle3P(const TBand& band) {
   const T_IPOINT2D high = Pixel({centre.x + radius, centre.y + radius});
   band.Draw([&](TGdiCanvas& canvas) {
     Use(canvas, kSolidPen);
-    canvas.Ellipse(low.x, low.y, high.x, high.y);
+    if (CircleInReach(centre, radius + 1, band.reach))
+      canvas.Ellipse(low.x, low.y, high.x, high.y);
+    else
+      CurveInReach(canvas, band.reach, centre, radius, 0, 2 * std::numbers::pi);
     Use(canvas, kDottedPen);
-    Polyline(canvas, {Pixel(p1), Pixel(p2), Pixel(p3)});
-    CentreCross(canvas, centre, radius);
+    Polyline(canvas, band.lineReach, {p1, p2, p3});
+    CentreCross(canvas, band.reach, centre, radius);
   });
   return kOk;
 }
@@ -284,9 +347,17 @@ int32_t Arc3P(const TBand& band) {
   const T_IPOINT2D from = Pixel(first), to = Pixel(second);
   band.Draw([&](TGdiCanvas& canvas) {
     Use(canvas, kDottedPen);
-    canvas.Arc(low.x, low.y, high.x, high.y, from.x, from.y, to.x, to.y);
-    Polyline(canvas, {from, to});
-    CentreCross(canvas, centre, radius);
+    if (CircleInReach(centre, radius + 1, band.reach)) {
+      canvas.Arc(low.x, low.y, high.x, high.y, from.x, from.y, to.x, to.y);
+    } else {
+      // Counter-clockwise on the screen is clockwise in the window's frame, whose y runs down.
+      const double start = std::atan2(first.y - centre.y, first.x - centre.x);
+      double sweep = std::fmod(start - std::atan2(second.y - centre.y, second.x - centre.x), 2 * std::numbers::pi);
+      if (sweep <= 0) sweep += 2 * std::numbers::pi;
+      CurveInReach(canvas, band.reach, centre, radius, start, -sweep);
+    }
+    Segment(canvas, band.lineReach, first, second);
+    CentreCross(canvas, band.reach, centre, radius);
   });
   return kOk;
 }
@@ -301,19 +372,23 @@ int32_t Text(const TBand& band) {
   if (Pixora::IRasterImage* raster = band.window.Raster(); raster != nullptr) raster->GetVertDPI(&dpi);
   const double zoom = band.window.ZoomFactor();
   const GdiCanvas::TFontSpec font = TextBandFont(r.font, r.angle, zoom, dpi);
-  T_IPOINT2D anchor = Pixel(p1);
+  // The outline is drawn at its anchor, which must lie where a text can reach into the window.
+  T_POINT2D a1 = p1, a2 = p2;
+  const auto alignment = static_cast<uint32_t>(r.font.alignment);
+  const bool reaches = TextPointsInReach(a1, a2, alignment, band.reach);
+  T_IPOINT2D anchor = Pixel(a1);
   GdiCanvas::TTextAlign align = GdiCanvas::TTextAlign::Left;
-  if (r.font.alignment == 1) {
-    anchor = Pixel({(p1.x + p2.x) / 2, (p1.y + p2.y) / 2});
+  if (alignment == 1) {
+    anchor = Pixel({(a1.x + a2.x) / 2, (a1.y + a2.y) / 2});
     align = GdiCanvas::TTextAlign::Centre;
-  } else if (r.font.alignment == 2) {
-    anchor = Pixel(p2);
+  } else if (alignment == 2) {
+    anchor = Pixel(a2);
     align = GdiCanvas::TTextAlign::Right;
   }
   band.Draw([&](TGdiCanvas& canvas) {
     Use(canvas, kDottedPen);
-    Segment(canvas, p1, p2);
-    if (r.text == nullptr) return;
+    Segment(canvas, band.lineReach, p1, p2);
+    if (r.text == nullptr || !reaches) return;
     TBandPen outline = kSolidPen;
     outline.mode = TPenMode::Not;
     outline.width = static_cast<int32_t>(std::clamp(2 * zoom, 1.0, 7.0));
@@ -345,14 +420,14 @@ int32_t GripDrag(const TBand& band) {
   const T_POINT2D first = band.Device(info.firstPosition), second = band.Device(info.secondPosition);
   band.Draw([&](TGdiCanvas& canvas) {
     Use(canvas, kDottedPen);
-    Segment(canvas, grip, dragged);
+    Segment(canvas, band.lineReach, grip, dragged);
     if (info.type == Planora::kCADHandleMidpoint && hasFirst && hasSecond && band.style == TBandStyle::Full) {
       const double dx = dragged.x - grip.x, dy = dragged.y - grip.y;
-      Segment(canvas, {first.x + dx, first.y + dy}, {second.x + dx, second.y + dy});
+      Segment(canvas, band.lineReach, {first.x + dx, first.y + dy}, {second.x + dx, second.y + dy});
       return;
     }
-    if (hasFirst) Segment(canvas, dragged, first);
-    if (hasSecond) Segment(canvas, dragged, second);
+    if (hasFirst) Segment(canvas, band.lineReach, dragged, first);
+    if (hasSecond) Segment(canvas, band.lineReach, dragged, second);
   });
   return kOk;
 }
@@ -362,15 +437,12 @@ int32_t Spline(const TBand& band) {
   std::vector<T_POINT3D> points;
   if (const int32_t answer = SplineBandPoints(r, points); answer != kOk) return answer;
   if (!Drawn(r.flags)) return kOk;
-  std::vector<int32_t> xy;
-  xy.reserve(points.size() * 2);
-  for (const T_POINT3D& p : points) {
-    const T_IPOINT2D pixel = Pixel(band.Device(T_POINT2D{p.x, p.y}));
-    xy.insert(xy.end(), {pixel.x, pixel.y});
-  }
+  std::vector<T_POINT2D> device;
+  device.reserve(points.size());
+  for (const T_POINT3D& p : points) device.push_back(band.Device(T_POINT2D{p.x, p.y}));
   band.Draw([&](TGdiCanvas& canvas) {
     Use(canvas, kDottedPen);
-    canvas.Polyline(xy.data(), points.size());
+    Polyline(canvas, band.lineReach, device.data(), device.size());
   });
   return kOk;
 }
@@ -385,7 +457,7 @@ int32_t XLine(const TBand& band) {
   const T_POINT2D middle{(a.x + b.x) / 2, (a.y + b.y) / 2};
   band.Draw([&](TGdiCanvas& canvas) {
     Use(canvas, kDottedPen);
-    Segment(canvas, {middle.x - ux, middle.y - uy}, {middle.x + ux, middle.y + uy});
+    Segment(canvas, band.lineReach, {middle.x - ux, middle.y - uy}, {middle.x + ux, middle.y + uy});
   });
   return kOk;
 }
@@ -411,8 +483,10 @@ void RecordReferenceLine(const TBand& band, const T_POINT2D& from, const T_POINT
   if (list == nullptr || list->HasSecondaryDList(1) != kOk) return;
   list->SelectSecondaryDList(1);
   list->Clear();
-  const T_IPOINT2D line[2] = {Pixel(from), Pixel(to)};
-  RecordFigure(*list, line, 2);
+  const T_POINT2D line[2] = {from, to};
+  DrawRunsInReach(line, 2, ZoomedReach(*band.window.Zoomer()), [&](const T_IPOINT2D* run, std::size_t n) {
+    return RecordFigure(*list, run, n);
+  });
   list->SelectPrimaryDList();
 }
 
@@ -527,7 +601,7 @@ int32_t HandleRubberBand(TBaseImageForm& window, TSelectionBoxState& box, Gestra
                                 [&](const THandlerRow& r) { return r.kind == request->kind; });
   if (row == std::end(kHandlers)) return kNo;
   if (request->size < row->size) return kInvalidArg;
-  return row->handle(TBand{window, box, *request, style});
+  return row->handle(TBand{window, box, *request, style, ReachOf(window), ReachOf(window, kLineReach)});
 }
 
 void DrawStoredSelectionBox(TBaseImageForm& window, TSelectionBoxState& box) {

@@ -4,7 +4,9 @@
 // the picture as it was; the selection previews (90, 120 to 123) go into the window's tool preview
 // and secondary display list 1.
 //
-// Image points become window pixels through the window's zoomer and scroll position, truncated.
+// Image points become window pixels through the window's zoomer and scroll position, truncated, after
+// every figure is cut in doubles to the window and a pen around it: a band from a point far off draws
+// what the window shows of it, in its direction, at the window's cost.
 // The common pen is dotted white, one pixel wide, exclusive-or, on an opaque background of 0x808080:
 // as on the system the windows come from, a solid brush gives the background colour, so the dots
 // invert the picture and the gaps flip its high bits.

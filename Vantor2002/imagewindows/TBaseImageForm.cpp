@@ -23,6 +23,7 @@
 #include "GdiCanvas/TGdiCanvas.h"
 #include "Gestra/IToolManagerOwner.h"
 #include "Gestra/ToolRecords.h"
+#include "Trigal/TrxClipper2D.h"
 #include "Pictal/IGfxRotoTrans.h"
 #include "Pictal/IGfxZoomerImp.h"
 #include "Pixora/IRasterImage.h"
@@ -96,30 +97,11 @@ int32_t WindowPixel(double at) {
   return static_cast<int32_t>(std::clamp(at, -1e8, 1e8));
 }
 
-// The part of the segment a-b inside `r` (Liang and Barsky); false when nothing is. An end inside
-// stays exactly as it was.
+// The part of the segment a-b inside `r` (Liang and Barsky); false when nothing is, or an end is not
+// finite. An end inside stays exactly as it was.
 bool ClipSegment(T_POINT2D& a, T_POINT2D& b, const T_RECT2D& r) {
   if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(b.x) || !std::isfinite(b.y)) return false;
-  const double dx = b.x - a.x, dy = b.y - a.y;
-  const double p[4] = {-dx, dx, -dy, dy};
-  const double q[4] = {a.x - r.xMin, r.xMax - a.x, a.y - r.yMin, r.yMax - a.y};
-  double t0 = 0, t1 = 1;
-  for (int i = 0; i < 4; ++i) {
-    if (p[i] == 0) {
-      if (q[i] < 0) return false;
-      continue;
-    }
-    const double t = q[i] / p[i];
-    if (p[i] < 0)
-      t0 = std::max(t0, t);
-    else
-      t1 = std::min(t1, t);
-  }
-  if (t0 > t1) return false;
-  const T_POINT2D from = a;
-  if (t0 > 0) a = {from.x + t0 * dx, from.y + t0 * dy};
-  if (t1 < 1) b = {from.x + t1 * dx, from.y + t1 * dy};
-  return true;
+  return Trigal::T_CLIPPER2D{Trigal::T_CLIPPER2D::kLiangBarsky, r}.ClipLine(a, b, a, b);
 }
 
 T_IRECT2D Truncated(const T_RECT2D& r, double dx = 0, double dy = 0) {
@@ -287,14 +269,16 @@ void TBaseImageForm::ZoomAt(int32_t, bool push, const T_POINT2D* centre, double 
   if (displayList_ != nullptr) paintBox_->Invalidate();
   const QWidget* view = paintBox_->viewport();
   const double cw = view->width(), ch = view->height();
+  // A centre far off the image (a zoom window typed far out) scrolls to the end of the range: the
+  // scroll bars keep their values within it.
   int32_t h = 0, v = 0;
   if (centre == nullptr) {
-    h = static_cast<int32_t>((zw - cw) * 0.5 + kScrollMargin);
-    v = static_cast<int32_t>((zh - ch) * 0.5 + kScrollMargin);
+    h = WindowPixel((zw - cw) * 0.5 + kScrollMargin);
+    v = WindowPixel((zh - ch) * 0.5 + kScrollMargin);
   } else {
     const double px = centre->x * zoom, py = centre->y * zoom;
-    h = static_cast<int32_t>(px - cw * 0.5) + kScrollMargin;
-    v = static_cast<int32_t>((zh - py) - ch * 0.5) + kScrollMargin;
+    h = WindowPixel(std::trunc(px - cw * 0.5) + kScrollMargin);
+    v = WindowPixel(std::trunc((zh - py) - ch * 0.5) + kScrollMargin);
   }
   SetScroll(static_cast<int32_t>(zw) + kRangeExtra, static_cast<int32_t>(zh) + kRangeExtra, h, v);
   AfterZoomChange();

@@ -666,6 +666,9 @@ void TSourceImageForm::RecordOpticalAxis() {
   T_POINT2D axis{}, device{};
   if (source_ == nullptr || source_->GetOpticalAxis(&axis) != kOk) return;
   if (drawTarget_->CvtSpace2Device(&axis, &device) != kOk) return;
+  // Far outside all the window can scroll to, the marker is not drawn (its points would leave the integers).
+  const T_RECT2D reach = ZoomedReach(*Zoomer());
+  if (!(device.x >= reach.xMin && device.x <= reach.xMax && device.y >= reach.yMin && device.y <= reach.yMax)) return;
   const auto x = static_cast<int32_t>(device.x), y = static_cast<int32_t>(device.y);
   IVantorDisplayList& list = *displayList_;
   list.PenColor(kMarkerCrossColor);

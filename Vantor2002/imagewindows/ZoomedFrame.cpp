@@ -1,5 +1,8 @@
 #include "imagewindows/ZoomedFrame.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <QScrollBar>
 
 #include "Fundal/ResultCodes.h"
@@ -28,6 +31,17 @@ T_POINT2D ZoomedOrigin(const TScrollPaintBox& box) {
   return {static_cast<double>(kScrollMargin - box.horizontalScrollBar()->value()),
           static_cast<double>(kScrollMargin - box.verticalScrollBar()->value())};
 }
+
+Fundal::T_RECT2D ZoomedReach(Pictal::IGfxZoomer& zoomer) {
+  double zw = 0, zh = 0;
+  if (zoomer.GetZoomedExts(&zw, &zh) != kOk || !std::isfinite(zw) || !std::isfinite(zh)) zw = zh = 0;
+  constexpr double kAround = kScrollMargin + kPreviewReach;
+  // Well inside the integers the list records, whatever extents a zoomer allows.
+  constexpr double kLargest = 1e9;
+  return {-kAround, -kAround, std::clamp(zw, 0.0, kLargest) + kAround, std::clamp(zh, 0.0, kLargest) + kAround};
+}
+
+Fundal::T_RECT2D PixelsReach(double w, double h, double around) { return {-around, -around, w + around, h + around}; }
 
 double ScreenPixel(Pictal::IGfxZoomer* zoomer) {
   double zoom = 1;

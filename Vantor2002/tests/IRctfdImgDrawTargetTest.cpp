@@ -316,17 +316,28 @@ TEST(IRctfdImgDrawTargetArc, CollinearPointsAnswerFailed) {
   EXPECT_EQ(rig.target->Arc3P(&a, nullptr, &b, 0), kInvalidArg);
 }
 
-// A half arc of radius 400 at zoom 500: the plain count would record (pi x 400 / 6 pi + 5) x 500 =
-// 35,833 segments at every rebuild; the circle rule for the device radius 200,000 gives 4442 per
-// circle, 2221 for the half.
+// A half arc of radius 100 at zoom 500: the plain count would record (pi x 100 / 6 pi + 5) x 500 =
+// 10,833 segments at every rebuild; the circle rule for the device radius 50,000 gives 2221 per
+// circle, 1111 for the half.
 TEST(IRctfdImgDrawTargetArc, HighZoomIsCappedByTheCircleRule) {
+  TRctfdRig rig(500, 1);
+  const T_POINT2D start{300, 150}, end{100, 150}, mid{200, 250};
+  ASSERT_EQ(rig.target->Arc3P(&start, &end, &mid, 0), kOk);
+  const Lines moves = LinesStartingWith(DumpLines(rig.List()), "MOVETO");
+  EXPECT_EQ(moves.size(), 1111u + 1);
+  EXPECT_EQ(moves.front(), "MOVETO 150000,75000 [PENUP]");
+  EXPECT_EQ(moves.back(), "MOVETO 50000,75000 [PENDOWN]");
+}
+
+// The half arc of radius 400 over the same image runs 40,000 zoomed pixels and more above all the window
+// can scroll to: it records no segment, only the part of its box in reach (a pick there looks at it).
+// Walked whole by the rule above it took 2221 segments at every rebuild.
+TEST(IRctfdImgDrawTargetArc, AnArcBeyondWhatTheWindowCanShowRecordsOnlyItsBox) {
   TRctfdRig rig(500, 1);
   const T_POINT2D start{600, 150}, end{-200, 150}, mid{200, 550};
   ASSERT_EQ(rig.target->Arc3P(&start, &end, &mid, 0), kOk);
   const Lines moves = LinesStartingWith(DumpLines(rig.List()), "MOVETO");
-  EXPECT_EQ(moves.size(), 2221u + 1);
-  EXPECT_EQ(moves.front(), "MOVETO 300000,75000 [PENUP]");
-  EXPECT_EQ(moves.back(), "MOVETO -100000,75000 [PENDOWN]");
+  EXPECT_EQ(moves, (Lines{"MOVETO -24596,-24596 [PENUP]", "MOVETO 224596,75000 [PENUP]"}));
 }
 
 TEST(IRctfdImgDrawTargetText, RecordsTheFontAtTheSecondPoint) {

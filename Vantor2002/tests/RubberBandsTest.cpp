@@ -1,5 +1,7 @@
 #include "imagewindows/RubberBands.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -306,6 +308,197 @@ TEST(HandleRubberBand, EveryDirectKindDrawnTwiceLeavesTheFrontImage) {
     ASSERT_EQ(c.send(rig), kOk);
     EXPECT_EQ(rig.Front(), before) << "the second one takes it off";
   }
+}
+
+// -- Bands from points far off ----------------------------------------------------------------------------
+// A band from a point the model can hold, up to 1e15 pixels off, as a tool asks for it while the mouse
+// moves over the window: drawn and erased at each position it leaves the picture as it was, and what it
+// draws lies where an oracle in long double puts the figure, to the rounding of its far point. Before,
+// such a line's ends left the integers and its walk ran 2^32 steps past its end.
+
+struct TLongPoint {
+  long double x, y;
+};
+
+long double SegmentDistance(TLongPoint p, TLongPoint a, TLongPoint b) {
+  const long double dx = b.x - a.x, dy = b.y - a.y, length2 = dx * dx + dy * dy;
+  const long double t = length2 > 0 ? std::clamp<long double>(((p.x - a.x) * dx + (p.y - a.y) * dy) / length2, 0, 1) : 0;
+  return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
+}
+
+long double BoxDistance(TLongPoint p, TLongPoint a, TLongPoint b, bool filled) {
+  const bool inside = p.x >= std::min(a.x, b.x) && p.x <= std::max(a.x, b.x) && p.y >= std::min(a.y, b.y) &&
+                      p.y <= std::max(a.y, b.y);
+  if (filled && inside) return 0;
+  const TLongPoint c{a.x, b.y}, d{b.x, a.y};
+  return std::min({SegmentDistance(p, a, c), SegmentDistance(p, c, b), SegmentDistance(p, b, d), SegmentDistance(p, d, a)});
+}
+
+long double CircleDistance(TLongPoint p, TLongPoint c, long double r) {
+  return std::fabs(std::hypot(p.x - c.x, p.y - c.y) - r);
+}
+
+struct TFarBandCase {
+  const char* name;
+  // The request for the far image point and the cursor's image point.
+  std::function<int32_t(TBandRig&, const T_POINT2D& far, const T_POINT2D& cursor)> send;
+  // How far window point p lies from what the band draws, from the far point's and the cursor's window
+  // points; the cursor is on the band.
+  std::function<long double(TLongPoint p, TLongPoint far, TLongPoint cursor)> distance;
+};
+
+ToolEventCoords ImageAt(const T_POINT2D& p) {
+  ToolEventCoords at{};
+  at.logic = p;
+  return at;
+}
+
+// Three points of the circle about `centre` through `on`, the other two a thousandth of a turn away.
+std::array<T_POINT2D, 3> OnCircleAbout(const T_POINT2D& centre, const T_POINT2D& on) {
+  const double r = std::hypot(on.x - centre.x, on.y - centre.y), a = std::atan2(on.y - centre.y, on.x - centre.x);
+  return {on, T_POINT2D{centre.x + r * std::cos(a + 1e-3), centre.y + r * std::sin(a + 1e-3)},
+          T_POINT2D{centre.x + r * std::cos(a - 1e-3), centre.y + r * std::sin(a - 1e-3)}};
+}
+
+// The circle through the cursor about the far centre, with the chords the three-point bands draw between
+// their points (a thousandth of a turn either side of the cursor): far from the window but where the
+// circle is small.
+long double CircleWithChords(TLongPoint p, TLongPoint far, TLongPoint at) {
+  const long double r = std::hypot(at.x - far.x, at.y - far.y), a = std::atan2(at.y - far.y, at.x - far.x);
+  const TLongPoint plus{far.x + r * std::cos(a + 1e-3L), far.y + r * std::sin(a + 1e-3L)};
+  const TLongPoint minus{far.x + r * std::cos(a - 1e-3L), far.y + r * std::sin(a - 1e-3L)};
+  return std::min({CircleDistance(p, far, r) - 1, SegmentDistance(p, at, plus), SegmentDistance(p, plus, minus),
+                   SegmentDistance(p, at, minus)});
+}
+
+const TFarBandCase kFarBandCases[] = {
+    {"LineFromFarOff",
+     [](TBandRig& r, const T_POINT2D& far, const T_POINT2D& at) {
+       auto q = Two(kToolDrawLine, ImageAt(far), ImageAt(at));
+       return r.Send(q);
+     },
+     [](TLongPoint p, TLongPoint far, TLongPoint at) { return SegmentDistance(p, far, at); }},
+    {"WideLineFromFarOff",
+     [](TBandRig& r, const T_POINT2D& far, const T_POINT2D& at) {
+       auto q = Two(kToolDrawLine, ImageAt(far), ImageAt(at), kToolDrawFlagDraw | kToolDrawFlagEmphasis);
+       return r.Send(q);
+     },
+     [](TLongPoint p, TLongPoint far, TLongPoint at) { return SegmentDistance(p, far, at) - 2; }},
+    {"SelectionBoxToFarOff",
+     [](TBandRig& r, const T_POINT2D& far, const T_POINT2D& at) {
+       auto q = Two(kToolDrawWindow, ImageAt(at), ImageAt(far));
+       const int32_t answer = r.Send(q);
+       r.box.Forget();
+       return answer;
+     },
+     [](TLongPoint p, TLongPoint far, TLongPoint at) { return BoxDistance(p, at, far, false); }},
+    {"RectangleToFarOff",
+     [](TBandRig& r, const T_POINT2D& far, const T_POINT2D& at) {
+       auto q = Two(kToolDrawRectangle, ImageAt(far), ImageAt(at));
+       return r.Send(q);
+     },
+     [](TLongPoint p, TLongPoint far, TLongPoint at) { return BoxDistance(p, at, far, false); }},
+    {"FilledRectangleToFarOff",
+     [](TBandRig& r, const T_POINT2D& far, const T_POINT2D& at) {
+       auto q = ColorRect(ImageAt(far), ImageAt(at), 0x3366CC, kToolDrawFlagDraw | kColorRectFilled);
+       return r.Send(q);
+     },
+     [](TLongPoint p, TLongPoint far, TLongPoint at) { return BoxDistance(p, at, far, true) - 1; }},
+    {"CircleAboutAFarCentre",
+     [](TBandRig& r, const T_POINT2D& far, const T_POINT2D& at) {
+       auto q = Two(kToolDrawCircle, ImageAt(far), ImageAt(at));
+       return r.Send(q);
+     },
+     [](TLongPoint p, TLongPoint far, TLongPoint at) {
+       return CircleDistance(p, far, std::hypot(at.x - far.x, at.y - far.y));
+     }},
+    {"CircleThroughThreePointsAboutAFarCentre",
+     [](TBandRig& r, const T_POINT2D& far, const T_POINT2D& at) {
+       const auto on = OnCircleAbout(far, at);
+       auto q = Three(kToolDrawCircle3P, ImageAt(on[0]), ImageAt(on[1]), ImageAt(on[2]));
+       return r.Send(q);
+     },
+     CircleWithChords},
+    {"ArcAboutAFarCentre",
+     [](TBandRig& r, const T_POINT2D& far, const T_POINT2D& at) {
+       const auto on = OnCircleAbout(far, at);
+       auto q = Three(kToolDrawArc3P, ImageAt(on[1]), ImageAt(on[0]), ImageAt(on[2]));
+       return r.Send(q);
+     },
+     CircleWithChords},
+    {"TextTowardsFarOff",
+     [](TBandRig& r, const T_POINT2D& far, const T_POINT2D& at) {
+       auto q = Text(ImageAt(at), ImageAt(far), "Wall", 0);
+       return r.Send(q);
+     },
+     [](TLongPoint p, TLongPoint far, TLongPoint at) {
+       return std::min(SegmentDistance(p, far, at), std::hypot(p.x - at.x, p.y - at.y) - 60);
+     }},
+    {"SplineThroughAFarVertex",
+     [](TBandRig& r, const T_POINT2D& far, const T_POINT2D& at) {
+       TSplineRequest spline({ImageAt(far), ImageAt({at.x + 1, at.y + 1})}, ImageAt(at));
+       return r.Send(spline.request);
+     },
+     [](TLongPoint, TLongPoint, TLongPoint) { return 0.0L; }},
+    {"ConstructionLineThroughAFarMiddle",
+     [](TBandRig& r, const T_POINT2D& far, const T_POINT2D& at) {
+       auto q = Two(kToolDrawXLine, ImageAt({2 * at.x - far.x, 2 * at.y - far.y}), ImageAt(far));
+       return r.Send(q);
+     },
+     [](TLongPoint p, TLongPoint far, TLongPoint at) {
+       // 8192 pixels each side of its middle, the cursor, along the far point's direction.
+       const long double length = std::hypot(far.x - at.x, far.y - at.y);
+       const TLongPoint along{(far.x - at.x) / length * 8192, (far.y - at.y) / length * 8192};
+       return SegmentDistance(p, {at.x - along.x, at.y - along.y}, {at.x + along.x, at.y + along.y});
+     }},
+    {"ConstructionLineAboutAFarMiddle",
+     [](TBandRig& r, const T_POINT2D& far, const T_POINT2D& at) {
+       auto q = Two(kToolDrawXLine, ImageAt(far), ImageAt({far.x + (at.x - far.x) * 1e-6, far.y + (at.y - far.y) * 1e-6}));
+       return r.Send(q);
+     },
+     // 8192 pixels each side of the far point: nothing of it shows.
+     [](TLongPoint, TLongPoint, TLongPoint) { return 1e30L; }},
+};
+
+TEST(HandleRubberBand, BandsFromPointsFarOffDrawWhatTheWindowShowsAsTheMouseMoves) {
+  int cases = 0, wrong = 0;
+  std::string faults;
+  for (const double zoom : {1.0 / 64, 1.0, 32.0}) {
+    // One window a zoom: each band taken off leaves it as it was for the next.
+    TBandRig rig(zoom);
+    rig.Patterned();
+    const QImage before = rig.Front().copy();
+    for (const auto& [size, direction] : {std::pair{1e9, 0.3}, std::pair{1e15, 2.5}, std::pair{1e15, -1.2}}) {
+      for (const TFarBandCase& c : kFarBandCases) {
+        const auto window = [&](const T_POINT2D& p) {
+          return TLongPoint{p.x * static_cast<long double>(zoom), (kImageHeight - p.y) * static_cast<long double>(zoom)};
+        };
+        for (int step = 0; step < 3; ++step) {
+          const ToolEventCoords cursorAt = rig.At(20 + 23 * step, 15 + 17 * step);
+          const T_POINT2D cursor{cursorAt.logic.x, cursorAt.logic.y};
+          const T_POINT2D far{cursor.x + size * std::cos(direction), cursor.y + size * std::sin(direction)};
+          ++cases;
+          std::string fault;
+          if (c.send(rig, far, cursor) != kOk) fault = "refused";
+          const TPixels changed = Changed(before, rig.Front());
+          // The far point's window point is known to the spacing of doubles there, at the zoom.
+          const long double tolerance = 2.5L + zoom * 4 * (std::nextafter(size, INFINITY) - size);
+          int off = 0;
+          for (const auto& [at, colour] : changed)
+            if (c.distance({at.first + 0.5L, at.second + 0.5L}, window(far), window(cursor)) > tolerance) ++off;
+          if (off != 0) fault += " " + std::to_string(off) + " pixels off the band";
+          if (c.send(rig, far, cursor) != kOk || rig.Front() != before) {
+            fault += " not taken off";
+            rig.Front() = before.copy();
+          }
+          if (!fault.empty() && wrong++ < 10)
+            faults += std::string(c.name) + " zoom " + std::to_string(zoom) + " size " + std::to_string(size) +
+                      " direction " + std::to_string(direction) + ":" + fault + "\n";
+        }
+      }
+    }
+  }
+  EXPECT_EQ(wrong, 0) << "of " << cases << "\n" << faults;
 }
 
 // -- Golden pixels ------------------------------------------------------------------------------------

@@ -346,5 +346,72 @@ TEST(Polyline, ThinSolidLinesOnAPdfPageArePaths) {
   EXPECT_LT(std::filesystem::file_size(pdf), 200u * 1024u);
 }
 
+// -- Lines reaching far beyond the target -------------------------------------------------------------
+// A line from one end of the integers to the other is walked only where it can plot: its pixels on the
+// image are those of the same line from its edge (the walk would take 2^32 steps, and its differences
+// overflow 32 bits), its dash pattern where the whole walk would have it.
+struct TFarLineCase {
+  const char* name;
+  TPenStyle style;
+  int32_t x0, y0, x1, y1;
+  std::function<bool(int, int)> drawn; // the oracle: whether pixel (x, y) of the 40 x 12 image is drawn
+};
+
+TEST(Polyline, LinesFromFarOffPlotOnlyWhereTheTargetIs) {
+  const TFarLineCase cases[] = {
+      {"AcrossTheIntegers", TPenStyle::Solid, INT32_MIN, 5, INT32_MAX, 5, [](int, int y) { return y == 5; }},
+      {"Backwards", TPenStyle::Solid, INT32_MAX, 7, INT32_MIN, 7, [](int, int y) { return y == 7; }},
+      {"Diagonal", TPenStyle::Solid, -1000000000, -999999997, 1000000000, 1000000003,
+       [](int x, int y) { return y == x + 3; }},
+      {"UpTheColumn", TPenStyle::Solid, 9, INT32_MAX, 9, INT32_MIN, [](int x, int) { return x == 9; }},
+      // The dots run on from the far start: pixel x is step x + 2^31 of the walk, 2^31 = 2 (mod 6).
+      {"DottedFromFarLeft", TPenStyle::Dot, INT32_MIN, 3, 39, 3,
+       [](int x, int y) { return y == 3 && x < 39 && (x + 2) % 6 < 3; }},
+      {"Past", TPenStyle::Solid, INT32_MIN, -50, INT32_MAX, -50, [](int, int) { return false; }},
+  };
+  for (const TFarLineCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    QImage image = White(40, 12);
+    {
+      TGdiCanvas canvas(image);
+      canvas.SetPenColor(0x000000);
+      canvas.SetPenStyle(c.style);
+      canvas.MoveTo(c.x0, c.y0);
+      canvas.LineTo(c.x1, c.y1);
+    }
+    TPoints expected;
+    for (int y = 0; y < 12; ++y)
+      for (int x = 0; x < 40; ++x)
+        if (c.drawn(x, y)) expected.insert({x, y});
+    EXPECT_EQ(NotWhite(image), expected);
+  }
+}
+
+// Drawn by Qt's pen (wide, or on paper), a far line goes over as its part near the target.
+TEST(Polyline, WideLinesFromFarOffAreTheirPartOnTheTarget) {
+  QImage image = White(40, 12);
+  {
+    TGdiCanvas canvas(image);
+    canvas.SetPenColor(0x000000);
+    canvas.SetPenWidth(3);
+    const int32_t xy[] = {INT32_MIN, 6, INT32_MAX, 6, INT32_MAX, INT32_MIN};
+    canvas.Polyline(xy, 3);
+  }
+  const TPoints drawn = NotWhite(image);
+  for (int x = 0; x < 40; ++x) EXPECT_TRUE(drawn.count({x, 6})) << x;
+  for (const auto& [x, y] : drawn) EXPECT_NEAR(y, 6, 2) << x;
+}
+
+TEST(Rectangle, ABoxAcrossTheIntegersIsABox) {
+  QImage image = White(40, 12);
+  {
+    TGdiCanvas canvas(image);
+    canvas.SetPenColor(0x000000);
+    canvas.SetBrushColor(0x000000);
+    canvas.Rectangle(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX);
+  }
+  EXPECT_EQ(NotWhite(image).size(), 40u * 12u);
+}
+
 } // namespace
 } // namespace GdiCanvas
