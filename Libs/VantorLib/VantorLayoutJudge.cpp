@@ -4,12 +4,14 @@
 #include "Matrix/TGivensLeastSquares.h"
 #include "Matrix/TPlaneScaling.h"
 #include "Pictal/IGfxRotoTrans.h"
+#include "Pictal/IGfxRotoTransImp.h"
 #include "VantorLib/VantorRotoTransJudge.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <vector>
 
 namespace VantorLib {
@@ -25,8 +27,6 @@ constexpr uint32_t kMaxUnknowns = MtxLib::TGivensLeastSquares::kMaxUnknowns;
 // Jacobian determinant is affine in x and y, so the corners alone decide whether it folds over the
 // image; the grid finds where a fit's uncertainty grows.
 constexpr int kSamplesPerSide = 9;
-// The standard normal's quantile at kAgreementLevel (0.999).
-constexpr double kAgreementZ = 3.090232306;
 
 TClickDesign DesignOf(TLayoutModel model) {
   switch (model) {
@@ -97,13 +97,14 @@ double Diagonal(const TPhotoBox& photo) {
   return std::hypot(photo.max.x - photo.min.x, photo.max.y - photo.min.y);
 }
 
-// The ClickCarry of `model` and each click's redundancy.
-double CarryAndRedundancy(TLayoutModel model, std::span<const T_POINT2D> pixels, const TPhotoBox& photo,
+// The ClickCarry of `model` over `photo` (0 without one) and each click's redundancy (left empty where
+// the clicks' coordinates are not finite).
+double CarryAndRedundancy(TLayoutModel model, std::span<const T_POINT2D> pixels, const TPhotoBox* photo,
                           std::vector<double>* redundancy) {
   const auto count = static_cast<uint32_t>(pixels.size());
   const MtxLib::TPlaneScaling s = MtxLib::PlaneScalingOf(count, [&](uint32_t i) { return pixels[i]; });
   if (!s.Finite()) return kInfinity;
-  const std::vector<T_POINT2D> samples = SamplesOf(photo);
+  const std::vector<T_POINT2D> samples = photo != nullptr ? SamplesOf(*photo) : std::vector<T_POINT2D>();
   const auto rowsOf = [&](std::span<const T_POINT2D> points) {
     return [&, points](uint32_t i, double* rowX, double* rowY) { RowsAt(model, s.X(points[i].x), s.Y(points[i].y), rowX, rowY); };
   };
@@ -158,7 +159,7 @@ bool PairsOf(Pictal::IGfxRotoTrans& fitted, std::vector<Pictal::GfxRotoTransPoin
   return true;
 }
 
-// Each pair's residuals, the largest in pixels first: world to image of its second point against its
+// Each pair's residuals, in the pairs' order: world to image of its second point against its
 // clicked pixel, image to world of the pixel against its second point; infinity where the map cannot
 // take a point.
 std::vector<TPointResidual> ResidualsOf(Pictal::IGfxRotoTrans& fitted, std::span<const Pictal::GfxRotoTransPoint> pairs) {
@@ -173,17 +174,82 @@ std::vector<TPointResidual> ResidualsOf(Pictal::IGfxRotoTrans& fitted, std::span
     residuals.push_back({uint32_t(i), std::string(pair.name, strnlen(pair.name, sizeof pair.name)),
                          std::isnan(pixels) ? kInfinity : pixels, std::isnan(world) ? kInfinity : world});
   }
-  std::stable_sort(residuals.begin(), residuals.end(),
-                   [](const TPointResidual& a, const TPointResidual& b) { return a.pixels > b.pixels; });
   return residuals;
 }
 
-// The chi-square distribution's quantile at kAgreementLevel for `freedom` degrees (Wilson and
-// Hilferty's cube of a normal: within 3 % of the exact quantile from one degree on, 1 % from three).
-double ChiSquareQuantile(int32_t freedom) {
-  const double k = freedom, a = 2.0 / (9.0 * k);
-  const double root = 1.0 - a + kAgreementZ * std::sqrt(a);
-  return k * root * root * root;
+// The pixels of each pair's residual, in the pairs' order.
+std::vector<double> ResidualsPx(Pictal::IGfxRotoTrans& fitted, std::span<const Pictal::GfxRotoTransPoint> pairs) {
+  std::vector<double> pixels;
+  for (const TPointResidual& residual : ResidualsOf(fitted, pairs)) pixels.push_back(residual.pixels);
+  return pixels;
+}
+
+// JudgeLayout, with each click's redundancy.
+int32_t JudgeLayoutAndRedundancy(TLayoutModel model, std::span<const T_POINT2D> pixels, const TPhotoBox& photo,
+                                 std::vector<double>& redundancy, double* clickCarry, uint32_t* unchecked) {
+  const double carry = CarryAndRedundancy(model, pixels, &photo, &redundancy);
+  if (clickCarry != nullptr) *clickCarry = carry;
+  if (unchecked != nullptr) *unchecked = kNoPoint;
+  // Where no point is checked (as many as the map's unknowns) each fixes the map alike; where the
+  // others are, a lone unchecked point is a layout the user takes for a checked one.
+  const auto lone = std::min_element(redundancy.begin(), redundancy.end());
+  const bool loneUnchecked = FreedomOf(DesignOf(model), pixels.size()) > 0 && lone != redundancy.end() &&
+                             *lone < kLeastRedundancy;
+  if (carry <= kMaxClickCarry && !loneUnchecked) return kRotoTransSound;
+  // A bilinear map whose points fix an affine one: they leave its bend free.
+  if (model == TLayoutModel::kBilinear && JudgeLayout(TLayoutModel::kAffine, pixels, photo) == kRotoTransSound)
+    return kRotoTransBendNotFixed;
+  if (carry <= kMaxClickCarry && unchecked != nullptr) *unchecked = uint32_t(lone - redundancy.begin());
+  return kRotoTransOnOneLine;
+}
+
+// The most points among which the pair of points whose removal leaves the others agreeing is looked
+// for (C(32, 2) = 496 refits); past it, single points only.
+constexpr size_t kMostPointsForPairs = 32;
+
+// The agreement of the pairs refitted without those at `leftOut` (indices, increasing); none where the
+// others leave nothing to check or cannot be fitted.
+std::optional<TAgreement> AgreementWithout(int32_t mode, TLayoutModel model,
+                                           std::span<const Pictal::GfxRotoTransPoint> pairs,
+                                           std::span<const uint32_t> leftOut) {
+  const int32_t freedom = FreedomOf(DesignOf(model), pairs.size() - leftOut.size());
+  if (freedom < 1) return std::nullopt;
+  Pictal::IGfxRotoTransImp refit;
+  refit.SetOption(0, mode);
+  std::vector<Pictal::GfxRotoTransPoint> kept;
+  std::vector<T_POINT2D> pixels;
+  for (uint32_t i = 0, next = 0; i < pairs.size(); ++i) {
+    if (next < leftOut.size() && leftOut[next] == i) {
+      ++next;
+      continue;
+    }
+    kept.push_back(pairs[i]);
+    pixels.push_back(pairs[i].first);
+    if (refit.AddRefPoint(&pairs[i], nullptr) != kOk) return std::nullopt;
+  }
+  if (refit.Compute() != kOk) return std::nullopt;
+  std::vector<double> redundancy;
+  CarryAndRedundancy(model, pixels, nullptr, &redundancy);
+  return JudgeAgreement(pixels, ResidualsPx(refit, kept), freedom, redundancy);
+}
+
+// The fewest points (one, or two among kMostPointsForPairs) whose removal leaves the others agreeing,
+// the others' residuals smallest where more than one removal does; empty where none does (the others
+// then leave nothing to check, or disagree as well).
+std::vector<uint32_t> WrongPoints(int32_t mode, TLayoutModel model, std::span<const Pictal::GfxRotoTransPoint> pairs) {
+  const auto n = uint32_t(pairs.size());
+  std::vector<uint32_t> best;
+  double bestNoise = kInfinity;
+  const auto consider = [&](std::vector<uint32_t> leftOut) {
+    const std::optional<TAgreement> agreement = AgreementWithout(mode, model, pairs, leftOut);
+    if (agreement && !agreement->disagree && agreement->noisePx < bestNoise)
+      best = std::move(leftOut), bestNoise = agreement->noisePx;
+  };
+  for (uint32_t i = 0; i < n; ++i) consider({i});
+  if (!best.empty() || n > kMostPointsForPairs) return best;
+  for (uint32_t i = 0; i < n; ++i)
+    for (uint32_t j = i + 1; j < n; ++j) consider({i, j});
+  return best;
 }
 
 }  // namespace
@@ -226,7 +292,7 @@ double UncertaintyPerClick(TClickDesign design, uint32_t clicks, const TJacobian
 }
 
 double ClickCarry(TLayoutModel model, std::span<const T_POINT2D> pixels, const TPhotoBox& photo) {
-  return CarryAndRedundancy(model, pixels, photo, nullptr);
+  return CarryAndRedundancy(model, pixels, &photo, nullptr);
 }
 
 double MapUncertaintyPx(TLayoutModel model, std::span<const T_POINT2D> pixels, const TPhotoBox& photo,
@@ -238,20 +304,7 @@ double MapUncertaintyPx(TLayoutModel model, std::span<const T_POINT2D> pixels, c
 int32_t JudgeLayout(TLayoutModel model, std::span<const T_POINT2D> pixels, const TPhotoBox& photo,
                     double* clickCarry, uint32_t* unchecked) {
   std::vector<double> redundancy;
-  const double carry = CarryAndRedundancy(model, pixels, photo, &redundancy);
-  if (clickCarry != nullptr) *clickCarry = carry;
-  if (unchecked != nullptr) *unchecked = kNoPoint;
-  // Where no point is checked (as many as the map's unknowns) each fixes the map alike; where the
-  // others are, a lone unchecked point is a layout the user takes for a checked one.
-  const auto lone = std::min_element(redundancy.begin(), redundancy.end());
-  const bool loneUnchecked = FreedomOf(DesignOf(model), pixels.size()) > 0 && lone != redundancy.end() &&
-                             *lone < kLeastRedundancy;
-  if (carry <= kMaxClickCarry && !loneUnchecked) return kRotoTransSound;
-  // A bilinear map whose points fix an affine one: they leave its bend free.
-  if (model == TLayoutModel::kBilinear && JudgeLayout(TLayoutModel::kAffine, pixels, photo) == kRotoTransSound)
-    return kRotoTransBendNotFixed;
-  if (carry <= kMaxClickCarry && unchecked != nullptr) *unchecked = uint32_t(lone - redundancy.begin());
-  return kRotoTransOnOneLine;
+  return JudgeLayoutAndRedundancy(model, pixels, photo, redundancy, clickCarry, unchecked);
 }
 
 TFitVerdict JudgeFit(Pictal::IGfxRotoTrans& fitted, const TPhotoBox& photo) {
@@ -261,20 +314,33 @@ TFitVerdict JudgeFit(Pictal::IGfxRotoTrans& fitted, const TPhotoBox& photo) {
   if (!PairsOf(fitted, pairs, model)) return verdict;
   std::vector<T_POINT2D> pixels(pairs.size());
   std::transform(pairs.begin(), pairs.end(), pixels.begin(), [](const auto& pair) { return pair.first; });
-  verdict.reason = JudgeLayout(model, pixels, photo, &verdict.clickCarry, &verdict.unchecked);
+  std::vector<double> redundancy;
+  verdict.reason = JudgeLayoutAndRedundancy(model, pixels, photo, redundancy, &verdict.clickCarry, &verdict.unchecked);
   verdict.freedom = FreedomOf(DesignOf(model), pairs.size());
   verdict.residuals = ResidualsOf(fitted, pairs);
-  double squares = 0;
-  for (const TPointResidual& residual : verdict.residuals) squares += residual.pixels * residual.pixels;
-  verdict.residualNoisePx = verdict.freedom > 0 ? std::sqrt(squares / verdict.freedom) : 0.0;
-  if (std::isnan(verdict.residualNoisePx)) verdict.residualNoisePx = kInfinity;
-  if (verdict.reason != kRotoTransSound) return verdict;
-  if (FoldsOrCollapses(fitted, photo)) {
-    verdict.reason = kRotoTransMapsDisagree;
-  } else if (verdict.freedom > 0 &&
-             !(squares / (kMaxClickNoisePx * kMaxClickNoisePx) <= ChiSquareQuantile(verdict.freedom))) {
+  std::vector<double> residualsPx(pairs.size());
+  std::transform(verdict.residuals.begin(), verdict.residuals.end(), residualsPx.begin(),
+                 [](const TPointResidual& residual) { return residual.pixels; });
+  verdict.agreement = JudgeAgreement(pixels, residualsPx, verdict.freedom, redundancy);
+  std::vector<uint32_t> wrong;
+  // Points that disagree are named before the map they bend is judged: a map fitted to codes swapped
+  // far apart may fold or collapse as well.
+  if (verdict.reason == kRotoTransSound && verdict.agreement.disagree) {
     verdict.reason = kRotoTransPointsDisagree;
+    int32_t mode = 0;
+    fitted.GetOption(0, &mode);
+    wrong = WrongPoints(mode, model, pairs);
+    verdict.wrongPoints = uint32_t(wrong.size());
+  } else if (verdict.reason == kRotoTransSound && FoldsOrCollapses(fitted, photo)) {
+    verdict.reason = kRotoTransMapsDisagree;
   }
+  // The points whose removal leaves the others agreeing first, then the largest residuals.
+  const auto rank = [&](const TPointResidual& residual) {
+    return std::find(wrong.begin(), wrong.end(), residual.index) != wrong.end();
+  };
+  std::stable_sort(verdict.residuals.begin(), verdict.residuals.end(), [&](const TPointResidual& a, const TPointResidual& b) {
+    return rank(a) != rank(b) ? rank(a) : a.pixels > b.pixels;
+  });
   return verdict;
 }
 

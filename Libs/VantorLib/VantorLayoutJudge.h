@@ -7,11 +7,12 @@
 // edges among them); the worst is pixels of map per pixel of click, a ratio the layout keeps at every
 // image size (the points and the image scaled alike keep it). Residuals never enter that rule: points in
 // a strip fit any map that bends across the strip with residuals under a pixel, and survey error makes
-// residuals grow with the image's resolution. They are tested on their own, against a clicking noise a
-// user can have: points no map of the model explains disagree.
+// residuals grow with the image's resolution. They are tested on their own (VantorDisagreement.h):
+// points no map of the model explains within a click's noise and a survey's disagree.
 #pragma once
 
 #include "Fundal/FundalTypes.h"
+#include "VantorLib/VantorDisagreement.h"
 
 #include <cstdint>
 #include <functional>
@@ -35,19 +36,6 @@ namespace VantorLib {
 // times, points within a thousandth of the diagonal of one line hundreds of times. 6 lies between the
 // two kinds, leaving each a margin.
 inline constexpr double kMaxClickCarry = 6.0;
-// The clicking noise a user can have, pixels per coordinate: a click on a sharp target lands within a
-// pixel, on a blurred or worn corner within two or three, and a control point's survey error, seen at
-// a fine resolution, adds more (a centimetre at 2 mm a pixel: 5 px). Points whose residuals this noise
-// explains at kAgreementLevel agree: spread points with 3 px of clicking and a centimetre of survey
-// error on a 20,000 px image are taken, a perspective picture's corners 80 px off an affine map, codes
-// swapped or a coordinate mistyped by a decimetre at that resolution are not.
-inline constexpr double kMaxClickNoisePx = 6.0;
-// The share of fits of points that agree (clicked with kMaxClickNoisePx) that the test of residuals
-// accepts: one in a thousand such fits is taken for disagreeing.
-inline constexpr double kAgreementLevel = 0.999;
-// A point whose error shows less than this share of its variance in its residual, where the others
-// check one another: it alone fixes the map in some direction (the others on one line), unchecked.
-inline constexpr double kLeastRedundancy = 0.01;
 
 // The maps the rule knows, by the terms of their design.
 enum class TLayoutModel : uint8_t { kSimilarity, kAffine, kBilinear, kPolynomial2, kPolynomial3 };
@@ -113,9 +101,13 @@ struct TFitVerdict {
   double clickCarry = 0;    // ClickCarry over the image; infinity where the points fix no map
   int32_t freedom = 0;      // observations less unknowns: how many checks the points leave
   uint32_t unchecked = kNoPoint;  // a point alone off the line of the others (JudgeLayout)
-  // Root-mean-square residual per coordinate over the freedom, pixels (0 where there is none).
-  double residualNoisePx = 0;
-  std::vector<TPointResidual> residuals;  // every reference point, the largest in pixels first
+  TAgreement agreement;  // the test of the residuals (JudgeAgreement)
+  // Where the points disagree: how many of the first residuals are of the fewest points (one, or two
+  // of up to 32) whose removal leaves the others agreeing; 0 where no such removal does (the others
+  // then leave nothing to check, or disagree as well).
+  uint32_t wrongPoints = 0;
+  // Every reference point, the largest in pixels first (after the wrongPoints, where the points disagree).
+  std::vector<TPointResidual> residuals;
   // Whether the points leave the map almost unchecked: at most two checks (four points of an affine
   // map, three of a similarity).
   bool FewChecks() const { return freedom <= 2; }
@@ -124,10 +116,11 @@ struct TFitVerdict {
 // The judge of a fitted roto-translation of reference points (similarity, affine or bilinear: its first
 // points are the clicked pixels) over the image `photo`:
 // 1. JudgeLayout;
-// 2. the fitted map over the image: kRotoTransMapsDisagree where it folds (its Jacobian's determinant
-//    changes sign) or collapses (squeezes the image to less than a pixel across);
-// 3. the residuals against kMaxClickNoisePx (a chi-square test at kAgreementLevel):
-//    kRotoTransPointsDisagree where no map of the model explains them.
+// 2. the residuals (JudgeAgreement, in pixels against the span of the clicked pixels, each point also
+//    against its redundancy): kRotoTransPointsDisagree where no map of the model explains them, the
+//    points whose removal leaves the others agreeing named first;
+// 3. the fitted map over the image: kRotoTransMapsDisagree where it folds (its Jacobian's determinant
+//    changes sign) or collapses (squeezes the image to less than a pixel across).
 // Otherwise kRotoTransSound (also for a map not fitted from points, which has no residuals).
 TFitVerdict JudgeFit(Pictal::IGfxRotoTrans& fitted, const TPhotoBox& photo);
 // JudgeFit's reason; `clickCarry`, when given, receives its ClickCarry.

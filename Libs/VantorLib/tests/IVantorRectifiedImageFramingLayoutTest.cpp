@@ -12,6 +12,7 @@
 #include "Pictal/tests/RotoTransScene.h"
 #include "VantorLib/IVantorRectifiedImageImp.h"
 #include "VantorLib/VantorRotoTransJudge.h"
+#include "DisagreementCases.h"
 #include "FramedCase.h"
 #include "VantorProjectFixtures.h"
 
@@ -28,6 +29,7 @@
 namespace VantorLib {
 namespace {
 
+using Testing::GridSpread;
 using Testing::TFramedCase;
 using Testing::TRectifiedRig;
 
@@ -273,16 +275,6 @@ const TUsersLayoutCase kUsersLayouts[] = {
     {TUsersLayout::kBentBoard, "bilinear board 1/2", TExpect::kRefusedDisagreeing, false},
     {TUsersLayout::kSurveyed8, "8 spread, survey error 12 mm", TExpect::kNotForItsLayout, false},
 };
-
-// One point in each cell of a cols x rows grid over the photo, somewhere in the cell's middle 80 %.
-std::vector<T_POINT2D> GridSpread(std::mt19937& rng, TPhotoSize photo, int cols, int rows) {
-  std::uniform_real_distribution<double> in(0.1, 0.9);
-  std::vector<T_POINT2D> points;
-  for (int i = 0; i < cols; ++i)
-    for (int j = 0; j < rows; ++j)
-      points.push_back({photo.width * (i + in(rng)) / cols, photo.height * (j + in(rng)) / rows});
-  return points;
-}
 
 // The four corners of a square board `fraction` of the photo's width across, anywhere on the photo.
 std::vector<T_POINT2D> BoardCorners(std::mt19937& rng, TPhotoSize photo, double fraction) {

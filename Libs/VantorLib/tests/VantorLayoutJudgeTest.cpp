@@ -272,7 +272,9 @@ TEST(VantorLayoutJudge, FittedMapsAreJudgedByLayoutFoldAndResiduals) {
        kRotoTransOnOneLine},
       {"similarity in a cluster", 0, {{1400, 900}, {1402, 901}, {1401, 903}}, nullptr, kRotoTransOnOneLine},
       {"affine in a cluster", 1, {{1400, 900}, {1500, 905}, {1450, 990}, {1420, 960}}, nullptr, kRotoTransOnOneLine},
-      {"affine with two codes swapped", 1, rectangle, &swapped, kRotoTransMapsDisagree},
+      // Codes swapped whose map also collapses: named as points that disagree where there are checks
+      // (they were refused as a collapsed map, naming none); four points leave a bilinear map none.
+      {"affine with two codes swapped", 1, rectangle, &swapped, kRotoTransPointsDisagree},
       {"bilinear with two codes swapped", 3, rectangle, &swapped, kRotoTransMapsDisagree},
   };
   for (const TJudged& row : cases) {

@@ -1,0 +1,68 @@
+// Whether points disagree with the map fitted to them: one rule for a framing's map, a mosaic pair's
+// map and the camera that control points orient. Residuals have two sources. Clicking puts a point a
+// few pixels off whatever the image's size. The survey of the points' coordinates (between two images
+// of a mosaic, the size of the marks they share) puts them off by a share of what they span, so in
+// pixels it grows with the image's resolution: 8 points over a 10 m object surveyed within 10 mm are
+// 0.6 px off on a 640 px photo of it and 40 px off on a 40,000 px one, a thousandth of their span at
+// both. The noise allowed per coordinate is the larger of the two, so one survey is judged alike at
+// every image size and a click's noise stays the floor of a small image. Points whose residuals that
+// noise explains (a chi-square test at kAgreementLevel, over all of them and over each point by the
+// share of its error its residual shows) agree; a coordinate mistyped by a metre, the codes of two
+// points a metre apart swapped, or the corners of a perspective picture framed by an affine map do not.
+#pragma once
+
+#include "Fundal/FundalTypes.h"
+
+#include <cstdint>
+#include <span>
+
+namespace VantorLib {
+
+// The clicking noise a user can have, pixels per coordinate: a click on a sharp target lands within a
+// pixel, on a blurred or worn corner within two or three; 4 leaves the worst of them a margin (a pair
+// of a mosaic, clicked on both images, 2.8 px each).
+inline constexpr double kClickNoisePx = 4.0;
+// The survey error a user can have, as a share of what the points span: a total station's few
+// millimetres over a facade are a few ten-thousandths of it, a tape's centimetre over 10 m a
+// thousandth; a 500th leaves that a margin and still finds a point mistyped or clicked by more than
+// a few tenths of a metre over 10 m.
+inline constexpr double kSurveyShare = 1.0 / 500;
+// The share of fits of points that agree that the test accepts: one in a thousand such fits is taken
+// for disagreeing.
+inline constexpr double kAgreementLevel = 0.999;
+// A point whose error shows less than this share of its variance in its residual, where the others
+// check one another: it alone fixes the map in some direction, unchecked (a layout's fault, not a
+// disagreement: VantorLayoutJudge.h).
+inline constexpr double kLeastRedundancy = 0.01;
+
+// The size of what `pixels` span: the largest distance between two of them (0 for fewer than two;
+// points with a coordinate not finite are left out). O(n log n).
+double SpanOf(std::span<const Fundal::T_POINT2D> pixels);
+
+// The noise per coordinate, pixels, that points spanning `spanPx` pixels may show and agree: the larger
+// of kClickNoisePx and kSurveyShare of the span (the floor where the span is not finite).
+double AgreedNoisePx(double spanPx);
+
+// The test of a fit's residuals.
+struct TAgreement {
+  bool disagree = false;
+  double spanPx = 0;          // SpanOf the clicked pixels
+  double agreedNoisePx = 0;   // AgreedNoisePx of that span
+  // The residuals' root-mean-square per coordinate over the freedom, pixels (0 without freedom;
+  // infinity where a residual is not finite).
+  double noisePx = 0;
+};
+
+// Whether the residuals of points clicked at `pixels` disagree: `residualsPx[i]` is how far point i
+// lies from the fitted map, pixels (the length of its residual vector); `freedom` is the fit's
+// observations less its unknowns (two observations a point). The sum of the squared residuals is
+// tested against AgreedNoisePx at kAgreementLevel with `freedom` degrees, and a residual that is not
+// finite disagrees; without freedom nothing is checked (they agree). `redundancies`, where given (one a
+// point), are the shares of each point's error that its residual shows (1 less its leverage; see
+// VantorLayoutJudge.h): each point with at least kLeastRedundancy is then tested on its own as well, its
+// squared residual against its share of the noise allowed (two degrees, at kAgreementLevel shared among
+// the points), so that a wrong point the fit mostly follows, where few others check it, is found.
+TAgreement JudgeAgreement(std::span<const Fundal::T_POINT2D> pixels, std::span<const double> residualsPx,
+                          int32_t freedom, std::span<const double> redundancies = {});
+
+}  // namespace VantorLib
