@@ -98,6 +98,10 @@ int32_t VantorPhoto2AbsTanDir(const Fundal::T_POINT2D* in, Fundal::T_POINT2D* ou
 int32_t VantorAbs2PhotoTanDir(const Fundal::T_POINT2D* in, Fundal::T_POINT2D* out, const TVantorMathCameraCalibration* cc);
 
 // -- Orientation searches ---------------------------------------------------------------------
+// What a search's segments are: vanishing lines a user drew, or the pairs of a rectification's control
+// points (each pair's target the azimuth between their object points).
+enum class TSegmentsKind : uint8_t { kVanishingLines, kPointPairs };
+
 // The weighted mean squared deviation of the segments' directions on the plane under `cc` from their
 // targets (each deviation in [0, pi/2], a segment's sense does not matter); writes r1 and r2 of every
 // segment. kInvalidArg, nothing written, for fewer than 4 segments, a null or short segment, a short
@@ -141,8 +145,12 @@ int32_t VantorCalcCadentiErrorSum(TVantorMathRectifCalcParms* parms, const TVant
 // The answers:
 // kOk with valid 1 and the matrix when the grid converged (never before cycle 51) and the camera found
 // sees every end point in front of it with the segments within the bound of its lines, and, for
-// vanishing lines, the proportions are fixed. Pairs of control points (no perpendicular groups) fix the
-// plane through their layout and are not judged.
+// vanishing lines, the proportions are fixed. Segments of no perpendicular groups fix the plane through
+// their layout and are not judged. Pairs of control points (`kind` kPointPairs) are answered with the
+// best camera found whatever it shows (kOk, or kFailed where no camera was found): no judgement below
+// applies to them, even where some pairs run parallel (the corners of a board); the caller judges the
+// points' layout by what a click does through the camera (VantorCameraLayoutJudge.h) and whether they
+// agree by each point's residual against it (VantorDisagreement.h).
 // kOrientationFocalOpen as above (valid 1): also where a free window holds the camera at an end but
 // the lines leave the proportions open past it.
 // kOrientationFocalContradicted, valid 0, `result` at the fixed focal distance: a fixed focal distance
@@ -165,7 +173,8 @@ int32_t VantorCalcCadentiErrorSum(TVantorMathRectifCalcParms* parms, const TVant
 // at every cycle of the grid and every run of the polish, at every focal distance of a grid's pass and
 // (100) at the end: an answer of 0 stops the search, which then answers kNo with valid 0.
 int32_t VantorCalcOmFiKaFromCadentiOld(TVantorMathRectifCalcParms* parms, double pixelSize = 0.0,
-                                       TVantorProgressProc progress = nullptr, void* user = nullptr);
+                                       TVantorProgressProc progress = nullptr, void* user = nullptr,
+                                       TSegmentsKind kind = TSegmentsKind::kVanishingLines);
 // The focal distance the segments imply in closed form: from the least-squares vanishing points of two
 // perpendicular target directions with two segments or more each (the points nearest to the end
 // points' lines through them, f^2 = -(v1 . v2), the principal point on the optical axis), or, where the

@@ -387,7 +387,8 @@ bool FocalOnWindowEnd(const TVantorMathRectifCalcParms& parms) {
   return window.free && (parms.result.focalDist == window.lo || parms.result.focalDist == window.hi);
 }
 
-int32_t PolishOrientation(TVantorMathRectifCalcParms& parms, double pixelSize, TSearchProgress& progress, double from) {
+int32_t PolishOrientation(TVantorMathRectifCalcParms& parms, double pixelSize, TSearchProgress& progress, double from,
+                          TSegmentsKind kind) {
   const TFocalWindow window = FocalWindowOf(parms);
   const double bound = DeviationBound(parms, pixelSize), pixel = bound / kMaxLineDeviationPixels;
   const double sameLine = kSameLinePixels * pixel;
@@ -404,6 +405,10 @@ int32_t PolishOrientation(TVantorMathRectifCalcParms& parms, double pixelSize, T
     const TCandidate own = PastEnd(polish, window, best);
     best = Upright(parms, best);
     Answer(parms, best);
+    // Control points are judged by the caller: their layout by what a click does through the camera, and
+    // each point's residual against it, which their pairs do not show (the lines' judgements below take
+    // the pairs of a board's corners for vanishing lines, and a focal window's end for the points' fault).
+    if (kind == TSegmentsKind::kPointPairs) return kOk;
     // The cameras the lines allow: their sums within the allowance of the shape's parameters the search
     // leaves free of the lowest sum, the lines' own past a window's end included.
     const double budget =

@@ -24,8 +24,9 @@ namespace VantorLib {
 // extent when `pixelSize` is 0. result keeps the best values, its focal distance exactly on the
 // window's end when the window held it there. No answer touches `valid` or the matrix. kOutOfMemory
 // when the work arrays cannot be had. `progress` moves from its share `from` to nearly all of the
-// search over the polish's runs (TSearchStopped from it goes through).
-int32_t PolishOrientation(TVantorMathRectifCalcParms& parms, double pixelSize, TSearchProgress& progress, double from);
+// search over the polish's runs (TSearchStopped from it goes through). `kind` as the search's.
+int32_t PolishOrientation(TVantorMathRectifCalcParms& parms, double pixelSize, TSearchProgress& progress, double from,
+                          TSegmentsKind kind = TSegmentsKind::kVanishingLines);
 
 // The focal distance of the closed-form estimate: from the vanishing points of two perpendicular
 // target directions of two segments or more each, or, where the segments have no such pair (pairs of

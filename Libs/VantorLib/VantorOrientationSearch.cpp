@@ -126,8 +126,8 @@ constexpr uint32_t kGridShareCycles = 60;
 
 class TGridSearch {
 public:
-  TGridSearch(TVantorMathRectifCalcParms& p, double pixelSize, TSearchProgress& progress)
-      : p_(p), pixelSize_(pixelSize), progress_(progress), focal_(TFocalAxis::Of(p)),
+  TGridSearch(TVantorMathRectifCalcParms& p, double pixelSize, TSegmentsKind kind, TSearchProgress& progress)
+      : p_(p), pixelSize_(pixelSize), kind_(kind), progress_(progress), focal_(TFocalAxis::Of(p)),
         fi_{-p.fiRange, p.fiRange, p.angleStep, 0, 0}, omega_{-p.omegaRange, p.omegaRange, p.angleStep, 0, 0},
         kappa_{-p.kappaRange, p.kappaRange, p.angleStep, 0, 0} {
     trial_.cbSize = sizeof(trial_);
@@ -145,7 +145,7 @@ public:
       TakeBest(focal_, r.focalDist), TakeBest(fi_, r.fi), TakeBest(omega_, r.omega), TakeBest(kappa_, r.kappa);
       progress_.Step();
       if (i > 50 && Converged()) {
-        const int32_t code = PolishOrientation(p_, pixelSize_, progress_, kGridShare);
+        const int32_t code = PolishOrientation(p_, pixelSize_, progress_, kGridShare, kind_);
         if (code != kOk && code != kOrientationFocalOpen) return code;
         if (const int32_t filled = VantorCalcCameraMtx(&r); filled != kOk) return filled;
         return code;
@@ -236,6 +236,7 @@ private:
 
   TVantorMathRectifCalcParms& p_;
   const double pixelSize_;
+  const TSegmentsKind kind_;
   TSearchProgress& progress_;
   TFocalAxis focal_;
   TAxis fi_, omega_, kappa_;
@@ -312,12 +313,12 @@ int32_t VantorCalcCadentiErrorSum(TVantorMathRectifCalcParms* parms, const TVant
 // -- Searches ---------------------------------------------------------------------------------
 
 int32_t VantorCalcOmFiKaFromCadentiOld(TVantorMathRectifCalcParms* parms, double pixelSize, TVantorProgressProc progress,
-                                       void* user) {
+                                       void* user, TSegmentsKind kind) {
   if (!UsableParms(parms)) return kInvalidArg;
   parms->result.valid = 0;
   if (!UsableSearchParms(*parms) || !NonNegative(pixelSize)) return kInvalidArg;
   TSearchProgress shown(progress, user);
-  TGridSearch search(*parms, pixelSize, shown);
+  TGridSearch search(*parms, pixelSize, kind, shown);
   int32_t code = kOk;
   try {
     code = search.Run();

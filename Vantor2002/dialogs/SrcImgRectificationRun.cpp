@@ -295,42 +295,6 @@ std::string LengthsRefusal(VantorLib::IVantorSrcImage& source, const TPhotoFrame
          "\n" + RealLengthHowText();
 }
 
-// Where an orientation computation takes its line records from, the message naming its refusals
-// (formatted with the file name), whether the lines are vanishing lines (else pairs of control
-// points), whether what the user gave fixes the proportions where the lines leave them open, and
-// what refuses the camera found (the known lengths' box; empty when none).
-struct TOrientationInput {
-  std::string (*refusal)(VantorLib::IVantorSrcImage& source, const std::string& fileName);
-  int32_t (*lines)(VantorLib::IVantorSrcImage& source, const TPhotoFrame& frame, TRctfCalcLines& lines);
-  uint32_t refused;
-  bool fromLines;
-  bool (*lengthsFix)(VantorLib::IVantorSrcImage& source);
-  std::string (*cameraRefusal)(VantorLib::IVantorSrcImage& source, const TPhotoFrame& frame,
-                               const TVantorMathRectifCalcParms& calc, const std::string& fileName);
-  // What refuses the input's layout before the search (empty: nothing).
-  std::string (*layoutRefusal)(VantorLib::IVantorSrcImage& source, const TPhotoFrame& frame, const std::string& fileName);
-};
-
-constexpr TOrientationInput kFromCadenti{
-    [](VantorLib::IVantorSrcImage& source, const std::string& fileName) {
-      return CadentiRefusal(CountCadenti(source), fileName, CountGCPoints(source).usable);
-    },
-    CadentiLines, kMsgRctfLinesRefused, /*fromLines=*/true, LengthOnEachAxis, LengthsRefusal,
-    [](VantorLib::IVantorSrcImage&, const TPhotoFrame&, const std::string&) { return std::string(); }};
-
-// Every pair carries its length, and the lengths are the points' own distances.
-constexpr TOrientationInput kFromGCPoints{
-    [](VantorLib::IVantorSrcImage& source, const std::string& fileName) {
-      return GCPointRefusal(CountGCPoints(source), fileName);
-    },
-    PairLines, kMsgRctfPointsRefused, /*fromLines=*/false, [](VantorLib::IVantorSrcImage&) { return true; },
-    [](VantorLib::IVantorSrcImage&, const TPhotoFrame&, const TVantorMathRectifCalcParms&, const std::string&) {
-      return std::string();
-    },
-    [](VantorLib::IVantorSrcImage& source, const TPhotoFrame& frame, const std::string& fileName) {
-      return GCPointLayoutRefusal(UsedGCPoints(source), frame.width, frame.height, fileName);
-    }};
-
 // The focal distance the lines or points call for by themselves, 0 when they call for none.
 double LinesFocal(const TVantorMathRectifCalcParms& calc) {
   double estimate = 0;
@@ -443,6 +407,65 @@ std::string WindowEndText(const TSearchAnswer& a) {
   return BoxLines(lines);
 }
 
+// Where an orientation computation takes its line records from, the message naming its refusals
+// (formatted with the file name), whether the lines are vanishing lines (else pairs of control
+// points), whether what the user gave fixes the proportions where the lines leave them open, what
+// refuses a camera found (the known lengths' box; empty when none), and what refuses the camera the
+// search ended on whatever its answer (the control points' layout and disagreement; empty: nothing).
+struct TOrientationInput {
+  std::string (*refusal)(VantorLib::IVantorSrcImage& source, const std::string& fileName);
+  int32_t (*lines)(VantorLib::IVantorSrcImage& source, const TPhotoFrame& frame, TRctfCalcLines& lines);
+  uint32_t refused;
+  bool fromLines;
+  bool (*lengthsFix)(VantorLib::IVantorSrcImage& source);
+  std::string (*cameraRefusal)(VantorLib::IVantorSrcImage& source, const TPhotoFrame& frame,
+                               const TVantorMathRectifCalcParms& calc, const std::string& fileName);
+  std::string (*searchedRefusal)(VantorLib::IVantorSrcImage& source, const TPhotoFrame& frame,
+                                 const TVantorMathRectifCalcParms& calc, int32_t code, const TFocalGiven& focal,
+                                 const std::string& fileName);
+};
+
+constexpr TOrientationInput kFromCadenti{
+    [](VantorLib::IVantorSrcImage& source, const std::string& fileName) {
+      return CadentiRefusal(CountCadenti(source), fileName, CountGCPoints(source).usable);
+    },
+    CadentiLines, kMsgRctfLinesRefused, /*fromLines=*/true, LengthOnEachAxis, LengthsRefusal,
+    [](VantorLib::IVantorSrcImage&, const TPhotoFrame&, const TVantorMathRectifCalcParms&, int32_t, const TFocalGiven&,
+       const std::string&) { return std::string(); }};
+
+// The control points' refusal of the camera the search found: their layout judged at the camera they
+// fit best near it (a layout that fixes no camera is said before whether they agree with one); then
+// each point's residual against that camera, by the size of what they span, naming those that disagree
+// most and, where the photo may be a crop (its EXIF data do not show the whole frame), its optical axis.
+// A camera the search's window holds on its end that the points do not agree with is the window's box.
+std::string GCPointsCameraRefusal(VantorLib::IVantorSrcImage& source, const TPhotoFrame& frame,
+                                  const TVantorMathRectifCalcParms& calc, int32_t code, const TFocalGiven& focal,
+                                  const std::string& fileName) {
+  if (code != Fundal::kOk) return {};
+  const std::vector<VantorLib::VantorSrcGCPoint> used = UsedGCPoints(source);
+  const TPointsCameraVerdict verdict = JudgePointsCamera(used, frame, calc.result, /*focalSearched=*/!(focal.metres > 0));
+  if (LayoutRefused(verdict)) return PointsLayoutRefusal(verdict, used, fileName);
+  if (!verdict.agreement.disagree || verdict.layout.reason == VantorLib::kCameraNotJudged) return {};
+  if (VantorLib::VantorFocalOnWindowEnd(&calc))
+    return SearchFailureText(AnswerOf(Fundal::kFailed, calc, focal, source, frame), /*fromLines=*/false, fileName);
+  std::string text = PointsDisagreeText(verdict, ExifFocalOfFile(source, frame).kind != TExifFocalKind::kFixed, fileName);
+  if (focal.metres > 0)
+    text.append("\n").append(Text(kMsgRctfFocalHeldForPoints, {focal.metres * 1000, FocalLength35mmOf(focal.metres, frame),
+                                                              Text(kMsgSetupComputeFocal), Text(kMsgSetupFocalGroup)}));
+  return text;
+}
+
+// Every pair carries its length, and the lengths are the points' own distances.
+constexpr TOrientationInput kFromGCPoints{
+    [](VantorLib::IVantorSrcImage& source, const std::string& fileName) {
+      return GCPointRefusal(CountGCPoints(source), fileName);
+    },
+    PairLines, kMsgRctfPointsRefused, /*fromLines=*/false, [](VantorLib::IVantorSrcImage&) { return true; },
+    [](VantorLib::IVantorSrcImage&, const TPhotoFrame&, const TVantorMathRectifCalcParms&, const std::string&) {
+      return std::string();
+    },
+    GCPointsCameraRefusal};
+
 // The search over the input's line records; its answer is copied into `cc`. Refusals, a lack of memory
 // and a failed search are shown in a box. A camera of lines that leave the focal distance open is
 // taken when known lengths fix the proportions instead.
@@ -453,12 +476,6 @@ void ComputeOrientation(const TSrcImgRectifySubject& subject, const TOrientation
     return OrientationBox(refusal);
   TRctfCalcLines lines;
   const TPhotoFrame frame = PhotoFrameOf(*subject.source, *subject.raster);
-  try {
-    if (const std::string refusal = input.layoutRefusal(*subject.source, frame, fileName); !refusal.empty())
-      return OrientationBox(refusal);
-  } catch (const std::bad_alloc&) {
-    return OrientationBox(ReasonText(input.refused, fileName, kMsgRctfNoMemory, kMsgRctfNoMemory));
-  }
   if (input.lines(*subject.source, frame, lines) != Fundal::kOk)
     return OrientationBox(ReasonText(input.refused, fileName, kMsgRctfNoMemory, kMsgRctfNoMemory));
   TVantorMathRectifCalcParms calc{};
@@ -466,11 +483,16 @@ void ComputeOrientation(const TSrcImgRectifySubject& subject, const TOrientation
       InitRctfCalcParms(*subject.project, *subject.source, frame, RectificationSetupDlgLP.focalDistOption, calc);
   calc.cadentiCount = lines.Count();
   calc.cadenti = lines.Pointers();
-  const int32_t code = VantorLib::VantorCalcOmFiKaFromCadentiOld(&calc, PixelSize(frame), VantorImgRctfrCB, nullptr);
+  const int32_t code = VantorLib::VantorCalcOmFiKaFromCadentiOld(
+      &calc, PixelSize(frame), VantorImgRctfrCB, nullptr,
+      input.fromLines ? VantorLib::TSegmentsKind::kVanishingLines : VantorLib::TSegmentsKind::kPointPairs);
   // A search the user stopped leaves nothing to say and nothing made.
   if (code == Fundal::kNo) return;
   // What the answer is judged and named by takes memory of its own.
   try {
+    if (const std::string refusal = input.searchedRefusal(*subject.source, frame, calc, code, focal, fileName);
+        !refusal.empty())
+      return OrientationBox(refusal);
     const bool lengthsFix = code == VantorLib::kOrientationFocalOpen && input.lengthsFix(*subject.source);
     if (code != Fundal::kOk && !lengthsFix)
       return OrientationBox(

@@ -131,6 +131,7 @@ inline constexpr uint32_t kMsgRctfNotStored = 8310;        // "%s", "%s": the im
 inline constexpr uint32_t kMsgRctfTooManyLengths = 21200;  // "%d", "%d": the lines with a length, the most one fit takes
 inline constexpr uint32_t kMsgRctfLeaveOutLengths = 21201; // "%s" x 3: the menu path, the group, the choice
 inline constexpr uint32_t kMsgRctfUseControlPoints = 22200; // "%d", "%s", "%s": the points, the method, its group
+inline constexpr uint32_t kMsgRctfFocalHeldForPoints = 22129; // "%.2f", "%.0f", "%s", "%s": mm, 35-mm terms, the option, its group
 
 // The fewest control points an orientation takes.
 inline constexpr uint32_t kLeastOrientationPoints = 4;

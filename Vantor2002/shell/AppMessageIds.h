@@ -299,10 +299,14 @@ inline constexpr TAppMessageUse kAppMessageUses[] = {
     // and the remedy.
     {22120, ""}, {22121, ""}, {22122, "ss"}, {22123, "ds"}, {22124, "s"}, {22125, "sssss"}, {22126, "sss"},
     {22127, ""},
-    // Control points that do not fix the camera of a rectification by control points: those on or near a
-    // line, or all of them; how far a click moves the plane's view and the most taken, or none fixed; the
-    // remedies for a line and for a crowd.
-    {22110, "s"}, {22111, "s"}, {22112, "ff"}, {22113, ""}, {22114, ""}, {22115, ""},
+    // Control points that do not fix the camera of a rectification by control points: those on a line
+    // and the one alone off it, or all of them on or near a line; how far a click moves the plane's
+    // proportions over the points' region and the photo and the most taken, or none fixed; the remedies
+    // for a lone point and for a crowd; all of them crowded; the remedy for all on a line. Points no
+    // camera explains: the noise allowed, the heading of the points that disagree most, a crop's optical
+    // axis (the command, the menu path), the focal distance held.
+    {22110, "ss"}, {22111, "s"}, {22112, "ffff"}, {22113, ""}, {22114, ""}, {22115, ""}, {22116, "s"}, {22117, ""},
+    {22118, "s"}, {22119, ""}, {22128, "ss"}, {22129, "ffss"},
     // The scaling's note on known measures that disagree with the others: its heading for several and
     // for one, a measure's line, the count of those not listed, the scale's source, what to do with one.
     {21400, ""}, {21401, "sss"}, {21402, "d"}, {21403, ""}, {21404, ""}, {21405, "s"},

@@ -1026,21 +1026,23 @@ void GiveTheFacadesFocalDistance(VantorLib::IVantorSrcImage& source, double metr
 }
 
 // Four control points of the facade, three of them on one of its columns, or all four within a fiftieth
-// of their spread of one line: the run refuses them before the search, naming the points and what to
-// add, and adds no image. Three on a column were rectified without a word, sheared 5 degrees; four near
-// a line were refused blaming the focal distance's range. Four spread are rectified.
+// of their spread of one line: the run refuses them, naming the points (the one alone off the line of
+// the others too) and what to add, and adds no image. Three on a column were rectified without a word,
+// sheared 5 degrees; four near a line were refused blaming the focal distance's range. Four spread are
+// rectified.
 TEST(DoCmd_RectifyImage, ControlPointsOnOrNearALineAreRefusedNamingThem) {
   struct Row {
     const char* name;
     std::vector<Eigen::Vector2d> at;  // on the facade, metres from its centre
     uint32_t heading;                 // 0: rectified
     const char* named;
+    const char* alone;  // the point alone off the line of the others, or null
     uint32_t remedy;
   };
   const Row rows[] = {
-      {"three on a column", {{-2.5, -1.5}, {-2.5, 0.0}, {-2.5, 1.5}, {2.5, 0.3}}, 22110, "P0, P1, P2", 22114},
-      {"four near a line", {{-2.5, 0.0}, {-0.8, 0.06}, {0.8, -0.06}, {2.5, 0.03}}, 22111, "P0, P1, P2, P3", 22115},
-      {"four spread", {{-2.5, -1.5}, {2.4, -1.4}, {2.5, 1.5}, {-2.3, 1.4}}, 0, "", 0},
+      {"three on a column", {{-2.5, -1.5}, {-2.5, 0.0}, {-2.5, 1.5}, {2.5, 0.3}}, 22110, "P0, P1, P2", "P3", 22114},
+      {"four near a line", {{-2.5, 0.0}, {-0.8, 0.06}, {0.8, -0.06}, {2.5, 0.03}}, 22111, "P0, P1, P2, P3", nullptr, 22117},
+      {"four spread", {{-2.5, -1.5}, {2.4, -1.4}, {2.5, 1.5}, {-2.3, 1.4}}, 0, "", nullptr, 0},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -1062,7 +1064,8 @@ TEST(DoCmd_RectifyImage, ControlPointsOnOrNearALineAreRefusedNamingThem) {
     EXPECT_EQ(cc.valid, 0u);
     ASSERT_EQ(project.rig.BoxTexts().size(), 1u);
     const std::string box = project.rig.BoxTexts()[0];
-    const std::string head = M(6133, {"facade.bmp"}) + "\n\n" + M(row.heading, {row.named}) + "\n";
+    const std::string named = row.alone ? M(row.heading, {row.named, row.alone}) : M(row.heading, {row.named});
+    const std::string head = M(6133, {"facade.bmp"}) + "\n\n" + named + "\n";
     EXPECT_EQ(box.substr(0, head.size()), head);
     const std::string end = "\n" + M(row.remedy);
     EXPECT_EQ(box.substr(box.size() - std::min(box.size(), end.size())), end);
@@ -1115,6 +1118,92 @@ TEST(DoCmd_RectifyImage, AnyNumberOfControlPointsGivesTheFacadeTrueToShape) {
                 scales(0), scales(1), (scales(0) / scales(1) - 1) * 100, worst);
     EXPECT_LT(scales(0) / scales(1) - 1, 3e-3);
     EXPECT_LT(worst, 3.0);
+  }
+  RectificationSetupDlgLP = {};
+}
+
+// Control points on two rows of the facade's windows (three and four a row, at places along rows a
+// metre apart, a quarter of the photo) and four spread, clicked to the whole pixel, the focal distance
+// searched and given: each is rectified without a box, within 5 % of the facade's proportions over the
+// points (every pair's length on the image against the object's). Two rows were refused as points "on
+// one line", judged by a map of the plane the run does not fit.
+TEST(DoCmd_RectifyImage, TwoRowsOfWindowsAndSpreadPointsGiveTheFacadeInProportion) {
+  struct Row {
+    const char* name;
+    std::vector<Eigen::Vector2d> at;  // on the facade, metres from its centre
+  };
+  const Row rows[] = {
+      {"two rows of three", {{-2.7, -0.5}, {0.4, -0.5}, {2.2, -0.5}, {-1.9, 0.5}, {-0.3, 0.5}, {2.8, 0.5}}},
+      {"two rows of four",
+       {{-2.9, -0.5}, {-1.2, -0.5}, {0.9, -0.5}, {2.6, -0.5}, {-2.4, 0.5}, {-0.2, 0.5}, {1.3, 0.5}, {2.9, 0.5}}},
+      {"four spread", {{-2.6, -1.2}, {1.9, -1.7}, {2.8, 1.3}, {-1.1, 1.6}}},
+  };
+  for (const Row& row : rows) {
+    for (const int32_t focalOption : {0, 2}) {
+      SCOPED_TRACE(testing::Message() << row.name << (focalOption == 0 ? ", focal searched" : ", focal given"));
+      TFacadeProject project;
+      GiveTheFacadesFocalDistance(*project.source.get());
+      for (size_t k = 0; k < row.at.size(); ++k) {
+        const Eigen::Vector2d at = Facade().hit + row.at[k];
+        const T_POINT2D pixel = Facade().Pixel(at.x(), at.y());
+        AddPoint(*project.source.get(), PointCode(k).c_str(), {std::round(pixel.x), std::round(pixel.y)},
+                 {row.at[k].x(), row.at[k].y(), 0});
+      }
+      const TSrcImgRectifyOutcome outcome = project.Run({RSDLG_RMODE_PUNTI_ITER, 0, focalOption, {}});
+      ASSERT_EQ(outcome.result, Fundal::kOk);
+      EXPECT_TRUE(project.rig.BoxTexts().empty());
+      VantorLib::IVantorRectifiedImage& rectified = Rectified(project.Computed(outcome.cmpId));
+      std::vector<T_POINT2D> image;
+      for (uint32_t k = 0; k < row.at.size(); ++k) {
+        VantorLib::VantorRctfdGCPoint point{};
+        point.size = sizeof point;
+        ASSERT_EQ(rectified.GetGCPoint(k, &point), Fundal::kOk);
+        image.push_back(point.photoPt);
+      }
+      double lowest = INFINITY, highest = 0;
+      for (size_t i = 0; i < image.size(); ++i)
+        for (size_t j = i + 1; j < image.size(); ++j) {
+          const double scale = std::hypot(image[i].x - image[j].x, image[i].y - image[j].y) / (row.at[i] - row.at[j]).norm();
+          lowest = std::min(lowest, scale), highest = std::max(highest, scale);
+        }
+      EXPECT_LT(highest / lowest - 1, 0.05);
+    }
+  }
+  RectificationSetupDlgLP = {};
+}
+
+// Eight spread control points of the facade, one of them with its object X mistyped by half a metre,
+// the focal distance searched and given: no camera explains them, and the box names the mistyped point
+// first among those that disagree most, with pixels and metres, says what to check and, the photo's
+// EXIF data showing no whole frame, that a crop's optical axis lies off its centre, naming the command
+// that sets it. No image is made.
+TEST(DoCmd_RectifyImage, PointsNoCameraExplainsAreRefusedNamingTheWorstAndACropsAxis) {
+  for (const int32_t focalOption : {0, 2}) {
+    SCOPED_TRACE(focalOption);
+    TFacadeProject project;
+    GiveTheFacadesFocalDistance(*project.source.get());
+    const Eigen::Vector2d at[] = {{-2.8, -1.6}, {-0.4, -1.7}, {2.7, -1.5}, {2.9, 0.2},
+                                  {2.6, 1.6},   {0.3, 1.5},   {-2.5, 1.4}, {-2.9, 0.1}};
+    for (size_t k = 0; k < std::size(at); ++k) {
+      const Eigen::Vector2d onFacade = Facade().hit + at[k];
+      const T_POINT2D pixel = Facade().Pixel(onFacade.x(), onFacade.y());
+      const double mistyped = k == 3 ? 0.5 : 0.0;
+      AddPoint(*project.source.get(), PointCode(k).c_str(), {std::round(pixel.x), std::round(pixel.y)},
+               {at[k].x() + mistyped, at[k].y(), 0});
+    }
+    project.rig.dialogs.ExpectMessageBox(Win32::IDOK);
+    VantorLib::TVantorMathCameraCalibration cc{};
+    cc.cbSize = sizeof cc;
+    RectificationSetupDlgLP.focalDistOption = focalOption;
+    ComputeRctfParms(project.Subject(), RSDLG_RMODE_PUNTI_ITER, cc);
+    EXPECT_EQ(cc.valid, 0u);
+    ASSERT_EQ(project.rig.BoxTexts().size(), 1u);
+    const std::string box = project.rig.BoxTexts()[0];
+    std::printf("%s\n", box.c_str());
+    const std::string worst = "\n" + M(22119) + "\n" + PointCode(3) + ": ";
+    EXPECT_NE(box.find(worst), std::string::npos);
+    EXPECT_NE(box.find("with the command oa ("), std::string::npos);
+    EXPECT_EQ(project.ComputedCount(), 0u);
   }
   RectificationSetupDlgLP = {};
 }
