@@ -337,42 +337,31 @@ int32_t IGfxRotoTransImp::CheckRotoTransValid() { return valid_ ? kOk : kNo; }
 // -- Application -----------------------------------------------------------------------
 
 bool IGfxRotoTransImp::Forward(const T_POINT2D& p, T_POINT2D& out) const {
-  const double* c = c_;
-  const double dx = p.x - c[0], dy = p.y - c[1];
   switch (mode_) {
-  case 0: out = {c[3] * dx - c[2] * dy + c[4], c[3] * dy + c[2] * dx + c[5]}; return true;
-  case 1: out = {c[2] * dx + c[3] * dy + c[6], c[4] * dy + c[5] * dx + c[7]}; return true;
-  case 2: out = {p.x * c[0], p.y * c[1]}; return true;
-  case 3:
-    out = {c[0] + c[1] * p.x + c[2] * p.y + c[3] * p.x * p.y, c[4] + c[5] * p.x + c[6] * p.y + c[7] * p.x * p.y};
-    return true;
+  case 0: out = GfxSimilarityForward(c_, p); return true;
+  case 1: out = GfxAffineForward(c_, p); return true;
+  case 2: out = GfxAxisScalesForward(c_, p); return true;
+  case 3: out = GfxBilinearForward(c_, p); return true;
   default: return false;
   }
 }
 
 bool IGfxRotoTransImp::Inverse(const T_POINT2D& p, T_POINT2D& out) const {
-  const double* c = c_;
   switch (mode_) {
-  case 0: {
-    const double u = p.x - c[4], w = p.y - c[5], q = c[3] * c[3] + c[2] * c[2];
-    if (q == 0.0) return false;
-    out = {(u * c[3] + w * c[2]) / q + c[0], (w * c[3] - u * c[2]) / q + c[1]};
-    return true;
-  }
-  case 1: {
-    const double m = c[3] * c[5] - c[2] * c[4];
-    if (m == 0.0) return false;
-    out = {((c[6] - p.x) * c[4] - (c[7] - p.y) * c[3]) / m + c[0],
-           ((c[7] - p.y) * c[2] - (c[6] - p.x) * c[5]) / m + c[1]};
-    return true;
-  }
-  case 2:
-    if (c[0] == 0.0 || c[1] == 0.0) return false;
-    out = {p.x / c[0], p.y / c[1]};
-    return true;
+  case 0: return GfxSimilarityInverse(c_, p, out);
+  case 1: return GfxAffineInverse(c_, p, out);
+  case 2: return GfxAxisScalesInverse(c_, p, out);
   case 3: return BilinearInverse(p, out);
   default: return false;
   }
+}
+
+bool IGfxRotoTransImp::PointMap(TGfxPointMap& map) const {
+  if (!valid_ || CoefficientCount(mode_) == 0) return false;
+  map.model = mode_;
+  std::copy_n(c_, std::size(map.c), map.c);
+  map.transform = const_cast<IGfxRotoTransImp*>(this);
+  return true;
 }
 
 // Newton's method on the forward map. The fitted inverse is a bilinear map of its own, which inverts

@@ -15,6 +15,7 @@
 #pragma once
 
 #include "Fundal/IStdDataInterfaceImp.h"
+#include "Pictal/GfxPointMap.h"
 #include "Pictal/IGfxRotoTrans.h"
 #include "Pictal/TRefPointSlots.h"
 
@@ -67,6 +68,10 @@ public:
   // Residual errors: sqrt(sum of squared residuals) / n per axis, direct in e0, e1 and inverse in
   // e2, e3 (model 2: the segment length errors in e0). Not valid or no points: kFailed, errors 0.
   int32_t ComputeSQMs();
+
+  // The map as plain numbers (GfxPointMap.h), which maps as this transform does (its bilinear inverse
+  // through this transform): false, `map` as it was, while the transform is not valid.
+  bool PointMap(TGfxPointMap& map) const;
 
 private:
   // The image of a point under the forward or the inverse map; false for a divisor of exactly 0, and

@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "Fundal/ResultCodes.h"
+#include "Penvale/CADToolRecords.h"
+#include "Planora/ICADDrawing.h"
+#include "Planora/ICADEntity.h"
 
 namespace VantorTesting {
 
@@ -78,6 +81,100 @@ std::vector<VantorLib::VantorVectorVertex> VerticesOf(VantorLib::IVantorVector& 
     out.push_back(v);
   }
   return out;
+}
+
+
+Fundal::TRefPtr<VantorLib::IVantorVectors> TGeoRig::Vectors() const {
+  VantorLib::IVantorVectors* vectors = nullptr;
+  EXPECT_EQ(Image().GetVectors(&vectors), kOk);
+  return Fundal::TRefPtr<VantorLib::IVantorVectors>::Adopt(vectors);
+}
+
+void TGeoRig::AddVector(int32_t kind, const std::vector<T_POINT2D>& image, const TPointMap& worldOf) {
+  const VantorLib::VantorVectorKind k{kind, 0};
+  VantorLib::IVantorVector* vector = nullptr;
+  ASSERT_EQ(Vectors()->NewVector(&k, &vector, nullptr, nullptr), kOk);
+  const auto held = Fundal::TRefPtr<VantorLib::IVantorVector>::Adopt(vector);
+  for (const T_POINT2D& p : image) {
+    const T_POINT2D w = worldOf(p);
+    const VantorLib::VantorVectorVertex v{sizeof v, p, {w.x, w.y, 0}};
+    EXPECT_EQ(vector->AddVtx(&v, nullptr), kOk);
+  }
+  if (kind == VantorLib::kVectorText) {
+    EXPECT_EQ(vector->SetText("Ab"), kOk);
+  }
+}
+
+uint32_t TGeoRig::AddControlPoint(const T_POINT2D& at, const Fundal::T_POINT3D& object) {
+  VantorLib::VantorRctfdGCPoint point{};
+  point.size = sizeof point;
+  point.id = 0xFFFFFFFF;
+  Image().NewGCPointCode("P", point.code);
+  point.photoPt = at;
+  point.objPt = object;
+  EXPECT_EQ(Image().AddGCPoint(&point, nullptr), kOk);
+  return point.id;
+}
+
+std::vector<VantorLib::VantorRctfdGCPoint> TGeoRig::ControlPoints() const {
+  std::vector<VantorLib::VantorRctfdGCPoint> out;
+  uint32_t n = 0;
+  Image().GetGCPointCount(&n);
+  for (uint32_t i = 0; i < n; ++i) {
+    VantorLib::VantorRctfdGCPoint p{};
+    p.size = sizeof p;
+    EXPECT_EQ(Image().GetGCPoint(i, &p), kOk);
+    out.push_back(p);
+  }
+  return out;
+}
+
+std::vector<VantorLib::VantorVectorVertex> TGeoRig::Vertices() const {
+  std::vector<VantorLib::VantorVectorVertex> out;
+  uint32_t count = 0;
+  Vectors()->GetCount(&count);
+  for (uint32_t i = 0; i < count; ++i) {
+    VantorLib::IVantorVector* vector = nullptr;
+    EXPECT_EQ(Vectors()->GetVectorByIndex(i, &vector), kOk);
+    const auto held = Fundal::TRefPtr<VantorLib::IVantorVector>::Adopt(vector);
+    const std::vector<VantorLib::VantorVectorVertex> vertices = VerticesOf(*vector);
+    out.insert(out.end(), vertices.begin(), vertices.end());
+  }
+  return out;
+}
+
+void TGeoRig::ShowAndSelectAll() {
+  form->LoadDrawingEntities();
+  ASSERT_EQ(form->Drawing()->SelectAll(nullptr, nullptr), kOk);
+}
+
+std::vector<Planora::CADEntityRuntimeID_Dummy*> TGeoRig::EntityIds() const {
+  std::vector<Planora::CADEntityRuntimeID_Dummy*> out;
+  uint32_t n = 0;
+  form->Drawing()->GetEntityCount(&n);
+  for (uint32_t i = 0; i < n; ++i) {
+    Planora::ICADEntity* entity = nullptr;
+    EXPECT_EQ(form->Drawing()->GetEntityAt(i, &entity), kOk);
+    const auto held = Fundal::TRefPtr<Planora::ICADEntity>::Adopt(entity);
+    Planora::CADEntityRuntimeID_Dummy* id = nullptr;
+    entity->GetID(&id);
+    out.push_back(id);
+  }
+  return out;
+}
+
+void TGeoRig::DragGrip(Planora::CADEntityRuntimeID_Dummy* id, uint32_t grip, const T_POINT2D& travel) {
+  Planora::ICADEntity* entity = nullptr;
+  ASSERT_EQ(form->Drawing()->GetEntityByID(id, &entity), kOk);
+  const auto held = Fundal::TRefPtr<Planora::ICADEntity>::Adopt(entity);
+  Planora::CADEntityHandleInfo info{};
+  info.size = sizeof info;
+  ASSERT_EQ(entity->GetHandleInfo(grip, &info), kOk);
+  Penvale::ToolNotifyHandleDrag record{};
+  record.point = CoordsAt({info.position.x + travel.x, info.position.y + travel.y});
+  record.handleRef1 = reinterpret_cast<uintptr_t>(id);
+  record.handleRef2 = grip;
+  ASSERT_EQ(Done("_handlemover", record), kOk);
 }
 
 } // namespace VantorTesting

@@ -12,8 +12,14 @@
 
 #include "Fundal/FundalTypes.h"
 #include "Fundal/TRefPtr.h"
+#include "Gestra/ToolRecords.h"
 #include "Pictal/IGfxRotoTransImp.h"
+#include "RctfdToolFixtures.h"
+#include "VantorLib/IVantorRectifiedImage.h"
 #include "VantorLib/IVantorVector.h"
+#include "VantorLib/IVantorVectors.h"
+#include "VantorLib/VantorModelRecords.h"
+#include "imagewindows/RctfdToolCompletion.h"
 
 namespace VantorTesting {
 
@@ -38,5 +44,32 @@ std::string GeoFamilyName(const TGeoModel& model, const Fundal::T_POINT2D& offse
 Fundal::TRefPtr<Pictal::IGfxRotoTransImp> FittedGeoreference(int32_t option, const TPointMap& truth);
 // Every vertex of `vector`, in order.
 std::vector<VantorLib::VantorVectorVertex> VerticesOf(VantorLib::IVantorVector& vector);
+
+// The rectified window of the tool rig with its image's records and vectors at hand, and the tools'
+// completions as the window's tools report them.
+struct TGeoRig : TRctfdToolRig {
+  using TRctfdToolRig::TRctfdToolRig;
+
+  VantorLib::IVantorRectifiedImage& Image() const { return *project.rectified; }
+  Fundal::TRefPtr<VantorLib::IVantorVectors> Vectors() const;
+  // A vector whose world points are `worldOf` of its image points (a text's words "Ab").
+  void AddVector(int32_t kind, const std::vector<Fundal::T_POINT2D>& image, const TPointMap& worldOf);
+  uint32_t AddControlPoint(const Fundal::T_POINT2D& at, const Fundal::T_POINT3D& object);
+  std::vector<VantorLib::VantorRctfdGCPoint> ControlPoints() const;
+  // Every vertex of every vector.
+  std::vector<VantorLib::VantorVectorVertex> Vertices() const;
+  void ShowAndSelectAll();
+  // The runtime ids of the drawing's entities.
+  std::vector<Planora::CADEntityRuntimeID_Dummy*> EntityIds() const;
+  // Grip `grip` of the entity `id` dragged by `travel`, as the grip mover reports it.
+  void DragGrip(Planora::CADEntityRuntimeID_Dummy* id, uint32_t grip, const Fundal::T_POINT2D& travel);
+  // The tool `name`'s completion `record` (its header filled in) as the window gets it.
+  template <class Record>
+  int32_t Done(const char* name, Record record) {
+    record.hdr.size = sizeof record;
+    record.hdr.code = Gestra::kToolNotifyActionDone;
+    return Vantor::RctfdToolActionDone(*form, Tool(name), &record.hdr);
+  }
+};
 
 } // namespace VantorTesting

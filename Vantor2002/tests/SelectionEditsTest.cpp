@@ -24,6 +24,7 @@
 #include "Gestra/ITool.h"
 #include "Penvale/CADToolRecords.h"
 #include "Penvale/ICADToolOffset.h"
+#include "Pictal/GfxPointMap.h"
 #include "Planora/CADEntityData.h"
 #include "Planora/ICADDrawing.h"
 #include "Planora/ICADDrawingImp.h"
@@ -765,10 +766,18 @@ struct TRandomEditSite final : ISelectionEditSite {
     image = {(world.y - 7000) / 0.02, (3000 - world.x) / 0.02};
     return true;
   }
+  // WorldOf as an affine map: 0 x - 0.02 y + 3000 and 0 y + 0.02 x + 7000 come out to the bit as WorldOf.
+  bool PointMap(Pictal::TGfxPointMap& map) override {
+    map.model = 1;
+    const double c[8] = {0, 0, 0, -0.02, 0, 0.02, 3000, 7000};
+    std::copy(std::begin(c), std::end(c), map.c);
+    return true;
+  }
   bool ShowsRecord(uint16_t, uint32_t) override { return false; }
   int32_t EditRecord(uint32_t, uint16_t, uint32_t, const TSelectionEdit&, bool) override {
     return Fundal::kFailed;
   }
+  bool RecordEditUsable(uint32_t, uint16_t, uint32_t, const TSelectionEdit&) override { return true; }
 
   Fundal::TOwnedPtr<VantorLib::IVantorVectorsImp> vectors{new VantorLib::IVantorVectorsImp()};
   Fundal::TOwnedPtr<Planora::ICADDrawingImp> drawing{new Planora::ICADDrawingImp()};
