@@ -133,14 +133,16 @@ TVertexOutcome EditVertexList(const TSelectionEdit& edit, const TWorldOf& worldO
   return TVertexOutcome::Changed;
 }
 
-// The record's vertices after the edit, in `out` (Changed) when they are a figure a project holds: false
-// when they are not (or lack an image point), true with Unchanged when the edit leaves the vector.
-bool EditedVertices(const TSelectionEdit& edit, const TWorldOf& worldOf, const VS_VANTORVECTOR& record,
-                    TVertexList& out, TVertexOutcome& outcome) {
-  out = VantorLib::VerticesOf(record);
-  outcome = EditVertexList(edit, worldOf, record.kind.kind, out);
-  if (outcome == TVertexOutcome::NoImagePoint) return false;
-  return outcome == TVertexOutcome::Unchanged || VantorLib::UsableFigure(record.kind.kind, out);
+// Whether the record's vertices after the edit are a figure a project holds (one the edit leaves is); a
+// world point without an image point is not. Throws std::bad_alloc.
+bool VectorEditUsable(const TSelectionEdit& edit, const TWorldOf& worldOf, const VS_VANTORVECTOR& record) {
+  TVertexList vertices = VantorLib::VerticesOf(record);
+  switch (EditVertexList(edit, worldOf, record.kind.kind, vertices)) {
+  case TVertexOutcome::Unchanged: return true;
+  case TVertexOutcome::Changed: return VantorLib::UsableFigure(record.kind.kind, vertices);
+  case TVertexOutcome::NoImagePoint: break;
+  }
+  return false;
 }
 
 // An offset of a vector record in place, in the frame the offset was given in (see TOffsetEdit): the
@@ -240,9 +242,7 @@ bool EntityEditUsable(TEditWalk& walk, ICADEntity& entity) {
     return walk.site.RecordEditUsable(RecordIdOf(entity), k.kind, k.appId, walk.edit);
   const VS_VANTORVECTOR* record = walk.vectors != nullptr ? walk.vectors->LiveRecord(EntityData0(entity)) : nullptr;
   if (record == nullptr) return true;  // passed over by the edit
-  TVertexList vertices;
-  TVertexOutcome outcome{};
-  return Fundal::AnswerOnOutOfMemory(false, [&] { return EditedVertices(walk.edit, walk.worldOf, *record, vertices, outcome); });
+  return Fundal::AnswerOnOutOfMemory(false, [&] { return VectorEditUsable(walk.edit, walk.worldOf, *record); });
 }
 
 // The vector record's vertices after the edit, stored and marked: false, nothing changed, for an edit

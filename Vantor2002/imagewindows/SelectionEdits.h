@@ -55,9 +55,7 @@ struct TGfxPointMap;
 }
 namespace Planora {
 class ICADDrawing;
-class ICADDrawingImp;
 class ICADEntity;
-struct CADEntityDataHdr;
 struct CADEntityRuntimeID_Dummy;
 struct TCADPointsEdit;
 } // namespace Planora

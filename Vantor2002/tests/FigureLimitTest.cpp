@@ -14,6 +14,7 @@
 #include "Fundal/ResultCodes.h"
 #include "Fundal/TRefPtr.h"
 #include "GeoreferenceFixtures.h"
+#include "IdTextLoader.h"
 #include "Ordonna/testing/TRecordingCmdIOTarget.h"
 #include "Penvale/CADToolRecords.h"
 #include "Planora/ICADDrawing.h"
@@ -76,21 +77,7 @@ bool SameBits(const std::vector<double>& a, const std::vector<double>& b) {
 // a polygon path and a circle path, a known and a computed measure and a control point.
 void AddEveryKind(TGeoRig& rig, const TPointMap& truth) {
   using namespace VantorLib;
-  const std::vector<T_POINT2D> chain{{120, 20}, {150, 60}, {190, 30}, {230, 70}};
-  const struct {
-    int32_t kind;
-    std::vector<T_POINT2D> image;
-  } vectors[] = {{kVectorLine, {{10, 60}, {50, 90}}},
-                 {kVectorPolyline, chain},
-                 {kVectorPolygon, {{20, 200}, {60, 260}, {90, 210}}},
-                 {kVectorRectangle, {{100, 150}, {100, 190}, {170, 190}, {170, 150}}},
-                 {kVectorSquare, {{200, 200}, {200, 240}, {240, 240}, {240, 200}}},
-                 {kVectorCircle, {{300, 100}, {325, 100}}},
-                 {kVectorArc, {{260, 180}, {320, 180}, {290, 210}}},
-                 {kVectorSpline, chain},
-                 {kVectorText, {{30, 280}, {80, 285}}},
-                 {kVectorPoint, {{350, 250}}}};
-  for (const auto& v : vectors) rig.AddVector(v.kind, v.image, truth);
+  VantorTesting::AddVectorOfEachKind(rig, truth);
 
   const VantorVectorKind hatchKind{kVectorHatch, 0};
   IVantorVector* made = nullptr;
@@ -224,6 +211,7 @@ const TMapRow kMaps[] = {{"no georeference", nullptr},
                          {"bilinear", &VantorTesting::kGeoModels[4]}};
 
 TEST(FigureLimit, EveryKindUnderEveryEditPastTheLimitIsRefusedUnderEveryMapAndSavesWhole) {
+  const VantorTesting::TIdTextLoader texts;
   OrdonnaTesting::TRecordingCmdIOTarget said;
   Ordonna::ICmdIOTarget* const saved = AppCmdIOTarget;
   AppCmdIOTarget = &said;
@@ -231,14 +219,14 @@ TEST(FigureLimit, EveryKindUnderEveryEditPastTheLimitIsRefusedUnderEveryMapAndSa
     const T_POINT2D offset{5e5, 5e6};
     const TPointMap truth =
         map.model != nullptr ? VantorTesting::GeoTruth(*map.model, offset) : [](const T_POINT2D& p) { return p; };
-    const auto georeference =
-        map.model != nullptr ? VantorTesting::FittedGeoreference(map.model->option, truth) : nullptr;
+    const auto georeference = map.model != nullptr ? VantorTesting::FittedGeoreference(map.model->option, truth)
+                                                   : Fundal::TRefPtr<Pictal::IGfxRotoTransImp>();
     TGeoRig rig(georeference.get());
     AddEveryKind(rig, truth);
     const auto vectors = rig.Vectors();
     const std::vector<double> before = StoredPoints(rig.Image(), *vectors.get());
     const std::vector<Planora::CADEntityRuntimeID_Dummy*> ids = rig.EntityIds();
-    ASSERT_EQ(ids.size(), 14u) << "ten figures, a hatch, a control point and two measures";
+    ASSERT_EQ(ids.size(), 15u) << "eleven figures, a hatch, a control point and two measures";
     for (const TLimitEdit& edit : kLimitEdits) {
       for (Planora::CADEntityRuntimeID_Dummy* id : ids) {
         Planora::ICADEntity* entity = nullptr;

@@ -72,4 +72,8 @@ struct TGeoRig : TRctfdToolRig {
   }
 };
 
+// A vector of each kind the drawing tools make, on the 400 x 300 raster, its world points `truth` of its
+// pixels: line, polyline, polygon, rectangle, square, circle, arc, spline, text, point, construction line.
+void AddVectorOfEachKind(TGeoRig& rig, const TPointMap& truth);
+
 } // namespace VantorTesting

@@ -167,22 +167,7 @@ void AddScene(TGeoRig& rig, const TMap& truth) {
   const T_POINT2D at{40, 30};
   const T_POINT2D ground = truth(at);
   rig.AddControlPoint(at, {ground.x + kSurveyOffset.x, ground.y + kSurveyOffset.y, 0.5});
-  const Points chain{{120, 20}, {150, 60}, {190, 30}, {230, 70}};
-  const struct {
-    int32_t kind;
-    Points image;
-  } vectors[] = {{kVectorLine, {{10, 60}, {50, 90}}},
-                 {kVectorPolyline, chain},
-                 {kVectorPolygon, {{20, 200}, {60, 260}, {90, 210}}},
-                 {kVectorRectangle, {{100, 150}, {100, 190}, {170, 190}, {170, 150}}},
-                 {kVectorSquare, {{200, 200}, {200, 240}, {240, 240}, {240, 200}}},
-                 {kVectorCircle, {{300, 100}, {325, 100}}},
-                 {kVectorArc, {{260, 180}, {290, 210}, {320, 180}}},
-                 {kVectorSpline, chain},
-                 {kVectorText, {{30, 280}, {80, 285}}},
-                 {kVectorPoint, {{350, 250}}},
-                 {kVectorConstructionLine, {{300, 20}, {340, 60}}}};
-  for (const auto& v : vectors) rig.AddVector(v.kind, v.image, truth);
+  VantorTesting::AddVectorOfEachKind(rig, truth);
   rig.ShowAndSelectAll();
 }
 

@@ -33,6 +33,8 @@
 #include "VantorLib/IVantorVectors.h"
 #include "Win32/MessageBox.h"
 #include "dialogs/OpenImageProgress.h"
+#include "dialogs/ProjectFormMessages.h"
+#include "shell/DataTables.h"
 #include "shell/TMainForm.h"
 #include "shell/VantorGlobals.h"
 
@@ -348,8 +350,13 @@ TEST(TProjectFormSavePrj, AFigureTheFileCannotHoldIsNamedAndTheProjectStaysChang
   rig.dialogs.ExpectSaveFileName({rig.PrjFolder() + "site.vpj", 1});
   rig.dialogs.ExpectMessageBox(Win32::IDOK);
   EXPECT_EQ(rig.Window().SavePrj(true), 1);
-  // Polyline 1 begins at (1, 1.5 + 0) in pixels, (500000.01, 5000000.015) in the world.
-  EXPECT_EQ(rig.BoxTexts(), (std::vector<std::string>{"#22502\n#22503 facade.jpg #5510 0 500000.010 5000000.015\n\n#22505"}));
+  // Polyline 1 begins at (1, 1.5) in pixels, (500000.01, 5000000.015) in the world; it was made on no
+  // layer of the image's table.
+  using ProjectFormText::Msg;
+  const std::string line = Msg(22503, {rig.PrjFolder() + "facade.jpg", VectorTypeName({VantorLib::kVectorPolyline, 0}),
+                                       std::string("?"), 500000.01, 5000000.015});
+  EXPECT_EQ(rig.BoxTexts(), (std::vector<std::string>{Msg(22502) + "\n" + line + "\n\n" + Msg(22505)}));
+  EXPECT_NE(line.find("facade.jpg: Polyline on layer ? at 500000.010, 5000000.015"), std::string::npos) << line;
   EXPECT_TRUE(Modified(rig.Project()));
   EXPECT_EQ(FiguresOfFile(rig.PrjFolder() + "site.vpj"), 2u);
   // Saved again once the figure is put right: whole, and the project unchanged.

@@ -51,15 +51,7 @@ TEST(TGfxPointMap, MapsAsTheTransformToTheBitOnEveryModelAtSurveyCoordinates) {
   int checked = 0;
   for (const TGeorefCase& c : GeorefSweep({kSimilarity, kAffine, kBilinear})) {
     SCOPED_TRACE(c.Name());
-    Fundal::TOwnedPtr<IGfxRotoTransImp> transform(new IGfxRotoTransImp());
-    transform->SetOption(0, c.model);
-    for (size_t i = 0; i < c.pixels.size(); ++i) {
-      GfxRotoTransPoint pair{};
-      pair.size = sizeof pair;
-      pair.first = c.pixels[i];
-      pair.second = c.worlds[i];
-      ASSERT_EQ(transform->AddRefPoint(&pair, nullptr), kOk);
-    }
+    Fundal::TOwnedPtr<IGfxRotoTransImp> transform = TransformOf(c);
     if (transform->Compute() != kOk) continue;
     ExpectMapsAsTheTransform(*transform.get(), PointsOf(c));
     ++checked;

@@ -404,11 +404,14 @@ TEST(ProjectFileSave, EachUnusableVectorOfALongListIsLeftOutAsItIsWritten) {
     const std::string path = dir.File("long.vpr");
     ASSERT_EQ(project->SaveToFile(path.c_str(), 0), kPrjSavedLeavingOut);
     // Each one left out is named by its kind, layer and first point (its world point as stored).
+    uint32_t layer = 0;
+    Contara::ForEachRecord<VS_VANTORVECTOR>(photo->image.vectors->Records(),
+                                            [&](const VS_VANTORVECTOR& vector) { layer = vector.layer; });
     const auto named = project->TakeSaveOmissions();
     ASSERT_EQ(named.size(), kVectors - kept.size());
     for (size_t n = 0; n < named.size(); ++n) {
       EXPECT_EQ(named[n].vectorKind, kVectorPolyline);
-      EXPECT_EQ(named[n].layer, 0u);
+      EXPECT_EQ(named[n].layer, layer);
       EXPECT_EQ(named[n].first.x, 5e5 + 1000.0 * double(n * everyNth));
       EXPECT_EQ(named[n].first.y, 5e6);
     }
