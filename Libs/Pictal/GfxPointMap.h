@@ -1,16 +1,16 @@
 // The map of a 2D roto-translation as plain numbers, for the walks over many points that evaluate it
 // inline instead of through a virtual call a point (an edit of 10^5 figures). The models and their
 // coefficients are IGfxRotoTransImp's, which maps through these same functions, so that a walk and a
-// single point agree to the bit; the identity stands for a plane without a map. A bilinear map's inverse
-// is an iteration of the transform's own, asked of it point by point.
+// single point agree to the bit; the identity stands for a plane without a map.
 #pragma once
 
 #include "Fundal/FundalTypes.h"
-#include "Pictal/IGfxRotoTrans.h"
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
+#include <limits>
 
 namespace Pictal {
 
@@ -49,11 +49,55 @@ inline bool GfxAxisScalesInverse(const double* c, const Fundal::T_POINT2D& p, Fu
   return true;
 }
 
+// The bilinear map's inverse by Newton's method on the forward map, inline for the walks over many
+// points as the other models' closed forms. The fitted inverse is a bilinear map of its own, which inverts
+// the forward map only where both are affine (it misses a bent map's inverse by pixels, noisy points'
+// by fractions of one), and whose raw terms at a survey's offsets lose every digit; so it only offers a
+// start, beside the pixel origin (a corner of the image), and the iteration starts from whichever of
+// the two the forward map takes nearer the world point: on the image's side of any fold of the map.
+// Each step solves the forward map's Jacobian for the residual; the iteration has settled when a step
+// is within a few roundings of the residual's terms and of the point, brought to pixels. Everything
+// comes from the coefficients alone, so a restored map inverts bit for bit as the fitted one.
+inline bool GfxBilinearInverse(const double* c, const Fundal::T_POINT2D& world, Fundal::T_POINT2D& out) {
+  constexpr int kMaxSteps = 32;
+  constexpr double eps = std::numeric_limits<double>::epsilon();
+  const auto missBy = [&](const Fundal::T_POINT2D& q) {
+    const Fundal::T_POINT2D image = GfxBilinearForward(c, q);
+    const double miss = std::max(std::fabs(image.x - world.x), std::fabs(image.y - world.y));
+    return std::isnan(miss) ? std::numeric_limits<double>::infinity() : miss;
+  };
+  Fundal::T_POINT2D p{c[8] + c[9] * world.x + c[10] * world.y + c[11] * world.x * world.y,
+                      c[12] + c[13] * world.x + c[14] * world.y + c[15] * world.x * world.y};
+  if (!(missBy(p) <= missBy({0.0, 0.0}))) p = {0.0, 0.0};
+  for (int step = 0; step < kMaxSteps; ++step) {
+    const double tx[4] = {c[0], c[1] * p.x, c[2] * p.y, c[3] * p.x * p.y};
+    const double ty[4] = {c[4], c[5] * p.x, c[6] * p.y, c[7] * p.x * p.y};
+    const double rx = world.x - (tx[0] + tx[1] + tx[2] + tx[3]), ry = world.y - (ty[0] + ty[1] + ty[2] + ty[3]);
+    const double j00 = c[1] + c[3] * p.y, j01 = c[2] + c[3] * p.x;
+    const double j10 = c[5] + c[7] * p.y, j11 = c[6] + c[7] * p.x;
+    const double det = j00 * j11 - j01 * j10;
+    if (!(std::fabs(det) > 0.0) || !std::isfinite(det)) return false;  // a fold of the map
+    const double dx = (rx * j11 - ry * j01) / det, dy = (ry * j00 - rx * j10) / det;
+    if (!std::isfinite(dx) || !std::isfinite(dy)) return false;
+    p = {p.x + dx, p.y + dy};
+    const auto sum = [](const double(&t)[4], double w) {
+      return std::fabs(w) + std::fabs(t[0]) + std::fabs(t[1]) + std::fabs(t[2]) + std::fabs(t[3]);
+    };
+    const double inverseNorm = std::max(std::fabs(j11) + std::fabs(j01), std::fabs(j10) + std::fabs(j00)) / std::fabs(det);
+    const double settled = 4 * eps * (std::max(sum(tx, world.x), sum(ty, world.y)) * inverseNorm +
+                                      std::max(std::fabs(p.x), std::fabs(p.y)));
+    if (std::max(std::fabs(dx), std::fabs(dy)) <= settled) {
+      out = p;
+      return true;
+    }
+  }
+  return false;
+}
+
 struct TGfxPointMap {
   static constexpr int32_t kIdentity = -1;
   int32_t model = kIdentity;  // kIdentity, or IGfxRotoTransImp's model 0 (similarity) to 3 (bilinear)
   double c[16] = {};
-  IGfxRotoTrans* transform = nullptr;  // model 3: whose iteration inverts the map
 
   // The second point of `p` (the identity: p itself).
   Fundal::T_POINT2D Forward(const Fundal::T_POINT2D& p) const {
@@ -71,7 +115,7 @@ struct TGfxPointMap {
     case 0: return GfxSimilarityInverse(c, p, out);
     case 1: return GfxAffineInverse(c, p, out);
     case 2: return GfxAxisScalesInverse(c, p, out);
-    case 3: return transform != nullptr && transform->ApplyRotoTransInv(&p, &out) == 0;
+    case 3: return GfxBilinearInverse(c, p, out);
     default: return out = p, true;
     }
   }

@@ -351,7 +351,7 @@ bool IGfxRotoTransImp::Inverse(const T_POINT2D& p, T_POINT2D& out) const {
   case 0: return GfxSimilarityInverse(c_, p, out);
   case 1: return GfxAffineInverse(c_, p, out);
   case 2: return GfxAxisScalesInverse(c_, p, out);
-  case 3: return BilinearInverse(p, out);
+  case 3: return GfxBilinearInverse(c_, p, out);
   default: return false;
   }
 }
@@ -360,54 +360,7 @@ bool IGfxRotoTransImp::PointMap(TGfxPointMap& map) const {
   if (!valid_ || CoefficientCount(mode_) == 0) return false;
   map.model = mode_;
   std::copy_n(c_, std::size(map.c), map.c);
-  map.transform = const_cast<IGfxRotoTransImp*>(this);
   return true;
-}
-
-// Newton's method on the forward map. The fitted inverse is a bilinear map of its own, which inverts
-// the forward map only where both are affine (it misses a bent map's inverse by pixels, noisy points'
-// by fractions of one), and whose raw terms at a survey's offsets lose every digit; so it only offers a
-// start, beside the pixel origin (a corner of the image), and the iteration starts from whichever of
-// the two the forward map takes nearer the world point: on the image's side of any fold of the map.
-// Each step solves the forward map's Jacobian for the residual; the iteration has settled when a step
-// is within a few roundings of the residual's terms and of the point, brought to pixels. Everything
-// comes from the coefficients alone, so a restored map inverts bit for bit as the fitted one.
-bool IGfxRotoTransImp::BilinearInverse(const T_POINT2D& world, T_POINT2D& out) const {
-  constexpr int kMaxSteps = 32;
-  constexpr double eps = std::numeric_limits<double>::epsilon();
-  const double* c = c_;
-  const auto missBy = [&](const T_POINT2D& q) {
-    T_POINT2D image{};
-    Forward(q, image);
-    const double miss = std::max(std::fabs(image.x - world.x), std::fabs(image.y - world.y));
-    return std::isnan(miss) ? std::numeric_limits<double>::infinity() : miss;
-  };
-  T_POINT2D p{c[8] + c[9] * world.x + c[10] * world.y + c[11] * world.x * world.y,
-              c[12] + c[13] * world.x + c[14] * world.y + c[15] * world.x * world.y};
-  if (!(missBy(p) <= missBy({0.0, 0.0}))) p = {0.0, 0.0};
-  for (int step = 0; step < kMaxSteps; ++step) {
-    const double tx[4] = {c[0], c[1] * p.x, c[2] * p.y, c[3] * p.x * p.y};
-    const double ty[4] = {c[4], c[5] * p.x, c[6] * p.y, c[7] * p.x * p.y};
-    const double rx = world.x - (tx[0] + tx[1] + tx[2] + tx[3]), ry = world.y - (ty[0] + ty[1] + ty[2] + ty[3]);
-    const double j00 = c[1] + c[3] * p.y, j01 = c[2] + c[3] * p.x;
-    const double j10 = c[5] + c[7] * p.y, j11 = c[6] + c[7] * p.x;
-    const double det = j00 * j11 - j01 * j10;
-    if (!(std::fabs(det) > 0.0) || !std::isfinite(det)) return false;  // a fold of the map
-    const double dx = (rx * j11 - ry * j01) / det, dy = (ry * j00 - rx * j10) / det;
-    if (!std::isfinite(dx) || !std::isfinite(dy)) return false;
-    p = {p.x + dx, p.y + dy};
-    const auto sum = [](const double(&t)[4], double w) {
-      return std::fabs(w) + std::fabs(t[0]) + std::fabs(t[1]) + std::fabs(t[2]) + std::fabs(t[3]);
-    };
-    const double inverseNorm = std::max(std::fabs(j11) + std::fabs(j01), std::fabs(j10) + std::fabs(j00)) / std::fabs(det);
-    const double settled = 4 * eps * (std::max(sum(tx, world.x), sum(ty, world.y)) * inverseNorm +
-                                      std::max(std::fabs(p.x), std::fabs(p.y)));
-    if (std::max(std::fabs(dx), std::fabs(dy)) <= settled) {
-      out = p;
-      return true;
-    }
-  }
-  return false;
 }
 
 int32_t IGfxRotoTransImp::ApplyRotoTrans(const T_POINT2D* in, T_POINT2D* out) {

@@ -1,11 +1,13 @@
 // Every figure kind under every edit that would take it past 1E15, the largest coordinate a project
 // holds, through the rectified window's tools as a user makes them: a Scale by 1e14 and a Move by 1e15
-// clicked and typed in world coordinates, and a grip dragged 2e15 pixels; with no georeference and under
-// the four maps of a framing (a turned similarity, affines of unequal and of mirrored axes, a bilinear
-// map). Each is refused and names the limit, every point stays as it was to the bit, and the project
-// saved after each edit reads back the same figures. So do the figures a drawing tool would make there.
+// clicked and typed in world coordinates, a grip dragged 2e15 pixels, and Rotate, Mirror, Copy, Stretch
+// and Align clicked so far; with no georeference and under the four maps of a framing (a turned
+// similarity, affines of unequal and of mirrored axes, a bilinear map). Each is refused and names the
+// limit, every point stays as it was to the bit, and the project saved after each edit reads back the
+// same figures. So do the figures a drawing tool would make there.
 #include <cmath>
 #include <cstring>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,7 @@
 #include "IdTextLoader.h"
 #include "Ordonna/testing/TRecordingCmdIOTarget.h"
 #include "Penvale/CADToolRecords.h"
+#include "Planora/CADEntityData.h"
 #include "Planora/ICADDrawing.h"
 #include "Planora/ICADEntity.h"
 #include "Vcl/tests/TempFolder.h"
@@ -127,6 +130,8 @@ struct TLimitEdit {
   // The refusal is the edit's line naming the limit; a typed point may be refused at its prompt first
   // (one far off the image, in pixels), which changes nothing either.
   bool namesTheLimit;
+  // A kind the edit leaves as it is, unsaid (a stretch does not take a construction line): 0, none.
+  uint16_t untouchedKind = 0;
 };
 
 constexpr T_POINT2D kBase{200, 150};
@@ -159,11 +164,48 @@ void TypedMove(TGeoRig& rig, Planora::CADEntityRuntimeID_Dummy*) { TypedTwoPoint
 
 void GripPast(TGeoRig& rig, Planora::CADEntityRuntimeID_Dummy* id) { rig.DragGrip(id, 0, {2e15, 0}); }
 
+// The other edits of the selection, each clicked so that every figure would land past the limit: a half
+// turn and a mirror about a point 7e14 pixels off, a copy, a stretch and an alignment carried 1e15.
+Gestra::ToolEventCoords At(TGeoRig& rig, double x, double y) { return rig.CoordsAt({x, y}); }
+
+void ClickedRotate(TGeoRig& rig, Planora::CADEntityRuntimeID_Dummy*) {
+  const Penvale::ToolNotifyTwoPointsValue halfTurn{{}, At(rig, 7e14, 150), At(rig, 7e14 + 10, 150), std::numbers::pi};
+  ASSERT_EQ(rig.Done("_rotate", halfTurn), kOk);
+}
+
+void ClickedMirror(TGeoRig& rig, Planora::CADEntityRuntimeID_Dummy*) {
+  ASSERT_EQ(rig.Done("_mirror", Penvale::ToolNotifyTwoPoints{{}, At(rig, 7e14, 0), At(rig, 7e14, 300)}), kOk);
+}
+
+void ClickedCopy(TGeoRig& rig, Planora::CADEntityRuntimeID_Dummy*) {
+  ASSERT_EQ(rig.owner->SelectToolByName("_dragcopy"), kOk);
+  ASSERT_EQ(rig.Done("_dragcopy",
+                     Penvale::ToolNotifyTwoPoints{{}, At(rig, kBase.x, kBase.y), At(rig, kBase.x + 1e15, kBase.y)}),
+            kOk);
+}
+
+void ClickedStretch(TGeoRig& rig, Planora::CADEntityRuntimeID_Dummy*) {
+  ASSERT_EQ(rig.Done("_stretch", Penvale::ToolNotifyFourPoints{{}, At(rig, -10, -10), At(rig, 500, 400), At(rig, 0, 0),
+                                                               At(rig, 1e15, 0)}),
+            kOk);
+}
+
+void ClickedAlign(TGeoRig& rig, Planora::CADEntityRuntimeID_Dummy*) {
+  ASSERT_EQ(rig.Done("_align", Penvale::ToolNotifyFourPoints{{}, At(rig, 0, 0), At(rig, 1e15, 0), At(rig, 10, 0),
+                                                             At(rig, 1e15 + 10, 0)}),
+            kOk);
+}
+
 const TLimitEdit kLimitEdits[] = {{"clicked Scale by 1e14", ClickedScale, true},
                                   {"typed Scale by 1e14", TypedScale, false},
                                   {"clicked Move by 1e15", ClickedMove, true},
                                   {"typed Move by 1e15", TypedMove, false},
-                                  {"grip dragged 2e15 pixels", GripPast, true}};
+                                  {"grip dragged 2e15 pixels", GripPast, true},
+                                  {"half turn about a point 7e14 off", ClickedRotate, true},
+                                  {"mirror about an axis 7e14 off", ClickedMirror, true},
+                                  {"copy carried 1e15", ClickedCopy, true},
+                                  {"stretch carried 1e15", ClickedStretch, true, Planora::kCADKindXLine},
+                                  {"align carried 1e15", ClickedAlign, true}};
 
 // The project saved and opened again: what its rectified image holds, and how many figures.
 struct TReadBack {
@@ -240,7 +282,7 @@ TEST(FigureLimit, EveryKindUnderEveryEditPastTheLimitIsRefusedUnderEveryMapAndSa
         said.Clear();
         edit.run(rig, id);
         EXPECT_TRUE(SameBits(StoredPoints(rig.Image(), *vectors.get()), before)) << "a point changed";
-        if (edit.namesTheLimit) {
+        if (edit.namesTheLimit && kind != edit.untouchedKind) {
           EXPECT_EQ(said.Lines(), std::vector<std::string>{"#22500"});
         }
       }

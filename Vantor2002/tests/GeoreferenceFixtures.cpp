@@ -83,17 +83,17 @@ std::vector<VantorLib::VantorVectorVertex> VerticesOf(VantorLib::IVantorVector& 
   return out;
 }
 
-
 Fundal::TRefPtr<VantorLib::IVantorVectors> TGeoRig::Vectors() const {
   VantorLib::IVantorVectors* vectors = nullptr;
   EXPECT_EQ(Image().GetVectors(&vectors), kOk);
   return Fundal::TRefPtr<VantorLib::IVantorVectors>::Adopt(vectors);
 }
 
-void TGeoRig::AddVector(int32_t kind, const std::vector<T_POINT2D>& image, const TPointMap& worldOf) {
+void AddVectorTo(VantorLib::IVantorVectors& vectors, int32_t kind, const std::vector<T_POINT2D>& image,
+                 const TPointMap& worldOf) {
   const VantorLib::VantorVectorKind k{kind, 0};
   VantorLib::IVantorVector* vector = nullptr;
-  ASSERT_EQ(Vectors()->NewVector(&k, &vector, nullptr, nullptr), kOk);
+  ASSERT_EQ(vectors.NewVector(&k, &vector, nullptr, nullptr), kOk);
   const auto held = Fundal::TRefPtr<VantorLib::IVantorVector>::Adopt(vector);
   for (const T_POINT2D& p : image) {
     const T_POINT2D w = worldOf(p);
@@ -103,6 +103,10 @@ void TGeoRig::AddVector(int32_t kind, const std::vector<T_POINT2D>& image, const
   if (kind == VantorLib::kVectorText) {
     EXPECT_EQ(vector->SetText("Ab"), kOk);
   }
+}
+
+void TGeoRig::AddVector(int32_t kind, const std::vector<T_POINT2D>& image, const TPointMap& worldOf) {
+  AddVectorTo(*Vectors().get(), kind, image, worldOf);
 }
 
 uint32_t TGeoRig::AddControlPoint(const T_POINT2D& at, const Fundal::T_POINT3D& object) {

@@ -44,6 +44,9 @@ std::string GeoFamilyName(const TGeoModel& model, const Fundal::T_POINT2D& offse
 Fundal::TRefPtr<Pictal::IGfxRotoTransImp> FittedGeoreference(int32_t option, const TPointMap& truth);
 // Every vertex of `vector`, in order.
 std::vector<VantorLib::VantorVectorVertex> VerticesOf(VantorLib::IVantorVector& vector);
+// A new vector of `vectors` whose world points are `worldOf` of its image points (a text's words "Ab").
+void AddVectorTo(VantorLib::IVantorVectors& vectors, int32_t kind, const std::vector<Fundal::T_POINT2D>& image,
+                 const TPointMap& worldOf);
 
 // The rectified window of the tool rig with its image's records and vectors at hand, and the tools'
 // completions as the window's tools report them.
@@ -52,7 +55,7 @@ struct TGeoRig : TRctfdToolRig {
 
   VantorLib::IVantorRectifiedImage& Image() const { return *project.rectified; }
   Fundal::TRefPtr<VantorLib::IVantorVectors> Vectors() const;
-  // A vector whose world points are `worldOf` of its image points (a text's words "Ab").
+  // AddVectorTo the image's vectors.
   void AddVector(int32_t kind, const std::vector<Fundal::T_POINT2D>& image, const TPointMap& worldOf);
   uint32_t AddControlPoint(const Fundal::T_POINT2D& at, const Fundal::T_POINT3D& object);
   std::vector<VantorLib::VantorRctfdGCPoint> ControlPoints() const;

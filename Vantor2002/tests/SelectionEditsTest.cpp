@@ -21,6 +21,7 @@
 #include "Fundal/ResultCodes.h"
 #include "Fundal/TOwnedPtr.h"
 #include "Fundal/TRefPtr.h"
+#include "GeoreferenceFixtures.h"
 #include "Gestra/ITool.h"
 #include "Penvale/CADToolRecords.h"
 #include "Penvale/ICADToolOffset.h"
@@ -116,18 +117,7 @@ struct TEditRig : VantorTesting::TRctfdToolRig {
 
   // A vector whose world points are the transform's of its image points.
   void AddVector(int32_t kind, const Points& image) {
-    const VantorLib::VantorVectorKind k{kind, 0};
-    VantorLib::IVantorVector* vector = nullptr;
-    ASSERT_EQ(Vectors()->NewVector(&k, &vector, nullptr, nullptr), kOk);
-    const auto held = Fundal::TRefPtr<VantorLib::IVantorVector>::Adopt(vector);
-    for (const T_POINT2D& p : image) {
-      const T_POINT2D w = WorldOfPixel(p);
-      const VantorLib::VantorVectorVertex v{sizeof v, p, {w.x, w.y, 0}};
-      EXPECT_EQ(vector->AddVtx(&v, nullptr), kOk);
-    }
-    if (kind == VantorLib::kVectorText) {
-      EXPECT_EQ(vector->SetText("Ab"), kOk);
-    }
+    VantorTesting::AddVectorTo(*Vectors().get(), kind, image, WorldOfPixel);
   }
 
   // The entities of every record and vector, all selected.
