@@ -120,18 +120,20 @@ uint32_t TGeoRig::AddControlPoint(const T_POINT2D& at, const Fundal::T_POINT3D& 
   return point.id;
 }
 
-std::vector<VantorLib::VantorRctfdGCPoint> TGeoRig::ControlPoints() const {
+std::vector<VantorLib::VantorRctfdGCPoint> ControlPointsOf(VantorLib::IVantorRectifiedImage& image) {
   std::vector<VantorLib::VantorRctfdGCPoint> out;
   uint32_t n = 0;
-  Image().GetGCPointCount(&n);
+  image.GetGCPointCount(&n);
   for (uint32_t i = 0; i < n; ++i) {
     VantorLib::VantorRctfdGCPoint p{};
     p.size = sizeof p;
-    EXPECT_EQ(Image().GetGCPoint(i, &p), kOk);
+    EXPECT_EQ(image.GetGCPoint(i, &p), kOk);
     out.push_back(p);
   }
   return out;
 }
+
+std::vector<VantorLib::VantorRctfdGCPoint> TGeoRig::ControlPoints() const { return ControlPointsOf(Image()); }
 
 std::vector<VantorLib::VantorVectorVertex> TGeoRig::Vertices() const {
   std::vector<VantorLib::VantorVectorVertex> out;

@@ -44,6 +44,8 @@ std::string GeoFamilyName(const TGeoModel& model, const Fundal::T_POINT2D& offse
 Fundal::TRefPtr<Pictal::IGfxRotoTransImp> FittedGeoreference(int32_t option, const TPointMap& truth);
 // Every vertex of `vector`, in order.
 std::vector<VantorLib::VantorVectorVertex> VerticesOf(VantorLib::IVantorVector& vector);
+// Every control point of `image`, in order.
+std::vector<VantorLib::VantorRctfdGCPoint> ControlPointsOf(VantorLib::IVantorRectifiedImage& image);
 // A new vector of `vectors` whose world points are `worldOf` of its image points (a text's words "Ab").
 void AddVectorTo(VantorLib::IVantorVectors& vectors, int32_t kind, const std::vector<Fundal::T_POINT2D>& image,
                  const TPointMap& worldOf);

@@ -133,16 +133,7 @@ struct TEditRig : VantorTesting::TRctfdToolRig {
   }
 
   std::vector<VantorLib::VantorRctfdGCPoint> ControlPoints() const {
-    std::vector<VantorLib::VantorRctfdGCPoint> out;
-    uint32_t n = 0;
-    Image().GetGCPointCount(&n);
-    for (uint32_t i = 0; i < n; ++i) {
-      VantorLib::VantorRctfdGCPoint p{};
-      p.size = sizeof p;
-      EXPECT_EQ(Image().GetGCPoint(i, &p), kOk);
-      out.push_back(p);
-    }
-    return out;
+    return VantorTesting::ControlPointsOf(Image());
   }
 
   std::vector<VantorLib::VantorRctfdMeasure> Measures(bool known) const {
