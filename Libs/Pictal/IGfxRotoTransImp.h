@@ -15,6 +15,7 @@
 #pragma once
 
 #include "Fundal/IStdDataInterfaceImp.h"
+#include "Pictal/GfxPointMap.h"
 #include "Pictal/IGfxRotoTrans.h"
 #include "Pictal/TRefPointSlots.h"
 
@@ -68,19 +69,15 @@ public:
   // e2, e3 (model 2: the segment length errors in e0). Not valid or no points: kFailed, errors 0.
   int32_t ComputeSQMs();
 
+  // The map as plain numbers (GfxPointMap.h), which maps as this transform does: false, `map` as it
+  // was, while the transform is not valid.
+  bool PointMap(TGfxPointMap& map) const;
+
 private:
   // The image of a point under the forward or the inverse map; false for a divisor of exactly 0, and
-  // for a bilinear inverse that meets a fold of the map or does not settle.
+  // for a bilinear inverse that meets a fold of the map or does not settle (GfxBilinearInverse).
   bool Forward(const Fundal::T_POINT2D& p, Fundal::T_POINT2D& out) const;
   bool Inverse(const Fundal::T_POINT2D& p, Fundal::T_POINT2D& out) const;
-  bool BilinearInverse(const Fundal::T_POINT2D& world, Fundal::T_POINT2D& out) const;
-  // The bilinear map's Jacobian determinant at `p`; its sign tells the side of the map's fold.
-  double BilinearJacobian(const Fundal::T_POINT2D& p) const;
-  // Newton's method from `start` onto the pixel of `world`; false where it meets a fold or does not settle.
-  bool BilinearNewton(const Fundal::T_POINT2D& world, Fundal::T_POINT2D start, Fundal::T_POINT2D& out) const;
-  // The pixel of `world` where the Jacobian has the sign of `sheet`, from the map's quadratic; false for
-  // none.
-  bool BilinearRootOnSheet(const Fundal::T_POINT2D& world, double sheet, Fundal::T_POINT2D& out) const;
   // Applies `move` to both points of every pair (models 0, 1, 3: first with `a`, second with `b`;
   // model 2: both with `a`), each side only when its argument is given.
   template <class Move>

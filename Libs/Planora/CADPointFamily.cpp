@@ -12,16 +12,6 @@ namespace Planora {
 
 using Fundal::T_POINT2D;
 
-void TMovePoint::operator()(T_POINT2D& p) const {
-  p.x += delta.x;
-  p.y += delta.y;
-}
-
-void TScalePoint::operator()(T_POINT2D& p) const {
-  p.x = base.x + (p.x - base.x) * factor.x;
-  p.y = base.y + (p.y - base.y) * factor.y;
-}
-
 TRotatePoint::TRotatePoint(const T_POINT2D& centre, double angleRad) : centre_(centre) {
   const Toolra::TCosSin cs = Toolra::CosSinOf(angleRad);
   cos_ = cs.cos;

@@ -13,17 +13,23 @@ namespace Planora {
 
 class ICADEntityHatch;
 
-// p += delta.
+// p += delta. Inline, as TRotatePoint: called for every vertex of an edit in place.
 struct TMovePoint {
   Fundal::T_POINT2D delta;
-  void operator()(Fundal::T_POINT2D& p) const;
+  void operator()(Fundal::T_POINT2D& p) const {
+    p.x += delta.x;
+    p.y += delta.y;
+  }
 };
 
 // p = base + (p - base) * factor, x and y apart.
 struct TScalePoint {
   Fundal::T_POINT2D base;
   Fundal::T_POINT2D factor;
-  void operator()(Fundal::T_POINT2D& p) const;
+  void operator()(Fundal::T_POINT2D& p) const {
+    p.x = base.x + (p.x - base.x) * factor.x;
+    p.y = base.y + (p.y - base.y) * factor.y;
+  }
 };
 
 // Counter-clockwise about `centre`; cos and sin are taken once.

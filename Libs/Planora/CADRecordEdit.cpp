@@ -28,16 +28,17 @@ template <class Map>
 int32_t MapPolylineRecord(ICADDrawingImp& drawing, CADEntityDataHdr& record, const Map& map) {
   if (!MapsInPlace(record)) return Fundal::kNo;
   auto& polyline = reinterpret_cast<CADEntityData_Polyline&>(record);
-  const Trigal::T_BBOX3D box = MapVertices<CADPolylineSeq>(polyline, map);
-  // The entity's change sequence: marked modified (through its owner, the drawing), then the box and
-  // its notice.
+  RecordPointsChanged(drawing, record, MapVertices<CADPolylineSeq>(polyline, map));
+  return Fundal::kOk;
+}
+
+void RecordPointsChanged(ICADDrawingImp& drawing, CADEntityDataHdr& record, const Trigal::T_BBOX3D& box) {
   if (record.EntityIntf != nullptr)
     record.EntityIntf->SetModified(1);
   else
     drawing.SetModified(1);
   record.BBox = box;
   drawing.RecordBBoxChanged(&record);
-  return Fundal::kOk;
 }
 
 template int32_t MapPolylineRecord(ICADDrawingImp&, CADEntityDataHdr&, const TMovePoint&);

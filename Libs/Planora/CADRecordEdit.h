@@ -6,6 +6,10 @@
 
 #include <cstdint>
 
+namespace Trigal {
+struct T_BBOX3D;
+}
+
 namespace Planora {
 
 class ICADDrawing;
@@ -24,5 +28,10 @@ bool MapsInPlace(const CADEntityDataHdr& record);
 // entity, which answers as it does).
 template <class Map>
 int32_t MapPolylineRecord(ICADDrawingImp& drawing, CADEntityDataHdr& record, const Map& map);
+
+// After the points of a record of `drawing` changed in place (a walk of its own over MapVertices,
+// CADVertexMap.h, takes the new box): the change sequence its entity makes, marked modified (through its
+// owner, the drawing), then `box` as its box and the drawing's notice of it.
+void RecordPointsChanged(ICADDrawingImp& drawing, CADEntityDataHdr& record, const Trigal::T_BBOX3D& box);
 
 } // namespace Planora

@@ -964,6 +964,7 @@ int32_t ICADDrawingImp::RecalcBBox() {
 
 void ICADDrawingImp::RecordBBoxChanged(CADEntityDataHdr* record) {
   bboxValid_ = false;
+  if ((record->Flags & kCADFlagSelected) != 0) selection_.Widen(record->BBox);
   boxIndex_.Update(record);
 }
 

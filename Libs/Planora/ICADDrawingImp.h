@@ -117,6 +117,9 @@ public:
   void RefileRecordBox(CADEntityDataHdr* record) { boxIndex_.Update(record); }
 
   // -- Reading the selection without entity objects --------------------------------------------
+  // Where the selected records have reached since the selection was last emptied (TCADSelection::TReach):
+  // a box that holds every selected record's box, for an edit that judges its result before it walks.
+  const TCADSelection::TReach& SelectionReach() const { return selection_.Reach(); }
   // Calls visit(record) for each selected record, oldest first, until it answers false: what
   // EnumSelectedEntities walks, for a reader of the headers that needs no interface object per
   // entity (a walk over 10^6 selected entities would make and free as many). The records must not

@@ -34,6 +34,7 @@ void TCADSelection::Forget() {
   first_ = last_ = cursor_ = nullptr;
   cursorIndex_ = 0;
   tracked_ = true;
+  reach_ = {};
 }
 
 void TCADSelection::ClearAll() {

@@ -31,6 +31,10 @@ namespace VantorLib {
 
 // Room for the project file's name with its terminator: every path the system takes.
 inline constexpr uint32_t kPrjFileNameRoom = PATH_MAX;
+// SaveToFile wrote the file whole but without records holding a number a project file cannot hold (not
+// finite, or past 1E15), which the implementation names (IVantorProjectImp::TakeSaveOmissions); the
+// project stays modified.
+inline constexpr int32_t kPrjSavedLeavingOut = 3;
 
 class IVantorSrcImage;
 
@@ -79,7 +83,8 @@ class IVantorProject : public virtual Fundal::IStdDataInterface {
   virtual int32_t SaveToFile(const char* path, uint32_t headerValue) = 0;
   // A name of kPrjFileNameRoom bytes or more (more than the system takes) answers kInvalidArg before
   // anything is read, written or cleared; a save never replaces a file the user may not write
-  // (kFailed, the file as it was). The project keeps the name whole.
+  // (kFailed, the file as it was), and answers kPrjSavedLeavingOut for a file written without records
+  // it cannot hold. The project keeps the name whole.
   // `buffer` (kPrjFileNameRoom bytes suffice) receives the project file's name (empty until a load or
   // save), `length` its length in bytes; each if given. Both null: kInvalidArg.
   virtual int32_t GetFileName(char* buffer, uint32_t* length) = 0;

@@ -366,8 +366,12 @@ int32_t IVantorProjectImp::SaveToFile(const char* path, uint32_t headerValue) {
   saver->SetProject(this);
   if (const int32_t answer = saver->SetFileName(path); answer != kOk) return answer;
   const VantorPrjSaveParms parms{sizeof parms, headerValue, 0, VPRJ_BADIMGID, VPRJ_BADIMGID, nullptr};
-  if (const int32_t answer = saver->Save(&parms); answer != kOk) return answer;
+  const int32_t saved = saver->Save(&parms);
+  saveOmissions_ = saver->TakeOmissions();
+  if (saved != kOk) return saved;
   if (const int32_t answer = KeepFileName(fileName_, path); answer != kOk) return answer;
+  // The file lacks what was left out: the project keeps its changes until a save takes them whole.
+  if (!saveOmissions_.empty()) return kPrjSavedLeavingOut;
   return SetModified(0);
 }
 

@@ -103,6 +103,16 @@ class IVantorProjectImp : public virtual IVantorProject, public virtual Fundal::
   // What the loads since the last call left out, in file order; the list is emptied (also by
   // ClearProject).
   std::vector<TLoadOmission> TakeLoadOmissions() { return std::exchange(loadOmissions_, {}); }
+  // A record the last save left out of the file (SaveToFile answered kPrjSavedLeavingOut): one holding a
+  // number the file cannot hold (UsableRecord, UsableVectorFields, UsableVertex), which the model keeps.
+  // `first` is a vector's first vertex's world point as stored (0, 0 without one), a record's first image
+  // point; `layer` a vector's layer index.
+  struct TSaveOmission : TLoadOmission {
+    uint32_t layer;
+    Fundal::T_POINT2D first;
+  };
+  // What the last save left out, in file order; the list is emptied.
+  std::vector<TSaveOmission> TakeSaveOmissions() { return std::exchange(saveOmissions_, {}); }
   uint32_t NextSrcImageID() const { return nextSrcImageId_; }
   uint32_t NextCmpImageID() const { return nextCmpImageId_; }
   // The reader restores the counters.
@@ -190,6 +200,7 @@ class IVantorProjectImp : public virtual IVantorProject, public virtual Fundal::
   Pixora::IImgIOExpert* expert_;
   std::vector<TKeptThumbnail> keptThumbnails_;
   std::vector<TLoadOmission> loadOmissions_;
+  std::vector<TSaveOmission> saveOmissions_;
   uint32_t nextSrcImageId_ = 1;
   uint32_t nextCmpImageId_ = 1;
   std::string fileName_;

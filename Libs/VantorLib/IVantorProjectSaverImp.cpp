@@ -145,10 +145,51 @@ uint32_t CountOf(Contara::IRecList* list) {
 // A list longer than the reader takes is not written: the project would save but never open again.
 int32_t CheckCount(uint64_t count, uint32_t most) { return count <= most ? kOk : kFailed; }
 
+using TSaveOmission = IVantorProjectImp::TSaveOmission;
+
+// Where a record left out of the file lies: a vanishing line's or a measure's first end, a control
+// point's photo point.
+Fundal::T_POINT2D FirstPointOf(const VantorSrcCadente& line) { return line.p1; }
+Fundal::T_POINT2D FirstPointOf(const VantorSrcGCPoint& point) { return point.photoPt; }
+Fundal::T_POINT2D FirstPointOf(const VantorRctfdGCPoint& point) { return point.photoPt; }
+Fundal::T_POINT2D FirstPointOf(const VantorRctfdMeasure& measure) { return measure.p1; }
+
+// The note of a record of image (srcId, cmpId) left out of the file as `part`.
+template <class Record>
+TSaveOmission OmissionOf(const Record& record, uint32_t srcId, uint32_t cmpId, uint32_t part) {
+  TSaveOmission omission{};
+  omission.srcImageId = srcId;
+  omission.cmpImageId = cmpId;
+  omission.part = part;
+  std::memcpy(omission.code, record.code, sizeof omission.code);
+  omission.code[sizeof omission.code - 1] = '\0';
+  omission.first = FirstPointOf(record);
+  return omission;
+}
+
+TSaveOmission OmissionOf(const VS_VANTORVECTOR& vector, uint32_t srcId, uint32_t cmpId) {
+  TSaveOmission omission{};
+  omission.srcImageId = srcId;
+  omission.cmpImageId = cmpId;
+  omission.part = IVantorProjectImp::kOmittedVector;
+  std::memcpy(omission.code, vector.code, sizeof omission.code);
+  omission.code[sizeof omission.code - 1] = '\0';
+  omission.vectorKind = vector.kind.kind;
+  omission.vectorSubKind = vector.kind.subKind;
+  omission.layer = vector.layer;
+  void* first = nullptr;
+  if (vector.vertices != nullptr && vector.vertices->GetData(0, &first) == kOk && first != nullptr) {
+    const auto& vertex = *static_cast<const VS_VANTORVECTORVERTEX*>(first);
+    omission.first = {vertex.world.x, vertex.world.y};
+  }
+  return omission;
+}
+
 class TPrjWriter {
  public:
-  TPrjWriter(IVantorProjectImp& project, const VantorPrjSaveParms& parms, TPrjOut& out)
-      : project_(project), parms_(parms), out_(out) {}
+  TPrjWriter(IVantorProjectImp& project, const VantorPrjSaveParms& parms, TPrjOut& out,
+             std::vector<TSaveOmission>& omissions)
+      : project_(project), parms_(parms), out_(out), omissions_(omissions) {}
 
   int32_t Write() {
     using Step = int32_t (TPrjWriter::*)();
@@ -259,10 +300,12 @@ class TPrjWriter {
   }
 
   // A list chunk with a header of `headerWords` u32 and count fixed-size elements; put(bytes, element)
-  // writes one element's record. A record with a number the reader would leave out is not written.
+  // writes one element's record. A record with a number the reader would leave out is not written, and
+  // noted as that `part` of image (srcId, cmpId).
   template <class Record, class Put>
   int32_t WriteList(uint32_t tag, uint32_t version, uint32_t elementTag, uint32_t elementSize, uint32_t most,
-                    Contara::IPtrList* list, std::initializer_list<uint32_t> head, Put&& put) {
+                    Contara::IPtrList* list, std::initializer_list<uint32_t> head, Put&& put, uint32_t srcId,
+                    uint32_t cmpId, uint32_t part) {
     uint32_t count = 0;
     ForEachRecord<Record>(list, [&](const Record& record) { return count += UsableRecord(record) ? 1 : 0, kOk; });
     if (const int32_t answer = CheckCount(count, most); answer != kOk) return answer;
@@ -272,7 +315,7 @@ class TPrjWriter {
     for (const uint32_t word : head) io.U32(word);
     io.U32(count);
     ForEachRecord<Record>(list, [&](Record& record) {
-      if (!UsableRecord(record)) return kOk;
+      if (!UsableRecord(record)) return omissions_.push_back(OmissionOf(record, srcId, cmpId, part)), kOk;
       uint8_t* at = elementTag != 0 ? Block(elementTag, kVersion1, elementSize) : out_.Grow(elementSize);
       put(at, record);
       return kOk;
@@ -284,7 +327,8 @@ class TPrjWriter {
     return ForSrc([&](VS_SRCIMAGE& image) {
       if (CountOf(image.cadenti) == 0) return kOk;
       return WriteList<VantorSrcCadente>(kTagCadenti, kVersion2, 0, kCadenteSize, kMaxCadenti, image.cadenti,
-                                         {image.image.id, image.nextCadenteId}, &PutCadente);
+                                         {image.image.id, image.nextCadenteId}, &PutCadente, image.image.id,
+                                         kNoCmpImage, IVantorProjectImp::kOmittedVanishingLine);
     });
   }
 
@@ -292,7 +336,8 @@ class TPrjWriter {
     return ForSrc([&](VS_SRCIMAGE& image) {
       if (CountOf(image.gcPoints) == 0) return kOk;
       return WriteList<VantorSrcGCPoint>(kTagSrcPoints, kVersion1, kTagSrcPoint, kSrcPointSize, kMaxPoints,
-                                         image.gcPoints, {image.image.id, image.nextGCPointId}, &PutSrcPoint);
+                                         image.gcPoints, {image.image.id, image.nextGCPointId}, &PutSrcPoint,
+                                         image.image.id, kNoCmpImage, IVantorProjectImp::kOmittedControlPoint);
     });
   }
 
@@ -331,27 +376,30 @@ class TPrjWriter {
   template <class Record>
   int32_t WriteRctfdLists(uint32_t tag, uint32_t elementTag, uint32_t size, uint32_t most,
                           Contara::IPtrList* VS_CMPIMAGE::*list, uint32_t VS_CMPIMAGE::*next,
-                          void (*put)(uint8_t*, const Record&)) {
+                          void (*put)(uint8_t*, const Record&), uint32_t part) {
     return ForRectified([&](VS_CMPIMAGE& image) {
       if (CountOf(image.*list) == 0) return kOk;
       return WriteList<Record>(tag, kVersion1, elementTag, size, most, image.*list,
-                               {image.srcImageId, image.image.id, image.*next}, put);
+                               {image.srcImageId, image.image.id, image.*next}, put, image.srcImageId,
+                               image.image.id, part);
     });
   }
   int32_t WriteCmpGCPointLists() {
     return WriteRctfdLists<VantorRctfdGCPoint>(kTagRctfdPoints, kTagRctfdPoint, kRctfdPointSize, kMaxPoints,
                                                &VS_CMPIMAGE::gcPoints, &VS_CMPIMAGE::nextGCPointId,
-                                               &PutRctfdPoint);
+                                               &PutRctfdPoint, IVantorProjectImp::kOmittedControlPoint);
   }
   int32_t WriteCmpKnownMeasureLists() {
     return WriteRctfdLists<VantorRctfdMeasure>(kTagKnownMeasures, kTagKnownMeasure, kKnownMeasureSize,
                                                kMaxKnownMeasures, &VS_CMPIMAGE::knownMeasures,
-                                               &VS_CMPIMAGE::nextKnownMeasureId, &PutMeasure);
+                                               &VS_CMPIMAGE::nextKnownMeasureId, &PutMeasure,
+                                               IVantorProjectImp::kOmittedKnownMeasure);
   }
   int32_t WriteCmpComputedMeasureLists() {
     return WriteRctfdLists<VantorRctfdMeasure>(
         kTagComputedMeasures, kTagComputedMeasure, kComputedMeasureSize, kMaxComputedMeasures,
-        &VS_CMPIMAGE::computedMeasures, &VS_CMPIMAGE::nextComputedMeasureId, &PutMeasure);
+        &VS_CMPIMAGE::computedMeasures, &VS_CMPIMAGE::nextComputedMeasureId, &PutMeasure,
+        IVantorProjectImp::kOmittedComputedMeasure);
   }
 
   int32_t WriteCmpRotoTrans() {
@@ -471,7 +519,7 @@ class TPrjWriter {
 
   // The layer table and, when there are vectors, the vector list of one image. Each vector's numbers
   // are judged as its element is written, in the one walk over its vertices: one that fails is taken
-  // back, and the count is set once the list is written.
+  // back and noted, and the count is set once the list is written.
   int32_t WriteVectors(const VS_IMAGEBASE& image, uint32_t srcId, uint32_t cmpId) {
     if (image.vectors == nullptr) return kOk;
     if (const int32_t answer = WriteLayerTable(*image.vectors, srcId, cmpId); answer != kOk) return answer;
@@ -486,7 +534,10 @@ class TPrjWriter {
       if (answer != kOk) return;
       answer = WriteVector(vector);
       if (answer == kOk) ++count;
-      if (answer == kNo) answer = kOk;
+      if (answer == kNo) {
+        omissions_.push_back(OmissionOf(vector, srcId, cmpId));
+        answer = kOk;
+      }
     });
     if (answer != kOk) return answer;
     if (const int32_t checked = CheckCount(count, kMaxVectors); checked != kOk) return checked;
@@ -566,6 +617,7 @@ class TPrjWriter {
   IVantorProjectImp& project_;
   const VantorPrjSaveParms& parms_;
   TPrjOut& out_;
+  std::vector<TSaveOmission>& omissions_;
 };
 
 // The selection names images the project has.
@@ -580,11 +632,11 @@ int32_t CheckSelection(IVantorProjectImp& project, const VantorPrjSaveParms& par
   return kOk;
 }
 
-int32_t WriteProject(IVantorProjectImp& project, const VantorPrjSaveParms& parms,
-                     Streamel::IFIOOStream& stream, uint64_t start) {
+int32_t WriteProject(IVantorProjectImp& project, const VantorPrjSaveParms& parms, Streamel::IFIOOStream& stream,
+                     uint64_t start, std::vector<TSaveOmission>& omissions) {
   try {
     TPrjOut out(stream, start);
-    TPrjWriter writer(project, parms, out);
+    TPrjWriter writer(project, parms, out, omissions);
     return writer.Write();
   } catch (const std::bad_alloc&) {
     return kOutOfMemory;
@@ -601,6 +653,7 @@ void* IVantorProjectSaverImp::CastTo(Fundal::ClassIdRef classId) {
 }
 
 int32_t IVantorProjectSaverImp::Save(const VantorPrjSaveParms* parms) {
+  omissions_.clear();
   if (Project() == nullptr || parms == nullptr || parms->size < sizeof *parms) return kInvalidArg;
   if (const int32_t answer = CheckSelection(*Project(), *parms); answer != kOk) return answer;
   if ((parms->flags & kPrjSaveAppend) != 0) {
@@ -608,7 +661,7 @@ int32_t IVantorProjectSaverImp::Save(const VantorPrjSaveParms* parms) {
     uint32_t end = 0;
     if (const int32_t answer = parms->stream->GetSize(&end); answer != kOk) return answer;
     if (const int32_t answer = parms->stream->SeekAbs(end); answer != kOk) return answer;
-    return WriteProject(*Project(), *parms, *parms->stream, end);
+    return WriteProject(*Project(), *parms, *parms->stream, end, omissions_);
   }
   Fundal::TOwnedPtr<Streamel::IFIOOStreamImp> stream;
   {
@@ -619,7 +672,7 @@ int32_t IVantorProjectSaverImp::Save(const VantorPrjSaveParms* parms) {
   if (const int32_t answer = stream->SetFileName(FileName()); answer != kOk) return answer;
   if (const int32_t answer = stream->Open(Streamel::kFIOOpenReplacing); answer != kOk) return answer;
   // Freed without Close, the stream leaves the named file as it was.
-  if (const int32_t answer = WriteProject(*Project(), *parms, *stream, 0); answer != kOk) return answer;
+  if (const int32_t answer = WriteProject(*Project(), *parms, *stream, 0, omissions_); answer != kOk) return answer;
   return stream->Close();
 }
 

@@ -118,6 +118,11 @@ Node* IVantorVectorsImp::LiveNode(VantorVectorRuntimeID_Dymmy id) const {
   return id != kNoVectorRuntimeID && liveNodes_.Contains(node) ? const_cast<Node*>(node) : nullptr;
 }
 
+VS_VANTORVECTOR* IVantorVectorsImp::LiveRecord(VantorVectorRuntimeID_Dymmy id) const {
+  Node* node = LiveNode(id);
+  return node != nullptr ? &RecordAt(node) : nullptr;
+}
+
 template <class Visit>
 Node* IVantorVectorsImp::Walk(Node* from, uint32_t index, Visit&& visit) const {
   if (records_ == nullptr) return nullptr;

@@ -14,10 +14,8 @@
 #include "VantorLib/VantorVectorRecords.h"
 
 #include <cstdint>
-#include <functional>
 #include <span>
 #include <string_view>
-#include <type_traits>
 
 namespace Contara {
 class TNodeRegion;
@@ -124,26 +122,12 @@ class IVantorVectorsImp : public IVantorVectors, public virtual Fundal::IStdData
   // changes it, with no interface object made: for walks over many vectors. Not live: kInvalidArg, as
   // GetVectorByRuntimeID; else what ApplyGeometricFx answers.
   int32_t ApplyGeometricFxByRuntimeID(VantorVectorRuntimeID_Dymmy id, const VantorVectorGFx* fx);
-  // The vector of a live runtime identifier with `edit`(image, world) run on every vertex's image point
-  // and world point in place, in one walk, as reading, changing and writing back each vertex through
-  // its interface would leave it, with no interface object made; the vector is marked modified. Not
-  // live: kInvalidArg.
-  template <class Edit>
-  int32_t EditVerticesByRuntimeID(VantorVectorRuntimeID_Dymmy id, Edit&& edit) {
-    Node* node = LiveNode(id);
-    if (node == nullptr) return Fundal::kInvalidArg;
-    VS_VANTORVECTOR& record = RecordAt(node);
-    // The list's own walk (as ForEachVertex): one call into it a vector, the edit inlined in its callback.
-    if (record.vertices != nullptr)
-      record.vertices->ForEach(
-          [](void* item, void* user, Contara::TRecListNodeType_Dummy*) -> int32_t {
-            auto& v = *static_cast<VS_VANTORVECTORVERTEX*>(item);
-            (*static_cast<std::remove_reference_t<Edit>*>(user))(v.image, v.world);
-            return 1;
-          },
-          const_cast<void*>(static_cast<const void*>(&edit)));
-    return MarkEdited(record);
-  }
+  // The record of a live runtime identifier, else null (as GetVectorByRuntimeID refuses it): for the walks
+  // over many vectors that change their vertices in place (ForEachVertex, VectorVertices.h) with no
+  // interface object made, and mark what they changed once they are done.
+  VS_VANTORVECTOR* LiveRecord(VantorVectorRuntimeID_Dymmy id) const;
+  // The record marked modified as its vector marks itself (which reaches the collection).
+  int32_t MarkEdited(VS_VANTORVECTOR& record);
 
   // Clears `record` and sets it up for `kind` with the defaults and its own lists (the vertex list cut
   // from `region` when one is given). kOutOfMemory with nothing left to free.
@@ -160,8 +144,6 @@ class IVantorVectorsImp : public IVantorVectors, public virtual Fundal::IStdData
   static void VectorsListClearProc(void* record, Node* node, void* user);
   // The list's record at `node`.
   VS_VANTORVECTOR& RecordAt(Node* node) const;
-  // The record marked modified as its vector marks itself (which reaches the collection).
-  int32_t MarkEdited(VS_VANTORVECTOR& record);
   // `fx` (checked) on one record, which is marked as its vector marks itself.
   int32_t ApplyFxTo(VS_VANTORVECTOR& record, const VantorVectorGFx& fx);
   // A record at the end, its node live and its runtime identifier set: zero-filled, or with its bytes

@@ -1,8 +1,8 @@
 #include "VantorLib/VantorUsableNumbers.h"
 
+#include "VantorLib/FigurePoints.h"
 #include "VantorLib/VantorModelRecords.h"
 #include "VantorLib/VantorProjectRecords.h"
-#include "VantorLib/VantorRotoTransJudge.h"
 #include "VantorLib/VantorVectorRecords.h"
 
 #include <algorithm>
@@ -23,11 +23,6 @@ bool AllUsable(std::initializer_list<double> values) {
 bool UsablePoint(const Fundal::T_POINT3D& point) { return AllUsable({point.x, point.y, point.z}); }
 
 }  // namespace
-
-// A NaN fails the comparison, so the one test takes both faults.
-bool UsableNumber(double value) { return std::fabs(value) <= kMaxWorldCoordinate; }
-
-bool UsablePoint(const Fundal::T_POINT2D& point) { return AllUsable({point.x, point.y}); }
 
 bool UsableRecord(const VantorSrcCadente& cadente) {
   return UsablePoint(cadente.p1) && UsablePoint(cadente.p2) &&
@@ -50,6 +45,14 @@ bool UsableVectorFields(const VS_VANTORVECTOR& vector) {
 }
 
 bool UsableVertex(const VS_VANTORVECTORVERTEX& vertex) { return UsablePoint(vertex.image) && UsablePoint(vertex.world); }
+
+bool UsableFigure(int32_t kind, std::span<const VS_VANTORVECTORVERTEX> vertices) {
+  // The heights too, as the writer judges a vertex.
+  bool usable = std::all_of(vertices.begin(), vertices.end(),
+                            [](const VS_VANTORVECTORVERTEX& v) { return UsableNumber(v.world.z); });
+  ForEachFigurePoint(kind, vertices, [&usable](const Fundal::T_POINT2D& p) { usable = usable && UsablePoint(p); });
+  return usable;
+}
 
 bool UsableImageNumbers(const VS_IMAGEBASE& image, const Fundal::T_POINT2D& opticalAxis) {
   return UsablePoint(opticalAxis) && AllUsable({image.info.focalDist, image.info.objDist});

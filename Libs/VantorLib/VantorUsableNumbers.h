@@ -5,6 +5,11 @@
 #pragma once
 
 #include "Fundal/FundalTypes.h"
+#include "VantorLib/VantorRotoTransJudge.h"
+
+#include <cmath>
+#include <cstdint>
+#include <span>
 
 namespace VantorLib {
 
@@ -18,8 +23,10 @@ struct VantorRctfdMeasure;
 struct VantorSrcCadente;
 struct VantorSrcGCPoint;
 
-bool UsableNumber(double value);
-bool UsablePoint(const Fundal::T_POINT2D& point);
+// Inline: the walks of edits over many vertices judge every point. A NaN fails the comparison, so the one
+// test takes both faults.
+inline bool UsableNumber(double value) { return std::fabs(value) <= kMaxWorldCoordinate; }
+inline bool UsablePoint(const Fundal::T_POINT2D& point) { return UsableNumber(point.x) && UsableNumber(point.y); }
 bool UsableRecord(const VantorSrcCadente& cadente);
 bool UsableRecord(const VantorSrcGCPoint& point);
 bool UsableRecord(const VantorRctfdGCPoint& point);
@@ -29,6 +36,11 @@ bool UsableRecord(const VantorRctfdMeasure& measure);
 // writer judge the vertices in the walk that reads or writes them.
 bool UsableVectorFields(const VS_VANTORVECTOR& vector);
 bool UsableVertex(const VS_VANTORVECTORVERTEX& vertex);
+// Whether a figure of vector kind `kind` with these vertices is one a project holds and a window draws:
+// every vertex usable (UsableVertex) and every point ForEachFigurePoint (FigurePoints.h) visits, its
+// circles' reach too.
+// The judgement of an edit's result and of a figure a tool makes, before either is applied.
+bool UsableFigure(int32_t kind, std::span<const VS_VANTORVECTORVERTEX> vertices);
 
 // An image's own numbers besides a rectified image's orientation: its optical axis and the focal and
 // object distances of its information. Restore gives each one that fails its "not given" value

@@ -22,12 +22,19 @@ std::vector<T_POINT2D> EditPolylinePoints(uint32_t i) {
 
 T_POINT2D EditWorldOf(const T_POINT2D& image) { return {3000 - 0.02 * image.y, 7000 + 0.02 * image.x}; }
 
-bool TEditScene::ImageOf(const T_POINT2D& world, T_POINT2D& image) {
-  image = {(world.y - 7000) / 0.02, (3000 - world.x) / 0.02};
-  return true;
+T_POINT2D ExactWorldOf(TEditMap map, const T_POINT2D& p) {
+  switch (map) {
+  case TEditMap::None: return p;
+  case TEditMap::Similarity: return EditWorldOf(p);
+  case TEditMap::Affine: return {5e5 + 0.02 * p.x + 0.004 * p.y, 5e6 - 0.003 * p.x + 0.031 * p.y};
+  case TEditMap::Bilinear:
+    return {5e5 + 0.02 * p.x + 0.003 * p.y + 2e-7 * p.x * p.y, 5e6 + 0.001 * p.x + 0.025 * p.y - 1.5e-7 * p.x * p.y};
+  }
+  return p;
 }
 
 TEditScene::TEditScene(uint32_t polylines) {
+  UseMap(TEditMap::Similarity);
   const VantorLib::VantorVectorKind kind{VantorLib::kVectorPolyline, 0};
   for (uint32_t i = 0; i < polylines; ++i) {
     VantorLib::IVantorVector* made = nullptr;
@@ -43,6 +50,39 @@ TEditScene::TEditScene(uint32_t polylines) {
     entity->Select(0);
     entity->Release();
   }
+}
+
+void TEditScene::UseMap(TEditMap map) {
+  transform = {};
+  if (map == TEditMap::None) return;
+  constexpr int32_t kModels[] = {0, 0, 1, 3};
+  transform = Fundal::TRefPtr<Pictal::IGfxRotoTransImp>::Adopt(new Pictal::IGfxRotoTransImp());
+  transform->SetOption(0, kModels[static_cast<int>(map)]);
+  for (double x = 0; x <= 4000; x += 1000)
+    for (double y = 0; y <= 3000; y += 1000) {
+      Pictal::GfxRotoTransPoint point{};
+      point.size = sizeof point;
+      point.first = {x, y};
+      point.second = ExactWorldOf(map, {x, y});
+      transform->AddRefPoint(&point, nullptr);
+    }
+  if (transform->Compute() != kOk) std::abort();
+}
+
+T_POINT2D TEditScene::WorldOf(const T_POINT2D& image) {
+  T_POINT2D world = image;
+  if (transform) transform->ApplyRotoTrans(&image, &world);
+  return world;
+}
+
+bool TEditScene::ImageOf(const T_POINT2D& world, T_POINT2D& image) {
+  if (!transform) return image = world, true;
+  return transform->ApplyRotoTransInv(&world, &image) == kOk;
+}
+
+bool TEditScene::PointMap(Pictal::TGfxPointMap& map) {
+  if (!transform) return map = Pictal::TGfxPointMap{}, true;
+  return transform->PointMap(map);
 }
 
 int32_t TEditScene::EditRecord(uint32_t, uint16_t, uint32_t, const Vantor::TSelectionEdit&, bool) {

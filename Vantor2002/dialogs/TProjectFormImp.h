@@ -241,7 +241,8 @@ private:
   // window last read or wrote there: `now` is its stamp, whose time of last write the question names.
   TChangedFileAnswer AskAboutChangedFile(const std::string& file, const TFileStamp& now) const;
   // The project saved to `file`, its progress shown by `progress`; when the save succeeded, the stamp
-  // becomes that of what it wrote.
+  // becomes that of what it wrote. A file written without figures it could not hold counts as saved and
+  // sets leftOut_.
   int32_t SaveAndStamp(const std::string& file, TSaveProjectProgress& progress);
   // On opening: the temporary files that a killed save of the project (or of its backup) left are
   // removed, and the file's stamp taken.
@@ -281,6 +282,7 @@ private:
   std::string saveImgDefExt_;
   // The project file as this window last read or wrote it.
   TFileStamp fileStamp_;
+  bool leftOut_ = false;  // the last save left figures out of the file (SaveAndStamp)
   bool closing_ = false;
 };
 

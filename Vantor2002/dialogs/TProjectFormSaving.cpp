@@ -26,6 +26,7 @@
 #include "dialogs/ProjectFormMessages.h"
 #include "dialogs/ProjectImageWindows.h"
 #include "dialogs/ProjectPaths.h"
+#include "dialogs/SaveOmissions.h"
 #include "dialogs/TProjectFormImp.h"
 #include "dialogs/WriteFailure.h"
 #include "shell/DialogService.h"
@@ -167,7 +168,12 @@ TProjectFormImp::TChangedFileAnswer TProjectFormImp::AskAboutChangedFile(const s
 int32_t TProjectFormImp::SaveAndStamp(const std::string& file, TSaveProjectProgress& progress) {
   Streamel::IFIOOStreamImp::ForgetReplacementDigest();
   progress.Saving(SizeOfFile(file));
-  const int32_t code = SaveProjectFile(*Project(), file);
+  int32_t code = SaveProjectFile(*Project(), file);
+  // Written whole but for what it could not hold, which the box after the save names.
+  if (code == VantorLib::kPrjSavedLeavingOut) {
+    leftOut_ = true;
+    code = Fundal::kOk;
+  }
   if (code == Fundal::kOk) fileStamp_ = StampOfWritten(file);
   return code;
 }
@@ -220,6 +226,7 @@ bool TProjectFormImp::SavePrjNow(bool saveAs) {
       wait.emplace(file);
     }
   }
+  leftOut_ = false;
   int32_t code = SaveAndStamp(file, wait->progress);
   // The copy took the room the save needed: without it the save may fit.
   if (code != Fundal::kOk && backupIsCopy && LastWriteFailure() == TWriteFailure::kDiskFull) {
@@ -237,7 +244,11 @@ bool TProjectFormImp::SavePrjNow(bool saveAs) {
   // A backup that cannot take its place now keeps the earlier one, itself a good file.
   backup.Keep();
   wait.reset();
-  Project()->SetModified(0);
+  if (leftOut_) {
+    ReportSaveOmissions(*Project());
+  } else {
+    Project()->SetModified(0);
+  }
   if (old.empty() || saveAs) {
     UpdateCaption();
     UpdatePrjTVRoot();
@@ -255,7 +266,7 @@ bool TProjectFormImp::SavePrjNow(bool saveAs) {
       Project()->SetModified(1);
       return ShowSaveFailure(file);
     }
-    Project()->SetModified(0);
+    if (!leftOut_) Project()->SetModified(0);
   }
   return true;
 }

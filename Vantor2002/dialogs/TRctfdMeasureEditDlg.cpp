@@ -5,8 +5,10 @@
 #include "Pictal/IGfxRotoTrans.h"
 #include "VantorLib/IVantorRectifiedImage.h"
 #include "VantorLib/VantorText.h"
+#include "VantorLib/VantorUsableNumbers.h"
 #include "dialogs/DlgShared.h"
 #include "imagewindows/SelectionEdits.h"
+#include "shell/AppMessageIds.h"
 #include "shell/AppMessages.h"
 #include "shell/DialogService.h"
 #include "shell/ExceptionBox.h"
@@ -235,6 +237,10 @@ void TRctfdMeasureEditDlg::OkBtnClick() {
   VantorLib::FillField(read.code, sizeof read.code, code);
   if (!ReadEnds(read)) return;
   if (!known_) MeasureEnds(read);
+  if (!EndsWithinLimit(read)) {
+    Refuse(pointEdits_[0], kMsgEditPastLimit, ids_.coordinateHint);
+    return;
+  }
   if (known_) {
     if (read.p1.x == read.p2.x && read.p1.y == read.p2.y) {
       // No length in metres gives a scale to a segment of no pixels.
@@ -276,9 +282,25 @@ bool TRctfdMeasureEditDlg::MeasureEnds(VantorLib::VantorRctfdMeasure& measure) c
   return true;
 }
 
+bool TRctfdMeasureEditDlg::EndsWithinLimit(const VantorLib::VantorRctfdMeasure& measure) const {
+  if (!VantorLib::UsableRecord(measure)) return false;
+  Pictal::IGfxRotoTrans* rotoTrans = nullptr;
+  if (image_ == nullptr || image_->GetRotoTrans(&rotoTrans) != Fundal::kOk || rotoTrans == nullptr) return true;
+  const auto held = Fundal::TRefPtr<Pictal::IGfxRotoTrans>::Adopt(rotoTrans);
+  for (const Fundal::T_POINT2D& end : {measure.p1, measure.p2}) {
+    Fundal::T_POINT2D world{};
+    if (rotoTrans->ApplyRotoTrans(&end, &world) == Fundal::kOk && !VantorLib::UsablePoint(world)) return false;
+  }
+  return true;
+}
+
 void TRctfdMeasureEditDlg::RecalculateLength() {
   VantorLib::VantorRctfdMeasure read = record_;
   if (!ReadEnds(read) || !MeasureEnds(read)) return;
+  if (!EndsWithinLimit(read)) {
+    Refuse(pointEdits_[0], kMsgEditPastLimit, ids_.coordinateHint);
+    return;
+  }
   record_ = read;
   ShowComputedLength();
 }

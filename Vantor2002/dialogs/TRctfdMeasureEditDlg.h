@@ -39,6 +39,10 @@ protected:
   bool MeasureEnds(VantorLib::VantorRctfdMeasure& measure) const;
   // The four end point edits into `measure`; false at the first refused one, its refusal shown.
   bool ReadEnds(VantorLib::VantorRctfdMeasure& measure);
+  // Whether the measure's ends (in pixels and, through the image's georeference, in the world) and its
+  // length are numbers a project holds (VantorUsableNumbers.h): ends typed within the fields' range can
+  // still lie past it in the world.
+  bool EndsWithinLimit(const VantorLib::VantorRctfdMeasure& measure) const;
 
   VantorLib::IVantorRectifiedImage* image_;
   VantorLib::VantorRctfdMeasure& record_;

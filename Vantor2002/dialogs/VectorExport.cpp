@@ -40,13 +40,6 @@ constexpr uint32_t kMsgLeftOutVector = 7051;
 constexpr uint32_t kMsgLeftOutMore = 7052;
 constexpr uint32_t kMsgLeftOutReasonBase = 7052; // + the reason, from kLeftOutNoEntity (1) on
 
-std::string LayerNameOf(VantorLib::IVantorLayers* layers, uint32_t index) {
-  VantorLib::VantorLayerSettings layer{};
-  layer.size = sizeof layer;
-  if (layers == nullptr || layers->GetLayer(index, &layer) != Fundal::kOk) return "?";
-  return std::string(layer.name, strnlen(layer.name, sizeof layer.name));
-}
-
 // The codes of the file types, in the order of kVectExportFilter.
 constexpr TVectExportCodes kVectExportTypes[] = {{VantorLib::kExportArcPlus, VantorLib::FourCharCode("    ")},
                                                  {VantorLib::kExportDXF, VantorLib::FourCharCode("R14_")},
@@ -203,6 +196,13 @@ TExportPixelSize ExportPixelSizeOf(VantorLib::IVantorCmpImage& image, Pixora::II
   const double dx = std::fabs(last.x - first.x);
   const double dy = std::fabs(last.y - first.y);
   return {kPointsPerInch / width * dx * Toolra::kInchesPerMm, kPointsPerInch / height * dy * Toolra::kInchesPerMm};
+}
+
+std::string LayerNameOf(VantorLib::IVantorLayers* layers, uint32_t index) {
+  VantorLib::VantorLayerSettings layer{};
+  layer.size = sizeof layer;
+  if (layers == nullptr || layers->GetLayer(index, &layer) != Fundal::kOk) return "?";
+  return std::string(layer.name, strnlen(layer.name, sizeof layer.name));
 }
 
 std::string LeftOutText(const std::vector<VantorLib::VantorLeftOutVector>& leftOut,

@@ -134,6 +134,9 @@ private:
 // The clock an export's second is measured by: tests give their own; null gives the steady clock back.
 void SetVectExportClock(IClock* clock);
 
+// The name of layer `index` of `layers`; "?" without one.
+std::string LayerNameOf(VantorLib::IVantorLayers* layers, uint32_t index);
+
 // A box names at most this many left-out vectors one by one.
 inline constexpr std::size_t kLeftOutListed = 10;
 

@@ -32,6 +32,8 @@
 #include "VantorLib/IVantorVector.h"
 #include "VantorLib/IVantorVectors.h"
 #include "VantorLib/VantorModelRecords.h"
+#include "VantorLib/VantorUsableNumbers.h"
+#include "VantorLib/VantorVectorRecords.h"
 #include "VantorLib/VantorVectorTypes.h"
 #include "dialogs/TGCPointEditDlg.h"
 #include "dialogs/TRctfdMeasureEditDlg.h"
@@ -363,10 +365,20 @@ int32_t PlanText(TRectifiedImageForm&, const ToolNotificationHdr& hdr, TVectorPl
   return kOk;
 }
 
+// Whether the planned figure is one a project holds (UsableFigure): its points in the image and in the
+// world, a circle's reach, an arc's centre.
+bool PlanWithinLimit(const TVectorPlan& plan) {
+  std::vector<VantorLib::VS_VANTORVECTORVERTEX> vertices;
+  vertices.reserve(plan.vertices.size());
+  for (const VantorVectorVertex& v : plan.vertices) vertices.push_back({v.image, v.world, 0, 0, 0});
+  return VantorLib::UsableFigure(plan.kind, vertices);
+}
+
 template <TPlanner Plan>
 int32_t VectorTool(TRectifiedImageForm& window, const ToolNotificationHdr& hdr) {
   TVectorPlan plan;
   if (const int32_t code = Plan(window, hdr, plan); code != kOk) return code;
+  if (plan.kind != 0 && !PlanWithinLimit(plan)) return Refuse(GetAppMessage(kMsgFigurePastLimit));
   return MakeVector(window, plan);
 }
 
@@ -383,6 +395,7 @@ int32_t ControlPoint(TRectifiedImageForm& window, const ToolNotificationHdr& hdr
   point.photoPt = at.logic;
   point.objPt = {0, 0, SettingFloat(window, kTagDefaultZ)};
   if (window.Transform() != nullptr) point.objPt = at.real;
+  if (!VantorLib::UsableRecord(point)) return Refuse(GetAppMessage(kMsgFigurePastLimit));
   if (!ControlPointPixelAccepted<VantorLib::IVantorRectifiedImage, VantorLib::VantorRctfdGCPoint>(*image, point.photoPt)) return kOk;
   uint32_t index = 0;
   if (const int32_t code = image->AddGCPoint(&point, &index); code != kOk) return code;
@@ -437,6 +450,8 @@ int32_t Measure(TRectifiedImageForm& window, const ToolNotificationHdr& hdr, con
   } else if (!known) {
     measure.length = std::hypot(r.p2.logic.x - r.p1.logic.x, r.p2.logic.y - r.p1.logic.y);
   }
+  if (!VantorLib::UsableRecord(measure) || !VantorLib::UsablePoint(WorldXY(r.p1)) || !VantorLib::UsablePoint(WorldXY(r.p2)))
+    return Refuse(GetAppMessage(kMsgFigurePastLimit));
   uint32_t index = 0;
   if (const int32_t code = (image->*kind.add)(&measure, &index); code != kOk) return code;
   if (known && ShowRctfdKMeasureEditDlg(DialogOwner(), image, measure) != kModalOk) {
@@ -522,6 +537,7 @@ public:
   VantorLib::IVantorVectors* Vectors() override { return vectors_.get(); }
   T_POINT2D WorldOf(const T_POINT2D& image) override { return window_.SpacePointOf(image); }
   bool ImageOf(const T_POINT2D& world, T_POINT2D& image) override { return window_.DrawingPointOf(world, image); }
+  bool PointMap(Pictal::TGfxPointMap& map) override { return window_.PointMap(map); }
 
   bool ShowsRecord(uint16_t kind, uint32_t appId) override {
     return MeasureOf(kind, appId) != nullptr || IsControlPointEntity(kind, appId);
@@ -536,11 +552,43 @@ public:
     return kInvalidArg;
   }
 
+  bool RecordEditUsable(uint32_t id, uint16_t kind, uint32_t appId, const TSelectionEdit& edit) override {
+    VantorLib::IVantorRectifiedImage* image = window_.RectifiedImage();
+    if (image == nullptr) return true;
+    if (IsControlPointEntity(kind, appId)) {
+      const TWorldOf georeference = Georeference();
+      return ControlPointEditUsable<VantorLib::IVantorRectifiedImage, VantorLib::VantorRctfdGCPoint>(
+          *image, id, edit, window_.Transform() != nullptr ? &georeference : nullptr);
+    }
+    const TMeasureKind* measureKind = MeasureOf(kind, appId);
+    uint32_t index = 0;
+    VantorLib::VantorRctfdMeasure measure{};
+    if (measureKind == nullptr || EditedMeasure(*image, *measureKind, id, edit, measure, index) != kOk) return true;
+    return VantorLib::UsableRecord(measure) && VantorLib::UsablePoint(WorldOf(measure.p1)) &&
+           VantorLib::UsablePoint(WorldOf(measure.p2));
+  }
+
 private:
   static const TMeasureKind* MeasureOf(uint16_t kind, uint32_t appId);
 
+  TWorldOf Georeference() {
+    return [this](const T_POINT2D& p) { return window_.SpacePointOf(p); };
+  }
+
+  // The measure `id` after `edit` (a computed one measured again), with its index: kNo when the edit
+  // leaves it; the lookup's failure.
+  int32_t EditedMeasure(VantorLib::IVantorRectifiedImage& image, const TMeasureKind& kind, uint32_t id,
+                        const TSelectionEdit& edit, VantorLib::VantorRctfdMeasure& measure, uint32_t& index) {
+    measure.size = sizeof measure;
+    if (const int32_t code = (image.*kind.indexOf)(id, &index); code != kOk) return code;
+    if (const int32_t code = (image.*kind.get)(index, &measure); code != kOk) return code;
+    if (!edit.ApplyToEnds(measure.p1, measure.p2)) return kNo;
+    if (!kind.known) RecalcComputedMeasure(measure, window_.Transform());
+    return kOk;
+  }
+
   int32_t EditPoint(VantorLib::IVantorRectifiedImage& image, uint32_t id, const TSelectionEdit& edit, bool copy) {
-    const TWorldOf georeference = [this](const T_POINT2D& p) { return window_.SpacePointOf(p); };
+    const TWorldOf georeference = Georeference();
     return EditControlPoint<VantorLib::IVantorRectifiedImage, VantorLib::VantorRctfdGCPoint>(
         image, id, edit, copy, kMsgGCPointPrefix, window_.Transform() != nullptr ? &georeference : nullptr,
         [this](const VantorLib::VantorRctfdGCPoint& point) {
@@ -553,11 +601,8 @@ private:
                       const TSelectionEdit& edit, bool copy) {
     uint32_t index = 0;
     VantorLib::VantorRctfdMeasure measure{};
-    measure.size = sizeof measure;
-    if (const int32_t code = (image.*kind.indexOf)(id, &index); code != kOk) return code;
-    if (const int32_t code = (image.*kind.get)(index, &measure); code != kOk) return code;
-    if (!edit.ApplyToEnds(measure.p1, measure.p2)) return kOk;
-    if (!kind.known) RecalcComputedMeasure(measure, window_.Transform());
+    if (const int32_t code = EditedMeasure(image, kind, id, edit, measure, index); code != kOk)
+      return code == kNo ? kOk : code;
     if (!copy) return (image.*kind.set)(index, &measure);
     measure.id = 0xFFFFFFFF;
     (image.*kind.newCode)(GetAppMessage(kind.prefixMessage).c_str(), measure.code);
@@ -621,26 +666,14 @@ bool TypedInWorld(TRectifiedImageForm& window, const ToolEventCoords& point) {
   return FrameOf(window, point) == TPointFrame::TypedWorld;
 }
 
-// Whether any of the points was typed: a typed value can take figures anywhere, a click only where the
-// view reaches.
-bool AnyTyped(TRectifiedImageForm& window, std::initializer_list<const ToolEventCoords*> points) {
-  return std::any_of(points.begin(), points.end(),
-                     [&](const ToolEventCoords* p) { return FrameOf(window, *p) != TPointFrame::Clicked; });
-}
-
 void SayPastLimit() {
   if (AppCmdIOTarget != nullptr) AppCmdIOTarget->PrintLine(GetAppMessage(kMsgEditPastLimit).c_str());
 }
 
-// `edit` over the selection, unless a typed edit would take a figure past what a project holds: then it
-// is refused with a line naming the limit, and nothing changes. Answers whether it was made.
-bool EditUnlessPastLimit(TRctfdEditSite& site, const TSelectionEdit& edit, bool copy, bool typed) {
-  if (typed && SelectionEditPassesLimit(site, edit)) {
-    SayPastLimit();
-    return false;
-  }
-  EditSelection(site, edit, copy);
-  return true;
+// `edit` over the selection, unless it would take a figure past what a project holds: then it is refused
+// with a line naming the limit, and nothing changes.
+void EditUnlessPastLimit(TRctfdEditSite& site, const TSelectionEdit& edit, bool copy) {
+  if (EditSelection(site, edit, copy) == kEditPastLimit) SayPastLimit();
 }
 
 TSelectionEdit InFrame(TSelectionEdit edit, TRctfdEditSite& site, bool inWorld) {
@@ -650,24 +683,24 @@ TSelectionEdit InFrame(TSelectionEdit edit, TRctfdEditSite& site, bool inWorld) 
 
 // An edit of the selection that its tool's second point completes, made in the frame that point was
 // given in, then the window's refresh; `copy` leaves the selection and edits copies of it.
-int32_t EditByTwoPoints(TRectifiedImageForm& window, const ToolEventCoords& p1, const ToolEventCoords& p2,
+int32_t EditByTwoPoints(TRectifiedImageForm& window, const ToolEventCoords& p2,
                         const TSelectionEdit& edit, bool copy) {
   window.ClearToolPreview();
   TRctfdEditSite site(window);
-  EditUnlessPastLimit(site, InFrame(edit, site, TypedInWorld(window, p2)), copy, AnyTyped(window, {&p1, &p2}));
+  EditUnlessPastLimit(site, InFrame(edit, site, TypedInWorld(window, p2)), copy);
   AfterEdit(window, true);
   return kOk;
 }
 
 int32_t DragSelection(TRectifiedImageForm& window, const ToolNotificationHdr& hdr) {
   const auto& r = As<Penvale::ToolNotifyTwoPoints>(hdr);
-  return EditByTwoPoints(window, r.p1, r.p2, TSelectionEdit::Move(ImageDelta(r.p1, r.p2), WorldDelta(r.p1, r.p2)),
+  return EditByTwoPoints(window, r.p2, TSelectionEdit::Move(ImageDelta(r.p1, r.p2), WorldDelta(r.p1, r.p2)),
                          DragCopies(window.ToolOwner()));
 }
 
 int32_t MirrorSelection(TRectifiedImageForm& window, const ToolNotificationHdr& hdr) {
   const auto& r = As<Penvale::ToolNotifyTwoPoints>(hdr);
-  return EditByTwoPoints(window, r.p1, r.p2,
+  return EditByTwoPoints(window, r.p2,
                          TSelectionEdit::Mirror(ImageOf(r.p1), ImageOf(r.p2), WorldXY(r.p1), WorldXY(r.p2)), false);
 }
 
@@ -676,15 +709,14 @@ int32_t MirrorSelection(TRectifiedImageForm& window, const ToolNotificationHdr& 
 int32_t RotateSelection(TRectifiedImageForm& window, const ToolNotificationHdr& hdr) {
   const auto& r = As<Penvale::ToolNotifyTwoPointsValue>(hdr);
   const double angle = TypedInWorld(window, r.p2) ? DirectionAngle(WorldXY(r.p1), WorldXY(r.p2)) : r.value;
-  return EditByTwoPoints(window, r.p1, r.p2, TSelectionEdit::Rotate(ImageOf(r.p1), WorldXY(r.p1), angle), false);
+  return EditByTwoPoints(window, r.p2, TSelectionEdit::Rotate(ImageOf(r.p1), WorldXY(r.p1), angle), false);
 }
 
 // "_scale" by its factor about the first point, in the frame the factor was given in.
 int32_t ScaleSelection(TRectifiedImageForm& window, const ToolNotificationHdr& hdr) {
   const auto& r = As<Penvale::ToolNotifyTwoPointsValue>(hdr);
   const double factor = ScaleFactor(r.value, r.p1, r.p2, FrameOf(window, r.p2));
-  return EditByTwoPoints(window, r.p1, r.p2, TSelectionEdit::Scale(ImageOf(r.p1), WorldXY(r.p1), factor),
-                         false);
+  return EditByTwoPoints(window, r.p2, TSelectionEdit::Scale(ImageOf(r.p1), WorldXY(r.p1), factor), false);
 }
 
 // The window (points 1 and 2) is a rectangle of the frame its second corner was given in, the
@@ -696,7 +728,7 @@ int32_t StretchSelection(TRectifiedImageForm& window, const ToolNotificationHdr&
                                                         WorldXY(r.p1), WorldXY(r.p2), WorldDelta(r.p3, r.p4)),
                                 site, TypedInWorld(window, r.p4));
   if (TypedInWorld(window, r.p2)) edit.WindowInWorld(MapsOf(site));
-  EditUnlessPastLimit(site, edit, false, AnyTyped(window, {&r.p1, &r.p2, &r.p3, &r.p4}));
+  EditUnlessPastLimit(site, edit, false);
   AfterEdit(window, true);
   return kOk;
 }
@@ -707,15 +739,13 @@ int32_t AlignSelection(TRectifiedImageForm& window, const ToolNotificationHdr& h
   const auto& r = As<Penvale::ToolNotifyFourPoints>(hdr);
   TRctfdEditSite site(window);
   const bool inWorld = TypedInWorld(window, r.p4);
-  const bool typed = AnyTyped(window, {&r.p1, &r.p2, &r.p3, &r.p4});
-  const TSelectionEdit move = InFrame(TSelectionEdit::Move(ImageDelta(r.p1, r.p2), WorldDelta(r.p1, r.p2)), site, inWorld);
-  if (EditUnlessPastLimit(site, move, false, typed)) {
-    const T_POINT2D image[4] = {ImageOf(r.p1), ImageOf(r.p2), ImageOf(r.p3), ImageOf(r.p4)};
-    const T_POINT2D world[4] = {WorldXY(r.p1), WorldXY(r.p2), WorldXY(r.p3), WorldXY(r.p4)};
-    const double angle = inWorld ? AlignAngle(world) : AlignAngle(image);
-    EditUnlessPastLimit(site, InFrame(TSelectionEdit::Rotate(ImageOf(r.p2), WorldXY(r.p2), angle), site, inWorld),
-                        false, typed);
-  }
+  const T_POINT2D image[4] = {ImageOf(r.p1), ImageOf(r.p2), ImageOf(r.p3), ImageOf(r.p4)};
+  const T_POINT2D world[4] = {WorldXY(r.p1), WorldXY(r.p2), WorldXY(r.p3), WorldXY(r.p4)};
+  const double angle = inWorld ? AlignAngle(world) : AlignAngle(image);
+  EditUnlessPastLimit(site,
+                      InFrame(TSelectionEdit::Align(ImageDelta(r.p1, r.p2), WorldDelta(r.p1, r.p2), image[1], world[1], angle),
+                              site, inWorld),
+                      false);
   AfterEdit(window, true);
   return kOk;
 }
@@ -741,11 +771,10 @@ int32_t OffsetSelectionTool(TRectifiedImageForm& window, Gestra::ITool* tool, co
   }
   if (TypedInWorld(window, edit.through ? r.p1 : r.p2)) edit.frame = TSelectionEdit::TFrame::World;
   TRctfdEditSite site(window);
-  if (OffsetPassesLimit(edit)) {
+  if (OffsetSelection(site, edit) == kEditPastLimit) {
     SayPastLimit();
-  } else {
-    if (!edit.through) window.DocumentSettings()->RepFloatValue(kTagOffsetDistance, edit.worldDistance);
-    OffsetSelection(site, edit);
+  } else if (!edit.through && VantorLib::UsableNumber(edit.worldDistance)) {
+    window.DocumentSettings()->RepFloatValue(kTagOffsetDistance, edit.worldDistance);
   }
   AfterEdit(window, false);
   return kOk;

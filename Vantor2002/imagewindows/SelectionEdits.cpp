@@ -5,17 +5,20 @@
 #include <cstddef>
 #include <initializer_list>
 #include <numbers>
+#include <type_traits>
 #include <vector>
 
 #include "Contara/IRecListImp.h"
 #include "Fundal/LittleEndian.h"
 #include "Fundal/OutOfMemory.h"
 #include "Fundal/ResultCodes.h"
+#include "Pictal/GfxPointMap.h"
 #include "Pictal/IGfxRotoTrans.h"
 #include "Planora/CADEntityData.h"
 #include "Planora/CADFigureSize.h"
 #include "Planora/CADPointFamily.h"
 #include "Planora/CADRecordEdit.h"
+#include "Planora/CADVertexMap.h"
 #include "Planora/ICADDrawing.h"
 #include "Planora/ICADDrawingImp.h"
 #include "Planora/ICADEntity.h"
@@ -24,9 +27,11 @@
 #include "VantorLib/IVantorVectorHatchImp.h"
 #include "VantorLib/IVantorVectors.h"
 #include "VantorLib/IVantorVectorsImp.h"
+#include "VantorLib/TVectorEdit.h"
 #include "VantorLib/VantorGeometry.h"
 #include "VantorLib/VantorModelRecords.h"
 #include "VantorLib/VantorUsableNumbers.h"
+#include "VantorLib/VectorVertices.h"
 #include "imagewindows/FigureFrameGrips.h"
 #include "imagewindows/SelectionCommands.h"
 #include "imagewindows/VectorEntities.h"
@@ -47,10 +52,6 @@ constexpr uint32_t kBothFrames = VantorLib::kGFxImage | VantorLib::kGFxWorld;
 
 T_POINT2D Minus(const T_POINT2D& a, const T_POINT2D& b) { return {a.x - b.x, a.y - b.y}; }
 T_POINT2D Midpoint(const T_POINT2D& a, const T_POINT2D& b) { return {(a.x + b.x) / 2, (a.y + b.y) / 2}; }
-
-T_POINT2D Scaled(const T_POINT2D& p, const T_POINT2D& centre, double factor) {
-  return {centre.x + (p.x - centre.x) * factor, centre.y + (p.y - centre.y) * factor};
-}
 
 bool Inside(const T_POINT2D& p, const T_POINT2D& a, const T_POINT2D& b) {
   return p.x >= std::min(a.x, b.x) && p.x <= std::max(a.x, b.x) && p.y >= std::min(a.y, b.y) &&
@@ -92,27 +93,16 @@ TWorldOf WorldMapOf(ISelectionEditSite& site) {
   return [&site](const T_POINT2D& image) { return site.WorldOf(image); };
 }
 
-// A vector's change: the selection edit's (vertex by vertex) or an offset's (its transformation).
-struct TVectorChange {
-  const TSelectionEdit* edit = nullptr;
-  const TOffsetEdit* offset = nullptr;
-  VantorVectorGFx fx{};
-};
+using VantorLib::IVantorVectorsImp;
+using VantorLib::TVertexList;
+using VantorLib::VS_VANTORVECTOR;
+using VantorLib::VS_VANTORVECTORVERTEX;
 
-// The vertices of `vector`, all of them or an empty list with the failing answer.
-int32_t ReadVertices(IVantorVector& vector, std::vector<VantorLib::VantorVectorVertex>& out) {
-  uint32_t count = 0;
-  if (const int32_t code = vector.GetVtxCount(&count); code != kOk) return code;
-  out.assign(count, VantorLib::VantorVectorVertex{sizeof(VantorLib::VantorVectorVertex), {}, {}});
-  for (uint32_t i = 0; i < count; ++i)
-    if (const int32_t code = vector.GetVtx(i, &out[i]); code != kOk) return code;
-  return kOk;
-}
-
-int32_t WriteVertices(IVantorVector& vector, std::vector<VantorLib::VantorVectorVertex>& vertices) {
-  for (uint32_t i = 0; i < vertices.size(); ++i)
-    if (const int32_t code = vector.SetVtx(i, &vertices[i]); code != kOk) return code;
-  return kOk;
+// The collection behind the site's vectors, whose records the edits change in place; null without one.
+IVantorVectorsImp* VectorsImpOf(ISelectionEditSite& site) {
+  VantorLib::IVantorVectors* vectors = site.Vectors();
+  if (vectors == nullptr) return nullptr;
+  return static_cast<IVantorVectorsImp*>(vectors->CastTo(&IVantorVectorsImp::ClassID));
 }
 
 // Whether a stretch reshapes a vector of that kind when `inside` of its vertices lie in the window: a
@@ -123,56 +113,93 @@ bool StretchMoves(int32_t kind, size_t inside, size_t count) {
   return kind != VantorLib::kVectorCircle || inside == count;
 }
 
-// `vector`'s vertices after the selection edit, all or none: a vertex without an image point refuses it.
-int32_t EditVertices(const TSelectionEdit& edit, const TWorldOf& worldOf, IVantorVector& vector) {
-  std::vector<VantorLib::VantorVectorVertex> vertices;
-  if (const int32_t code = Fundal::AnswerOnOutOfMemory(kOutOfMemory, [&] { return ReadVertices(vector, vertices); });
-      code != kOk)
-    return code;
+// What the selection edit makes of a vector's vertices.
+enum class TVertexOutcome : uint8_t { Unchanged, Changed, NoImagePoint };
+
+// `vertices` (a vector's of kind `kind`) after the selection edit, all or none: a world point without an
+// image point leaves the edit unmade.
+TVertexOutcome EditVertexList(const TSelectionEdit& edit, const TWorldOf& worldOf, int32_t kind, TVertexList& vertices) {
   size_t moved = 0;
-  for (VantorLib::VantorVectorVertex& v : vertices) {
-    T_POINT2D world{v.world.x, v.world.y};
-    if (edit.MoveVertex(v.image, world, worldOf)) ++moved;
-    else if (edit.Op() != TSelectionEdit::TOp::Stretch) return kFailed;
-    v.world.x = world.x;
-    v.world.y = world.y;
+  for (VS_VANTORVECTORVERTEX& v : vertices) {
+    T_POINT2D world = VantorLib::WorldXY(v);
+    if (edit.MoveVertex(v.image, world, worldOf)) {
+      ++moved;
+      VantorLib::SetWorldXY(v, world);
+    } else if (edit.Op() != TSelectionEdit::TOp::Stretch) {
+      return TVertexOutcome::NoImagePoint;
+    }
   }
-  if (edit.Op() == TSelectionEdit::TOp::Stretch) {
-    VantorLib::VantorVectorKind kind{};
-    vector.GetKind(&kind);
-    if (moved == 0 || !StretchMoves(kind.kind, moved, vertices.size())) return kOk;
-  }
-  return WriteVertices(vector, vertices);
+  if (moved == 0 || (edit.Op() == TSelectionEdit::TOp::Stretch && !StretchMoves(kind, moved, vertices.size())))
+    return TVertexOutcome::Unchanged;
+  return TVertexOutcome::Changed;
 }
 
-// `vector` changed, its other frame's points then taken through the map (see the top of the header).
-int32_t ChangeVector(ISelectionEditSite& site, const TWorldOf& worldOf, IVantorVector& vector,
-                     const TVectorChange& change) {
-  if (change.edit != nullptr) return EditVertices(*change.edit, worldOf, vector);
-  const bool inWorld = change.offset->frame == TSelectionEdit::TFrame::World;
+// Whether the record's vertices after the edit are a figure a project holds (one the edit leaves is); a
+// world point without an image point is not. Throws std::bad_alloc.
+bool VectorEditUsable(const TSelectionEdit& edit, const TWorldOf& worldOf, const VS_VANTORVECTOR& record) {
+  TVertexList vertices = VantorLib::VerticesOf(record);
+  switch (EditVertexList(edit, worldOf, record.kind.kind, vertices)) {
+  case TVertexOutcome::Unchanged: return true;
+  case TVertexOutcome::Changed: return VantorLib::UsableFigure(record.kind.kind, vertices);
+  case TVertexOutcome::NoImagePoint: break;
+  }
+  return false;
+}
+
+// An offset of a vector record in place, in the frame the offset was given in (see TOffsetEdit): the
+// vector's transformation's answer (kNotImplemented for kinds without an outline), kFailed for a world
+// point without an image point, kOutOfMemory; a failure may leave the record changed.
+int32_t OffsetRecord(const TOffsetEdit& offset, const VantorVectorGFx& fx, const TPointMaps& maps, VS_VANTORVECTOR& record) {
+  const bool inWorld = offset.frame == TSelectionEdit::TFrame::World;
+  const auto worldFromImage = [&maps](VS_VANTORVECTORVERTEX& v) { VantorLib::SetWorldXY(v, maps.worldOf(v.image)); };
   // The world points offset are those of the image points, whatever an older edit left.
-  if (inWorld) UpdateVectorWorldCoords(vector, worldOf);
-  if (const int32_t code = vector.ApplyGeometricFx(&change.fx); code != kOk) return code;
-  if (!inWorld) return UpdateVectorWorldCoords(vector, worldOf);
-  return UpdateVectorImageCoords(vector, [&site](const T_POINT2D& world, T_POINT2D& image) {
-    return site.ImageOf(world, image);
+  if (inWorld) VantorLib::ForEachVertex(record, worldFromImage);
+  VantorLib::TVectorEdit change(record);
+  if (const int32_t code = Fundal::AnswerOnOutOfMemory(kOutOfMemory, [&] { return change.Apply(fx); }); code != kOk)
+    return code;
+  if (!inWorld) {
+    VantorLib::ForEachVertex(record, worldFromImage);
+    return kOk;
+  }
+  return Fundal::AnswerOnOutOfMemory(kOutOfMemory, [&] {
+    TVertexList vertices = VantorLib::VerticesOf(record);
+    for (VS_VANTORVECTORVERTEX& v : vertices)
+      if (!maps.imageOf(VantorLib::WorldXY(v), v.image)) return kFailed;
+    VantorLib::StoreVertices(record, vertices);
+    return kOk;
   });
 }
 
-// A copy of `vector` changed and shown by a new entity; a copy that cannot be changed or shown would
-// be data the window cannot show or select, so it is deleted again.
-void AddChangedCopy(ISelectionEditSite& site, const TWorldOf& worldOf, IVantorVector& vector,
-                    const TVectorChange& change) {
+// Whether the offset copy of `record` would be a figure a project holds; one the offset itself refuses
+// (a kind without an outline) is made by no one and passes.
+bool OffsetCopyUsable(const TOffsetEdit& offset, const VantorVectorGFx& fx, const TPointMaps& maps,
+                      const VS_VANTORVECTOR& record) {
+  VS_VANTORVECTOR copy{};
+  if (IVantorVectorsImp::CloneVectorData(record, &copy) != kOk) return true;  // the copy fails alike
+  const int32_t code = OffsetRecord(offset, fx, maps, copy);
+  const bool usable = code == kOk ? VantorLib::UsableFigure(copy.kind.kind, VantorLib::VerticesOf(copy))
+                                  : code != kFailed;
+  IVantorVectorsImp::Free_VS_VANTORVECTOR(&copy);
+  return usable;
+}
+
+// A copy of the entity's vector added to `vectors`, `change`d (false: deleted again) and shown by a new
+// entity; a copy that cannot be shown would be data the window cannot show or select, so it is deleted
+// again too.
+template <class Change>
+void AddChangedCopy(ISelectionEditSite& site, IVantorVectorsImp& vectors, ICADEntity& entity, Change&& change) {
   IVantorVector* made = nullptr;
-  if (vector.Clone(&made, nullptr) != kOk || made == nullptr) return;
+  VantorLib::VantorVectorRuntimeID_Dymmy id = VantorLib::kNoVectorRuntimeID;
+  if (vectors.MakeVectorCloneByRuntimeID(EntityData0(entity), &made, &id) != kOk || made == nullptr) return;
   const auto copy = TRefPtr<IVantorVector>::Adopt(made);
-  ICADEntity* entity = nullptr;
   // A copied hatch lies off its original's boundaries: it keeps its own paths and follows none.
   if (auto* hatch = Fundal::CastTo<VantorLib::IVantorVectorHatch, VantorLib::IVantorVectorHatchImp>(copy.get()))
     hatch->MakeNonAssociative();
-  if (ChangeVector(site, worldOf, *copy.get(), change) == kOk &&
-      VectorToCADEntity(site.Drawing(), copy.get(), &entity) == kOk) {
-    entity->Release();
+  ICADEntity* shown = nullptr;
+  VS_VANTORVECTOR* record = vectors.LiveRecord(id);
+  if (record != nullptr && change(*record) && VectorToCADEntity(site.Drawing(), copy.get(), &shown) == kOk) {
+    vectors.MarkEdited(*record);
+    shown->Release();
     return;
   }
   DeleteVector(site, *copy.get());
@@ -204,9 +231,32 @@ struct TEditWalk {
   ISelectionEditSite& site;
   const TSelectionEdit& edit;
   bool copy;
+  IVantorVectorsImp* vectors = VectorsImpOf(site);
   // Made once for a walk over many records.
   TWorldOf worldOf = WorldMapOf(site);
 };
+
+// Whether the edit leaves the entity's record or vector one a project holds (nothing changes).
+bool EntityEditUsable(TEditWalk& walk, ICADEntity& entity) {
+  const TEntityKind k = KindOf(entity);
+  if (walk.site.ShowsRecord(k.kind, k.appId))
+    return walk.site.RecordEditUsable(RecordIdOf(entity), k.kind, k.appId, walk.edit);
+  const VS_VANTORVECTOR* record = walk.vectors != nullptr ? walk.vectors->LiveRecord(EntityData0(entity)) : nullptr;
+  if (record == nullptr) return true;  // passed over by the edit
+  return Fundal::AnswerOnOutOfMemory(false, [&] { return VectorEditUsable(walk.edit, walk.worldOf, *record); });
+}
+
+// The vector record's vertices after the edit, stored and marked: false, nothing changed, for an edit
+// that leaves it (or lacks an image point, or memory).
+bool EditVectorRecord(TEditWalk& walk, VS_VANTORVECTOR& record) {
+  return Fundal::AnswerOnOutOfMemory(false, [&] {
+    TVertexList vertices = VantorLib::VerticesOf(record);
+    if (EditVertexList(walk.edit, walk.worldOf, record.kind.kind, vertices) != TVertexOutcome::Changed) return false;
+    VantorLib::StoreVertices(record, vertices);
+    walk.vectors->MarkEdited(record);
+    return true;
+  });
+}
 
 // The project object first, then the entity that shows it.
 void EditEntity(TEditWalk& walk, ICADEntity& entity) {
@@ -217,15 +267,15 @@ void EditEntity(TEditWalk& walk, ICADEntity& entity) {
       MoveEntityPoints(entity, walk.edit);
     return;
   }
-  const TRefPtr<IVantorVector> vector = EntityVector(entity, walk.site.Vectors());
-  if (!vector) return;
-  const TVectorChange change{&walk.edit};
+  if (walk.vectors == nullptr) return;
   if (walk.copy) {
-    AddChangedCopy(walk.site, walk.worldOf, *vector.get(), change);
-  } else if (ChangeVector(walk.site, walk.worldOf, *vector.get(), change) == kOk &&
-             walk.edit.ApplyTo(entity) == kNotImplemented) {
-    RefillEntityPoints(entity, *vector.get());
+    AddChangedCopy(walk.site, *walk.vectors, entity, [&walk](VS_VANTORVECTOR& copy) { return EditVectorRecord(walk, copy); });
+    return;
   }
+  VS_VANTORVECTOR* record = walk.vectors->LiveRecord(EntityData0(entity));
+  if (record == nullptr || !EditVectorRecord(walk, *record) || walk.edit.ApplyTo(entity) != kNotImplemented) return;
+  if (const TRefPtr<IVantorVector> vector = EntityVector(entity, walk.site.Vectors()); vector)
+    RefillEntityPoints(entity, *vector.get());
 }
 
 int32_t EditEntityCB(ICADEntity* entity, void* user) {
@@ -233,30 +283,24 @@ int32_t EditEntityCB(ICADEntity* entity, void* user) {
   return kGoOn;
 }
 
-// EditEntity for a polyline that shows a vector, made on the records in place: no entity object and no
-// vector object per record (a walk over 10^5 selected polylines would make and free as many). False,
-// nothing changed, for a record EditEntity must edit.
-bool EditRecordInPlace(TEditWalk& walk, Planora::ICADDrawingImp& drawing,
-                       VantorLib::IVantorVectorsImp& vectors, Planora::CADEntityDataHdr& record) {
-  if (!Planora::MapsInPlace(record) || walk.site.ShowsRecord(record.Type, record.AppID)) return false;
-  // One walk over the vertices: each image point moved, its world point the map of it.
-  const TSelectionEdit& edit = walk.edit;
-  ISelectionEditSite& site = walk.site;
-  const auto moved = [&edit, &site](T_POINT2D& image, Fundal::T_POINT3D& world) {
-    image = edit.ImageMapped(image);
-    const T_POINT2D xy = site.WorldOf(image);
-    world.x = xy.x;
-    world.y = xy.y;
-  };
-  if (vectors.EditVerticesByRuntimeID(record.AppData[0], moved) == kOk) edit.ApplyToRecord(drawing, record);
-  return true;
+struct TJudgeWalk {
+  TEditWalk& walk;
+  bool usable = true;
+};
+
+int32_t JudgeEntityCB(ICADEntity* entity, void* user) {
+  auto& judge = *static_cast<TJudgeWalk*>(user);
+  if (entity != nullptr) judge.usable = EntityEditUsable(judge.walk, *entity);
+  return judge.usable ? kGoOn : 0;  // one figure past the limit refuses the edit
 }
+
+// -- The edit in place ----------------------------------------------------------------------------------
 
 // Asks early for what the in-place edit of a polyline record would wait for, one miss after another:
 // the walk fetches a record's first line only one record ahead, the polyline's list pointer lies lines
 // further on, and the list object it points to is a miss of its own. The record after the next one and
 // its list pointer's line are asked for now; this record's list object (its pointer asked for so two
-// records ago) now too, so that it comes while this record's vector is edited.
+// records ago) now too, so that it comes while this record's points are edited.
 void PrefetchPolylineParts(const Planora::CADEntityDataHdr& record) {
   using Planora::CADEntityData_Polyline;
   if (const Planora::CADEntityDataHdr* next = record.SelNext; next != nullptr && next->SelNext != nullptr) {
@@ -268,35 +312,216 @@ void PrefetchPolylineParts(const Planora::CADEntityDataHdr& record) {
     Contara::PrefetchListHead(reinterpret_cast<const CADEntityData_Polyline&>(record).Vertices);
 }
 
-// EnumSelectedEntities with EditEntityCB, the records EditRecordInPlace takes edited in place.
-int32_t EditSelectedRecords(TEditWalk& walk, Planora::ICADDrawingImp& drawing,
-                            VantorLib::IVantorVectorsImp& vectors) {
-  int32_t failure = kOk;
-  const int32_t answer = drawing.ForEachSelectedRecord([&](Planora::CADEntityDataHdr& record) {
-    PrefetchPolylineParts(record);
-    if (EditRecordInPlace(walk, drawing, vectors, record)) return true;
-    ICADEntity* entity = nullptr;
-    failure = drawing.GetEntityByID(record.RuntimeID, &entity);
-    if (failure != kOk) return false;
-    EditEntity(walk, *TRefPtr<ICADEntity>::Adopt(entity).get());
+// Whether every point of what the drawing's selection reaches (`reach`, a box of image points) stays within
+// what a project holds after the edit, and has an image point: judged on the box's corners alone, which
+// is exact where each coordinate of the result is affine or bilinear in the pixel (the extremes over a
+// box lie at its corners): in the image's frame under any map (the edit is affine, the map affine or
+// bilinear), in the world's under an affine map. False for what the corners cannot tell (the inverse of
+// a bilinear map), and within a thousandth of a unit's margin of the limit, where rounding could differ
+// from a corner to a point.
+template <class Forward>
+bool ReachWithinLimit(const TSelectionEdit& edit, const Forward& forward, const Pictal::TGfxPointMap& map,
+                      const Trigal::T_BBOX3D& reach) {
+  if (reach.empty) return true;
+  constexpr double kMargin = VantorLib::kMaxWorldCoordinate * (1 - 1e-12);
+  const auto within = [](const T_POINT2D& p) { return std::fabs(p.x) <= kMargin && std::fabs(p.y) <= kMargin; };
+  const T_POINT2D corners[4] = {{reach.min.x, reach.min.y}, {reach.max.x, reach.min.y},
+                                {reach.min.x, reach.max.y}, {reach.max.x, reach.max.y}};
+  const bool inWorld = edit.Frame() == TSelectionEdit::TFrame::World;
+  if (inWorld && map.model == 3) return false;
+  return edit.WithPointOp(edit.Frame(), [&](const auto& op) {
+    T_POINT2D low{HUGE_VAL, HUGE_VAL}, high{-HUGE_VAL, -HUGE_VAL};
+    for (const T_POINT2D& corner : corners) {
+      T_POINT2D image = op(corner), world{};
+      if (inWorld) {
+        world = op(forward(corner));
+        if (!map.Inverse(world, image) || !within(world)) return false;
+      }
+      if (!within(image)) return false;
+      low = {std::min(low.x, image.x), std::min(low.y, image.y)};
+      high = {std::max(high.x, image.x), std::max(high.y, image.y)};
+    }
+    // The world points of the pixels moved in the image: extreme at the corners of their box.
+    if (!inWorld)
+      for (const T_POINT2D& corner : {low, high, T_POINT2D{low.x, high.y}, T_POINT2D{high.x, low.y}})
+        if (!within(forward(corner))) return false;
     return true;
   });
-  return failure != kOk ? failure : answer;
+}
+
+// The selection edit made on the drawing's records in place, in one walk over the selection with no
+// entity object and no vector object a record (a walk over 10^5 selected polylines would make and free as
+// many): a polyline record that shows a vector has the vector's vertices moved and their world points
+// taken, and its own points moved, at one visit. `vertex`(image, world) edits one vertex of a vector;
+// `entityOp`(p) one point of a record (Placed: null, the record takes its vector's new image points, read
+// back vertex by vertex). Every other selected record is left for EditEntity and kept in `others`, which
+// has room for the whole selection: the walk allocates nothing.
+template <bool Placed, class Vertex, class EntityOp>
+void WalkInPlace(TEditWalk& walk, Planora::ICADDrawingImp& drawing, IVantorVectorsImp& vectors, const Vertex& vertex,
+                 const EntityOp& entityOp, std::vector<Planora::CADEntityDataHdr*>& others) {
+  bool edited = false;
+  drawing.ForEachSelectedRecord([&](Planora::CADEntityDataHdr& record) {
+    PrefetchPolylineParts(record);
+    if (!Planora::MapsInPlace(record) || walk.site.ShowsRecord(record.Type, record.AppID)) {
+      others.push_back(&record);
+      return true;
+    }
+    // The entity of a vector that cannot be found is passed over.
+    VS_VANTORVECTOR* vector = vectors.LiveRecord(record.AppData[0]);
+    if (vector == nullptr) return true;
+    // The object pointer lies lines away from what the walk reads: asked for now, it comes while the
+    // vertices are edited.
+    __builtin_prefetch(&vector->object);
+    VantorLib::ForEachVertex(*vector, [&vertex](VS_VANTORVECTORVERTEX& v) { vertex(v.image, v.world); });
+    auto& polyline = reinterpret_cast<Planora::CADEntityData_Polyline&>(record);
+    if constexpr (Placed) {
+      uint32_t k = 0;
+      Planora::RecordPointsChanged(drawing, record, Planora::MapVertices<Planora::CADPolylineSeq>(polyline, [&](T_POINT2D& p) {
+        void* data = nullptr;
+        if (vector->vertices->GetData(k++, &data) == kOk && data != nullptr)
+          p = static_cast<const VS_VANTORVECTORVERTEX*>(data)->image;
+      }));
+    } else {
+      Planora::RecordPointsChanged(drawing, record, Planora::MapVertices<Planora::CADPolylineSeq>(polyline, entityOp));
+    }
+    if (vector->object != nullptr) vectors.MarkEdited(*vector);
+    edited = true;
+    return true;
+  });
+  if (edited) vectors.SetModified(1);
+}
+
+// Whether every selected figure stays within what a project holds after the edit, without changing one:
+// a polyline record that shows a vector by `judge`(image) on each of its vector's image points (the walk
+// in place's own arithmetic), every other record by EntityEditUsable.
+template <class Judge>
+bool SelectionWithinLimit(TEditWalk& walk, Planora::ICADDrawingImp& drawing, IVantorVectorsImp& vectors,
+                          const Judge& judge) {
+  bool within = true;
+  drawing.ForEachSelectedRecord([&](Planora::CADEntityDataHdr& record) {
+    PrefetchPolylineParts(record);
+    if (!Planora::MapsInPlace(record) || walk.site.ShowsRecord(record.Type, record.AppID)) {
+      ICADEntity* entity = nullptr;
+      if (drawing.GetEntityByID(record.RuntimeID, &entity) == kOk && entity != nullptr)
+        within = EntityEditUsable(walk, *TRefPtr<ICADEntity>::Adopt(entity).get());
+      return within;
+    }
+    if (const VS_VANTORVECTOR* vector = vectors.LiveRecord(record.AppData[0]); vector != nullptr)
+      VantorLib::ForEachVertex(*const_cast<VS_VANTORVECTOR*>(vector),
+                               [&](const VS_VANTORVECTORVERTEX& v) { within = within && judge(v.image); });
+    return within;
+  });
+  return within;
+}
+
+// EditSelection in place (WalkInPlace) with the site's map as plain numbers (`map`): in the image's frame
+// the vectors' image points move by the edit and their world points are the map of them, and the
+// records' points move as their entities would move them; in the world's, the world point of each vertex
+// moves by the edit, its pixel is the inverse map of that, and the record takes the pixels. The edit and
+// the map's model are chosen once: no virtual call and no choice a vertex. The edit is judged before the
+// walk: on where the selection reaches (ReachWithinLimit) when the corners of that box can tell and every
+// selected record is a polyline, else on every point of every selected figure (SelectionWithinLimit);
+// kEditPastLimit with nothing changed for an edit past what a project holds. The other records follow
+// through their entities.
+int32_t EditSelectedRecords(TEditWalk& walk, Planora::ICADDrawingImp& drawing, IVantorVectorsImp& vectors,
+                            const Pictal::TGfxPointMap& map) {
+  using VantorLib::UsablePoint;
+  const TSelectionEdit& edit = walk.edit;
+  const Planora::TCADSelection::TReach& reach = drawing.SelectionReach();
+  std::vector<Planora::CADEntityDataHdr*> others;
+  uint32_t selected = 0;
+  drawing.GetSelectedCount(&selected);
+  if (!Fundal::AnswerOnOutOfMemory(false, [&] { return others.reserve(selected), true; })) return kOutOfMemory;
+  const bool byReach = reach.otherKinds == 0 && reach.finite;
+  const int32_t code = Pictal::WithForwardMap(map, [&](const auto& forward) {
+    if (edit.Frame() == TSelectionEdit::TFrame::Image)
+      return edit.WithImageOps([&](const auto& entityOp, const auto& op) {
+        const auto within = [&op, &forward](const T_POINT2D& p) {
+          const T_POINT2D image = op(p);
+          return UsablePoint(image) && UsablePoint(forward(image));
+        };
+        if (!(byReach && ReachWithinLimit(edit, forward, map, reach.box)) &&
+            !SelectionWithinLimit(walk, drawing, vectors, within))
+          return kEditPastLimit;
+        WalkInPlace<false>(walk, drawing, vectors, [&op, &forward](T_POINT2D& image, T_POINT3D& world) {
+          image = op(image);
+          const T_POINT2D xy = forward(image);
+          world.x = xy.x;
+          world.y = xy.y;
+        }, entityOp, others);
+        return kOk;
+      });
+    return edit.WithPointOp(TSelectionEdit::TFrame::World, [&](const auto& op) {
+      // Judged point by point, the pixels the judgement found are kept for the walk: the inverse of a
+      // bilinear map is an iteration, worth making once. The room stays for the next edit (the user
+      // interface's thread alone edits): fresh memory for 10^6 pixels costs as much as the walk.
+      static std::vector<T_POINT2D> pixels;
+      pixels.clear();
+      const bool byCorners = byReach && ReachWithinLimit(edit, forward, map, reach.box);
+      if (!byCorners) {
+        const auto within = [&](const T_POINT2D& p) {
+          const T_POINT2D xy = op(forward(p));
+          T_POINT2D image{};
+          if (!map.Inverse(xy, image)) return false;
+          pixels.push_back(image);
+          return UsablePoint(image) && UsablePoint(xy);
+        };
+        const int32_t judged = Fundal::AnswerOnOutOfMemory(kOutOfMemory, [&] {
+          return SelectionWithinLimit(walk, drawing, vectors, within) ? kOk : kEditPastLimit;
+        });
+        if (judged != kOk) return judged;
+      }
+      auto next = pixels.cbegin();
+      WalkInPlace<true>(walk, drawing, vectors, [&](T_POINT2D& image, T_POINT3D& world) {
+        const T_POINT2D xy = op(forward(image));
+        if (byCorners) map.Inverse(xy, image);  // the corners told that it is there
+        else image = *next++;
+        world.x = xy.x;
+        world.y = xy.y;
+      }, nullptr, others);
+      return kOk;
+    });
+  });
+  if (code != kOk) return code;
+  for (Planora::CADEntityDataHdr* record : others) {
+    ICADEntity* entity = nullptr;
+    if (drawing.GetEntityByID(record->RuntimeID, &entity) == kOk && entity != nullptr)
+      EditEntity(walk, *TRefPtr<ICADEntity>::Adopt(entity).get());
+  }
+  return kOk;
 }
 
 struct TOffsetWalk {
   ISelectionEditSite& site;
-  TVectorChange change;
-  TWorldOf worldOf = WorldMapOf(site);
+  const TOffsetEdit& offset;
+  VantorVectorGFx fx = offset.VectorFx();
+  TPointMaps maps = MapsOf(site);
+  IVantorVectorsImp* vectors = VectorsImpOf(site);
+  bool usable = true;
 };
+
+// The vector record an entity of the offset's walk shows; null for a record of the window's own and for
+// a vector that is gone.
+VS_VANTORVECTOR* OffsetSource(TOffsetWalk& walk, ICADEntity& entity) {
+  const TEntityKind k = KindOf(entity);
+  if (walk.vectors == nullptr || walk.site.ShowsRecord(k.kind, k.appId)) return nullptr;
+  return walk.vectors->LiveRecord(EntityData0(entity));
+}
+
+int32_t JudgeOffsetCB(ICADEntity* entity, void* user) {
+  auto& walk = *static_cast<TOffsetWalk*>(user);
+  if (entity == nullptr) return kGoOn;
+  if (const VS_VANTORVECTOR* record = OffsetSource(walk, *entity); record != nullptr)
+    walk.usable = OffsetCopyUsable(walk.offset, walk.fx, walk.maps, *record);
+  return walk.usable ? kGoOn : 0;
+}
 
 int32_t OffsetEntityCB(ICADEntity* entity, void* user) {
   auto& walk = *static_cast<TOffsetWalk*>(user);
-  if (entity == nullptr) return kGoOn;
-  const TEntityKind k = KindOf(*entity);
-  if (walk.site.ShowsRecord(k.kind, k.appId)) return kGoOn;
-  if (const TRefPtr<IVantorVector> vector = EntityVector(*entity, walk.site.Vectors()); vector)
-    AddChangedCopy(walk.site, walk.worldOf, *vector.get(), walk.change);
+  if (entity == nullptr || OffsetSource(walk, *entity) == nullptr) return kGoOn;
+  AddChangedCopy(walk.site, *walk.vectors, *entity, [&walk](VS_VANTORVECTOR& copy) {
+    return OffsetRecord(walk.offset, walk.fx, walk.maps, copy) == kOk;
+  });
   return kGoOn;
 }
 
@@ -377,10 +602,12 @@ TSelectionEdit::TSelectionEdit(TOp op, const TOperands& image, const TOperands& 
       value_(value),
       cos_(std::cos(value)),
       sin_(std::sin(value)),
-      recordRotation_(image.a, value) {
+      recordRotation_(op == TOp::Align ? image.b : image.a, value) {
   if (op == TOp::Mirror) {
     imageAxis_ = VantorLib::TEdgeLine(image.a, image.b);
     worldAxis_ = VantorLib::TEdgeLine(world.a, world.b);
+    imageAxisPoints_[0] = image.a;
+    imageAxisPoints_[1] = image.b;
   }
 }
 
@@ -401,6 +628,11 @@ TSelectionEdit TSelectionEdit::Mirror(const T_POINT2D& image1, const T_POINT2D& 
   return {TOp::Mirror, {image1, image2}, {world1, world2}, 0};
 }
 
+TSelectionEdit TSelectionEdit::Align(const T_POINT2D& imageDelta, const T_POINT2D& worldDelta,
+                                     const T_POINT2D& imageCentre, const T_POINT2D& worldCentre, double angle) {
+  return {TOp::Align, {imageDelta, imageCentre}, {worldDelta, worldCentre}, angle};
+}
+
 TSelectionEdit TSelectionEdit::Stretch(const T_POINT2D& imageA, const T_POINT2D& imageB, const T_POINT2D& imageShift,
                                        const T_POINT2D& worldA, const T_POINT2D& worldB,
                                        const T_POINT2D& worldShift) {
@@ -414,17 +646,8 @@ TSelectionEdit TSelectionEdit::Grip(uint32_t grip, const T_POINT2D& at) {
 }
 
 // Stretch and Grip decide by the image point and are handled by Apply.
-T_POINT2D TSelectionEdit::Mapped(const T_POINT2D& p, const TOperands& o, const VantorLib::TEdgeLine& axis) const {
-  switch (op_) {
-  case TOp::Move: return VantorLib::Plus(p, o.a);
-  case TOp::Scale: return Scaled(p, o.a, value_);
-  case TOp::Rotate: return VantorLib::Rotated(p, o.a, cos_, sin_);
-  // An axis of one point leaves the point.
-  case TOp::Mirror: return axis.Valid() && (o.a.x != o.b.x || o.a.y != o.b.y) ? axis.Reflect(p) : p;
-  case TOp::Stretch:
-  case TOp::Grip: break;
-  }
-  return p;
+T_POINT2D TSelectionEdit::Mapped(const T_POINT2D& p, TFrame frame) const {
+  return WithPointOp(frame, [&p](const auto& op) { return op(p); });
 }
 
 TSelectionEdit& TSelectionEdit::InWorld(const TPointMaps& maps) {
@@ -452,11 +675,11 @@ bool TSelectionEdit::MoveVertex(T_POINT2D& image, T_POINT2D& world, const TWorld
   if (op_ == TOp::Grip) return false;
   if (op_ == TOp::Stretch && !InWindow(image, before)) return false;
   if (!world_frame) {
-    image = op_ == TOp::Stretch ? VantorLib::Plus(image, image_.c) : Mapped(image, image_, imageAxis_);
+    image = op_ == TOp::Stretch ? VantorLib::Plus(image, image_.c) : Mapped(image, TFrame::Image);
     world = worldOf(image);
     return true;
   }
-  const T_POINT2D after = op_ == TOp::Stretch ? VantorLib::Plus(before, world_.c) : Mapped(before, world_, worldAxis_);
+  const T_POINT2D after = op_ == TOp::Stretch ? VantorLib::Plus(before, world_.c) : Mapped(before, TFrame::World);
   T_POINT2D back{};
   if (!maps_.imageOf(after, back)) return false;
   image = back;
@@ -523,35 +746,13 @@ int32_t TSelectionEdit::ApplyTo(ICADEntity& entity) const {
     const T_POINT2D axis[2] = {image_.a, image_.b};
     return entity.ApplyMirror(axis);
   }
+  case TOp::Align:
+    if (const int32_t code = entity.ApplyDelta(&image_.a); code != kOk) return code;
+    return entity.ApplyRotation(&image_.b, value_);
   case TOp::Stretch: return entity.ApplyStretch(&image_.a, &image_.b, &image_.c);
   case TOp::Grip: break;
   }
   return kInvalidArg;
-}
-
-bool TSelectionEdit::MapsRecords() const {
-  if (frame_ == TFrame::World || windowFrame_ == TFrame::World) return false;
-  return op_ == TOp::Move || op_ == TOp::Scale || op_ == TOp::Rotate || op_ == TOp::Mirror;
-}
-
-int32_t TSelectionEdit::ApplyToRecord(Planora::ICADDrawingImp& drawing,
-                                      Planora::CADEntityDataHdr& record) const {
-  using Planora::MapPolylineRecord;
-  switch (op_) {
-  case TOp::Move: return MapPolylineRecord(drawing, record, Planora::TMovePoint{image_.a});
-  case TOp::Scale: {
-    const T_POINT2D factors{value_, value_};
-    return MapPolylineRecord(drawing, record, Planora::TScalePoint{image_.a, factors});
-  }
-  case TOp::Rotate: return MapPolylineRecord(drawing, record, recordRotation_);
-  case TOp::Mirror: {
-    const T_POINT2D axis[2] = {image_.a, image_.b};
-    return MapPolylineRecord(drawing, record, Planora::TMirrorPoint{axis});
-  }
-  case TOp::Stretch:
-  case TOp::Grip: break;
-  }
-  return kNo;
 }
 
 VantorVectorGFx TSelectionEdit::VectorFx() const {
@@ -573,6 +774,7 @@ VantorVectorGFx TSelectionEdit::VectorFx() const {
   case TOp::Rotate: return record(kGFxRotate, {image_.a, world_.a, {value_, 0}});
   case TOp::Mirror: return record(kGFxMirror, {image_.a, image_.b, world_.a, world_.b});
   case TOp::Stretch: return record(kGFxStretch, {image_.a, image_.b, image_.c, world_.a, world_.b, world_.c});
+  case TOp::Align:
   case TOp::Grip: break;
   }
   return NewFx(-1, kBothFrames);
@@ -600,25 +802,39 @@ int32_t EditSelection(ISelectionEditSite& site, const TSelectionEdit& edit, bool
   if (drawing == nullptr || edit.Op() == TSelectionEdit::TOp::Grip) return kInvalidArg;
   TEditWalk walk{site, edit, copy};
   Planora::ICADDrawingImp* records = Planora::DrawingForRecordEdits(drawing);
-  VantorLib::IVantorVectors* held = site.Vectors();
-  auto* vectors = held != nullptr ? static_cast<VantorLib::IVantorVectorsImp*>(
-                                        held->CastTo(&VantorLib::IVantorVectorsImp::ClassID))
-                                  : nullptr;
-  if (!copy && edit.MapsRecords() && records != nullptr && vectors != nullptr)
-    return EditSelectedRecords(walk, *records, *vectors);
+  Pictal::TGfxPointMap map;
+  if (!copy && edit.MapsEveryPoint() && records != nullptr && walk.vectors != nullptr && site.PointMap(map))
+    return EditSelectedRecords(walk, *records, *walk.vectors, map);
+  TJudgeWalk judge{walk};
+  drawing->EnumSelectedEntities(JudgeEntityCB, &judge);
+  if (!judge.usable) return kEditPastLimit;
   return drawing->EnumSelectedEntities(EditEntityCB, &walk);
 }
 
 int32_t OffsetSelection(ISelectionEditSite& site, const TOffsetEdit& offset) {
   Planora::ICADDrawing* drawing = site.Drawing();
   if (drawing == nullptr) return kInvalidArg;
-  TOffsetWalk walk{site, {nullptr, &offset, offset.VectorFx()}};
+  TOffsetWalk walk{site, offset};
+  drawing->EnumSelectedEntities(JudgeOffsetCB, &walk);
+  if (!walk.usable) return kEditPastLimit;
   return drawing->EnumSelectedEntities(OffsetEntityCB, &walk);
 }
 
+namespace {
+
+// Whether the vector's figure is one a project holds after a grip changed it; when it is not, its
+// vertices as they were before (`kept`) are put back.
+bool KeepGripWithinLimit(VS_VANTORVECTOR& record, const TVertexList& kept) {
+  if (VantorLib::UsableFigure(record.kind.kind, VantorLib::VerticesOf(record))) return true;
+  VantorLib::StoreVertices(record, kept);
+  return false;
+}
+
+} // namespace
+
 TRefPtr<ICADEntity> MoveGrip(ISelectionEditSite& site, Planora::CADEntityRuntimeID_Dummy* id, uint32_t grip,
-                             const T_POINT2D& at, double clickPrecision, bool& refused) {
-  refused = false;
+                             const T_POINT2D& at, double clickPrecision, TGripRefusal& refused) {
+  refused = TGripRefusal::None;
   Planora::ICADDrawing* drawing = site.Drawing();
   ICADEntity* found = nullptr;
   if (drawing == nullptr || id == nullptr || drawing->GetEntityByID(id, &found) != kOk || found == nullptr) return {};
@@ -626,27 +842,48 @@ TRefPtr<ICADEntity> MoveGrip(ISelectionEditSite& site, Planora::CADEntityRuntime
   Planora::CADEntityHandleInfo info{};
   info.size = sizeof info;
   if (entity->GetHandleInfo(grip, &info) != kOk) return {};
-  if (const TRefPtr<IVantorVector> kept = WorldShapedVector(site, *entity.get()); kept) {
+  if (const TRefPtr<IVantorVector> shaped = WorldShapedVector(site, *entity.get()); shaped) {
     // Made in the world, rebuilt there: the entity takes the vector's new pixels.
-    const TGripOutcome outcome = MoveQuadGripInWorld(MapsOf(site), *kept.get(), grip, at, clickPrecision);
-    refused = outcome == TGripOutcome::kNoSize;
+    IVantorVectorsImp* vectors = VectorsImpOf(site);
+    VS_VANTORVECTOR* record = vectors != nullptr ? vectors->LiveRecord(EntityData0(*entity.get())) : nullptr;
+    const TVertexList kept = record != nullptr ? VantorLib::VerticesOf(*record) : TVertexList();
+    const TGripOutcome outcome = MoveQuadGripInWorld(MapsOf(site), *shaped.get(), grip, at, clickPrecision);
+    if (outcome == TGripOutcome::kNoSize) refused = TGripRefusal::NoSize;
     if (outcome != TGripOutcome::kMoved) return {};
-    RefillEntityPoints(*entity.get(), *kept.get());
+    if (record != nullptr && !KeepGripWithinLimit(*record, kept)) {
+      refused = TGripRefusal::PastLimit;
+      return {};
+    }
+    RefillEntityPoints(*entity.get(), *shaped.get());
     return entity;
   }
   bool noSize = false;
   if (Planora::EditLeavesNoSize(*entity.get(), Planora::TCADPointsEdit::Grip(grip, at), clickPrecision, &noSize) == kOk &&
       noSize) {
-    refused = true;
+    refused = TGripRefusal::NoSize;
+    return {};
+  }
+  const TEntityKind k = KindOf(*entity.get());
+  const TSelectionEdit edit = TSelectionEdit::Grip(grip, at);
+  const bool shows = site.ShowsRecord(k.kind, k.appId);
+  if (shows && !site.RecordEditUsable(RecordIdOf(*entity.get()), k.kind, k.appId, edit)) {
+    refused = TGripRefusal::PastLimit;
     return {};
   }
   info.position = at;
   if (entity->HandleMoved(&info) != kOk) return {};
-  const TEntityKind k = KindOf(*entity.get());
-  if (site.ShowsRecord(k.kind, k.appId)) {
-    site.EditRecord(RecordIdOf(*entity.get()), k.kind, k.appId, TSelectionEdit::Grip(grip, at), false);
+  if (shows) {
+    site.EditRecord(RecordIdOf(*entity.get()), k.kind, k.appId, edit, false);
   } else if (const TRefPtr<IVantorVector> vector = EntityVector(*entity.get(), site.Vectors()); vector) {
+    IVantorVectorsImp* vectors = VectorsImpOf(site);
+    VS_VANTORVECTOR* record = vectors != nullptr ? vectors->LiveRecord(EntityData0(*entity.get())) : nullptr;
+    const TVertexList kept = record != nullptr ? VantorLib::VerticesOf(*record) : TVertexList();
     if (MoveVectorGrip(*vector.get(), k.kind, grip, at) == kOk) UpdateVectorWorldCoords(*vector.get(), WorldMapOf(site));
+    if (record != nullptr && !KeepGripWithinLimit(*record, kept)) {
+      RefillEntityPoints(*entity.get(), *vector.get());
+      refused = TGripRefusal::PastLimit;
+      return {};
+    }
   }
   return entity;
 }
@@ -673,52 +910,6 @@ int32_t JudgeSizeCB(ICADEntity* entity, void* user) {
 
 TPointMaps MapsOf(ISelectionEditSite& site) {
   return {WorldMapOf(site), [&site](const T_POINT2D& world, T_POINT2D& image) { return site.ImageOf(world, image); }};
-}
-
-namespace {
-
-struct TLimitJudge {
-  ISelectionEditSite& site;
-  const TSelectionEdit& edit;
-  TWorldOf worldOf = WorldMapOf(site);
-  bool passes = false;
-};
-
-// Every point the entity shows (a vector's vertices, a record's points) taken by the edit.
-int32_t JudgeLimitCB(ICADEntity* entity, void* user) {
-  auto& judge = *static_cast<TLimitJudge*>(user);
-  if (entity == nullptr) return kGoOn;
-  uint32_t count = 0;
-  entity->GetPtCount(&count);
-  for (uint32_t i = 0; i < count && !judge.passes; ++i) {
-    T_POINT2D image{}, world{};
-    if (entity->GetPoint(i, &image) != kOk) continue;
-    const bool inWindow = judge.edit.Op() != TSelectionEdit::TOp::Stretch;
-    if (!judge.edit.MoveVertex(image, world, judge.worldOf)) {
-      // A stretch leaves what lies outside its window; any other point stays only without an image point.
-      if (inWindow) judge.passes = true;
-      continue;
-    }
-    judge.passes = !VantorLib::UsablePoint(image) || !VantorLib::UsablePoint(world);
-  }
-  return judge.passes ? 0 : kGoOn;
-}
-
-} // namespace
-
-bool SelectionEditPassesLimit(ISelectionEditSite& site, const TSelectionEdit& edit) {
-  Planora::ICADDrawing* drawing = site.Drawing();
-  if (drawing == nullptr) return false;
-  TLimitJudge judge{site, edit};
-  drawing->EnumSelectedEntities(JudgeLimitCB, &judge);
-  return judge.passes;
-}
-
-bool OffsetPassesLimit(const TOffsetEdit& offset) {
-  using VantorLib::UsableNumber;
-  using VantorLib::UsablePoint;
-  if (offset.through) return !UsablePoint(offset.imagePoint) || !UsablePoint(offset.worldPoint);
-  return !UsableNumber(offset.imageDistance) || !UsableNumber(offset.worldDistance);
 }
 
 bool SelectionLeavesNoSize(Planora::ICADDrawing& drawing, const Planora::TCADPointsEdit& edit, double precision) {
@@ -761,16 +952,6 @@ int32_t UpdateVectorWorldCoords(IVantorVector& vector, const TWorldOf& worldOf) 
     if (const int32_t code = vector.SetVtx(i, &v); code != kOk) return code;
   }
   return kOk;
-}
-
-int32_t UpdateVectorImageCoords(IVantorVector& vector, const TImageOf& imageOf) {
-  std::vector<VantorLib::VantorVectorVertex> vertices;
-  if (const int32_t code = Fundal::AnswerOnOutOfMemory(kOutOfMemory, [&] { return ReadVertices(vector, vertices); });
-      code != kOk)
-    return code;
-  for (VantorLib::VantorVectorVertex& v : vertices)
-    if (!imageOf({v.world.x, v.world.y}, v.image)) return kFailed;
-  return WriteVertices(vector, vertices);
 }
 
 T_POINT2D ObjectPointAfterEdit(const T_POINT2D& object, const T_POINT2D& from, const T_POINT2D& to,

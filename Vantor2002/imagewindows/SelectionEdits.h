@@ -32,6 +32,11 @@
 //   `copy` the changed record is added as a new one (identifier -1, a fresh code) with a new entity
 //   of its own, and the original stays. The walk transforms the entity itself after a move.
 // The owner does what comes before and after a walk: tool preview, refresh, read-outs, next tool.
+//
+// Every edit is judged on its result before it is made: each point of every figure it changes, in the
+// image and in the world (UsableFigure: a circle's reach, an arc's centre; a record's points and derived
+// values, UsableRecord), within what a project holds. An edit past it, or onto a world point the map has no
+// image point for, is refused whole (kEditPastLimit) and nothing changes, whether typed, clicked or dragged.
 #pragma once
 
 #include <cstdint>
@@ -41,16 +46,16 @@
 #include "Fundal/TRefPtr.h"
 #include "Planora/CADPointFamily.h"
 #include "VantorLib/TEdgeLine.h"
+#include "VantorLib/VantorGeometry.h"
 #include "VantorLib/VantorVectorTypes.h"
 
 namespace Pictal {
 class IGfxRotoTrans;
+struct TGfxPointMap;
 }
 namespace Planora {
 class ICADDrawing;
-class ICADDrawingImp;
 class ICADEntity;
-struct CADEntityDataHdr;
 struct CADEntityRuntimeID_Dummy;
 struct TCADPointsEdit;
 } // namespace Planora
@@ -61,6 +66,10 @@ struct VantorRctfdMeasure;
 } // namespace VantorLib
 
 namespace Vantor {
+
+// An edit refused because it would take a figure past what a project holds (or onto a world point
+// without an image point): nothing changed.
+inline constexpr int32_t kEditPastLimit = 3;
 
 // The world point of an image point: a window's georeference, or the point itself.
 using TWorldOf = std::function<Fundal::T_POINT2D(const Fundal::T_POINT2D&)>;
@@ -83,7 +92,7 @@ struct TRecordPoints {
 // One edit's geometry, in image and in world coordinates.
 class TSelectionEdit {
 public:
-  enum class TOp { Move, Scale, Rotate, Mirror, Stretch, Grip };
+  enum class TOp { Move, Scale, Rotate, Mirror, Align, Stretch, Grip };
   // Where the edit is exact (see the top of this file).
   enum class TFrame : uint8_t { Image, World };
 
@@ -96,6 +105,9 @@ public:
   // About the line through each pair of points.
   static TSelectionEdit Mirror(const Fundal::T_POINT2D& image1, const Fundal::T_POINT2D& image2,
                                const Fundal::T_POINT2D& world1, const Fundal::T_POINT2D& world2);
+  // Moved by the delta, then turned counter-clockwise by `angle` radians about the centre (an align).
+  static TSelectionEdit Align(const Fundal::T_POINT2D& imageDelta, const Fundal::T_POINT2D& worldDelta,
+                              const Fundal::T_POINT2D& imageCentre, const Fundal::T_POINT2D& worldCentre, double angle);
   // What lies in the window of the two corners (bounds included) moves by the shift; a control point
   // is inside or outside by its image point.
   static TSelectionEdit Stretch(const Fundal::T_POINT2D& imageA, const Fundal::T_POINT2D& imageB,
@@ -122,8 +134,42 @@ public:
   // A vertex after the edit: its image point and its world x, y; in the image's frame the world point
   // is `worldOf` of the moved image point. False as MovePoint (both unchanged).
   bool MoveVertex(Fundal::T_POINT2D& image, Fundal::T_POINT2D& world, const TWorldOf& worldOf) const;
-  // The image point moved by the image operands (Move, Scale, Rotate, Mirror; others leave it).
-  Fundal::T_POINT2D ImageMapped(const Fundal::T_POINT2D& p) const { return Mapped(p, image_, imageAxis_); }
+  // fn(op), where op(p) answers `p` moved, scaled, turned or mirrored by the operands of `frame` (another
+  // edit: the point itself), the edit chosen here once for all the points fn maps.
+  template <class Fn>
+  decltype(auto) WithPointOp(TFrame frame, Fn&& fn) const {
+    const bool world = frame == TFrame::World;
+    const TOperands& o = world ? world_ : image_;
+    switch (op_) {
+    case TOp::Move: return fn(MoveOp(o));
+    case TOp::Scale: return fn(ScaleOp(o));
+    case TOp::Rotate: return fn(RotateOp(o.a));
+    case TOp::Mirror: return fn(MirrorOp(world));
+    case TOp::Align: return fn(AlignOp(o));
+    case TOp::Stretch:
+    case TOp::Grip: break;
+    }
+    return fn([](const Fundal::T_POINT2D& p) { return p; });
+  }
+  // fn(entityOp, op) for an edit in the image's frame that maps every point: entityOp(p) changes `p` in
+  // place as the drawing's entities change their points under ApplyTo (Planora's point operations), op is
+  // WithPointOp's for the image.
+  template <class Fn>
+  decltype(auto) WithImageOps(Fn&& fn) const {
+    switch (op_) {
+    case TOp::Scale: return fn(Planora::TScalePoint{image_.a, {value_, value_}}, ScaleOp(image_));
+    case TOp::Rotate: return fn(recordRotation_, RotateOp(image_.a));
+    case TOp::Mirror: return fn(Planora::TMirrorPoint{imageAxisPoints_}, MirrorOp(false));
+    case TOp::Align:
+      return fn([move = Planora::TMovePoint{image_.a}, &turn = recordRotation_](Fundal::T_POINT2D& p) {
+        move(p);
+        turn(p);
+      }, AlignOp(image_));
+    default: return fn(Planora::TMovePoint{image_.a}, MoveOp(image_));
+    }
+  }
+  // Whether the edit maps every point alike, so that it can be made in place (all but Stretch and Grip).
+  bool MapsEveryPoint() const { return op_ != TOp::Stretch && op_ != TOp::Grip; }
 
   // Changes the record's image points, all or none; answers whether one moved.
   bool Apply(TRecordPoints& points) const;
@@ -136,27 +182,45 @@ public:
   // window there), which no entity transformation makes, kNotImplemented: the entity takes its
   // vector's or its record's moved points.
   int32_t ApplyTo(Planora::ICADEntity& entity) const;
-  // Whether ApplyToRecord can make this edit (Move, Scale, Rotate, Mirror in the image's frame).
-  bool MapsRecords() const;
-  // What ApplyTo does to a polyline's entity, done to its record of `drawing` in place with no entity
-  // object (Planora's MapPolylineRecord): its answer; kNo, nothing changed, for another record or an
-  // edit MapsRecords refuses.
-  int32_t ApplyToRecord(Planora::ICADDrawingImp& drawing, Planora::CADEntityDataHdr& record) const;
-  // The vector's transformation, with the operands of both frames; not for Grip (operation -1, which
-  // every vector refuses).
+  // The vector's transformation, with the operands of both frames; not for Align and Grip (operation -1,
+  // which every vector refuses).
   VantorLib::VantorVectorGFx VectorFx() const;
 
 private:
-  // Move: a = delta. Scale, Rotate: a = centre. Mirror: a, b = axis. Stretch: a, b = window, c = shift.
-  // Grip: a = the new point.
+  // Move: a = delta. Scale, Rotate: a = centre. Mirror: a, b = axis. Align: a = delta, b = centre.
+  // Stretch: a, b = window, c = shift. Grip: a = the new point.
   struct TOperands {
     Fundal::T_POINT2D a{}, b{}, c{};
   };
 
   TSelectionEdit(TOp op, const TOperands& image, const TOperands& world, double value);
-  // `p` moved, scaled, turned or mirrored by the operands of its frame.
-  // (Mirror: about `axis`, the line of the operands a and b.)
-  Fundal::T_POINT2D Mapped(const Fundal::T_POINT2D& p, const TOperands& o, const VantorLib::TEdgeLine& axis) const;
+  // `p` moved, scaled, turned or mirrored by the operands of `frame` (WithPointOp).
+  Fundal::T_POINT2D Mapped(const Fundal::T_POINT2D& p, TFrame frame) const;
+
+  // The point operations WithPointOp hands out, on the operands of one frame.
+  static auto MoveOp(const TOperands& o) {
+    return [a = o.a](const Fundal::T_POINT2D& p) { return VantorLib::Plus(p, a); };
+  }
+  auto ScaleOp(const TOperands& o) const {
+    return [a = o.a, f = value_](const Fundal::T_POINT2D& p) {
+      return Fundal::T_POINT2D{a.x + (p.x - a.x) * f, a.y + (p.y - a.y) * f};
+    };
+  }
+  auto RotateOp(const Fundal::T_POINT2D& centre) const {
+    return [centre, c = cos_, s = sin_](const Fundal::T_POINT2D& p) { return VantorLib::Rotated(p, centre, c, s); };
+  }
+  auto AlignOp(const TOperands& o) const {
+    return [a = o.a, b = o.b, c = cos_, s = sin_](const Fundal::T_POINT2D& p) {
+      return VantorLib::Rotated(VantorLib::Plus(p, a), b, c, s);
+    };
+  }
+  // An axis of one point leaves the point.
+  auto MirrorOp(bool world) const {
+    const VantorLib::TEdgeLine* axis = world ? &worldAxis_ : &imageAxis_;
+    const TOperands& o = world ? world_ : image_;
+    if (!axis->Valid() || (o.a.x == o.b.x && o.a.y == o.b.y)) axis = nullptr;
+    return [axis](const Fundal::T_POINT2D& p) { return axis != nullptr ? axis->Reflect(p) : p; };
+  }
 
   // Whether `image`, whose world point is `world`, lies in the stretch's window.
   bool InWindow(const Fundal::T_POINT2D& image, const Fundal::T_POINT2D& world) const;
@@ -166,13 +230,15 @@ private:
   TFrame windowFrame_ = TFrame::Image;
   TPointMaps maps_;
   TOperands image_, world_;
-  // Mirror: each frame's axis, reflecting as the vectors' own mirror does.
+  // Mirror: each frame's axis, reflecting as the vectors' own mirror does; the image's as its two points,
+  // for the entities' mirror.
   VantorLib::TEdgeLine imageAxis_, worldAxis_;
-  double value_;      // Scale: the factor; Rotate: the angle
+  Fundal::T_POINT2D imageAxisPoints_[2]{};
+  double value_;      // Scale: the factor; Rotate, Align: the angle
   double cos_, sin_;  // of the value, for Rotate
   uint32_t grip_ = 0;
-  // Rotate on the drawing's records, as their entities turn: its cos and sin taken once per edit, not
-  // once per record.
+  // Rotate on the drawing's entities' points (about the centre of Rotate or Align): its cos and sin taken
+  // once per edit, not once per point.
   Planora::TRotatePoint recordRotation_;
 };
 
@@ -198,41 +264,45 @@ public:
   // See the top of this file.
   virtual Fundal::T_POINT2D WorldOf(const Fundal::T_POINT2D& image) = 0;
   virtual bool ImageOf(const Fundal::T_POINT2D& world, Fundal::T_POINT2D& image) = 0;
+  // WorldOf and ImageOf as plain numbers (GfxPointMap.h), for the walks over many points; false where the
+  // site has none (the walks then ask WorldOf and ImageOf for every point).
+  virtual bool PointMap(Pictal::TGfxPointMap&) { return false; }
   // See the top of this file. `copy` is false for Grip.
   virtual bool ShowsRecord(uint16_t kind, uint32_t appId) = 0;
   virtual int32_t EditRecord(uint32_t recordId, uint16_t kind, uint32_t appId, const TSelectionEdit& edit,
                              bool copy) = 0;
+  // Whether the record EditRecord would store for `edit` is one a project holds (UsableRecord, its points'
+  // world points and a measure's length within it); nothing changes. True for a record not found.
+  virtual bool RecordEditUsable(uint32_t recordId, uint16_t kind, uint32_t appId, const TSelectionEdit& edit) = 0;
 };
 
 // Edits every selected entity and what stands behind it. With `copy` each gets a copy (its record or
 // vector added, a new entity made) that takes the edit while the original stays. An entity whose
-// vector cannot be found, or whose edit fails, is passed over. Answers the walk's code.
+// vector cannot be found, or whose edit fails, is passed over. Answers the walk's code, or
+// kEditPastLimit with nothing changed (see the top of this file).
 int32_t EditSelection(ISelectionEditSite& site, const TSelectionEdit& edit, bool copy);
 
 // An offset copy of every selected entity's vector, made into a new entity; records and entities
 // without a vector are passed over, and a copy the offset refuses is deleted again. The selected
-// vectors stay.
+// vectors stay. kEditPastLimit, no copy made, when a copy would lie past what a project holds.
 int32_t OffsetSelection(ISelectionEditSite& site, const TOffsetEdit& offset);
 
-// Drags grip `grip` of the entity with runtime id `id` to the image point `at`: the entity's handle,
-// then the record or vector behind it (the grip rules of the entity's kind; a square or rectangle made
-// in the world is rebuilt there, and its entity takes the vector's points: FigureFrameGrips.h). Answers
-// the entity with a reference for the caller, who updates its display; empty when it or its grip is not
-// found, or when the drag would leave the figure without size (Planora's EditLeavesNoSize, within
-// `clickPrecision`: the grip is the mouse's): then `refused` is set and nothing changes.
+// Why MoveGrip changed nothing.
+enum class TGripRefusal : uint8_t { None, NoSize, PastLimit };
+
+// Drags grip `grip` of the entity with runtime id `id` to the image point `at`: the record or vector
+// behind it (the grip rules of the entity's kind; a square or rectangle made in the world is rebuilt
+// there, and its entity takes the vector's points: FigureFrameGrips.h), then the entity's handle.
+// Answers the entity with a reference for the caller, who updates its display; empty when it or its
+// grip is not found, or when the drag would leave the figure without size (Planora's EditLeavesNoSize,
+// within `clickPrecision`: the grip is the mouse's) or past what a project holds: then `refused` says
+// which and nothing changes.
 Fundal::TRefPtr<Planora::ICADEntity> MoveGrip(ISelectionEditSite& site, Planora::CADEntityRuntimeID_Dummy* id,
                                              uint32_t grip, const Fundal::T_POINT2D& at, double clickPrecision,
-                                             bool& refused);
+                                             TGripRefusal& refused);
 
 // The site's maps both ways.
 TPointMaps MapsOf(ISelectionEditSite& site);
-
-// Whether `edit` would take a point of a selected figure, in the image or in the world, past what a
-// project holds (VantorUsableNumbers: finite and within 1E15), or onto a world point the map has no
-// image point for: such an edit is refused whole, before anything changes. Walks every point of the
-// selection; an offset is judged by its distance and through point alone.
-bool SelectionEditPassesLimit(ISelectionEditSite& site, const TSelectionEdit& edit);
-bool OffsetPassesLimit(const TOffsetEdit& offset);
 
 // Whether an edit of the selection's points (a stretch, a scale; image units) would leave a selected
 // figure without size, within `precision` (a click's screen pixel, or what the world coordinates tell
@@ -254,9 +324,6 @@ void RecalcComputedMeasure(VantorLib::VantorRctfdMeasure& measure, Pictal::IGfxR
 // follow the image points, as every edit of a vector leaves them. The first failing vertex call is
 // answered.
 int32_t UpdateVectorWorldCoords(VantorLib::IVantorVector& vector, const TWorldOf& worldOf);
-// Every vertex's image point from its world x, y through `imageOf`: the image points follow the world
-// points of an edit made in the world. A world point without an image point: kFailed, nothing changed.
-int32_t UpdateVectorImageCoords(VantorLib::IVantorVector& vector, const TImageOf& imageOf);
 
 // A control point's object X and Y after its image point moved from `from` to `to`: by the
 // georeference's travel of the image point; with no georeference (null) they stay.

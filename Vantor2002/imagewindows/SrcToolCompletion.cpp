@@ -9,6 +9,7 @@
 #include "Fundal/TRefPtr.h"
 #include "Gestra/ITool.h"
 #include "Gestra/IToolManager.h"
+#include "Ordonna/ICmdIOTarget.h"
 #include "Penvale/CADToolRecords.h"
 #include "Planora/ICADDrawing.h"
 #include "Planora/ICADEntity.h"
@@ -16,6 +17,7 @@
 #include "VantorLib/IVantorVector.h"
 #include "VantorLib/IVantorVectors.h"
 #include "VantorLib/VantorModelRecords.h"
+#include "VantorLib/VantorUsableNumbers.h"
 #include "VantorLib/VantorVectorTypes.h"
 #include "dialogs/TGCPointEditDlg.h"
 #include "dialogs/TVantorDialog.h"
@@ -25,6 +27,7 @@
 #include "imagewindows/TSourceImageForm.h"
 #include "imagewindows/ToolCompletionCommon.h"
 #include "imagewindows/VectorEntities.h"
+#include "shell/AppMessageIds.h"
 #include "shell/AppMessages.h"
 #include "shell/DialogService.h"
 #include "shell/TMainForm.h"
@@ -70,6 +73,13 @@ int32_t ShowControlPoint(TSourceImageForm& window, const VantorSrcGCPoint& point
 
 // -- Completions ----------------------------------------------------------------------------------------
 
+// A figure a tool would make past what a project holds (a point clicked that far off at the smallest
+// zoom): said on the command line and not made; the cycle ends as a finished one.
+int32_t RefusePastLimit() {
+  if (AppCmdIOTarget != nullptr) AppCmdIOTarget->PrintLine(GetAppMessage(kMsgFigurePastLimit).c_str());
+  return kOk;
+}
+
 int32_t OpticalAxis(TSourceImageForm& window, const ToolNotificationHdr& hdr) {
   VantorLib::IVantorSrcImage* image = window.SourceImage();
   if (image == nullptr) return kFailed;
@@ -97,6 +107,7 @@ int32_t VanishingLine(TSourceImageForm& window, const ToolNotificationHdr& hdr) 
   line.length = 0;
   line.weight = 1.0;
   line.flags = VantorLib::kCadenteNoLength;
+  if (!VantorLib::UsableRecord(line)) return RefusePastLimit();
   if (const int32_t code = AddVanishingLine(window, line); code != kOk) return code;
   RefreshWindow(window);
   return kOk;
@@ -111,6 +122,7 @@ int32_t ControlPoint(TSourceImageForm& window, const ToolNotificationHdr& hdr) {
   image->NewGCPointCode(GetAppMessage(kMsgGCPointPrefix).c_str(), point.code);
   point.photoPt = As<Penvale::ToolNotifyOnePoint>(hdr).p1.logic;
   point.weight = 1.0;
+  if (!VantorLib::UsableRecord(point)) return RefusePastLimit();
   if (!ControlPointPixelAccepted<VantorLib::IVantorSrcImage, VantorSrcGCPoint>(*image, point.photoPt)) return kOk;
   uint32_t index = 0;
   if (const int32_t code = image->AddGCPoint(&point, &index); code != kOk) return code;
@@ -138,6 +150,8 @@ int32_t ConstructionLine(TSourceImageForm& window, const ToolNotificationHdr& hd
     return code != kOk ? code : kFailed;
   const auto vectors = TRefPtr<VantorLib::IVantorVectors>::Adopt(found);
   const auto& r = As<Penvale::ToolNotifyTwoPoints>(hdr);
+  for (const ToolEventCoords& at : {r.p1, r.p2})
+    if (!VantorLib::UsablePoint(at.logic) || !VantorLib::UsablePoint({at.real.x, at.real.y})) return RefusePastLimit();
   const VantorLib::VantorVectorKind kind{VantorLib::kVectorConstructionLine, 0};
   VantorLib::IVantorVector* made = nullptr;
   VantorLib::VantorVectorRuntimeID_Dymmy runtimeId{};
@@ -179,6 +193,7 @@ public:
   VantorLib::IVantorVectors* Vectors() override { return vectors_.get(); }
   T_POINT2D WorldOf(const T_POINT2D& image) override { return window_.SpacePointOf(image); }
   bool ImageOf(const T_POINT2D& world, T_POINT2D& image) override { return window_.DrawingPointOf(world, image); }
+  bool PointMap(Pictal::TGfxPointMap& map) override { return window_.PointMap(map); }
   bool ShowsRecord(uint16_t kind, uint32_t appId) override {
     return IsControlPointEntity(kind, appId) || IsVanishingLine(kind, appId);
   }
@@ -189,8 +204,27 @@ public:
     if (IsVanishingLine(kind, appId)) return EditLine(*image, id, edit, copy);
     return kInvalidArg;
   }
+  bool RecordEditUsable(uint32_t id, uint16_t kind, uint32_t appId, const TSelectionEdit& edit) override {
+    VantorLib::IVantorSrcImage* image = window_.SourceImage();
+    if (image == nullptr) return true;
+    if (IsControlPointEntity(kind, appId))
+      return ControlPointEditUsable<VantorLib::IVantorSrcImage, VantorSrcGCPoint>(*image, id, edit, nullptr);
+    uint32_t index = 0;
+    VantorSrcCadente line{};
+    return !IsVanishingLine(kind, appId) || EditedLine(*image, id, edit, line, index) != kOk ||
+           VantorLib::UsableRecord(line);
+  }
 
 private:
+  // The vanishing line `id` after `edit`, with its index: kNo when the edit leaves it; the lookup's failure.
+  static int32_t EditedLine(VantorLib::IVantorSrcImage& image, uint32_t id, const TSelectionEdit& edit,
+                            VantorSrcCadente& line, uint32_t& index) {
+    line.size = sizeof line;
+    if (const int32_t code = image.IndexOfCadenteById(id, &index); code != kOk) return code;
+    if (const int32_t code = image.GetCadente(index, &line); code != kOk) return code;
+    return edit.ApplyToEnds(line.p1, line.p2) ? kOk : kNo;
+  }
+
   int32_t EditPoint(VantorLib::IVantorSrcImage& image, uint32_t id, const TSelectionEdit& edit, bool copy) {
     // The photograph has no georeference: an object point never follows its photo point.
     return EditControlPoint<VantorLib::IVantorSrcImage, VantorSrcGCPoint>(
@@ -201,10 +235,7 @@ private:
   int32_t EditLine(VantorLib::IVantorSrcImage& image, uint32_t id, const TSelectionEdit& edit, bool copy) {
     uint32_t index = 0;
     VantorSrcCadente line{};
-    line.size = sizeof line;
-    if (const int32_t code = image.IndexOfCadenteById(id, &index); code != kOk) return code;
-    if (const int32_t code = image.GetCadente(index, &line); code != kOk) return code;
-    if (!edit.ApplyToEnds(line.p1, line.p2)) return kOk;
+    if (const int32_t code = EditedLine(image, id, edit, line, index); code != kOk) return code == kNo ? kOk : code;
     if (!copy) return image.SetCadente(index, &line);
     line.id = kNewId;
     image.NewCadenteCode(GetAppMessage(kMsgCadentePrefix).c_str(), line.code);
@@ -221,7 +252,9 @@ int32_t DragSelection(TSourceImageForm& window, const ToolNotificationHdr& hdr) 
   const T_POINT2D image{r.p2.logic.x - r.p1.logic.x, r.p2.logic.y - r.p1.logic.y};
   const T_POINT2D world{r.p2.real.x - r.p1.real.x, r.p2.real.y - r.p1.real.y};
   TSrcEditSite site(window);
-  EditSelection(site, TSelectionEdit::Move(image, world), DragCopies(window.ToolOwner()));
+  if (EditSelection(site, TSelectionEdit::Move(image, world), DragCopies(window.ToolOwner())) == kEditPastLimit &&
+      AppCmdIOTarget != nullptr)
+    AppCmdIOTarget->PrintLine(GetAppMessage(kMsgEditPastLimit).c_str());
   RefreshWindow(window);
   if (window.ToolOwner() != nullptr) window.ToolOwner()->SelectToolByName(Gestra::kSelectToolName);
   return kOk;

@@ -24,7 +24,7 @@
 #include "Gestra/IToolManagerOwner.h"
 #include "Gestra/ToolRecords.h"
 #include "Trigal/TrxClipper2D.h"
-#include "Pictal/IGfxRotoTrans.h"
+#include "Pictal/IGfxRotoTransImp.h"
 #include "Pictal/IGfxZoomerImp.h"
 #include "Pixora/IRasterImage.h"
 #include "Planora/ICADDrawing.h"
@@ -461,6 +461,16 @@ bool TBaseImageForm::DrawingPointOf(const T_POINT2D& space, T_POINT2D& drawing) 
   if (transform_->ApplyRotoTransInv(&space, &out) != Fundal::kOk) return false;
   drawing = out;
   return true;
+}
+
+bool TBaseImageForm::PointMap(Pictal::TGfxPointMap& map) const {
+  if (transform_ == nullptr) {
+    map = Pictal::TGfxPointMap{};
+    return true;
+  }
+  // The class answers its own identifier with its IGfxRotoTrans base.
+  Pictal::IGfxRotoTrans* own = Fundal::CastTo<Pictal::IGfxRotoTrans, Pictal::IGfxRotoTransImp>(transform_);
+  return own != nullptr && static_cast<const Pictal::IGfxRotoTransImp*>(own)->PointMap(map);
 }
 
 QPoint TBaseImageForm::WindowPointOf(const T_POINT2D& drawing) const {

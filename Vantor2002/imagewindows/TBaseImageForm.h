@@ -50,6 +50,7 @@ class IToolManagerOwner;
 namespace Pictal {
 class IGfxRotoTrans;
 class IGfxZoomer;
+struct TGfxPointMap;
 } // namespace Pictal
 namespace Pixora {
 class IRasterImage;
@@ -253,6 +254,9 @@ public:
   // Its inverse, the drawing point of a point in space: false where the transform has none (a
   // bilinear transform's fold), `drawing` then unchanged.
   bool DrawingPointOf(const Fundal::T_POINT2D& space, Fundal::T_POINT2D& drawing) const;
+  // SpacePointOf and DrawingPointOf as plain numbers, for the walks over many points (the identity
+  // without a transform); false for a transform that gives none (one not valid, another class).
+  bool PointMap(Pictal::TGfxPointMap& map) const;
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

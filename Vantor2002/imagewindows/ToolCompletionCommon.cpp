@@ -22,6 +22,7 @@
 #include "VantorLib/IVantorSrcImage.h"
 #include "VantorLib/VantorModelRecords.h"
 #include "VantorLib/VantorText.h"
+#include "VantorLib/VantorUsableNumbers.h"
 #include "Win32/MessageBox.h"
 #include "imagewindows/IImageToolOwner.h"
 #include "imagewindows/SelectionEdits.h"
@@ -162,22 +163,36 @@ bool DragCopies(IImageToolOwner* tools) {
   return manager->IsActiveToolByName("_dragmove") != kOk;
 }
 
+namespace {
+
+// The control point `id` of `image` after `edit` (see EditControlPoint), with its index: kNo when the
+// edit leaves it; the lookup's failure.
 template <class Image, class Point>
-int32_t EditControlPoint(Image& image, uint32_t id, const TSelectionEdit& edit, bool copy, uint32_t prefixMessage,
-                         const TWorldOf* georeference, const std::function<int32_t(const Point&)>& show) {
-  uint32_t index = 0;
-  Point point{};
+int32_t EditedControlPoint(Image& image, uint32_t id, const TSelectionEdit& edit, const TWorldOf* georeference,
+                           Point& point, uint32_t& index) {
   point.size = sizeof point;
   if (const int32_t code = image.IndexOfGCPointById(id, &index); code != kOk) return code;
   if (const int32_t code = image.GetGCPoint(index, &point); code != kOk) return code;
   TRecordPoints points;
   points.image[0] = point.photoPt;
-  if (!edit.Apply(points)) return kOk;
+  if (!edit.Apply(points)) return kNo;
   const T_POINT2D object = ObjectPointAfterEdit({point.objPt.x, point.objPt.y}, point.photoPt, points.image[0],
                                                 edit.CarriesObjectPoints() ? georeference : nullptr);
   point.photoPt = points.image[0];
   point.objPt.x = object.x;
   point.objPt.y = object.y;
+  return kOk;
+}
+
+} // namespace
+
+template <class Image, class Point>
+int32_t EditControlPoint(Image& image, uint32_t id, const TSelectionEdit& edit, bool copy, uint32_t prefixMessage,
+                         const TWorldOf* georeference, const std::function<int32_t(const Point&)>& show) {
+  uint32_t index = 0;
+  Point point{};
+  if (const int32_t code = EditedControlPoint(image, id, edit, georeference, point, index); code != kOk)
+    return code == kNo ? kOk : code;
   if (!copy) return image.SetGCPoint(index, &point);
   point.id = 0xFFFFFFFF;
   image.NewGCPointCode(GetAppMessage(prefixMessage).c_str(), point.code);
@@ -185,6 +200,13 @@ int32_t EditControlPoint(Image& image, uint32_t id, const TSelectionEdit& edit, 
   const int32_t code = show(point);
   if (code != kOk) image.DeleteGCPoint(index);
   return code;
+}
+
+template <class Image, class Point>
+bool ControlPointEditUsable(Image& image, uint32_t id, const TSelectionEdit& edit, const TWorldOf* georeference) {
+  uint32_t index = 0;
+  Point point{};
+  return EditedControlPoint(image, id, edit, georeference, point, index) != kOk || VantorLib::UsableRecord(point);
 }
 
 template <class Image, class Point>
@@ -233,10 +255,12 @@ template <class W>
 int32_t MoveGripOfSelection(W& window, ISelectionEditSite& site, const ToolNotificationHdr& hdr) {
   const auto& r = As<Penvale::ToolNotifyHandleDrag>(hdr);
   auto* id = reinterpret_cast<Planora::CADEntityRuntimeID_Dummy*>(static_cast<uintptr_t>(r.handleRef1));
-  bool refused = false;
+  TGripRefusal refused = TGripRefusal::None;
   const TRefPtr<Planora::ICADEntity> entity =
       MoveGrip(site, id, r.handleRef2, r.point.logic, Fundal::ClickPrecision(ScreenPixel(window.Zoomer())), refused);
-  if (refused && AppCmdIOTarget != nullptr) AppCmdIOTarget->PrintLine(GetAppMessage(kMsgGripLeavesNoSize).c_str());
+  if (refused != TGripRefusal::None && AppCmdIOTarget != nullptr)
+    AppCmdIOTarget->PrintLine(
+        GetAppMessage(refused == TGripRefusal::NoSize ? kMsgGripLeavesNoSize : kMsgEditPastLimit).c_str());
   if (!entity) return kOk;
   window.UpdateEntityDisplay(entity.get(), 1);
   window.PaintBox()->Invalidate();
@@ -268,6 +292,10 @@ template int32_t EditControlPoint(VantorLib::IVantorRectifiedImage&, uint32_t, c
                                   const TWorldOf*, const std::function<int32_t(const VantorLib::VantorRctfdGCPoint&)>&);
 template int32_t EditControlPoint(VantorLib::IVantorSrcImage&, uint32_t, const TSelectionEdit&, bool, uint32_t,
                                   const TWorldOf*, const std::function<int32_t(const VantorLib::VantorSrcGCPoint&)>&);
+template bool ControlPointEditUsable<VantorLib::IVantorRectifiedImage, VantorLib::VantorRctfdGCPoint>(
+    VantorLib::IVantorRectifiedImage&, uint32_t, const TSelectionEdit&, const TWorldOf*);
+template bool ControlPointEditUsable<VantorLib::IVantorSrcImage, VantorLib::VantorSrcGCPoint>(
+    VantorLib::IVantorSrcImage&, uint32_t, const TSelectionEdit&, const TWorldOf*);
 template void RefreshWindow(TRectifiedImageForm&);
 template int32_t SelectByBox(TRectifiedImageForm&, const ToolNotificationHdr&);
 template int32_t SelectByPick(TRectifiedImageForm&, const ToolNotificationHdr&);

@@ -55,6 +55,11 @@ template <class Image, class Point>
 int32_t EditControlPoint(Image& image, uint32_t id, const TSelectionEdit& edit, bool copy, uint32_t prefixMessage,
                          const std::function<Fundal::T_POINT2D(const Fundal::T_POINT2D&)>* georeference,
                          const std::function<int32_t(const Point&)>& show);
+// Whether the control point EditControlPoint would store for `edit` is one a project holds (UsableRecord);
+// nothing changes. True for a point not found.
+template <class Image, class Point>
+bool ControlPointEditUsable(Image& image, uint32_t id, const TSelectionEdit& edit,
+                            const std::function<Fundal::T_POINT2D(const Fundal::T_POINT2D&)>* georeference);
 
 // Whether a new control point may go at `at` (image pixels, centres at whole numbers) of `image`: yes
 // when no control point of the image lies on that pixel; else the user is asked, with the pixel and
@@ -73,8 +78,8 @@ int32_t ZoomWindowByTool(TBaseImageForm& window, const Gestra::ToolNotificationH
 
 // "_handlemover" dropped a grip of the entity it names (MoveGrip through `site`, the window's edit site):
 // the entity is shown anew; a drop that would leave its figure without size, within the window's screen
-// pixel, is refused with the application message kMsgGripLeavesNoSize on the command line and changes
-// nothing. Answers 0.
+// pixel, is refused with the application message kMsgGripLeavesNoSize on the command line, one that
+// would take it past what a project holds with kMsgEditPastLimit, and changes nothing. Answers 0.
 template <class W>
 int32_t MoveGripOfSelection(W& window, ISelectionEditSite& site, const Gestra::ToolNotificationHdr& hdr);
 

@@ -10,7 +10,8 @@ namespace Vantor {
 inline constexpr uint32_t kMsgStartupWindowHint = 1056; // hint of the start-up window
 inline constexpr uint32_t kMsgSelectObjectsFirst = 5378; // an edit of the selection typed with none
 inline constexpr uint32_t kMsgGripLeavesNoSize = 7650;   // a grip dropped where its figure loses its size
-inline constexpr uint32_t kMsgEditPastLimit = 22500;     // a typed edit that would take a figure past 1E15
+inline constexpr uint32_t kMsgEditPastLimit = 22500;     // an edit that would take a figure past 1E15
+inline constexpr uint32_t kMsgFigurePastLimit = 22501;   // a figure a tool would make past 1E15
 inline constexpr uint32_t kMsgUnitSquarePixels = 7080;   // the unit of areas in an image's pixels
 // A decimal comma, named alike in the dialogs and on the command line: the text to type instead, and
 // the text after the number that was not read.
@@ -51,8 +52,9 @@ inline constexpr TAppMessageUse kAppMessageUses[] = {
     // The same of a point typed in world coordinates, whose pixel lies so far off; one that lies beyond
     // where the image's georeference is one-to-one: the point.
     {kMsgWorldPointOffImage, "ssdd"}, {kMsgWorldPointPastFold, "s"},
-    // A typed edit of the selection refused: it would take a figure past the largest coordinate.
-    {kMsgEditPastLimit, ""},
+    // An edit of the selection refused: it would take a figure past the largest coordinate; a figure a
+    // tool would make there.
+    {kMsgEditPastLimit, ""}, {kMsgFigurePastLimit, ""},
     // The code prefixes of new control points, known and computed measures; of a photograph's new
     // vanishing lines and control points.
     {5501, ""}, {5502, ""}, {5503, ""}, {6500, ""}, {6501, ""},

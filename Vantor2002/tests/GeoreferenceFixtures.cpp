@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "Fundal/ResultCodes.h"
+#include "Penvale/CADToolRecords.h"
+#include "Planora/ICADDrawing.h"
+#include "Planora/ICADEntity.h"
 
 namespace VantorTesting {
 
@@ -78,6 +81,97 @@ std::vector<VantorLib::VantorVectorVertex> VerticesOf(VantorLib::IVantorVector& 
     out.push_back(v);
   }
   return out;
+}
+
+Fundal::TRefPtr<VantorLib::IVantorVectors> TGeoRig::Vectors() const {
+  VantorLib::IVantorVectors* vectors = nullptr;
+  EXPECT_EQ(Image().GetVectors(&vectors), kOk);
+  return Fundal::TRefPtr<VantorLib::IVantorVectors>::Adopt(vectors);
+}
+
+void AddVectorTo(VantorLib::IVantorVectors& vectors, int32_t kind, const std::vector<T_POINT2D>& image,
+                 const TPointMap& worldOf) {
+  const VantorLib::VantorVectorKind k{kind, 0};
+  VantorLib::IVantorVector* vector = nullptr;
+  ASSERT_EQ(vectors.NewVector(&k, &vector, nullptr, nullptr), kOk);
+  const auto held = Fundal::TRefPtr<VantorLib::IVantorVector>::Adopt(vector);
+  for (const T_POINT2D& p : image) {
+    const T_POINT2D w = worldOf(p);
+    const VantorLib::VantorVectorVertex v{sizeof v, p, {w.x, w.y, 0}};
+    EXPECT_EQ(vector->AddVtx(&v, nullptr), kOk);
+  }
+  if (kind == VantorLib::kVectorText) {
+    EXPECT_EQ(vector->SetText("Ab"), kOk);
+  }
+}
+
+void TGeoRig::AddVector(int32_t kind, const std::vector<T_POINT2D>& image, const TPointMap& worldOf) {
+  AddVectorTo(*Vectors().get(), kind, image, worldOf);
+}
+
+uint32_t TGeoRig::AddControlPoint(const T_POINT2D& at, const Fundal::T_POINT3D& object) {
+  VantorLib::VantorRctfdGCPoint point{};
+  point.size = sizeof point;
+  point.id = 0xFFFFFFFF;
+  Image().NewGCPointCode("P", point.code);
+  point.photoPt = at;
+  point.objPt = object;
+  EXPECT_EQ(Image().AddGCPoint(&point, nullptr), kOk);
+  return point.id;
+}
+
+std::vector<VantorLib::VantorRctfdGCPoint> ControlPointsOf(VantorLib::IVantorRectifiedImage& image) {
+  std::vector<VantorLib::VantorRctfdGCPoint> out;
+  uint32_t n = 0;
+  image.GetGCPointCount(&n);
+  for (uint32_t i = 0; i < n; ++i) {
+    VantorLib::VantorRctfdGCPoint p{};
+    p.size = sizeof p;
+    EXPECT_EQ(image.GetGCPoint(i, &p), kOk);
+    out.push_back(p);
+  }
+  return out;
+}
+
+std::vector<VantorLib::VantorRctfdGCPoint> TGeoRig::ControlPoints() const { return ControlPointsOf(Image()); }
+
+std::vector<VantorLib::VantorVectorVertex> TGeoRig::Vertices() const {
+  std::vector<VantorLib::VantorVectorVertex> out;
+  uint32_t count = 0;
+  Vectors()->GetCount(&count);
+  for (uint32_t i = 0; i < count; ++i) {
+    VantorLib::IVantorVector* vector = nullptr;
+    EXPECT_EQ(Vectors()->GetVectorByIndex(i, &vector), kOk);
+    const auto held = Fundal::TRefPtr<VantorLib::IVantorVector>::Adopt(vector);
+    const std::vector<VantorLib::VantorVectorVertex> vertices = VerticesOf(*vector);
+    out.insert(out.end(), vertices.begin(), vertices.end());
+  }
+  return out;
+}
+
+void TGeoRig::ShowAndSelectAll() {
+  form->LoadDrawingEntities();
+  ASSERT_EQ(form->Drawing()->SelectAll(nullptr, nullptr), kOk);
+}
+
+void AddVectorOfEachKind(TGeoRig& rig, const TPointMap& truth) {
+  using namespace VantorLib;
+  const std::vector<T_POINT2D> chain{{120, 20}, {150, 60}, {190, 30}, {230, 70}};
+  const struct {
+    int32_t kind;
+    std::vector<T_POINT2D> image;
+  } vectors[] = {{kVectorLine, {{10, 60}, {50, 90}}},
+                 {kVectorPolyline, chain},
+                 {kVectorPolygon, {{20, 200}, {60, 260}, {90, 210}}},
+                 {kVectorRectangle, {{100, 150}, {100, 190}, {170, 190}, {170, 150}}},
+                 {kVectorSquare, {{200, 200}, {200, 240}, {240, 240}, {240, 200}}},
+                 {kVectorCircle, {{300, 100}, {325, 100}}},
+                 {kVectorArc, {{260, 180}, {290, 210}, {320, 180}}},
+                 {kVectorSpline, chain},
+                 {kVectorText, {{30, 280}, {80, 285}}},
+                 {kVectorPoint, {{350, 250}}},
+                 {kVectorConstructionLine, {{300, 20}, {340, 60}}}};
+  for (const auto& v : vectors) rig.AddVector(v.kind, v.image, truth);
 }
 
 } // namespace VantorTesting

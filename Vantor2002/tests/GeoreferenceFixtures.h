@@ -12,8 +12,14 @@
 
 #include "Fundal/FundalTypes.h"
 #include "Fundal/TRefPtr.h"
+#include "Gestra/ToolRecords.h"
 #include "Pictal/IGfxRotoTransImp.h"
+#include "RctfdToolFixtures.h"
+#include "VantorLib/IVantorRectifiedImage.h"
 #include "VantorLib/IVantorVector.h"
+#include "VantorLib/IVantorVectors.h"
+#include "VantorLib/VantorModelRecords.h"
+#include "imagewindows/RctfdToolCompletion.h"
 
 namespace VantorTesting {
 
@@ -38,5 +44,37 @@ std::string GeoFamilyName(const TGeoModel& model, const Fundal::T_POINT2D& offse
 Fundal::TRefPtr<Pictal::IGfxRotoTransImp> FittedGeoreference(int32_t option, const TPointMap& truth);
 // Every vertex of `vector`, in order.
 std::vector<VantorLib::VantorVectorVertex> VerticesOf(VantorLib::IVantorVector& vector);
+// Every control point of `image`, in order.
+std::vector<VantorLib::VantorRctfdGCPoint> ControlPointsOf(VantorLib::IVantorRectifiedImage& image);
+// A new vector of `vectors` whose world points are `worldOf` of its image points (a text's words "Ab").
+void AddVectorTo(VantorLib::IVantorVectors& vectors, int32_t kind, const std::vector<Fundal::T_POINT2D>& image,
+                 const TPointMap& worldOf);
+
+// The rectified window of the tool rig with its image's records and vectors at hand, and the tools'
+// completions as the window's tools report them.
+struct TGeoRig : TRctfdToolRig {
+  using TRctfdToolRig::TRctfdToolRig;
+
+  VantorLib::IVantorRectifiedImage& Image() const { return *project.rectified; }
+  Fundal::TRefPtr<VantorLib::IVantorVectors> Vectors() const;
+  // AddVectorTo the image's vectors.
+  void AddVector(int32_t kind, const std::vector<Fundal::T_POINT2D>& image, const TPointMap& worldOf);
+  uint32_t AddControlPoint(const Fundal::T_POINT2D& at, const Fundal::T_POINT3D& object);
+  std::vector<VantorLib::VantorRctfdGCPoint> ControlPoints() const;
+  // Every vertex of every vector.
+  std::vector<VantorLib::VantorVectorVertex> Vertices() const;
+  void ShowAndSelectAll();
+  // The tool `name`'s completion `record` (its header filled in) as the window gets it.
+  template <class Record>
+  int32_t Done(const char* name, Record record) {
+    record.hdr.size = sizeof record;
+    record.hdr.code = Gestra::kToolNotifyActionDone;
+    return Vantor::RctfdToolActionDone(*form, Tool(name), &record.hdr);
+  }
+};
+
+// A vector of each kind the drawing tools make, on the 400 x 300 raster, its world points `truth` of its
+// pixels: line, polyline, polygon, rectangle, square, circle, arc, spline, text, point, construction line.
+void AddVectorOfEachKind(TGeoRig& rig, const TPointMap& truth);
 
 } // namespace VantorTesting

@@ -96,84 +96,7 @@ Fundal::TRefPtr<Pictal::IGfxRotoTransImp> Georeference(int32_t option, const TMa
 
 // -- The rectified window ---------------------------------------------------------------------------------
 
-struct TGeoRig : VantorTesting::TRctfdToolRig {
-  using TRctfdToolRig::TRctfdToolRig;
-
-  VantorLib::IVantorRectifiedImage& Image() const { return *project.rectified; }
-
-  Fundal::TRefPtr<VantorLib::IVantorVectors> Vectors() const {
-    VantorLib::IVantorVectors* vectors = nullptr;
-    EXPECT_EQ(Image().GetVectors(&vectors), kOk);
-    return Fundal::TRefPtr<VantorLib::IVantorVectors>::Adopt(vectors);
-  }
-
-  // A vector whose world points are `worldOf` of its image points.
-  void AddVector(int32_t kind, const Points& image, const TMap& worldOf) {
-    const VantorLib::VantorVectorKind k{kind, 0};
-    VantorLib::IVantorVector* vector = nullptr;
-    ASSERT_EQ(Vectors()->NewVector(&k, &vector, nullptr, nullptr), kOk);
-    const auto held = Fundal::TRefPtr<VantorLib::IVantorVector>::Adopt(vector);
-    for (const T_POINT2D& p : image) {
-      const T_POINT2D w = worldOf(p);
-      const VantorLib::VantorVectorVertex v{sizeof v, p, {w.x, w.y, 0}};
-      EXPECT_EQ(vector->AddVtx(&v, nullptr), kOk);
-    }
-    if (kind == VantorLib::kVectorText) {
-      EXPECT_EQ(vector->SetText("Ab"), kOk);
-    }
-  }
-
-  uint32_t AddControlPoint(const T_POINT2D& at, const Fundal::T_POINT3D& object) {
-    VantorLib::VantorRctfdGCPoint point{};
-    point.size = sizeof point;
-    point.id = 0xFFFFFFFF;
-    Image().NewGCPointCode("P", point.code);
-    point.photoPt = at;
-    point.objPt = object;
-    EXPECT_EQ(Image().AddGCPoint(&point, nullptr), kOk);
-    return point.id;
-  }
-
-  std::vector<VantorLib::VantorRctfdGCPoint> ControlPoints() const {
-    std::vector<VantorLib::VantorRctfdGCPoint> out;
-    uint32_t n = 0;
-    Image().GetGCPointCount(&n);
-    for (uint32_t i = 0; i < n; ++i) {
-      VantorLib::VantorRctfdGCPoint p{};
-      p.size = sizeof p;
-      EXPECT_EQ(Image().GetGCPoint(i, &p), kOk);
-      out.push_back(p);
-    }
-    return out;
-  }
-
-  // Every vertex of every vector.
-  std::vector<VantorLib::VantorVectorVertex> Vertices() const {
-    std::vector<VantorLib::VantorVectorVertex> out;
-    uint32_t count = 0;
-    Vectors()->GetCount(&count);
-    for (uint32_t i = 0; i < count; ++i) {
-      VantorLib::IVantorVector* vector = nullptr;
-      EXPECT_EQ(Vectors()->GetVectorByIndex(i, &vector), kOk);
-      const auto held = Fundal::TRefPtr<VantorLib::IVantorVector>::Adopt(vector);
-      const std::vector<VantorLib::VantorVectorVertex> vertices = VantorTesting::VerticesOf(*vector);
-      out.insert(out.end(), vertices.begin(), vertices.end());
-    }
-    return out;
-  }
-
-  void ShowAndSelectAll() {
-    form->LoadDrawingEntities();
-    ASSERT_EQ(form->Drawing()->SelectAll(nullptr, nullptr), kOk);
-  }
-
-  template <class Record>
-  int32_t Done(const char* name, Record record) {
-    record.hdr.size = sizeof record;
-    record.hdr.code = Gestra::kToolNotifyActionDone;
-    return RctfdToolActionDone(*form, Tool(name), &record.hdr);
-  }
-};
+using VantorTesting::TGeoRig;
 
 // -- Edits of the selection --------------------------------------------------------------------------------
 
@@ -245,22 +168,7 @@ void AddScene(TGeoRig& rig, const TMap& truth) {
   const T_POINT2D at{40, 30};
   const T_POINT2D ground = truth(at);
   rig.AddControlPoint(at, {ground.x + kSurveyOffset.x, ground.y + kSurveyOffset.y, 0.5});
-  const Points chain{{120, 20}, {150, 60}, {190, 30}, {230, 70}};
-  const struct {
-    int32_t kind;
-    Points image;
-  } vectors[] = {{kVectorLine, {{10, 60}, {50, 90}}},
-                 {kVectorPolyline, chain},
-                 {kVectorPolygon, {{20, 200}, {60, 260}, {90, 210}}},
-                 {kVectorRectangle, {{100, 150}, {100, 190}, {170, 190}, {170, 150}}},
-                 {kVectorSquare, {{200, 200}, {200, 240}, {240, 240}, {240, 200}}},
-                 {kVectorCircle, {{300, 100}, {325, 100}}},
-                 {kVectorArc, {{260, 180}, {290, 210}, {320, 180}}},
-                 {kVectorSpline, chain},
-                 {kVectorText, {{30, 280}, {80, 285}}},
-                 {kVectorPoint, {{350, 250}}},
-                 {kVectorConstructionLine, {{300, 20}, {340, 60}}}};
-  for (const auto& v : vectors) rig.AddVector(v.kind, v.image, truth);
+  VantorTesting::AddVectorOfEachKind(rig, truth);
   rig.ShowAndSelectAll();
 }
 

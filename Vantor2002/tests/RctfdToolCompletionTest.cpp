@@ -514,6 +514,62 @@ TEST(ToolActionDone, RefusalsMakeNothing) {
   AppCmdIOTarget = saved;
 }
 
+// A figure a drawing tool would make past 1E15, the largest coordinate a project holds, in the image or
+// in the world, its vertices or where it reaches (a circle's far side, an arc's centre), is not made: the
+// command line names the limit. Every tool that makes a figure, a measure too.
+TEST(ToolActionDone, FiguresPastTheLimitAreNotMade) {
+  TWindowRig rig;
+  OrdonnaTesting::TRecordingCmdIOTarget target;
+  Ordonna::ICmdIOTarget* const saved = AppCmdIOTarget;
+  AppCmdIOTarget = &target;
+  const auto text = [](TWindowRig& r) {
+    ToolNotifyText record{};
+    record.first = {At(1, 2), At(2e15, 2), 0};
+    record.second = record.first;
+    record.text = "Wall";
+    record.font.size = sizeof record.font;
+    return Done(r, "_v_text", record);
+  };
+  const struct {
+    const char* name;
+    TRecordMaker run;
+  } rows[] = {
+      // The pixel within, its world point (2000 + 2x) past.
+      {"point whose world point is past", [](TWindowRig& r) { return Done(r, "_v_point", ToolNotifyOnePoint{{}, At(6e14, 0)}); }},
+      {"line", TwoPoints("_v_line", At(1, 2), At(2e15, 0))},
+      {"construction line", TwoPoints("_v_xline", At(1, 2), At(0, -2e15))},
+      // Both points within in the image and the world; the world circle reaches 1.8e15.
+      {"circle whose far side is past", TwoPoints("_v_circle2p", At(3e14, 0), At(-3e14, 0))},
+      {"circle through three points nearly on a line", ThreePoints("_v_circle3p", At(0, 0), At(1e9, 1), At(2e9, 0))},
+      {"arc whose centre is past", ThreePoints("_v_arc3p", At(0, 0), At(1e9, 1), At(2e9, 0))},
+      {"rectangle", TwoPoints("_v_rect", At(0, 0), At(2e15, 10))},
+      {"square", TwoPoints("_v_square", At(0, 0), At(2e15, 2e15))},
+      {"polygon", Polyline("_v_pgon", {At(0, 0), At(40, 0), At(40, 2e15)}, 0)},
+      {"polyline", Polyline("_v_pline", {At(0, 0), At(-2e15, 0)}, 0)},
+      {"spline", VertexList("_v_spline", {At(0, 0), At(1, 1), At(4e15, 30)})},
+      {"text", text},
+      {"computed measure", TwoPoints("_query_measure", At(0, 0), At(6e14, 0))},
+      {"known measure", TwoPoints("_add_k_measure", At(0, 0), At(2e15, 0))},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    target.Clear();
+    const uint32_t vectors = rig.VectorCount();
+    uint32_t known = 0, computed = 0;
+    rig.Image().GetKnownMeasureCount(&known);
+    rig.Image().GetComputedMeasureCount(&computed);
+    EXPECT_EQ(row.run(rig), kOk);
+    EXPECT_EQ(rig.VectorCount(), vectors);
+    uint32_t knownAfter = 0, computedAfter = 0;
+    rig.Image().GetKnownMeasureCount(&knownAfter);
+    rig.Image().GetComputedMeasureCount(&computedAfter);
+    EXPECT_EQ(knownAfter, known);
+    EXPECT_EQ(computedAfter, computed);
+    EXPECT_EQ(target.Lines(), std::vector<std::string>{"#22501"});
+  }
+  AppCmdIOTarget = saved;
+}
+
 TEST(ToolActionDone, RefusesWhatIsNoActionDoneRecord) {
   TWindowRig rig;
   const TTool tool("_v_line");

@@ -21,9 +21,11 @@
 #include "Fundal/ResultCodes.h"
 #include "Fundal/TOwnedPtr.h"
 #include "Fundal/TRefPtr.h"
+#include "GeoreferenceFixtures.h"
 #include "Gestra/ITool.h"
 #include "Penvale/CADToolRecords.h"
 #include "Penvale/ICADToolOffset.h"
+#include "Pictal/GfxPointMap.h"
 #include "Planora/CADEntityData.h"
 #include "Planora/ICADDrawing.h"
 #include "Planora/ICADDrawingImp.h"
@@ -116,18 +118,7 @@ struct TEditRig : VantorTesting::TRctfdToolRig {
 
   // A vector whose world points are the transform's of its image points.
   void AddVector(int32_t kind, const Points& image) {
-    const VantorLib::VantorVectorKind k{kind, 0};
-    VantorLib::IVantorVector* vector = nullptr;
-    ASSERT_EQ(Vectors()->NewVector(&k, &vector, nullptr, nullptr), kOk);
-    const auto held = Fundal::TRefPtr<VantorLib::IVantorVector>::Adopt(vector);
-    for (const T_POINT2D& p : image) {
-      const T_POINT2D w = WorldOfPixel(p);
-      const VantorLib::VantorVectorVertex v{sizeof v, p, {w.x, w.y, 0}};
-      EXPECT_EQ(vector->AddVtx(&v, nullptr), kOk);
-    }
-    if (kind == VantorLib::kVectorText) {
-      EXPECT_EQ(vector->SetText("Ab"), kOk);
-    }
+    VantorTesting::AddVectorTo(*Vectors().get(), kind, image, WorldOfPixel);
   }
 
   // The entities of every record and vector, all selected.
@@ -143,16 +134,7 @@ struct TEditRig : VantorTesting::TRctfdToolRig {
   }
 
   std::vector<VantorLib::VantorRctfdGCPoint> ControlPoints() const {
-    std::vector<VantorLib::VantorRctfdGCPoint> out;
-    uint32_t n = 0;
-    Image().GetGCPointCount(&n);
-    for (uint32_t i = 0; i < n; ++i) {
-      VantorLib::VantorRctfdGCPoint p{};
-      p.size = sizeof p;
-      EXPECT_EQ(Image().GetGCPoint(i, &p), kOk);
-      out.push_back(p);
-    }
-    return out;
+    return VantorTesting::ControlPointsOf(Image());
   }
 
   std::vector<VantorLib::VantorRctfdMeasure> Measures(bool known) const {
@@ -766,10 +748,18 @@ struct TRandomEditSite final : ISelectionEditSite {
     image = {(world.y - 7000) / 0.02, (3000 - world.x) / 0.02};
     return true;
   }
+  // WorldOf as an affine map: 0 x - 0.02 y + 3000 and 0 y + 0.02 x + 7000 come out to the bit as WorldOf.
+  bool PointMap(Pictal::TGfxPointMap& map) override {
+    map.model = 1;
+    const double c[8] = {0, 0, 0, -0.02, 0, 0.02, 3000, 7000};
+    std::copy(std::begin(c), std::end(c), map.c);
+    return true;
+  }
   bool ShowsRecord(uint16_t, uint32_t) override { return false; }
   int32_t EditRecord(uint32_t, uint16_t, uint32_t, const TSelectionEdit&, bool) override {
     return Fundal::kFailed;
   }
+  bool RecordEditUsable(uint32_t, uint16_t, uint32_t, const TSelectionEdit&) override { return true; }
 
   Fundal::TOwnedPtr<VantorLib::IVantorVectorsImp> vectors{new VantorLib::IVantorVectorsImp()};
   Fundal::TOwnedPtr<Planora::ICADDrawingImp> drawing{new Planora::ICADDrawingImp()};

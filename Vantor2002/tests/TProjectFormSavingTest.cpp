@@ -33,6 +33,8 @@
 #include "VantorLib/IVantorVectors.h"
 #include "Win32/MessageBox.h"
 #include "dialogs/OpenImageProgress.h"
+#include "dialogs/ProjectFormMessages.h"
+#include "shell/DataTables.h"
 #include "shell/TMainForm.h"
 #include "shell/VantorGlobals.h"
 
@@ -333,6 +335,47 @@ TEST(TProjectFormSavePrj, AFailedSaveIsReportedAndTheProjectStaysModified) {
   EXPECT_EQ(rig.dialogs.Calls()[0].request.fileName, rig.PrjFolder() + "site.vpj");
   EXPECT_TRUE(Modified(rig.Project()));
   EXPECT_EQ(rig.Window().GetPrjFileName(), rig.PrjFolder() + "site.vpj");
+}
+
+// A figure holding a number the project file cannot hold (put there past the edits' judgement) was left
+// out of the file with no word: the save names it (its image, kind, layer and first point), the file
+// keeps the rest, and the project stays changed, so that closing it still asks.
+TEST(TProjectFormSavePrj, AFigureTheFileCannotHoldIsNamedAndTheProjectStaysChanged) {
+  TProjectWindowRig rig;
+  rig.Window().DoCmd_AddSrcImage(TProjectWindowRig::MakeImage(rig.PrjFolder() + "facade.jpg", 8, 8));
+  ASSERT_NO_FATAL_FAILURE(AddPolylines(rig, 1, 3));
+  VantorLib::IVantorSrcImage* heldSource = nullptr;
+  ASSERT_EQ(rig.Project().GetSourceImageByID(1, &heldSource), Fundal::kOk);
+  const auto source = Fundal::TRefPtr<VantorLib::IVantorSrcImage>::Adopt(heldSource);
+  VantorLib::IVantorVectors* heldVectors = nullptr;
+  ASSERT_EQ(source->GetVectors(&heldVectors), Fundal::kOk);
+  const auto vectors = Fundal::TRefPtr<VantorLib::IVantorVectors>::Adopt(heldVectors);
+  VantorLib::IVantorVector* heldVector = nullptr;
+  ASSERT_EQ(vectors->GetVectorByIndex(1, &heldVector), Fundal::kOk);
+  const auto spoiled = Fundal::TRefPtr<VantorLib::IVantorVector>::Adopt(heldVector);
+  VantorLib::VantorVectorVertex vertex{};
+  vertex.size = sizeof vertex;
+  ASSERT_EQ(spoiled->GetVtx(5, &vertex), Fundal::kOk);
+  vertex.world.y = 3e15;
+  ASSERT_EQ(spoiled->SetVtx(5, &vertex), Fundal::kOk);
+  rig.dialogs.ExpectSaveFileName({rig.PrjFolder() + "site.vpj", 1});
+  rig.dialogs.ExpectMessageBox(Win32::IDOK);
+  EXPECT_EQ(rig.Window().SavePrj(true), 1);
+  // Polyline 1 begins at (1, 1.5) in pixels, (500000.01, 5000000.015) in the world; it was made on no
+  // layer of the image's table.
+  using ProjectFormText::Msg;
+  const std::string line = Msg(22503, {rig.PrjFolder() + "facade.jpg", VectorTypeName({VantorLib::kVectorPolyline, 0}),
+                                       std::string("?"), 500000.01, 5000000.015});
+  EXPECT_EQ(rig.BoxTexts(), (std::vector<std::string>{Msg(22502) + "\n" + line + "\n\n" + Msg(22505)}));
+  EXPECT_NE(line.find("facade.jpg: Polyline on layer ? at 500000.010, 5000000.015"), std::string::npos) << line;
+  EXPECT_TRUE(Modified(rig.Project()));
+  EXPECT_EQ(FiguresOfFile(rig.PrjFolder() + "site.vpj"), 2u);
+  // Saved again once the figure is put right: whole, and the project unchanged.
+  vertex.world.y = 5000000.1;
+  ASSERT_EQ(spoiled->SetVtx(5, &vertex), Fundal::kOk);
+  EXPECT_EQ(rig.Window().SavePrj(false), 1);
+  EXPECT_FALSE(Modified(rig.Project()));
+  EXPECT_EQ(FiguresOfFile(rig.PrjFolder() + "site.vpj"), 3u);
 }
 
 // The box of a save the file's protection refused listed a missing folder, a full disk and another

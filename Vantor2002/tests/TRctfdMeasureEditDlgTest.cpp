@@ -241,6 +241,43 @@ TEST(TRctfdCMeasureEditDlgReCalc, AnUncomputedRotoTranslationGivesPixels) {
   EXPECT_EQ(Control<QLabel>(dialog, "LengthLabel2")->text(), QStringLiteral("[#600]"));
 }
 
+// Ends typed within the fields' range that a georeference of 4 metres a pixel takes past 1E15, the
+// largest coordinate a project holds, in the world: Recalculate and OK refuse them naming the limit, and
+// the record stays as it was, for a known measure as for a computed one.
+TEST(TRctfdMeasureEditDlgOk, EndsWhoseWorldPointsLiePastTheLimitAreRefused) {
+  const TIdTextLoader texts;
+  TScriptedDialogService dialogs;
+  TMeasures image;
+  const auto large = Fundal::TRefPtr<Pictal::IGfxRotoTransImp>::Adopt(new Pictal::IGfxRotoTransImp());
+  Pictal::GfxRotoTransStreamableCoeffs coeffs{};
+  coeffs.size = sizeof coeffs;
+  coeffs.mode = 0;
+  coeffs.coeffs[3] = 4;  // X = 4 x, Y = 4 y
+  ASSERT_EQ(large->InitFromStreamableCoeffs(&coeffs), Fundal::kOk);
+  ASSERT_EQ(image.rig.rectified->SetRotoTrans(large.get()), Fundal::kOk);
+  for (const bool known : {false, true}) {
+    SCOPED_TRACE(known ? "known" : "computed");
+    VantorRctfdMeasure record = known ? image.known[0] : image.computed[0];
+    const VantorRctfdMeasure before = record;
+    std::unique_ptr<TRctfdMeasureEditDlg> dialog;
+    if (known) dialog = std::make_unique<TRctfdKMeasureEditDlg>(nullptr, image.rig.rectified, record);
+    else dialog = std::make_unique<TRctfdCMeasureEditDlg>(nullptr, image.rig.rectified, record);
+    DlgShowActive(*dialog);
+    DlgSetText(*dialog, "P2_U_Edit", "500000000000000");
+    TScriptedDialogService strict;
+    strict.ExpectMessageBox(Win32::IDOK);
+    if (!known) {
+      strict.ExpectMessageBox(Win32::IDOK);
+      DlgClick(*dialog, "ReCalcButton");
+    }
+    DlgClick(*dialog, "OkBtn");
+    ASSERT_EQ(strict.Calls().size(), known ? 1u : 2u);
+    for (const auto& call : strict.Calls()) EXPECT_EQ(call.text.rfind("#22500\n", 0), 0u) << call.text;
+    EXPECT_NE(dialog->result(), 1);
+    EXPECT_EQ(std::memcmp(&record, &before, sizeof record), 0);
+  }
+}
+
 TEST(TRctfdMeasureEditDlgCancel, AnswersTwo) {
   const TIdTextLoader texts;
   TScriptedDialogService dialogs;

@@ -25,24 +25,11 @@ using namespace Pictal::Testing;
 // What an answer may be off by, in roundings of the pixel and of its world point (PixelTolerance).
 constexpr double kRoundings = 32;
 
-Fundal::TOwnedPtr<IGfxRotoTransImp> Fitted(const TGeorefCase& c) {
-  Fundal::TOwnedPtr<IGfxRotoTransImp> t(new IGfxRotoTransImp());
-  t->SetOption(0, c.model);
-  for (size_t i = 0; i < c.pixels.size(); ++i) {
-    GfxRotoTransPoint pair{};
-    pair.size = sizeof pair;
-    pair.first = c.pixels[i];
-    pair.second = c.worlds[i];
-    EXPECT_EQ(t->AddRefPoint(&pair, nullptr), kOk);
-  }
-  return t;
-}
-
 TEST(IGfxRotoTransSurvey, BothMapsMatchTheOracleOnTheControlPointsAndTheCorners) {
   TSurveyTally tally;
   for (const TGeorefCase& c : GeorefSweep({kSimilarity, kAffine, kBilinear})) {
     const std::string model = ModelName(c.model);
-    auto t = Fitted(c);
+    auto t = TransformOf(c);
     const int32_t fitted = t->Compute();
     tally.Add(model + " fit", PlaceOf(c), fitted == kOk, c.Name() + ": code " + std::to_string(fitted));
     if (fitted != kOk) continue;

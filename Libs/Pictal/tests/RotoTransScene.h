@@ -8,8 +8,10 @@
 
 #include "Fundal/FundalTypes.h"
 #include "Fundal/ResultCodes.h"
+#include "Fundal/TOwnedPtr.h"
 #include "Fundal/testing/SurveyGeometry.h"
 #include "Pictal/IGfxRotoTrans.h"
+#include "Pictal/IGfxRotoTransImp.h"
 
 #include <Eigen/Dense>
 
@@ -277,6 +279,20 @@ inline TMapsMisses CheckMaps(IGfxRotoTrans& t, const TGeorefCase& c, double roun
 }
 
 // The place of a case in a survey tally: its offset and the object's size.
+// A transform of the case's model given the case's control points, not computed yet.
+inline Fundal::TOwnedPtr<IGfxRotoTransImp> TransformOf(const TGeorefCase& c) {
+  Fundal::TOwnedPtr<IGfxRotoTransImp> t(new IGfxRotoTransImp());
+  t->SetOption(0, c.model);
+  for (size_t i = 0; i < c.pixels.size(); ++i) {
+    GfxRotoTransPoint pair{};
+    pair.size = sizeof pair;
+    pair.first = c.pixels[i];
+    pair.second = c.worlds[i];
+    t->AddRefPoint(&pair, nullptr);
+  }
+  return t;
+}
+
 inline Fundal::Testing::TSurveyPlace PlaceOf(const TGeorefCase& c) {
   return {c.offset, c.objectSize, c.objectSize / 8};
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -94,6 +95,61 @@ TEST(TCADSelectionClearAll, ClearsEveryMemberFromTheArrayOrTheChain) {
     selection.Append(&records[7]);
     EXPECT_EQ(selection.At(0), &records[7]) << "the set starts anew";
   }
+}
+
+} // namespace
+} // namespace Planora
+
+namespace Planora {
+namespace {
+
+CADEntityDataHdr BoxedRecord(uint16_t kind, const Fundal::T_POINT3D& min, const Fundal::T_POINT3D& max) {
+  CADEntityDataHdr record{};
+  record.Size = sizeof record;
+  record.Type = kind;
+  record.BBox.min = min;
+  record.BBox.max = max;
+  record.BBox.empty = false;
+  return record;
+}
+
+// The reach holds every member's box as it joined and every later box a member is widened by, never
+// narrows on a removal, counts the members that are not polylines, tells a box that is not finite, and
+// starts again when the set is emptied.
+TEST(TCADSelectionReach, HoldsEveryBoxAMemberHadUntilTheSetIsEmptied) {
+  CADEntityDataHdr a = BoxedRecord(kCADKindPolyline, {5e5, 5e6, 0}, {5e5 + 1, 5e6 + 2, 0});
+  CADEntityDataHdr b = BoxedRecord(kCADKindLine, {-3, 4, 1}, {-2, 6, 1});
+  CADEntityDataHdr empty{};
+  empty.Size = sizeof empty;
+  TCADSelection selection;
+  EXPECT_TRUE(selection.Reach().box.empty);
+  selection.Append(&a);
+  selection.Append(&empty);
+  selection.Append(&b);
+  const auto expectBox = [&](double minX, double minY, double maxX, double maxY) {
+    const Trigal::T_BBOX3D& box = selection.Reach().box;
+    ASSERT_FALSE(box.empty);
+    EXPECT_EQ(box.min.x, minX);
+    EXPECT_EQ(box.min.y, minY);
+    EXPECT_EQ(box.max.x, maxX);
+    EXPECT_EQ(box.max.y, maxY);
+  };
+  expectBox(-3, 4, 5e5 + 1, 5e6 + 2);
+  EXPECT_EQ(selection.Reach().otherKinds, 2u) << "the line and the record of no kind";
+  selection.Remove(&b);
+  expectBox(-3, 4, 5e5 + 1, 5e6 + 2);
+  Trigal::T_BBOX3D moved = a.BBox;
+  moved.max.x = 7e14;
+  selection.Widen(moved);
+  expectBox(-3, 4, 7e14, 5e6 + 2);
+  EXPECT_TRUE(selection.Reach().finite);
+  moved.min.y = std::numeric_limits<double>::quiet_NaN();
+  selection.Widen(moved);
+  EXPECT_FALSE(selection.Reach().finite);
+  selection.ClearAll();
+  EXPECT_TRUE(selection.Reach().box.empty);
+  EXPECT_TRUE(selection.Reach().finite);
+  EXPECT_EQ(selection.Reach().otherKinds, 0u);
 }
 
 } // namespace

@@ -316,8 +316,9 @@ void ForEachMarkedRecord(TMarkedProject& marked, Scan&& scan) {
 
 // A number put into the model past its setters (as an edit's arithmetic could) is never written: the
 // writer leaves out the record or resets the image's number as the reader would, so the file opens
-// without a note and with the rest whole.
-TEST(ProjectFileSave, ARecordWithAnUnusableNumberIsNotWritten) {
+// without a note and with the rest whole. A record left out is named, by its image, kind and code, and
+// the save does not answer plain success: the project keeps its changes.
+TEST(ProjectFileSave, ARecordWithAnUnusableNumberIsNotWrittenAndNamed) {
   TPrjTempDir dir;
   const std::string path = dir.File("marked.vpr");
   TCensus whole;
@@ -340,7 +341,20 @@ TEST(ProjectFileSave, ARecordWithAnUnusableNumberIsNotWritten) {
           if (std::memcmp(bytes + k, &marker, 8) == 0) std::memcpy(bytes + k, &bad.value, 8), ++found;
       });
       ASSERT_EQ(found, 1);
-      ASSERT_EQ(marked.project->SaveToFile(path.c_str(), 0), kOk);
+      const TRow& row = Rows()[i];
+      const bool leftOut = row.list[0] != '\0';
+      marked.project->SetModified(1);
+      ASSERT_EQ(marked.project->SaveToFile(path.c_str(), 0), leftOut ? kPrjSavedLeavingOut : kOk);
+      EXPECT_EQ(marked.project->CheckModified(), leftOut ? kOk : Fundal::kNo);
+      const std::vector<IVantorProjectImp::TSaveOmission> named = marked.project->TakeSaveOmissions();
+      ASSERT_EQ(named.size(), leftOut ? 1u : 0u);
+      if (leftOut) {
+        EXPECT_EQ(named[0].part, row.part);
+        EXPECT_EQ(named[0].srcImageId, marked.srcId);
+        EXPECT_EQ(named[0].cmpImageId, row.onRectified ? marked.rectId : kOnPhoto);
+        EXPECT_STREQ(named[0].code, row.code);
+        EXPECT_EQ(named[0].vectorKind, row.vectorKind);
+      }
       PrjPtr loaded = MakeCodecProject();
       ASSERT_EQ(loaded->LoadFromFile(path.c_str(), nullptr), kOk);
       EXPECT_TRUE(loaded->TakeLoadOmissions().empty());
@@ -352,7 +366,7 @@ TEST(ProjectFileSave, ARecordWithAnUnusableNumberIsNotWritten) {
 // The writer judges a vector as it writes it and takes back one that fails, also in a list longer than
 // what it holds before handing on (1 MiB): vectors of 2,000 vertices (72 KB in the file), every third
 // one unusable, or all of them; the file opens without a note, holding the usable ones in their order
-// and the identifier counter, which figures left out advanced too.
+// and the identifier counter, which figures left out advanced too; the save names each one left out.
 TEST(ProjectFileSave, EachUnusableVectorOfALongListIsLeftOutAsItIsWritten) {
   constexpr uint32_t kVectors = 60, kVertices = 2000;
   for (const uint32_t everyNth : {3u, 1u}) {
@@ -389,7 +403,19 @@ TEST(ProjectFileSave, EachUnusableVectorOfALongListIsLeftOutAsItIsWritten) {
     const uint32_t nextId = photo->image.vectors->NextUniqueID();
     TPrjTempDir dir;
     const std::string path = dir.File("long.vpr");
-    ASSERT_EQ(project->SaveToFile(path.c_str(), 0), kOk);
+    ASSERT_EQ(project->SaveToFile(path.c_str(), 0), kPrjSavedLeavingOut);
+    // Each one left out is named by its kind, layer and first point (its world point as stored).
+    uint32_t layer = 0;
+    Contara::ForEachRecord<VS_VANTORVECTOR>(photo->image.vectors->Records(),
+                                            [&](const VS_VANTORVECTOR& vector) { layer = vector.layer; });
+    const auto named = project->TakeSaveOmissions();
+    ASSERT_EQ(named.size(), kVectors - kept.size());
+    for (size_t n = 0; n < named.size(); ++n) {
+      EXPECT_EQ(named[n].vectorKind, kVectorPolyline);
+      EXPECT_EQ(named[n].layer, layer);
+      EXPECT_EQ(named[n].first.x, 5e5 + 1000.0 * double(n * everyNth));
+      EXPECT_EQ(named[n].first.y, 5e6);
+    }
     PrjPtr loaded = MakeCodecProject();
     ASSERT_EQ(loaded->LoadFromFile(path.c_str(), nullptr), kOk);
     EXPECT_TRUE(loaded->TakeLoadOmissions().empty());

@@ -10,6 +10,7 @@
 #include "VantorLib/IVantorVectorsImp.h"
 #include "VantorLib/VantorText.h"
 #include "VantorLib/VantorVectorsExportParms.h"
+#include "VantorLib/VectorVertices.h"
 #include "VantorLibFixtures.h"
 
 #include <cstring>
@@ -446,10 +447,10 @@ TEST(IVantorVectorsApplyGeometricFx, StopsAtTheFirstRefusal) {
   EXPECT_EQ(vectors->ApplyGeometricFx(nullptr), kInvalidArg);
 }
 
-// An edit of every vertex in one walk: here the image points moved and the world points taken from them
-// through a map that is no similarity (an affine with mirrored, unequal axes), z kept; a vector without
-// an interface object marks the collection.
-TEST(IVantorVectorsEditVerticesByRuntimeID, EditsEveryImageAndWorldPointInPlace) {
+// The record of a live vector, its vertices edited in one walk over the record: here the image points
+// moved and the world points taken from them through a map that is no similarity (an affine with
+// mirrored, unequal axes), z kept; the vector without an interface object marks the collection.
+TEST(IVantorVectorsLiveRecord, ItsVerticesAreEditedInPlaceAndMarked) {
   auto vectors = MakeVectors();
   {
     VectorRef polyline = AddVector(*vectors, kVectorPolyline, {{0, 0}, {4, 1}, {7, -3}});
@@ -465,7 +466,11 @@ TEST(IVantorVectorsEditVerticesByRuntimeID, EditsEveryImageAndWorldPointInPlace)
     world.y = xy.y;
   };
   vectors->SetModified(0);
-  ASSERT_EQ(vectors->EditVerticesByRuntimeID(RuntimeIdAt(*vectors, 0), edit), kOk);
+  VS_VANTORVECTOR* record = vectors->LiveRecord(RuntimeIdAt(*vectors, 0));
+  ASSERT_NE(record, nullptr);
+  ForEachVertex(*record, [&edit](VS_VANTORVECTORVERTEX& v) { edit(v.image, v.world); });
+  EXPECT_EQ(vectors->CheckModified(), kNo) << "the walk marks what it changed";
+  ASSERT_EQ(vectors->MarkEdited(*record), kOk);
   EXPECT_EQ(vectors->CheckModified(), kOk);
   IVantorVector* found = nullptr;
   ASSERT_EQ(vectors->GetVectorByIndex(0, &found), kOk);
@@ -478,7 +483,7 @@ TEST(IVantorVectorsEditVerticesByRuntimeID, EditsEveryImageAndWorldPointInPlace)
     EXPECT_EQ(v.world.y, map(v.image).y);
   }
   EXPECT_EQ(vertices[1].world.z, 3.5);
-  EXPECT_EQ(vectors->EditVerticesByRuntimeID(0, edit), kInvalidArg) << "no live vector";
+  EXPECT_EQ(vectors->LiveRecord(0), nullptr) << "no live vector";
 }
 
 TEST(IVantorVectorsEnumVectors, WalksInOrderAndStops) {
