@@ -172,6 +172,9 @@ function(ortivex_fuzz lib reader)
     file(CONFIGURE OUTPUT ${replay} CONTENT "${text}")
     list(TRANSFORM ARG_SOURCES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
     target_sources(${lib}Tests PRIVATE ${ARG_SOURCES} ${replay})
+    # The fuzz entry is library code, not test code: GoogleTest's names (its namespace `testing`) stay
+    # out of it, as in the fuzz build.
+    set_source_files_properties(${ARG_SOURCES} TARGET_DIRECTORY ${lib}Tests PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
     target_link_libraries(${lib}Tests PRIVATE FundalTesting ${ARG_LINKS})
   endif()
 endfunction()

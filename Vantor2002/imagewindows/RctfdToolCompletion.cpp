@@ -771,9 +771,13 @@ int32_t OffsetSelectionTool(TRectifiedImageForm& window, Gestra::ITool* tool, co
   }
   if (TypedInWorld(window, edit.through ? r.p1 : r.p2)) edit.frame = TSelectionEdit::TFrame::World;
   TRctfdEditSite site(window);
-  if (OffsetSelection(site, edit) == kEditPastLimit) {
+  const int32_t code = OffsetSelection(site, edit);
+  if (code == kEditPastLimit) {
     SayPastLimit();
-  } else if (!edit.through && VantorLib::UsableNumber(edit.worldDistance)) {
+  } else if (code == kOffsetLeavesInPlace && AppCmdIOTarget != nullptr) {
+    AppCmdIOTarget->PrintLine(GetAppMessage(kMsgOffsetLeavesInPlace).c_str());
+  }
+  if (code != kEditPastLimit && !edit.through && VantorLib::UsableNumber(edit.worldDistance)) {
     window.DocumentSettings()->RepFloatValue(kTagOffsetDistance, edit.worldDistance);
   }
   AfterEdit(window, false);

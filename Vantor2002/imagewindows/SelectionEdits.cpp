@@ -498,7 +498,16 @@ struct TOffsetWalk {
   TPointMaps maps = MapsOf(site);
   IVantorVectorsImp* vectors = VectorsImpOf(site);
   bool usable = true;
+  bool leftInPlace = false;  // a copy lay on its figure and was not made
 };
+
+// Whether the two records' vertices lie on the same image points.
+bool SameImagePoints(const VS_VANTORVECTOR& a, const VS_VANTORVECTOR& b) {
+  const TVertexList p = VantorLib::VerticesOf(a), q = VantorLib::VerticesOf(b);
+  return std::equal(p.begin(), p.end(), q.begin(), q.end(), [](const auto& u, const auto& v) {
+    return u.image.x == v.image.x && u.image.y == v.image.y;
+  });
+}
 
 // The vector record an entity of the offset's walk shows; null for a record of the window's own and for
 // a vector that is gone.
@@ -518,9 +527,14 @@ int32_t JudgeOffsetCB(ICADEntity* entity, void* user) {
 
 int32_t OffsetEntityCB(ICADEntity* entity, void* user) {
   auto& walk = *static_cast<TOffsetWalk*>(user);
-  if (entity == nullptr || OffsetSource(walk, *entity) == nullptr) return kGoOn;
-  AddChangedCopy(walk.site, *walk.vectors, *entity, [&walk](VS_VANTORVECTOR& copy) {
-    return OffsetRecord(walk.offset, walk.fx, walk.maps, copy) == kOk;
+  const VS_VANTORVECTOR* source = entity != nullptr ? OffsetSource(walk, *entity) : nullptr;
+  if (source == nullptr) return kGoOn;
+  AddChangedCopy(walk.site, *walk.vectors, *entity, [&walk, source](VS_VANTORVECTOR& copy) {
+    if (OffsetRecord(walk.offset, walk.fx, walk.maps, copy) != kOk) return false;
+    // A copy on top of its figure would be a second figure no one sees.
+    if (!SameImagePoints(copy, *source)) return true;
+    walk.leftInPlace = true;
+    return false;
   });
   return kGoOn;
 }
@@ -817,7 +831,8 @@ int32_t OffsetSelection(ISelectionEditSite& site, const TOffsetEdit& offset) {
   TOffsetWalk walk{site, offset};
   drawing->EnumSelectedEntities(JudgeOffsetCB, &walk);
   if (!walk.usable) return kEditPastLimit;
-  return drawing->EnumSelectedEntities(OffsetEntityCB, &walk);
+  const int32_t code = drawing->EnumSelectedEntities(OffsetEntityCB, &walk);
+  return code == kOk && walk.leftInPlace ? kOffsetLeavesInPlace : code;
 }
 
 namespace {

@@ -70,6 +70,9 @@ namespace Vantor {
 // An edit refused because it would take a figure past what a project holds (or onto a world point
 // without an image point): nothing changed.
 inline constexpr int32_t kEditPastLimit = 3;
+// An offset that would leave a figure where it is (no edge beside the side point, the through point on
+// an edge): its copy would lie on the figure, so it is not made.
+inline constexpr int32_t kOffsetLeavesInPlace = 4;
 
 // The world point of an image point: a window's georeference, or the point itself.
 using TWorldOf = std::function<Fundal::T_POINT2D(const Fundal::T_POINT2D&)>;
@@ -284,7 +287,8 @@ int32_t EditSelection(ISelectionEditSite& site, const TSelectionEdit& edit, bool
 
 // An offset copy of every selected entity's vector, made into a new entity; records and entities
 // without a vector are passed over, and a copy the offset refuses is deleted again. The selected
-// vectors stay. kEditPastLimit, no copy made, when a copy would lie past what a project holds.
+// vectors stay. kEditPastLimit, no copy made, when a copy would lie past what a project holds;
+// kOffsetLeavesInPlace when a copy would lie on its figure (that copy not made, the others are).
 int32_t OffsetSelection(ISelectionEditSite& site, const TOffsetEdit& offset);
 
 // Why MoveGrip changed nothing.

@@ -12,6 +12,7 @@ inline constexpr uint32_t kMsgSelectObjectsFirst = 5378; // an edit of the selec
 inline constexpr uint32_t kMsgGripLeavesNoSize = 7650;   // a grip dropped where its figure loses its size
 inline constexpr uint32_t kMsgEditPastLimit = 22500;     // an edit that would take a figure past 1E15
 inline constexpr uint32_t kMsgFigurePastLimit = 22501;   // a figure a tool would make past 1E15
+inline constexpr uint32_t kMsgOffsetLeavesInPlace = 22520; // an offset copy that would lie on its figure
 inline constexpr uint32_t kMsgUnitSquarePixels = 7080;   // the unit of areas in an image's pixels
 // A decimal comma, named alike in the dialogs and on the command line: the text to type instead, and
 // the text after the number that was not read.
@@ -55,6 +56,8 @@ inline constexpr TAppMessageUse kAppMessageUses[] = {
     // An edit of the selection refused: it would take a figure past the largest coordinate; a figure a
     // tool would make there.
     {kMsgEditPastLimit, ""}, {kMsgFigurePastLimit, ""},
+    // An offset copy not made: it would lie on its figure.
+    {kMsgOffsetLeavesInPlace, ""},
     // The code prefixes of new control points, known and computed measures; of a photograph's new
     // vanishing lines and control points.
     {5501, ""}, {5502, ""}, {5503, ""}, {6500, ""}, {6501, ""},

@@ -1,7 +1,7 @@
 // Every figure kind under every edit that would take it past 1E15, the largest coordinate a project
 // holds, through the rectified window's tools as a user makes them: a Scale by 1e14 and a Move by 1e15
-// clicked and typed in world coordinates, a grip dragged 2e15 pixels, and Rotate, Mirror, Copy, Stretch
-// and Align clicked so far; with no georeference and under the four maps of a framing (a turned
+// clicked and typed in world coordinates, a grip dragged 2e15 pixels, and Rotate, Mirror, Copy, Stretch,
+// Align and Offset clicked so far; with no georeference and under the four maps of a framing (a turned
 // similarity, affines of unequal and of mirrored axes, a bilinear map). Each is refused and names the
 // limit, every point stays as it was to the bit, and the project saved after each edit reads back the
 // same figures. So do the figures a drawing tool would make there.
@@ -196,6 +196,27 @@ void ClickedAlign(TGeoRig& rig, Planora::CADEntityRuntimeID_Dummy*) {
             kOk);
 }
 
+// An offset by 2e15 pixels (past the limit whichever way it goes) towards a side point beside the
+// figure's first edge (between its first two grips, a pixel off), so that it has an edge to measure from.
+void ClickedOffset(TGeoRig& rig, Planora::CADEntityRuntimeID_Dummy* id) {
+  Planora::ICADEntity* entity = nullptr;
+  ASSERT_EQ(rig.form->Drawing()->GetEntityByID(id, &entity), kOk);
+  const auto held = Fundal::TRefPtr<Planora::ICADEntity>::Adopt(entity);
+  Planora::CADEntityHandleInfo a{}, b{};
+  a.size = b.size = sizeof a;
+  ASSERT_EQ(entity->GetHandleInfo(0, &a), kOk);
+  const T_POINT2D a0 = a.position;
+  T_POINT2D side{a0.x + 1, a0.y + 1};
+  if (entity->GetHandleInfo(1, &b) == kOk) {
+    const T_POINT2D b0 = b.position;
+    const double dx = b0.x - a0.x, dy = b0.y - a0.y, length = std::hypot(dx, dy);
+    if (length > 0) side = {(a0.x + b0.x) / 2 - dy / length, (a0.y + b0.y) / 2 + dx / length};
+  }
+  ASSERT_EQ(rig.owner->SelectToolByName("_offset"), kOk);
+  const Penvale::ToolNotifyThreePoints offset{{}, At(rig, 0, 0), At(rig, 2e15, 0), rig.CoordsAt(side)};
+  ASSERT_EQ(rig.Done("_offset", offset), kOk);
+}
+
 const TLimitEdit kLimitEdits[] = {{"clicked Scale by 1e14", ClickedScale, true},
                                   {"typed Scale by 1e14", TypedScale, false},
                                   {"clicked Move by 1e15", ClickedMove, true},
@@ -205,7 +226,9 @@ const TLimitEdit kLimitEdits[] = {{"clicked Scale by 1e14", ClickedScale, true},
                                   {"mirror about an axis 7e14 off", ClickedMirror, true},
                                   {"copy carried 1e15", ClickedCopy, true},
                                   {"stretch carried 1e15", ClickedStretch, true, Planora::kCADKindXLine},
-                                  {"align carried 1e15", ClickedAlign, true}};
+                                  {"align carried 1e15", ClickedAlign, true},
+                                  // Kinds without an outline are not offset, unsaid.
+                                  {"offset by 2e15", ClickedOffset, false}};
 
 // The project saved and opened again: what its rectified image holds, and how many figures.
 struct TReadBack {

@@ -32,6 +32,8 @@
 #include "Planora/ICADEntity.h"
 #include "Planora/ICADEntityHatch.h"
 #include "HatchRegistryFixture.h"
+#include "IdTextLoader.h"
+#include "Ordonna/testing/TRecordingCmdIOTarget.h"
 #include "Planora/ICADEntityHatchImp.h"
 #include "RctfdToolFixtures.h"
 #include "TProjectFormFixtures.h"
@@ -44,6 +46,7 @@
 #include "VantorLib/IVantorVectors.h"
 #include "VantorLib/IVantorVectorsImp.h"
 #include "VantorLib/VantorModelRecords.h"
+#include "shell/TMainForm.h"
 #include "VantorLib/VantorVectorTypes.h"
 #include "VantorLib/VantorVectorsExportParms.h"
 #include "dialogs/TVantorDialog.h"
@@ -572,6 +575,27 @@ TEST(OffsetSelection, ThroughAPointInTheToolsSecondMode) {
   double stored = 0;
   rig.form->DocumentSettings()->EasyGetFloatValue(nullptr, 3, &stored);
   EXPECT_EQ(stored, 9.0) << "only a distance is stored";
+}
+
+// A copy the offset would leave on its figure is a second figure no one sees: it is not made, and the
+// command line says why; the figure the offset moves is copied all the same.
+TEST(OffsetSelection, ACopyThatWouldLieOnItsFigureIsNotMadeAndSaid) {
+  const VantorTesting::TIdTextLoader texts;
+  OrdonnaTesting::TRecordingCmdIOTarget said;
+  Ordonna::ICmdIOTarget* const saved = AppCmdIOTarget;
+  AppCmdIOTarget = &said;
+  TEditRig rig;
+  // Beside none of the chain's edges: (300, 10) lies past both ends of each.
+  rig.AddVector(VantorLib::kVectorPolyline, {{20, 100}, {120, 100}, {120, 200}});
+  rig.AddVector(VantorLib::kVectorLine, {{250, 20}, {350, 20}});
+  rig.ShowAndSelectAll();
+  ASSERT_EQ(rig.owner->SelectToolByName("_offset"), kOk);
+  const auto p = [&](double x, double y) { return rig.CoordsAt({x, y}); };
+  ASSERT_EQ(rig.Done("_offset", Penvale::ToolNotifyThreePoints{{}, p(10, 10), p(10, 30), p(300, 10)}), kOk);
+  AppCmdIOTarget = saved;
+  ASSERT_EQ(rig.VectorCount(), 3u) << "the line's copy only";
+  ExpectNear(rig.VectorItem(2).image, {{250, 0}, {350, 0}}, "the line's copy");
+  EXPECT_EQ(said.Lines(), std::vector<std::string>{"#22520"});
 }
 
 // -- Set Z ------------------------------------------------------------------------------------------------
