@@ -845,6 +845,23 @@ bool KeepGripWithinLimit(VS_VANTORVECTOR& record, const TVertexList& kept) {
   return false;
 }
 
+// The vertices of an entity's vector record as they were before a grip, put back when the grip takes
+// the figure past what a project holds.
+class TVerticesBeforeGrip {
+public:
+  TVerticesBeforeGrip(ISelectionEditSite& site, ICADEntity& entity) {
+    IVantorVectorsImp* vectors = VectorsImpOf(site);
+    record_ = vectors != nullptr ? vectors->LiveRecord(EntityData0(entity)) : nullptr;
+    if (record_ != nullptr) kept_ = VantorLib::VerticesOf(*record_);
+  }
+  // Whether the figure is one a project holds after the grip (KeepGripWithinLimit).
+  bool WithinLimit() { return record_ == nullptr || KeepGripWithinLimit(*record_, kept_); }
+
+private:
+  VS_VANTORVECTOR* record_ = nullptr;
+  TVertexList kept_;
+};
+
 } // namespace
 
 TRefPtr<ICADEntity> MoveGrip(ISelectionEditSite& site, Planora::CADEntityRuntimeID_Dummy* id, uint32_t grip,
@@ -859,13 +876,11 @@ TRefPtr<ICADEntity> MoveGrip(ISelectionEditSite& site, Planora::CADEntityRuntime
   if (entity->GetHandleInfo(grip, &info) != kOk) return {};
   if (const TRefPtr<IVantorVector> shaped = WorldShapedVector(site, *entity.get()); shaped) {
     // Made in the world, rebuilt there: the entity takes the vector's new pixels.
-    IVantorVectorsImp* vectors = VectorsImpOf(site);
-    VS_VANTORVECTOR* record = vectors != nullptr ? vectors->LiveRecord(EntityData0(*entity.get())) : nullptr;
-    const TVertexList kept = record != nullptr ? VantorLib::VerticesOf(*record) : TVertexList();
+    TVerticesBeforeGrip before(site, *entity.get());
     const TGripOutcome outcome = MoveQuadGripInWorld(MapsOf(site), *shaped.get(), grip, at, clickPrecision);
     if (outcome == TGripOutcome::kNoSize) refused = TGripRefusal::NoSize;
     if (outcome != TGripOutcome::kMoved) return {};
-    if (record != nullptr && !KeepGripWithinLimit(*record, kept)) {
+    if (!before.WithinLimit()) {
       refused = TGripRefusal::PastLimit;
       return {};
     }
@@ -890,11 +905,9 @@ TRefPtr<ICADEntity> MoveGrip(ISelectionEditSite& site, Planora::CADEntityRuntime
   if (shows) {
     site.EditRecord(RecordIdOf(*entity.get()), k.kind, k.appId, edit, false);
   } else if (const TRefPtr<IVantorVector> vector = EntityVector(*entity.get(), site.Vectors()); vector) {
-    IVantorVectorsImp* vectors = VectorsImpOf(site);
-    VS_VANTORVECTOR* record = vectors != nullptr ? vectors->LiveRecord(EntityData0(*entity.get())) : nullptr;
-    const TVertexList kept = record != nullptr ? VantorLib::VerticesOf(*record) : TVertexList();
+    TVerticesBeforeGrip before(site, *entity.get());
     if (MoveVectorGrip(*vector.get(), k.kind, grip, at) == kOk) UpdateVectorWorldCoords(*vector.get(), WorldMapOf(site));
-    if (record != nullptr && !KeepGripWithinLimit(*record, kept)) {
+    if (!before.WithinLimit()) {
       RefillEntityPoints(*entity.get(), *vector.get());
       refused = TGripRefusal::PastLimit;
       return {};
