@@ -413,6 +413,11 @@ TEST(TProjectFormDoCmd_ExportVectors, CirclesAndArcsOfThePixelsAreWrittenAsTheir
   const char* const kTypes[] = {"CIRCLE", "CIRCLE", "ELLIPSE", "CIRCLE", "POLYLINE"};
   for (size_t m = 0; m < std::size(VantorTesting::kGeoModels); ++m)
     for (const T_POINT2D& offset : VantorTesting::kGeoOffsets) rows.push_back({&VantorTesting::kGeoModels[m], offset, kTypes[m]});
+  // X north and Y east of unequal scales: the ellipse's parameter runs against the pixels' angles.
+  static const VantorTesting::TGeoModel kMirroredUnequal{"affine, mirrored axes of unequal scales", 1, [](const T_POINT2D& p) {
+    return T_POINT2D{0.021 * p.y + 0.002 * p.x, 0.016 * p.x - 0.001 * p.y};
+  }};
+  for (const T_POINT2D& offset : VantorTesting::kGeoOffsets) rows.push_back({&kMirroredUnequal, offset, "ELLIPSE"});
   const T_POINT2D c{200, 150};
   constexpr double kRadius = 60, kDegree = std::numbers::pi / 180;
   const auto pixel = [&](double t) { return T_POINT2D{c.x + kRadius * std::cos(t), c.y + kRadius * std::sin(t)}; };
