@@ -18,7 +18,7 @@ constexpr uint32_t kUnknownImageSide = 100;
 
 constexpr TCmdStep kTwoImagePointSteps[] = {{}, {1000, 1000, 1002, "P"}, {1001, 1001, 1002, "IP"}};
 constexpr TCmdStep kKPointSteps[] = {{}, {1000, 1000, 1001, "P"}};
-constexpr TCmdStep kOptAxisSteps[] = {{}, {1000, 1000, 1001, "ADP"}, {1003, 1003, 1001, "IP"}};
+constexpr TCmdStep kOptAxisSteps[] = {{}, {1000, 1000, 1001, "AOP"}, {1003, 1003, 1001, "IP"}};
 constexpr TCmdStep kImageCrop2Steps[] = {{}, {2000, 2001, 2004, "LPR"}, {2002, 2003, 2004, "ILPR"}};
 constexpr uint32_t kOptAxisFilled[] = {kCentreMsg, kOriginalCentreMsg};
 constexpr uint32_t kOptAxisLines[] = {kNoOriginalMsg};
@@ -73,8 +73,9 @@ void ICHOptAxis::HandleAnswer(const TCmdHandlerParsedAnswer& answer) {
   const TSize image = Query("ImageWidth", "ImageHeight", kUnknownImageSide);
   if (answer.key == 'A') return ClickCentre(kCentreMsg, image.width * 0.5, image.height * 0.5);
   const TSize frame = Query("FrameWidth", "FrameHeight", 0);
-  if (answer.key == 'D' && (frame.width == 0 || frame.height == 0)) {
-    SayMsg(kNoOriginalMsg);
+  if (answer.key == 'O') {
+    if (frame.width == 0 || frame.height == 0) SayMsg(kNoOriginalMsg);
+    else step_ = table_.enteredStep;
     DoStep();
     return;
   }

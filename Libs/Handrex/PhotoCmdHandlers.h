@@ -11,11 +11,11 @@
 //
 // A photo cut from a larger one has its axis at the original's centre, which is not its own. Where the
 // owner context knows the original's size ("FrameWidth" and "FrameHeight": the frame the photo's camera
-// wrote, where it is larger than the photo), D (Original) asks where the photo's top left corner lay in
+// wrote, where it is larger than the photo), O (Original) asks where the photo's top left corner lay in
 // the original (step 2, message 1003, its "%s" the original's width x height; I goes back): the typed
 // column and row c, r give the original's centre (W / 2 - c, h - (H / 2 - r)), y counted up from the
 // photo's lower edge; message 1004 says it as 1002 says the centre, and it is clicked. Without that size,
-// D prints message 1005 and prompts again.
+// O prints message 1005 and prompts again.
 #pragma once
 
 #include "Handrex/TTableCmdHandler.h"
