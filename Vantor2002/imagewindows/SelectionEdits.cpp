@@ -506,11 +506,15 @@ struct TOffsetWalk {
 // Whether the copy lies on the figure within what a round trip through the map leaves of their points
 // (MapRounding.h), in the image or in the world: an offset made in the world takes the pixels back
 // through the map's inverse, and a copy left in place there differs from its figure in the last bits
-// only. A circle is one where its centre and radius are, wherever its rim point lies.
+// only. A circle is one where its centre and radius are, wherever its rim point lies; a closed outline
+// is one whichever of its corners comes first (an offset of a rectangle hands each corner on to the next).
 bool LiesOnFigure(const VS_VANTORVECTOR& copy, const VS_VANTORVECTOR& figure, const TWorldOf& worldOf) {
   const TVertexList p = VantorLib::VerticesOf(copy), q = VantorLib::VerticesOf(figure);
-  if (p.size() != q.size()) return false;
-  const bool circle = figure.kind.kind == VantorLib::kVectorCircle && q.size() == 2;
+  if (p.size() != q.size() || p.empty()) return false;
+  const int32_t kind = figure.kind.kind;
+  const bool circle = kind == VantorLib::kVectorCircle && q.size() == 2;
+  const bool closed = kind == VantorLib::kVectorSquare || kind == VantorLib::kVectorRectangle ||
+                      kind == VantorLib::kVectorPolygon;
   // Whether the two lists' points (of one frame, `at`) lie within `rounding`(k) of each other.
   const auto same = [&](auto at, auto rounding) {
     if (circle) {
@@ -518,9 +522,13 @@ bool LiesOnFigure(const VS_VANTORVECTOR& copy, const VS_VANTORVECTOR& figure, co
       const double r = std::fabs(radius(at(p[0]), at(p[1])) - radius(at(q[0]), at(q[1])));
       return Fundal::Coincide(at(p[0]), at(q[0]), rounding(0)) && r <= 2 * std::max(rounding(0), rounding(1));
     }
-    for (size_t k = 0; k < p.size(); ++k)
-      if (!Fundal::Coincide(at(p[k]), at(q[k]), rounding(k))) return false;
-    return true;
+    for (size_t shift = 0; shift < (closed ? p.size() : 1); ++shift) {
+      bool all = true;
+      for (size_t k = 0; k < p.size() && all; ++k)
+        all = Fundal::Coincide(at(p[(k + shift) % p.size()]), at(q[k]), rounding(k));
+      if (all) return true;
+    }
+    return false;
   };
   std::vector<TMapRounding> rounding;
   for (const VS_VANTORVECTORVERTEX& v : q) rounding.push_back(MapRoundingAt(worldOf, v.image));
