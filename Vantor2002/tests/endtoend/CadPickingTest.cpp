@@ -530,7 +530,7 @@ TEST(CadPicking, BothEndsOfAnArcTurnedHalfATurnAreTaken) {
     s.Reset();
     const TVectorFacts turned = s.Last();
     ASSERT_EQ(turned.image.size(), 3u);
-    EXPECT_TRUE(Near(turned.world[1], At(100, 100), 1e-6)) << "turned half a turn";
+    EXPECT_TRUE(Near(turned.world[1], {100, 100}, 1e-6)) << "turned half a turn (points relative to the origin)";
     for (size_t end = 0; end < 2; ++end) {
       SCOPED_TRACE(end);
       s.Reset();
