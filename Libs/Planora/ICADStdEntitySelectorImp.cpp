@@ -287,7 +287,10 @@ int32_t ICADStdEntitySelectorImp::SelectEntity_Arc(CADEntityDataHdr* record, CAD
   if (params->Window != 0) return HitAnswer(MirroredInside(TWindow(*params, 0.0), centre, arc->P3));
   const double r = static_cast<double>(circle.R);
   const bool onCircle = std::fabs(Distance(params->Pt1, centre) - r) < params->Tolerance;
-  return HitAnswer(onCircle && Cross(params->Pt1, p1, p2) < 0.0);
+  // The ends lie on the chord's line, where its side is the rounding's to tell: they are picked as
+  // points, so that either end of the arc is picked whichever way the arc is turned.
+  const bool atAnEnd = Distance(params->Pt1, arc->P1) < params->Tolerance || Distance(params->Pt1, arc->P2) < params->Tolerance;
+  return HitAnswer(atAnEnd || (onCircle && Cross(params->Pt1, p1, p2) < 0.0));
 }
 
 int32_t ICADStdEntitySelectorImp::SelectEntity_Triangle(CADEntityDataHdr* record, CADSelectParams* params) {

@@ -46,7 +46,7 @@ public:
   virtual int32_t SelectEntity_Rect(CADEntityDataHdr* record, CADSelectParams* params);
   virtual int32_t SelectEntity_Square(CADEntityDataHdr* record, CADSelectParams* params);
   virtual int32_t SelectEntity_Circle(CADEntityDataHdr* record, CADSelectParams* params);
-  // Picked on the circle strictly on P3's side of the chord P1-P2.
+  // Picked on the circle strictly on P3's side of the chord P1-P2, and within the tolerance of either end.
   virtual int32_t SelectEntity_Arc(CADEntityDataHdr* record, CADSelectParams* params);
   virtual int32_t SelectEntity_Triangle(CADEntityDataHdr* record, CADSelectParams* params);
   // The box comes from the draw target *TextTarget; no target: never hit. A pick within the tolerance of

@@ -27,6 +27,8 @@
 #include "Toolra/TMakeAllocSafe.h"
 #include "Trigal/TrxCircle2D.h"
 #include "Vcl/SysUtils.h"
+#include "Pictal/IGfxRotoTrans.h"
+#include "VantorLib/ImageArcInWorld.h"
 #include "VantorLib/IVantorVectorHatchImp.h"
 #include "VantorLib/IVantorVectors.h"
 #include "VantorLib/SplineVectorPoints.h"
@@ -297,6 +299,9 @@ int32_t IVantorACADExporterImp::AddCircle(const VS_VANTORVECTOR& record) {
   // The radius is measured in the plane before the transform.
   const double radius = std::hypot(rim.x - centre.x, rim.y - centre.y);
   if (answer == kOk && !std::isfinite(radius)) return LeaveOut(record, kLeftOutNotFinite);
+  if (TImageArc arc{}; answer == kOk && ImageArcOf(record, arc)) {
+    if (const int32_t figure = AddWorldFigureOf(record, arc, centre.z); figure != kNo) return figure;
+  }
   if (answer == kOk) answer = Transform(&centre);
   Autrel::IACADEntity* rawCircle = nullptr;
   if (answer == kOk) answer = modelSpace_->AddCircle(&centre, radius, &rawCircle);
@@ -314,6 +319,9 @@ int32_t IVantorACADExporterImp::AddArc(const VS_VANTORVECTOR& record) {
   if (!std::isfinite(static_cast<double>(circle.R)) || !std::isfinite(circle.Center.x) ||
       !std::isfinite(circle.Center.y))
     return LeaveOut(record, kLeftOutNotFinite);
+  if (TImageArc arc{}; ImageArcOf(record, arc)) {
+    if (const int32_t figure = AddWorldFigureOf(record, arc, record.z); figure != kNo) return figure;
+  }
   // The ends in counterclockwise order: the arc runs from vertex 0 to vertex 1 through vertex 2.
   const double turn = (p[0].x - p[2].x) * (p[1].y - p[2].y) - (p[0].y - p[2].y) * (p[1].x - p[2].x);
   double startRad = DirectionRad(circle.Center, XY(p[0]));
@@ -326,6 +334,26 @@ int32_t IVantorACADExporterImp::AddArc(const VS_VANTORVECTOR& record) {
     answer = modelSpace_->AddArc(&centre, static_cast<double>(circle.R), startRad, endRad, &rawArc);
   const auto arc = Adopt(rawArc);
   return answer != kOk ? answer : StandardSettings(arc.get(), record, true);
+}
+
+int32_t IVantorACADExporterImp::AddWorldFigureOf(const VS_VANTORVECTOR& record, const TImageArc& arc, double z) {
+  Pictal::IGfxRotoTrans* map = parms_->georeference;
+  if (map == nullptr || parms_->transform != nullptr) return kNo;
+  if (TWorldEllipse ellipse; WorldEllipseOf(*map, arc, ellipse)) {
+    if (ellipse.round) return kNo;
+    const T_POINT3D centre{ellipse.centre.x, ellipse.centre.y, z}, major{ellipse.major.x, ellipse.major.y, 0};
+    Autrel::IACADEntity* raw = nullptr;
+    const int32_t answer =
+        modelSpace_->AddEllipse(&centre, &major, ellipse.ratio, ellipse.startParam, ellipse.endParam, &raw);
+    const auto entity = Adopt(raw);
+    return answer != kOk ? answer : StandardSettings(entity.get(), record, true);
+  }
+  std::vector<T_POINT2D> world;
+  if (!WorldPointsOf(*map, arc, kWorldFigureSegments, world)) return kNo;
+  std::vector<T_POINT3D> points;
+  points.reserve(world.size());
+  for (const T_POINT2D& p : world) points.push_back({p.x, p.y, z});
+  return AddPolyline(record, points.data(), static_cast<uint32_t>(points.size()), arc.whole);
 }
 
 int32_t IVantorACADExporterImp::AddText(const VS_VANTORVECTOR& record) {

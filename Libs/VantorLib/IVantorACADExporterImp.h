@@ -38,6 +38,7 @@ namespace VantorLib {
 
 class IVantorVectorHatch;
 class IVantorVectors;
+struct TImageArc;
 struct VS_VANTORVECTOR;
 struct VantorVectorsExportParms;
 
@@ -73,6 +74,9 @@ private:
   int32_t AddVertexPolyline(const VS_VANTORVECTOR& record, uint32_t limit, bool closed);
   int32_t AddCircle(const VS_VANTORVECTOR& record);
   int32_t AddArc(const VS_VANTORVECTOR& record);
+  // The circle or arc of the image (`arc`) as its figure in the world through the parameters'
+  // georeference, at height `z`: kNo when that figure is a circle of the world (the caller writes it).
+  int32_t AddWorldFigureOf(const VS_VANTORVECTOR& record, const TImageArc& arc, double z);
   int32_t AddText(const VS_VANTORVECTOR& record);
   int32_t AddPoint(const VS_VANTORVECTOR& record);
   // A line (kind 11, a spline of two vertices) or a construction line.

@@ -9,6 +9,8 @@
 #include "Pictal/IGfxPtDestination3.h"
 #include "Toolra/TMakeAllocSafe.h"
 #include "Trigal/TrxPredicates.h"
+#include "Pictal/IGfxRotoTrans.h"
+#include "VantorLib/ImageArcInWorld.h"
 #include "VantorLib/IVantorVector.h"
 #include "VantorLib/IVantorVectors.h"
 #include "VantorLib/SplineVectorPoints.h"
@@ -27,6 +29,7 @@
 #include <new>
 #include <numbers>
 #include <string>
+#include <vector>
 
 namespace VantorLib {
 
@@ -92,6 +95,9 @@ class TVectorConverter {
   void Finish(std::unique_ptr<TDMPPolygon> polygon);
   void Circle();
   void Arc();
+  // A circle or arc of the image whose world figure is no circle of the world (ImageArcInWorld.h), as
+  // a polygon along that figure; false, nothing written, where it is one or there is no georeference.
+  bool WorldFigure();
   int32_t Text();
   void Line();
   int32_t Spline();
@@ -176,7 +182,23 @@ void TVectorConverter::Finish(std::unique_ptr<TDMPPolygon> polygon) {
   project_.AddObject(std::move(solid));
 }
 
+bool TVectorConverter::WorldFigure() {
+  Pictal::IGfxRotoTrans* map = parms_.georeference;
+  TImageArc arc{};
+  if (map == nullptr || parms_.transform != nullptr || !ImageArcOf(record_, arc)) return false;
+  if (TWorldEllipse ellipse; WorldEllipseOf(*map, arc, ellipse) && ellipse.round) return false;
+  std::vector<T_POINT2D> world;
+  if (!WorldPointsOf(*map, arc, kWorldFigureSegments, world)) return false;
+  if (arc.whole) world.push_back(world.front());
+  auto polygon = Make<TDMPPolygon>();
+  polygon->SetLayer(layer_);
+  for (const T_POINT2D& p : world) polygon->AddVertex(StyledPoint(p.x, p.y));
+  Finish(std::move(polygon));
+  return true;
+}
+
 void TVectorConverter::Circle() {
+  if (WorldFigure()) return;
   double centre[2], rim[2];
   Vertex(0, centre);
   Vertex(1, rim);
@@ -196,6 +218,7 @@ void TVectorConverter::Circle() {
 }
 
 void TVectorConverter::Arc() {
+  if (WorldFigure()) return;
   double a[2], b[2], c[2];
   Vertex(0, a);
   Vertex(1, b);

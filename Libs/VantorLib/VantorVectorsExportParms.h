@@ -11,6 +11,7 @@
 class TTTFontList;  // the main program's TrueType font catalogue
 
 namespace Pictal {
+class IGfxRotoTrans;
 class IGfxRotoTrans3D;
 }
 namespace Stripel {
@@ -66,6 +67,11 @@ struct VantorVectorsExportParms {
   std::vector<VantorLeftOutVector>* leftOut;
   VantorExportProgress progress;  // null: no report
   void* progressUser;             // handed to `progress`
+  // The image's georeference (image pixels to world), null for none. DXF and DWG: a circle or arc drawn
+  // on the image is written as the figure it is in the world (ImageArcInWorld.h): an ellipse, or its
+  // arc, where the map is no similarity, and under a bilinear map a polyline along it; Arc+, which has no
+  // ellipse, takes that polyline. Not used with `transform`.
+  Pictal::IGfxRotoTrans* georeference;
 };
 
 constexpr uint32_t FourCharCode(const char (&code)[5]) {

@@ -40,6 +40,13 @@ public:
   // An infinite line through both points; equal points: kInvalidArg.
   virtual int32_t AddConstructionLine(const Fundal::T_POINT3D* first, const Fundal::T_POINT3D* second,
                                       IACADEntity** entity) = 0;
+  // An ellipse about `centre` in the plane of its z: `majorAxis` its major semi-axis from the centre (x
+  // and y; z not read), `ratio` the minor semi-axis's length over the major's, from above 0 to 1; the
+  // part of it from the start to the end parameter, counterclockwise (radians from the major axis on the
+  // ellipse's circle: 0 to 2 pi for the whole of it). A major axis of length 0 or a ratio outside the
+  // range: kInvalidArg.
+  virtual int32_t AddEllipse(const Fundal::T_POINT3D* centre, const Fundal::T_POINT3D* majorAxis, double ratio,
+                             double startParam, double endParam, IACADEntity** ellipse) = 0;
 };
 
 } // namespace Autrel

@@ -61,6 +61,7 @@ TACADAttrs& TACADDrawing::AttrsOf(TACADEntityRef entity) {
   case TACADKind::Point: return points[entity.index].attrs;
   case TACADKind::Circle: return circles[entity.index].attrs;
   case TACADKind::Arc: return arcs[entity.index].attrs;
+  case TACADKind::Ellipse: return ellipses[entity.index].attrs;
   case TACADKind::Polyline: return polylines[entity.index].attrs;
   case TACADKind::Text: return texts[entity.index].attrs;
   case TACADKind::Hatch: return hatches[entity.index].attrs;
@@ -108,6 +109,7 @@ TACADExtents ExtentsOf(const TACADDrawing& d) {
   for (const TACADPoint& e : d.points) box.Add(e.point);
   for (const TACADCircle& e : d.circles) box.Add(e.centre, e.radius);
   for (const TACADArc& e : d.arcs) box.Add(e.centre, e.radius);
+  for (const TACADEllipse& e : d.ellipses) box.Add(e.centre, std::hypot(e.majorAxis.x, e.majorAxis.y));
   for (const TACADVertex& e : d.vertices) box.Add(e.point);
   for (const TACADText& e : d.texts) box.Add(e.insertion), box.Add(e.alignment);
   for (const TACADHatch& e : d.hatches)

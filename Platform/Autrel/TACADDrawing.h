@@ -69,6 +69,18 @@ struct TACADArc {
   double endRad;
 };
 
+// The ellipse of DXF and DWG: its major semi-axis from the centre (in the plane z = const), the minor's
+// length over the major's (0 to 1), and the arc of it from the start to the end parameter, counter-
+// clockwise (0 to 2 pi: the whole ellipse).
+struct TACADEllipse {
+  TACADAttrs attrs;
+  Fundal::T_POINT3D centre;
+  Fundal::T_POINT3D majorAxis;
+  double ratio;
+  double startParam;
+  double endParam;
+};
+
 struct TACADVertex {
   TACADAttrs attrs;
   Fundal::T_POINT3D point;
@@ -124,7 +136,7 @@ struct TACADHatchLineInDrawing {
 TACADHatchLineInDrawing InDrawing(const TACADHatch& hatch, const ACADHatchLine& line);
 
 // Kinds of entity; vertices and end markers belong to their polyline and are not listed on their own.
-enum class TACADKind : uint8_t { Line, ConstructionLine, Point, Circle, Arc, Polyline, Text, Hatch, Vertex, SeqEnd };
+enum class TACADKind : uint8_t { Line, ConstructionLine, Point, Circle, Arc, Ellipse, Polyline, Text, Hatch, Vertex, SeqEnd };
 
 struct TACADEntityRef {
   TACADKind kind;
@@ -141,6 +153,7 @@ struct TACADDrawing {
   std::vector<TACADPoint> points;
   std::vector<TACADCircle> circles;
   std::vector<TACADArc> arcs;
+  std::vector<TACADEllipse> ellipses;
   std::vector<TACADPolyline> polylines;
   std::vector<TACADVertex> vertices;
   std::vector<TACADText> texts;

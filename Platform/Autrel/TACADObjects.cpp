@@ -505,6 +505,21 @@ int32_t TACADModelSpaceObj::AddCircle(const T_POINT3D* centre, double radius, IA
                                      state_->entities, circle);
 }
 
+int32_t TACADModelSpaceObj::AddEllipse(const T_POINT3D* centre, const T_POINT3D* majorAxis, double ratio,
+                                       double startParam, double endParam, IACADEntity** ellipse) {
+  if (ellipse != nullptr) *ellipse = nullptr;
+  if (state_ == nullptr) return kFailed;
+  if (centre == nullptr || majorAxis == nullptr) return kInvalidArg;
+  if (!Finite(*centre) || !std::isfinite(majorAxis->x) || !std::isfinite(majorAxis->y) || !std::isfinite(ratio) ||
+      !std::isfinite(startParam) || !std::isfinite(endParam))
+    return kFailed;
+  if (!(std::hypot(majorAxis->x, majorAxis->y) > 0) || !(ratio > 0 && ratio <= 1)) return kInvalidArg;
+  const T_POINT3D axis{majorAxis->x, majorAxis->y, 0.0};
+  return Append<TACADPlainEntityObj>(&TACADDrawing::ellipses, TACADKind::Ellipse,
+                                     TACADEllipse{{}, *centre, axis, ratio, startParam, endParam}, state_->entities,
+                                     ellipse);
+}
+
 int32_t TACADModelSpaceObj::AddHatch(IACADHatch** hatch) {
   if (hatch != nullptr) *hatch = nullptr;
   if (state_ == nullptr) return kFailed;

@@ -174,6 +174,8 @@ public:
   int32_t AddPoint(const Fundal::T_POINT3D* point, IACADEntity** entity) override;
   int32_t AddConstructionLine(const Fundal::T_POINT3D* first, const Fundal::T_POINT3D* second,
                               IACADEntity** entity) override;
+  int32_t AddEllipse(const Fundal::T_POINT3D* centre, const Fundal::T_POINT3D* majorAxis, double ratio,
+                     double startParam, double endParam, IACADEntity** ellipse) override;
 
 private:
   // Appends `entity` to `array` and lists it in the model space, then hands its object out of

@@ -70,6 +70,7 @@ enum : int16_t {
   kTypeCircle = 18,
   kTypeLine = 19,
   kTypePoint = 27,
+  kTypeEllipse = 35,
   kTypeXLine = 41,
   kTypeDictionary = 42,
   kTypeBlockControl = 48,
@@ -738,6 +739,19 @@ void TDwgWriter::WriteEntity(TACADEntityRef entity, uint64_t handle, uint64_t pr
       round(e.centre, e.radius);
       s_.BD(e.startRad);
       s_.BD(e.endRad);
+    });
+    return;
+  }
+  case TACADKind::Ellipse: {
+    const TACADEllipse& e = d_.ellipses[entity.index];
+    simple(kTypeEllipse, e.attrs, [&] {
+      point(e.centre);
+      point(e.majorAxis);
+      // An ellipse's extrusion is three plain doubles in both releases.
+      point({0, 0, 1});
+      s_.BD(e.ratio);
+      s_.BD(e.startParam);
+      s_.BD(e.endParam);
     });
     return;
   }

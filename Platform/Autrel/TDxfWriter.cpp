@@ -120,7 +120,7 @@ void TDxfWriter::Write() {
   firstStyleHandle_ = firstLayerHandle_ + d_.layers.size();
   nextHandle_ = firstStyleHandle_ + d_.styles.size();
   handleSeed_ = nextHandle_ + d_.lines.size() + d_.constructionLines.size() + d_.points.size() +
-                d_.circles.size() + d_.arcs.size() + d_.texts.size() + d_.hatches.size() +
+                d_.circles.size() + d_.arcs.size() + d_.ellipses.size() + d_.texts.size() + d_.hatches.size() +
                 2 * d_.polylines.size() + d_.vertices.size();
   Header();
   Section("CLASSES");
@@ -401,6 +401,17 @@ void TDxfWriter::WriteEntity(TACADEntityRef entity) {
     out_.Raw(100, "AcDbArc");
     out_.Real(50, Degrees(e.startRad));
     out_.Real(51, Degrees(e.endRad));
+    break;
+  }
+  case TACADKind::Ellipse: {
+    const TACADEllipse& e = d_.ellipses[entity.index];
+    Common("ELLIPSE", kModelRecord, e.attrs);
+    out_.Raw(100, "AcDbEllipse");
+    out_.Point(10, e.centre);
+    out_.Point(11, e.majorAxis);
+    out_.Real(40, e.ratio);
+    out_.Real(41, e.startParam);
+    out_.Real(42, e.endParam);
     break;
   }
   case TACADKind::Polyline: Polyline(d_.polylines[entity.index]); break;

@@ -53,6 +53,16 @@ std::optional<TFrameSize> WrittenFrame(Contara::ITaggedValSet& set, uint32_t wid
   return TFrameSize{*w, *h};
 }
 
+} // namespace
+
+std::optional<TCameraFrame> ExifCameraFrame(Contara::ITaggedValSet& exifIfd, uint32_t width, uint32_t height) {
+  const std::optional<TFrameSize> frame = WrittenFrame(exifIfd, width, height);
+  if (!frame || frame->width > UINT32_MAX || frame->height > UINT32_MAX) return std::nullopt;
+  return TCameraFrame{static_cast<uint32_t>(frame->width), static_cast<uint32_t>(frame->height)};
+}
+
+namespace {
+
 TExifFocal Fixed(double metres, const char* tags) { return {TExifFocalKind::kFixed, metres, 0, tags}; }
 
 // The focal length in 35-mm terms of `metres` on a frame whose diagonal is `diagonal` metres.

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace Contara {
@@ -49,6 +50,13 @@ double FocalLength35mm(double metres, double dpiX, double dpiY, uint32_t width, 
 // Whether a focal length of `equivalentMm` in 35-mm terms is a camera lens's (kMinEquivalentMm to
 // kMaxEquivalentMm, both ends included, within rounding).
 bool IsLensFocalLength35mm(double equivalentMm);
+
+// The frame the photo's camera wrote (tags 40962 and 40963), turned the way the photo's longer side
+// lies (a photo turned a quarter keeps the tags of the frame as it was taken); none without both tags.
+struct TCameraFrame {
+  uint32_t width, height;
+};
+std::optional<TCameraFrame> ExifCameraFrame(Contara::ITaggedValSet& exifIfd, uint32_t width, uint32_t height);
 
 enum class TExifFocalKind {
   kNone,     // no single positive focal length

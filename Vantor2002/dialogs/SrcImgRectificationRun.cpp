@@ -9,6 +9,7 @@
 #include <numeric>
 #include <numbers>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "Contara/ITaggedValSet.h"
@@ -148,8 +149,10 @@ std::vector<VantorLib::VantorSrcGCPoint> UsedGCPoints(VantorLib::IVantorSrcImage
   return used;
 }
 
-// The EXIF focal length of the image's file in the units of `frame`; none when the file has no EXIF data.
-TExifFocal ExifFocalOfFile(VantorLib::IVantorSrcImage& source, const TPhotoFrame& frame) {
+// The Exif IFD of `source`'s file handed to `read`: its answer, or an empty answer where the file has no
+// EXIF data.
+template <class Read>
+std::invoke_result_t<Read, Contara::ITaggedValSet&> ReadExifIfdOfFile(VantorLib::IVantorSrcImage& source, Read&& read) {
   Metavue::IExifInfoSet* exif = nullptr;
   const std::string file = FileNameOfImage(&source);
   if (AppImgIOExpert == nullptr || AppImgIOExpert->GetExifInfoSetFromFile(file.c_str(), &exif) != Fundal::kOk ||
@@ -159,7 +162,22 @@ TExifFocal ExifFocalOfFile(VantorLib::IVantorSrcImage& source, const TPhotoFrame
   Contara::ITaggedValSet* sub = nullptr;
   if (exif->GetSubSetByID(Metavue::kExifIfdSetID, &sub, nullptr) != Fundal::kOk || sub == nullptr) return {};
   const auto heldSub = Fundal::TRefPtr<Contara::ITaggedValSet>::Adopt(sub);
-  return ExifFocalDistance(*sub, frame.dpiX, frame.dpiY, frame.width, frame.height);
+  return read(*sub);
+}
+
+} // namespace
+
+std::optional<TCameraFrame> CameraFrameOfFile(VantorLib::IVantorSrcImage& source, uint32_t width, uint32_t height) {
+  return ReadExifIfdOfFile(source, [&](Contara::ITaggedValSet& ifd) { return ExifCameraFrame(ifd, width, height); });
+}
+
+namespace {
+
+// The EXIF focal length of the image's file in the units of `frame`; none when the file has no EXIF data.
+TExifFocal ExifFocalOfFile(VantorLib::IVantorSrcImage& source, const TPhotoFrame& frame) {
+  return ReadExifIfdOfFile(source, [&](Contara::ITaggedValSet& ifd) {
+    return ExifFocalDistance(ifd, frame.dpiX, frame.dpiY, frame.width, frame.height);
+  });
 }
 
 // A box of the run: the progress window (which stays on top) goes first, so the box is not left behind

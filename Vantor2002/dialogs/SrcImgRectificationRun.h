@@ -26,6 +26,7 @@
 #include "Fundal/FundalTypes.h"
 #include "VantorLib/VantorMath.h"
 #include "VantorLib/VantorModelRecords.h"
+#include "dialogs/ExifFocalDistance.h"
 #include "dialogs/KnownLengths.h"
 
 #include <QPoint>
@@ -50,6 +51,10 @@ struct TSrcImgRectifySubject {
   uint32_t srcId = 0;
   Pixora::IRasterImage* raster = nullptr;
 };
+
+// The frame `source`'s camera wrote (ExifCameraFrame) for a photo of width x height pixels, read from
+// the EXIF data of its file through the program's image I/O expert; none without them.
+std::optional<TCameraFrame> CameraFrameOfFile(VantorLib::IVantorSrcImage& source, uint32_t width, uint32_t height);
 
 // -- Application messages of the run -----------------------------------------------------------------
 inline constexpr uint32_t kMsgRctfNoVertical = 6120;      // detail: too few vertical lines

@@ -10,7 +10,10 @@
 #include "Pixora/IRasterImage.h"
 #include "VantorLib/IVantorCmpImage.h"
 #include "VantorLib/IVantorLayers.h"
+#include "Pictal/IGfxRotoTrans.h"
 #include "VantorLib/IVantorProject.h"
+#include "VantorLib/IVantorRectifiedImage.h"
+#include "VantorLib/IVantorRectifiedImageImp.h"
 #include "VantorLib/IVantorSrcImage.h"
 #include "VantorLib/IVantorVectors.h"
 #include "VantorLib/VantorVectorsExportParms.h"
@@ -74,6 +77,13 @@ int32_t ExportVectors(VantorLib::IVantorCmpImage& image, const TVectExportTarget
   parms.pageScaleX = pixel.x;
   parms.pageScaleY = pixel.y;
   parms.hatches = AppHatchRegistry;
+  // A circle drawn on the image is written as the figure its georeference makes of it in the world.
+  Fundal::TRefPtr<Pictal::IGfxRotoTrans> georeference;
+  if (auto* rectified = Fundal::CastTo<VantorLib::IVantorRectifiedImage, VantorLib::IVantorRectifiedImageImp>(&image)) {
+    Pictal::IGfxRotoTrans* heldMap = nullptr;
+    if (rectified->GetRotoTrans(&heldMap) == Fundal::kOk) georeference = Fundal::TRefPtr<Pictal::IGfxRotoTrans>::Adopt(heldMap);
+    if (georeference && georeference->CheckRotoTransValid() == Fundal::kOk) parms.georeference = georeference.get();
+  }
   std::vector<VantorLib::VantorLeftOutVector> leftOut;
   parms.leftOut = &leftOut;
   TVectExportProgress progress(MainForm, target.fileName);

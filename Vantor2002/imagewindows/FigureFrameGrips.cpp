@@ -5,11 +5,13 @@
 #include "VantorLib/IVantorVector.h"
 #include "VantorLib/TVectorEdit.h"
 #include "VantorLib/VantorVectorTypes.h"
+#include "imagewindows/MapRounding.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace Vantor {
 
@@ -60,9 +62,8 @@ bool ReadQuad(VantorLib::IVantorVector& vector, TQuad& quad) {
 }
 
 // How far the corners are from right angles, free of the figure's size and place: the largest cosine of
-// a corner's angle; infinite for a corner without sides. A square's corner grip leaves it a rectangle,
-// so right angles alone tell the frame. The sides are taken from the first corner, where coordinates of
-// a survey's magnitude lose nothing.
+// a corner's angle; infinite for a corner without sides. The sides are taken from the first corner,
+// where coordinates of a survey's magnitude lose nothing.
 double OffRightAngles(const TCorners& corners) {
   TCorners c;
   for (size_t k = 0; k < 4; ++k) c[k] = Minus(corners[k], corners[0]);
@@ -74,6 +75,33 @@ double OffRightAngles(const TCorners& corners) {
     worst = std::max(worst, std::fabs(next.x * previous.x + next.y * previous.y) / (a * b));
   }
   return worst;
+}
+
+// The shortest and the longest side.
+std::pair<double, double> SideRange(const TCorners& corners) {
+  double shortest = std::numeric_limits<double>::infinity(), longest = 0;
+  for (size_t k = 0; k < 4; ++k) {
+    const double side = Length(Minus(corners[(k + 1) % 4], corners[k]));
+    shortest = std::min(shortest, side);
+    longest = std::max(longest, side);
+  }
+  return {shortest, longest};
+}
+
+// What corners off by `rounding` each may make of a cosine or of two sides' difference over a side: a
+// side's two ends turn it, or lengthen it, by up to twice that, and a corner's two sides add up.
+double ShapeRounding(const TCorners& corners, double rounding) {
+  const double shortest = SideRange(corners).first;
+  return shortest > 0 ? 4 * rounding / shortest : std::numeric_limits<double>::infinity();
+}
+
+bool RightAngled(const TCorners& corners, double rounding) {
+  return OffRightAngles(corners) <= ShapeRounding(corners, rounding);
+}
+
+bool EqualSides(const TCorners& corners, double rounding) {
+  const auto [shortest, longest] = SideRange(corners);
+  return longest > 0 && (longest - shortest) / longest <= ShapeRounding(corners, rounding);
 }
 
 // Whether a side that had a size before (a to b, in `before`) lies within `tolerance` after.
@@ -118,7 +146,14 @@ bool KeepsShapeInWorld(VantorLib::IVantorVector& vector, const TWorldOf& worldOf
   // points the map does not give (a photograph's) is kept in its pixels.
   const TCorners image = quad.Image();
   TCorners world;
-  for (size_t k = 0; k < 4; ++k) world[k] = worldOf(image[k]);
+  TMapRounding rounding;
+  for (size_t k = 0; k < 4; ++k) {
+    world[k] = worldOf(image[k]);
+    const TMapRounding at = MapRoundingAt(worldOf, image[k]);
+    rounding = {std::max(rounding.image, at.image), std::max(rounding.world, at.world)};
+  }
+  if (RightAngled(image, rounding.image) && RightAngled(world, rounding.world))
+    return EqualSides(world, rounding.world) && !EqualSides(image, rounding.image);
   return OffRightAngles(world) < OffRightAngles(image);
 }
 

@@ -7,9 +7,13 @@
 // inverse map of the new corners; in the image as the vector's own grip edit does.
 //
 // The project file keeps no mark of the frame a figure was made in (a vector's flags are stored three
-// bits wide), so the figure's shape tells it: it is kept in the frame where its corners are the nearer to
-// right angles (a square's corner grip leaves it a rectangle, so equal sides tell nothing). Under a
-// similarity both frames hold it, and both give one figure.
+// bits wide), so the figure's shape tells it, whole: it is kept in the frame where its corners are right
+// angles. Where they are in both (within the rounding a round trip through the map leaves: a figure
+// along the axes of a map that scales each axis on its own, as one scaled by two known lengths), a square
+// keeps the frame where its sides are equal, its grips squaring it there; under a similarity both frames
+// hold it and give one figure. A rectangle right angled in both keeps its shape under grips in either. A
+// square that a corner grip made a rectangle right angled in both frames tells neither: its grips work
+// on the pixels.
 //
 // A circle is its centre and a point of its rim in either frame, round in both; its grips need no frame.
 #pragma once
@@ -26,8 +30,9 @@ class IVantorVector;
 namespace Vantor {
 
 // Whether the grips of `vector` rebuild it in the world: a square or rectangle whose corners' world
-// points (`worldOf` their pixels) are nearer right angles than its pixels are. False for every other
-// kind and a vector that cannot be read.
+// points (`worldOf` their pixels) are nearer right angles than its pixels are, or, both right angled
+// within their rounding (MapRounding.h), whose sides are equal in the world and not in the pixels. False
+// for every other kind and a vector that cannot be read.
 bool KeepsShapeInWorld(VantorLib::IVantorVector& vector, const TWorldOf& worldOf);
 
 enum class TGripOutcome : uint8_t { kMoved, kNoSize, kNotMoved };

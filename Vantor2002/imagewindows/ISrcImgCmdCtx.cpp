@@ -1,6 +1,7 @@
 #include "imagewindows/ISrcImgCmdCtx.h"
 
 #include <cstring>
+#include <optional>
 #include <strings.h>
 
 #include "Fundal/ResultCodes.h"
@@ -9,6 +10,7 @@
 #include "Handrex/PhotoCmdHandlers.h"
 #include "Handrex/ViewCmdHandlers.h"
 #include "Pixora/IRasterImage.h"
+#include "dialogs/SrcImgRectificationRun.h"
 #include "imagewindows/TSourceImageForm.h"
 
 namespace Vantor {
@@ -59,13 +61,23 @@ int32_t ISrcImgCmdCtx::DispatchAppCmd(uint32_t /*code*/, void* /*data*/, int32_t
 
 int32_t ISrcImgCmdCtx::QueryDataValue(const char* key, void* out) {
   if (key == nullptr || out == nullptr) return kInvalidArg;
-  const bool width = strcasecmp(key, "ImageWidth") == 0;
-  if (!width && strcasecmp(key, "ImageHeight") != 0) return kNo;
+  const bool width = strcasecmp(key, "ImageWidth") == 0 || strcasecmp(key, "FrameWidth") == 0;
+  const bool frame = strcasecmp(key, "FrameWidth") == 0 || strcasecmp(key, "FrameHeight") == 0;
+  if (!width && !frame && strcasecmp(key, "ImageHeight") != 0) return kNo;
   Pixora::IRasterImage* raster = window_.ImageRaster();
   if (raster == nullptr) return kFailed;
-  uint32_t value = 0;
-  const int32_t code = width ? raster->GetWidth(&value) : raster->GetHeight(&value);
-  if (code != kOk) return code;
+  uint32_t w = 0, h = 0;
+  if (const int32_t code = raster->GetWidth(&w); code != kOk) return code;
+  if (const int32_t code = raster->GetHeight(&h); code != kOk) return code;
+  uint32_t value = width ? w : h;
+  if (frame) {
+    // The original a crop was cut from: the frame its camera wrote, where that is larger than the photo.
+    VantorLib::IVantorSrcImage* source = window_.SourceImage();
+    const std::optional<TCameraFrame> written = source != nullptr ? CameraFrameOfFile(*source, w, h) : std::nullopt;
+    if (!written || written->width < w || written->height < h || (written->width == w && written->height == h))
+      return kNo;
+    value = width ? written->width : written->height;
+  }
   std::memcpy(out, &value, sizeof value);
   return kOk;
 }

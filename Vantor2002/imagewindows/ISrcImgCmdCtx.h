@@ -26,8 +26,9 @@ public:
   // Not handled (1), whichever way the id goes.
   int32_t DispatchAppCmd(uint32_t code, void* data, int32_t direction) override;
   // "ImageWidth" and "ImageHeight", compared without regard to case, write the raster's width or
-  // height (uint32_t) and answer 0; other names 1; a null name or out pointer 10. A window without a
-  // raster answers kFailed.
+  // height (uint32_t) and answer 0; "FrameWidth" and "FrameHeight" the frame its photo's camera wrote
+  // (its file's EXIF data) where that is larger than the raster, the original a crop was cut from (1
+  // otherwise); other names 1; a null name or out pointer 10. A window without a raster answers kFailed.
   int32_t QueryDataValue(const char* key, void* out) override;
 
 protected:

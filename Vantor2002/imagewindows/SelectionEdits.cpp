@@ -11,6 +11,7 @@
 #include "Contara/IRecListImp.h"
 #include "Fundal/LittleEndian.h"
 #include "Fundal/OutOfMemory.h"
+#include "Fundal/PointPrecision.h"
 #include "Fundal/ResultCodes.h"
 #include "Pictal/GfxPointMap.h"
 #include "Pictal/IGfxRotoTrans.h"
@@ -33,6 +34,7 @@
 #include "VantorLib/VantorUsableNumbers.h"
 #include "VantorLib/VectorVertices.h"
 #include "imagewindows/FigureFrameGrips.h"
+#include "imagewindows/MapRounding.h"
 #include "imagewindows/SelectionCommands.h"
 #include "imagewindows/VectorEntities.h"
 
@@ -501,12 +503,38 @@ struct TOffsetWalk {
   bool leftInPlace = false;  // a copy lay on its figure and was not made
 };
 
-// Whether the two records' vertices lie on the same image points.
-bool SameImagePoints(const VS_VANTORVECTOR& a, const VS_VANTORVECTOR& b) {
-  const TVertexList p = VantorLib::VerticesOf(a), q = VantorLib::VerticesOf(b);
-  return std::equal(p.begin(), p.end(), q.begin(), q.end(), [](const auto& u, const auto& v) {
-    return u.image.x == v.image.x && u.image.y == v.image.y;
-  });
+// Whether the copy lies on the figure within what a round trip through the map leaves of their points
+// (MapRounding.h), in the image or in the world: an offset made in the world takes the pixels back
+// through the map's inverse, and a copy left in place there differs from its figure in the last bits
+// only. A circle is one where its centre and radius are, wherever its rim point lies; a closed outline
+// is one whichever of its corners comes first (an offset of a rectangle hands each corner on to the next).
+bool LiesOnFigure(const VS_VANTORVECTOR& copy, const VS_VANTORVECTOR& figure, const TWorldOf& worldOf) {
+  const TVertexList p = VantorLib::VerticesOf(copy), q = VantorLib::VerticesOf(figure);
+  if (p.size() != q.size() || p.empty()) return false;
+  const int32_t kind = figure.kind.kind;
+  const bool circle = kind == VantorLib::kVectorCircle && q.size() == 2;
+  const bool closed = kind == VantorLib::kVectorSquare || kind == VantorLib::kVectorRectangle ||
+                      kind == VantorLib::kVectorPolygon;
+  // Whether the two lists' points (of one frame, `at`) lie within `rounding`(k) of each other.
+  const auto same = [&](auto at, auto rounding) {
+    if (circle) {
+      const auto radius = [](const T_POINT2D& c, const T_POINT2D& rim) { return std::hypot(rim.x - c.x, rim.y - c.y); };
+      const double r = std::fabs(radius(at(p[0]), at(p[1])) - radius(at(q[0]), at(q[1])));
+      return Fundal::Coincide(at(p[0]), at(q[0]), rounding(0)) && r <= 2 * std::max(rounding(0), rounding(1));
+    }
+    for (size_t shift = 0; shift < (closed ? p.size() : 1); ++shift) {
+      bool all = true;
+      for (size_t k = 0; k < p.size() && all; ++k)
+        all = Fundal::Coincide(at(p[(k + shift) % p.size()]), at(q[k]), rounding(k));
+      if (all) return true;
+    }
+    return false;
+  };
+  std::vector<TMapRounding> rounding;
+  for (const VS_VANTORVECTORVERTEX& v : q) rounding.push_back(MapRoundingAt(worldOf, v.image));
+  return same([](const VS_VANTORVECTORVERTEX& v) { return v.image; }, [&](size_t k) { return rounding[k].image; }) ||
+         same([](const VS_VANTORVECTORVERTEX& v) { return VantorLib::WorldXY(v); },
+              [&](size_t k) { return rounding[k].world; });
 }
 
 // The vector record an entity of the offset's walk shows; null for a record of the window's own and for
@@ -532,7 +560,7 @@ int32_t OffsetEntityCB(ICADEntity* entity, void* user) {
   AddChangedCopy(walk.site, *walk.vectors, *entity, [&walk, source](VS_VANTORVECTOR& copy) {
     if (OffsetRecord(walk.offset, walk.fx, walk.maps, copy) != kOk) return false;
     // A copy on top of its figure would be a second figure no one sees.
-    if (!SameImagePoints(copy, *source)) return true;
+    if (!LiesOnFigure(copy, *source, walk.maps.worldOf)) return true;
     walk.leftInPlace = true;
     return false;
   });

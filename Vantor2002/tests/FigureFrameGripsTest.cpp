@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -124,6 +125,11 @@ struct TGripDrag {
 };
 constexpr TGripDrag kDrags[] = {{0, {20, -10}}, {5, {-3.5, 6.25}}, {1, {-7.25, 4.5}}, {6, {5, 2}}, {2, {4, 9}},
                                 {7, {-6, -3}}, {3, {-5.5, -8}}, {8, {2.5, -4}}, {4, {11, 7}}};
+// The same drags, the sides and the centre first: a corner grip makes a square a rectangle, and one
+// right angled in both frames (a figure along the axes of a map that scales each axis on its own) no
+// longer tells which frame its sides were equal in.
+constexpr TGripDrag kSidesFirst[] = {{5, {-3.5, 6.25}}, {6, {5, 2}}, {7, {-6, -3}}, {8, {2.5, -4}}, {4, {11, 7}},
+                                     {0, {20, -10}},    {1, {-7.25, 4.5}}, {2, {4, 9}}, {3, {-5.5, -8}}};
 
 struct TWorst {
   double offShape = 0, turned = 0, offTheMap = 0, landing = 0, before = 0;
@@ -133,7 +139,7 @@ struct TWorst {
 // The figures typed about pixel (120, 150) in one frame, each grip dragged in turn; the worst of what is
 // checked, and of what the image's rule alone would have made of the figure in its own frame ("before").
 TWorst DragEveryGrip(const TGeoModel& model, const T_POINT2D& offset, const TFigureFrame& frame, int32_t kind,
-                     double size) {
+                     double size, std::span<const TGripDrag> drags = kDrags) {
   const VantorTesting::TPointMap truth = VantorTesting::GeoTruth(model, offset);
   const auto georeference = VantorTesting::FittedGeoreference(model.option, truth);
   const T_POINT2D a = frame.inWorld ? truth({120, 150}) : T_POINT2D{120, 150};
@@ -149,7 +155,7 @@ TWorst DragEveryGrip(const TGeoModel& model, const T_POINT2D& offset, const TFig
   const double magnitude = frame.inWorld ? std::max(std::fabs(offset.x), std::fabs(offset.y)) + 10 : 400;
   const double tolerance = 1e-9 + 8 * Fundal::SpacingAt(magnitude) / size;
   TWorst worst;
-  for (const TGripDrag& drag : kDrags) {
+  for (const TGripDrag& drag : drags) {
     SCOPED_TRACE("grip " + std::to_string(drag.grip));
     const auto before = rig.Vertices();
     EXPECT_EQ(before.size(), 4u);
@@ -240,6 +246,56 @@ TEST(FigureFrameGrips, RectanglesAndSquaresKeepTheirShapeInTheFrameTheyWereMadeI
       }
     }
   }
+}
+
+// Under the map the scaling page makes from two known lengths a square along the image's axes is right
+// angled in both frames: its equal sides tell the frame. Typed in the world (half a metre, as a facade's
+// window), its side and centre grips keep it square in the world and its corner grips make it the
+// rectangle of the grip's rule, right angled there; clicked in pixels, it keeps its pixels' shape.
+TEST(FigureFrameGrips, SquaresAlongTheAxesOfAScaledMapKeepTheFrameTheirSidesAreEqualIn) {
+  constexpr TFigureFrame kFrames[] = {{"typed in world coordinates", true}, {"typed in pixels", false}};
+  for (const TGeoModel& model : VantorTesting::kScalingPageModels) {
+    SCOPED_TRACE(model.name);
+    for (const TFigureFrame& frame : kFrames) {
+      SCOPED_TRACE(frame.name);
+      for (const int32_t kind : {VantorLib::kVectorSquare, VantorLib::kVectorRectangle}) {
+        SCOPED_TRACE(kind == VantorLib::kVectorSquare ? "square" : "rectangle");
+        const TWorst w = DragEveryGrip(model, {0, 0}, frame, kind, frame.inWorld ? 0.5 : 120.0, kSidesFirst);
+        EXPECT_EQ(w.refused, 0);
+        std::printf("[ figure grips ] %s, %s, %s: off its shape %.3g (by the image's rule %.3g), turned %.3g\n",
+                    model.name, frame.name, kind == VantorLib::kVectorSquare ? "square" : "rectangle", w.offShape,
+                    w.before, w.turned);
+      }
+    }
+  }
+}
+
+// A grip refused (past what a project holds) puts the figure back in both frames, to the bit, so that its
+// shape still tells the frame it was made in: the next side grip squares it in the world again.
+TEST(FigureFrameGrips, ARefusedGripPutsBothFramesBackAndTheFrameStaysTold) {
+  const TGeoModel& model = VantorTesting::kScalingPageModels[0];
+  const auto truth = VantorTesting::GeoTruth(model, {0, 0});
+  const auto georeference = VantorTesting::FittedGeoreference(model.option, truth);
+  const T_POINT2D a = truth({120, 150});
+  TGripRig rig(georeference.get(), "_v_square", a, {a.x + 0.5, a.y - 0.5}, /*inWorld=*/true);
+  const auto ids = rig.EntityIds();
+  ASSERT_EQ(ids.size(), 1u);
+  const auto before = rig.Vertices();
+  ASSERT_EQ(before.size(), 4u);
+  rig.DragGrip(ids[0], 0, {2e15, 0});
+  const auto after = rig.Vertices();
+  ASSERT_EQ(after.size(), 4u);
+  for (size_t k = 0; k < 4; ++k) {
+    EXPECT_EQ(after[k].image.x, before[k].image.x);
+    EXPECT_EQ(after[k].image.y, before[k].image.y);
+    EXPECT_EQ(after[k].world.x, before[k].world.x);
+    EXPECT_EQ(after[k].world.y, before[k].world.y);
+  }
+  rig.DragGrip(ids[0], 5, {-3.5, 6.25});
+  const TCorners world = Frame(rig.Vertices(), /*inWorld=*/true);
+  EXPECT_LE(OffEqualSides(world), 1e-12) << "square in the world";
+  EXPECT_LE(OffRightAngles(world), 1e-12);
+  EXPECT_GE(OffEqualSides(Frame(rig.Vertices(), /*inWorld=*/false)), 0.2) << "1 : 1.3 in the pixels";
 }
 
 } // namespace

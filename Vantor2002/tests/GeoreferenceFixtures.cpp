@@ -42,6 +42,11 @@ const TGeoModel kGeoModels[5] = {
      }},
 };
 
+const TGeoModel kScalingPageModels[2] = {
+    {"scaling page, axes 1 : 1.3", 2, [](const T_POINT2D& p) { return T_POINT2D{0.002 * p.x, 0.0026 * p.y}; }},
+    {"scaling page, axes 0.97 % apart", 2, [](const T_POINT2D& p) { return T_POINT2D{0.0025 * p.x, 0.0025 * 1.0097 * p.y}; }},
+};
+
 const T_POINT2D kGeoOffsets[2] = {{0, 0}, {5e5, 5e6}};
 
 TPointMap GeoTruth(const TGeoModel& model, const T_POINT2D& offset) {
@@ -58,6 +63,20 @@ std::string GeoFamilyName(const TGeoModel& model, const T_POINT2D& offset) {
 Fundal::TRefPtr<Pictal::IGfxRotoTransImp> FittedGeoreference(int32_t option, const TPointMap& truth) {
   auto transform = Fundal::TRefPtr<Pictal::IGfxRotoTransImp>::Adopt(new Pictal::IGfxRotoTransImp());
   EXPECT_EQ(transform->SetOption(0, option), kOk);
+  if (option == 2) {
+    // A known length along each axis: a segment and its length in the world.
+    for (const T_POINT2D& end : {T_POINT2D{400, 0}, T_POINT2D{0, 300}}) {
+      Pictal::GfxRotoTransPoint length{};
+      length.size = sizeof length;
+      length.first = {0, 0};
+      length.second = end;
+      const T_POINT2D a = truth({0, 0}), b = truth(end);
+      length.distance = std::hypot(b.x - a.x, b.y - a.y);
+      EXPECT_EQ(transform->AddRefPoint(&length, nullptr), kOk);
+    }
+    EXPECT_EQ(transform->Compute(), kOk);
+    return transform;
+  }
   for (double x = 0; x <= 400; x += 100)
     for (double y = 0; y <= 300; y += 100) {
       Pictal::GfxRotoTransPoint point{};

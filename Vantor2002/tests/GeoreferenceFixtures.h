@@ -33,6 +33,10 @@ struct TGeoModel {
 };
 
 extern const TGeoModel kGeoModels[5];
+// The maps the georeferencing wizard's scaling page makes from two known lengths, one along each image
+// axis (model 2, each axis its own scale, no offset): axes 1 : 1.3, and the facade's two lengths 0.97 %
+// apart.
+extern const TGeoModel kScalingPageModels[2];
 // A site's local grid and a national one.
 extern const Fundal::T_POINT2D kGeoOffsets[2];
 
@@ -40,7 +44,8 @@ extern const Fundal::T_POINT2D kGeoOffsets[2];
 TPointMap GeoTruth(const TGeoModel& model, const Fundal::T_POINT2D& offset);
 // "model at (x, y)", for traces and reports.
 std::string GeoFamilyName(const TGeoModel& model, const Fundal::T_POINT2D& offset);
-// The model fitted to `truth` on a grid over a 400 x 300 raster: exact but for rounding.
+// The model fitted to `truth` on a grid over a 400 x 300 raster: exact but for rounding. Model 2 is
+// fitted as the scaling page fits it, to the lengths in `truth` of the raster's bottom and left edges.
 Fundal::TRefPtr<Pictal::IGfxRotoTransImp> FittedGeoreference(int32_t option, const TPointMap& truth);
 // Every vertex of `vector`, in order.
 std::vector<VantorLib::VantorVectorVertex> VerticesOf(VantorLib::IVantorVector& vector);

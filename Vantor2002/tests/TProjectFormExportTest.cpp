@@ -8,6 +8,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <limits>
+#include <numbers>
+#include <sstream>
 #include <set>
 #include <utility>
 
@@ -23,7 +26,9 @@
 #include "Fundal/AllocFailure.h"
 #include "Fundal/IStdInterface.h"
 #include "Fundal/ResultCodes.h"
+#include "Fundal/PointPrecision.h"
 #include "Fundal/TRefPtr.h"
+#include "GeoreferenceFixtures.h"
 #include "Pictal/IGfxDrawTarget.h"
 #include "Pictal/IGfxRotoTransImp.h"
 #include "Pixora/IRasterImage.h"
@@ -148,6 +153,18 @@ public:
     }
     EXPECT_EQ(vector->SetLayerIndex(layer), kOk);
     return vector;
+  }
+  // A vector of `kind` through the pixels `image`, its world points `worldOf` them (z 0).
+  void AddMappedVector(int32_t kind, std::initializer_list<T_POINT2D> image, const WorldOfPixel& worldOf) const {
+    const VantorLib::VantorVectorKind vectorKind{kind, 0};
+    VantorLib::IVantorVector* made = nullptr;
+    EXPECT_EQ(Vectors()->NewVector(&vectorKind, &made, nullptr, nullptr), kOk);
+    const auto vector = Fundal::TRefPtr<VantorLib::IVantorVector>::Adopt(made);
+    for (const T_POINT2D& p : image) {
+      const T_POINT2D w = worldOf(p);
+      const VantorLib::VantorVectorVertex vertex{sizeof vertex, p, {w.x, w.y, 0}};
+      EXPECT_EQ(vector->AddVtx(&vertex, nullptr), kOk);
+    }
   }
   // The index of a new layer `name`.
   uint32_t AddLayer(const char* name) const {
@@ -314,6 +331,145 @@ TEST(TProjectFormDoCmd_ExportVectors, BothDxfReleasesReadBackWithTheirVectorsAnd
     const std::string expected = std::string(c.version) + "\naudit clean\nlayers 0,Defpoints,Vectors\n" +
                                  "entities on Vectors\nCIRCLE 1\nLINE 1\nTEXT 1\ntext height " + c.textHeight + "\n";
     EXPECT_EQ(Summary(path), expected);
+  }
+}
+
+// One round figure as ezdxf reads it back (world_figures_dxf.py): its type and numbers.
+struct TReadFigure {
+  std::string type;
+  std::vector<double> numbers;
+};
+
+std::vector<TReadFigure> ReadFigures(const std::string& path, std::string& audit) {
+  std::istringstream lines(CommandOutput("/usr/bin/python3 " ORTIVEX_SOURCE_ROOT "/Vantor2002/tests/world_figures_dxf.py '" +
+                                         path + "'"));
+  std::getline(lines, audit);
+  std::vector<TReadFigure> figures;
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream words(line);
+    TReadFigure figure;
+    words >> figure.type;
+    for (double v; words >> v;) figure.numbers.push_back(v);
+    figures.push_back(figure);
+  }
+  return figures;
+}
+
+T_POINT2D Minus(const T_POINT2D& a, const T_POINT2D& b) { return {a.x - b.x, a.y - b.y}; }
+
+// How far `w` lies from the figure; `ends` receives the figure's end points (an ARC's, an ELLIPSE's, a
+// POLYLINE's first and last vertex).
+double OffFigure(const TReadFigure& f, const T_POINT2D& w, T_POINT2D (&ends)[2]) {
+  const std::vector<double>& n = f.numbers;
+  if (f.type == "CIRCLE" || f.type == "ARC") {
+    const T_POINT2D c{n[0], n[1]};
+    if (f.type == "ARC")
+      for (int k = 0; k < 2; ++k) {
+        const double a = n[3 + k] * std::numbers::pi / 180;
+        ends[k] = {c.x + n[2] * std::cos(a), c.y + n[2] * std::sin(a)};
+      }
+    return std::fabs(std::hypot(w.x - c.x, w.y - c.y) - n[2]);
+  }
+  if (f.type == "ELLIPSE") {
+    const T_POINT2D c{n[0], n[1]}, major{n[2], n[3]};
+    const double a = std::hypot(major.x, major.y), b = a * n[4];
+    const T_POINT2D u{major.x / a, major.y / a}, v{-u.y, u.x};
+    for (int k = 0; k < 2; ++k) {
+      const double t = n[5 + k];
+      ends[k] = {c.x + a * std::cos(t) * u.x + b * std::sin(t) * v.x, c.y + a * std::cos(t) * u.y + b * std::sin(t) * v.y};
+    }
+    const T_POINT2D d = Minus(w, c);
+    const double x = (d.x * u.x + d.y * u.y) / a, y = (d.x * v.x + d.y * v.y) / b;
+    // Along the ray from the centre: exact on the curve, within the axes' ratio of the distance off it.
+    return std::fabs(std::hypot(x, y) - 1) * std::hypot(d.x, d.y) / std::hypot(x, y);
+  }
+  // A polyline: the nearest of its segments.
+  const size_t count = static_cast<size_t>(n[1]);
+  const auto at = [&](size_t k) { return T_POINT2D{n[2 + 2 * k], n[3 + 2 * k]}; };
+  ends[0] = at(0);
+  ends[1] = at(count - 1);
+  double nearest = std::numeric_limits<double>::infinity();
+  for (size_t k = 0; k + 1 < count + (n[0] != 0 ? 1 : 0); ++k) {
+    const T_POINT2D p = at(k), q = at((k + 1) % count), pq = Minus(q, p), pw = Minus(w, p);
+    const double s = std::clamp((pw.x * pq.x + pw.y * pq.y) / (pq.x * pq.x + pq.y * pq.y), 0.0, 1.0);
+    nearest = std::min(nearest, std::hypot(pw.x - s * pq.x, pw.y - s * pq.y));
+  }
+  return nearest;
+}
+
+// A circle and an arc drawn on the photo, round in its pixels, are written as the figures the map makes
+// of them in the world, where the window and the print show them: an ellipse (and its arc) under a map
+// whose axes differ in scale or are sheared, a circle under a similarity (turned or mirrored), a
+// polyline along them under a bilinear map. Every world point of the drawn curves (the exact map of
+// their pixels) lies on what ezdxf reads back, and the arc's ends are the map of its pixel ends.
+TEST(TProjectFormDoCmd_ExportVectors, CirclesAndArcsOfThePixelsAreWrittenAsTheirWorldFigures) {
+  struct TMapRow {
+    const VantorTesting::TGeoModel* model;
+    T_POINT2D offset;
+    const char* type; // what the file holds
+  };
+  std::vector<TMapRow> rows = {{&VantorTesting::kScalingPageModels[0], {0, 0}, "ELLIPSE"},
+                               {&VantorTesting::kScalingPageModels[1], {0, 0}, "ELLIPSE"}};
+  const char* const kTypes[] = {"CIRCLE", "CIRCLE", "ELLIPSE", "CIRCLE", "POLYLINE"};
+  for (size_t m = 0; m < std::size(VantorTesting::kGeoModels); ++m)
+    for (const T_POINT2D& offset : VantorTesting::kGeoOffsets) rows.push_back({&VantorTesting::kGeoModels[m], offset, kTypes[m]});
+  // X north and Y east of unequal scales: the ellipse's parameter runs against the pixels' angles.
+  static const VantorTesting::TGeoModel kMirroredUnequal{"affine, mirrored axes of unequal scales", 1, [](const T_POINT2D& p) {
+    return T_POINT2D{0.021 * p.y + 0.002 * p.x, 0.016 * p.x - 0.001 * p.y};
+  }};
+  for (const T_POINT2D& offset : VantorTesting::kGeoOffsets) rows.push_back({&kMirroredUnequal, offset, "ELLIPSE"});
+  const T_POINT2D c{200, 150};
+  constexpr double kRadius = 60, kDegree = std::numbers::pi / 180;
+  const auto pixel = [&](double t) { return T_POINT2D{c.x + kRadius * std::cos(t), c.y + kRadius * std::sin(t)}; };
+  for (const TMapRow& row : rows) {
+    const std::string family = VantorTesting::GeoFamilyName(*row.model, row.offset);
+    SCOPED_TRACE(family);
+    const VantorTesting::TPointMap truth = VantorTesting::GeoTruth(*row.model, row.offset);
+    TExportRig rig;
+    rig.SetRotoTrans(VantorTesting::FittedGeoreference(row.model->option, truth).get());
+    rig.AddMappedVector(VantorLib::kVectorCircle, {c, pixel(0.3)}, truth);
+    // From 20 to 160 degrees through 90.
+    rig.AddMappedVector(VantorLib::kVectorArc, {pixel(20 * kDegree), pixel(160 * kDegree), pixel(90 * kDegree)}, truth);
+    const std::string path = rig.rig.Path("out.dxf");
+    rig.Export(path, 3);
+    std::string audit;
+    const std::vector<TReadFigure> figures = ReadFigures(path, audit);
+    EXPECT_EQ(audit, "audit clean");
+    ASSERT_EQ(figures.size(), 2u);
+    const bool round = std::string(row.type) == "CIRCLE";
+    EXPECT_EQ(figures[0].type, row.type);
+    EXPECT_EQ(figures[1].type, round ? "ARC" : row.type);
+    // Rounding at the coordinates' magnitude, over the fitted map; the polyline's chords, half a degree.
+    const double size = std::hypot(Minus(truth(pixel(0)), truth(c)).x, Minus(truth(pixel(0)), truth(c)).y);
+    const double rounding = 1e-9 * size + 64 * Fundal::SpacingAt(std::max(std::fabs(row.offset.x), std::fabs(row.offset.y)) + 10);
+    const double tolerance = figures[0].type == "POLYLINE" ? 1e-4 * size : rounding;
+    double worst = 0, worstEnd = 0;
+    for (int k = 0; k < 360; k += 5) {
+      T_POINT2D ends[2];
+      worst = std::max(worst, OffFigure(figures[0], truth(pixel(k * kDegree)), ends));
+      if (k >= 20 && k <= 160) worst = std::max(worst, OffFigure(figures[1], truth(pixel(k * kDegree)), ends));
+    }
+    T_POINT2D ends[2];
+    OffFigure(figures[1], truth(c), ends);
+    // A map that mirrors runs the arc the other way round in the world.
+    const T_POINT2D want[2] = {truth(pixel(20 * kDegree)), truth(pixel(160 * kDegree))};
+    const double direct = std::max(std::hypot(Minus(ends[0], want[0]).x, Minus(ends[0], want[0]).y),
+                                   std::hypot(Minus(ends[1], want[1]).x, Minus(ends[1], want[1]).y));
+    const double swapped = std::max(std::hypot(Minus(ends[0], want[1]).x, Minus(ends[0], want[1]).y),
+                                    std::hypot(Minus(ends[1], want[0]).x, Minus(ends[1], want[0]).y));
+    worstEnd = std::min(direct, swapped);
+    EXPECT_LE(worst, tolerance) << "the drawn curve's world points on the figure read back";
+    EXPECT_LE(worstEnd, figures[1].type == "POLYLINE" ? rounding * 1e3 : rounding) << "the arc's ends";
+    if (figures[0].type == "ELLIPSE") {
+      // The DWG holds the same ellipses, read by its own independent reader.
+      const std::string dwg = rig.rig.Path("out.dwg");
+      rig.Export(dwg, 5);
+      const std::string compared = CommandOutput("/usr/bin/python3 " + std::string(kCompareDwgScript) + " '" + dwg +
+                                                 "' '" + path + "'");
+      EXPECT_NE(compared.find("error\t0\nunknown\t0\nequal\t2 entities"), std::string::npos) << compared;
+    }
+    std::printf("[ world figures ] %s: %s, off it %.3g m, the arc's ends %.3g m (of %.3g m)\n", family.c_str(),
+                figures[0].type.c_str(), worst, worstEnd, size);
   }
 }
 

@@ -134,6 +134,10 @@ int32_t TFakeImgCmdCtx::QueryDataValue(const char* key, void* out) {
     std::memcpy(out, &imageSize_.width, sizeof imageSize_.width);
   else if (EqualNoCase(key, "ImageHeight"))
     std::memcpy(out, &imageSize_.height, sizeof imageSize_.height);
+  else if (frame.width != 0 && EqualNoCase(key, "FrameWidth"))
+    std::memcpy(out, &frame.width, sizeof frame.width);
+  else if (frame.width != 0 && EqualNoCase(key, "FrameHeight"))
+    std::memcpy(out, &frame.height, sizeof frame.height);
   else
     return kNo;
   return kOk;

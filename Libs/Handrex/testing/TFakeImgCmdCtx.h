@@ -14,7 +14,7 @@
 // - DispatchAppCmd: the rectified-image context routes as the base does; the source-image context
 //   answers 1.
 // - QueryDataValue: the source-image context answers "ImageWidth" and "ImageHeight" (without regard
-//   to case).
+//   to case), and "FrameWidth" and "FrameHeight" when `frame` is set.
 #pragma once
 
 #include "Handrex/testing/TWindowCmdTables.h"
@@ -60,6 +60,9 @@ class TFakeImgCmdCtx : public Ordonna::ICmdContextImp {
   void RegisterFormCmds(Parlex::IMessageLoader* cmdTables, Ordonna::ICmdProcessor* processor);
 
   bool selectsAfterCommand = true;
+  // The original a photo was cut from, which the source-image context answers as "FrameWidth" and
+  // "FrameHeight" when it has a size (0 x 0: none).
+  TImageSize frame{};
 
  private:
   TWindowKind kind_;

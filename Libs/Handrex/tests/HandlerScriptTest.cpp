@@ -25,7 +25,7 @@ using HandrexTesting::TFakeImageWindow;
 using HandrexTesting::THandrexRig;
 
 struct TAction {
-  enum class Kind { kType, kPick, kMouse, kSetReal, kSetInt, kShowTags, kToolText, kScreenPixel };
+  enum class Kind { kType, kPick, kMouse, kSetReal, kSetInt, kShowTags, kToolText, kScreenPixel, kFrame };
   Kind kind;
   std::string text{};
   uint32_t type = 0;
@@ -54,6 +54,8 @@ TAction ShowTags() { return {TAction::Kind::kShowTags, ""}; }
 TAction ToolText(std::string text) { return {TAction::Kind::kToolText, std::move(text)}; }
 // The window's screen pixel in image units from now on (the zoom's inverse).
 TAction ScreenPixel(double size) { return {TAction::Kind::kScreenPixel, "", 0, size}; }
+// The original the source window's photo was cut from, as its EXIF data give it.
+TAction Frame(double width, double height) { return {TAction::Kind::kFrame, "", 0, width, height}; }
 
 enum class TWindow { kSource, kRectified, kGeoreferenced };
 
@@ -109,6 +111,9 @@ void Perform(THandrexRig& rig, TFakeImageWindow& window, const TAction& action) 
       return;
     case TAction::Kind::kScreenPixel:
       window.owner.screenPixel = action.x;
+      return;
+    case TAction::Kind::kFrame:
+      window.ctx->frame = {static_cast<uint32_t>(action.x), static_cast<uint32_t>(action.y)};
       return;
     case TAction::Kind::kToolText:
       if (auto* text = Fundal::CastTo<Penvale::ICADToolText, Penvale::ICADToolTextImp>(window.owner.Tool("_v_text")))
@@ -675,6 +680,22 @@ TEST(HandlerScript, Photogrammetric) {
        {Type("_opticalaxis"), Type("A")},
        {"Select(_opticalaxis)", "P1000", "M1002", "Click(d=200,150 l=200,150 r=200,150,0|1)",
         "Done(_opticalaxis|A[200,150])", "P1000", "Live(_opticalaxis)"}},
+      // A 400 x 300 crop whose top left corner lay at column 1000, row 800 of a 4000 x 3000 original: the
+      // original's centre at (2000 - 1000, 300 - (1500 - 800)) = (1000, -400), y up from the photo's foot.
+      {"OpticalAxisAtTheOriginalsCentre",
+       kS,
+       {Frame(4000, 3000), Type("_opticalaxis"), Type("O"), Type("1000,800")},
+       {"Select(_opticalaxis)", "P1000", "P1003", "M1004", "Click(d=1000,-400 l=1000,-400 r=1000,-400,0|1)",
+        "Done(_opticalaxis|A[1000,-400])", "P1000", "Live(_opticalaxis)"}},
+      {"OpticalAxisOriginalUndone",
+       kS,
+       {Frame(4000, 3000), Type("_opticalaxis"), Type("O"), Type("I"), Type("A")},
+       {"Select(_opticalaxis)", "P1000", "P1003", "P1000", "M1002",
+        "Click(d=200,150 l=200,150 r=200,150,0|1)", "Done(_opticalaxis|A[200,150])", "P1000", "Live(_opticalaxis)"}},
+      {"OpticalAxisWithoutAnOriginal",
+       kS,
+       {Type("_opticalaxis"), Type("O")},
+       {"Select(_opticalaxis)", "P1000", "M1005", "P1000", "Live(_opticalaxis)"}},
       {"OpticalAxisTypedPoint",
        kS,
        {Type("_opticalaxis"), Type("12.5,7")},

@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 #include <numbers>
 #include <random>
+#include <string>
+#include <cstdio>
 
 namespace Planora::Testing {
 namespace {
@@ -133,7 +135,10 @@ TEST(ICADStdEntitySelectorSelectEntity, PickOfEveryKind) {
       {"ArcOnItsSide", Shape(kCADKindArc, {{5, 0}, {-5, 0}, {0, 5}}), Pick({0, 5.2}, 0.5), kOk},
       {"ArcSwappedEnds", Shape(kCADKindArc, {{-5, 0}, {5, 0}, {0, 5}}), Pick({3, 4}, 0.5), kOk},
       {"ArcOtherSide", Shape(kCADKindArc, {{5, 0}, {-5, 0}, {0, 5}}), Pick({0, -5}, 0.5), kNo},
-      {"ArcOnTheChordsLine", Shape(kCADKindArc, {{5, 0}, {-5, 0}, {0, 5}}), Pick({5, 0}, 0.5), kNo},
+      // An end lies on the chord's line, where rounding alone would tell its side: it is picked as a point.
+      {"ArcAtAnEndOnTheChordsLine", Shape(kCADKindArc, {{5, 0}, {-5, 0}, {0, 5}}), Pick({5, 0}, 0.5), kOk},
+      {"ArcBesideAnEndAcrossTheChord", Shape(kCADKindArc, {{5, 0}, {-5, 0}, {0, 5}}), Pick({-5, -0.4}, 0.5), kOk},
+      {"ArcOnTheChordsLinePastAnEnd", Shape(kCADKindArc, {{5, 0}, {-5, 0}, {0, 5}}), Pick({5.6, 0}, 0.5), kNo},
       {"ArcOfCollinearPoints", Shape(kCADKindArc, {{0, 0}, {2, 0}, {1, 0}}), Pick({1, 0}, 0.5), kFailed},
       {"TriangleInside", Shape(kCADKindTriangle, {{0, 0}, {4, 0}, {0, 3}}), Pick({1, 1}, 0.1), kOk},
       {"TriangleOutside", Shape(kCADKindTriangle, {{0, 0}, {4, 0}, {0, 3}}), Pick({3, 3}, 0.1), kNo},
@@ -154,6 +159,61 @@ TEST(ICADStdEntitySelectorSelectEntity, PickOfEveryKind) {
       {"TextWithoutTarget", Shape(kCADKindText, {{0, 0}, {10, 0}}), Pick({1, 0}, 0.5), kNo},
       {"HatchWithoutRegistry", Hatch({{kSquare}}), Pick({0, 0}, 0.5), kNo},
   });
+}
+
+// Both ends of an arc are picked however the arc is turned: arcs under and over a half circle, turned
+// by the entity's own rotation (as the Rotate edit turns it) through every 15 degrees, a half turn among
+// them, near the origin and 1e5 pixels out; each end picked where it lies and within the tolerance
+// round it, the arc's middle picked, its circle off the arc not.
+TEST(ICADStdEntitySelectorSelectEntity, BothEndsOfAnArcArePickedAtEveryTurn) {
+  struct TArc {
+    const char* name;
+    Points points; // P1, P2, P3 about the origin
+    T_POINT2D off; // a point of its circle off the arc
+  };
+  const TArc arcs[] = {{"a quarter", {{10, 0}, {0, 10}, {10 / kSqrt2, 10 / kSqrt2}}, {-10 / kSqrt2, -10 / kSqrt2}},
+                       {"three quarters", {{10, 0}, {0, -10}, {-10, 0}}, {10 / kSqrt2, -10 / kSqrt2}}};
+  constexpr double kTolerance = 0.5;
+  for (const TArc& arc : arcs) {
+    for (const double out : {0.0, 1e5}) {
+      int picks = 0, missed = 0, wrong = 0;
+      for (int degrees = 0; degrees < 360; degrees += 15) {
+        SCOPED_TRACE(std::string(arc.name) + " at " + std::to_string(out) + " turned " + std::to_string(degrees));
+        DrawingPtr drawing = MakeDrawing();
+        Points moved;
+        for (const T_POINT2D& p : arc.points) moved.push_back({p.x + out, p.y + out});
+        EntityRef entity = AddShape(*drawing, kCADKindArc, moved);
+        const T_POINT2D centre{out, out};
+        ASSERT_EQ(entity->ApplyRotation(&centre, degrees * std::numbers::pi / 180), kOk);
+        const auto* record = &KindOf<CADEntityData_Arc>(entity.get());
+        ICADEntitySelector* selector = nullptr;
+        ASSERT_EQ(drawing->GetEntitySelector(&selector), kOk);
+        const auto picked = [&](const T_POINT2D& at) {
+          CADSelectParams params = Pick(at, kTolerance);
+          return selector->SelectEntity(RecordOf(entity.get()), &params) == kOk;
+        };
+        for (const T_POINT2D& end : {record->P1, record->P2}) {
+          for (int k = -1; k < 8; ++k) {
+            const double a = k * std::numbers::pi / 4, r = k < 0 ? 0.0 : 0.9 * kTolerance;
+            const bool hit = picked({end.x + r * std::cos(a), end.y + r * std::sin(a)});
+            ++picks;
+            missed += hit ? 0 : 1;
+            EXPECT_TRUE(hit) << "an end, " << (k < 0 ? "where it lies" : "within the tolerance");
+          }
+        }
+        EXPECT_TRUE(picked(record->P3)) << "the arc's middle";
+        const double turn = degrees * std::numbers::pi / 180;
+        const T_POINT2D far{out + arc.off.x * std::cos(turn) - arc.off.y * std::sin(turn),
+                            out + arc.off.x * std::sin(turn) + arc.off.y * std::cos(turn)};
+        const bool farHit = picked(far);
+        wrong += farHit ? 1 : 0;
+        EXPECT_FALSE(farHit) << "its circle off the arc";
+        selector->Release();
+      }
+      std::printf("[ arc ends ] %s at %g: %d picks at the ends, %d missed; %d points off the arc picked\n", arc.name, out,
+                  picks, missed, wrong);
+    }
+  }
 }
 
 TEST(ICADStdEntitySelectorSelectEntity, WindowOfEveryKind) {

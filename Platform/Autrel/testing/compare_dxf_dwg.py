@@ -97,6 +97,9 @@ def dwg_entity(e, vertices):
         out.update(centre=p(e["center"]), radius=r(e["radius"]))
         if t == "ARC":
             out.update(angles=[degrees(math.degrees(e["startAngle"])), degrees(math.degrees(e["endAngle"]))])
+    elif t == "ELLIPSE":
+        out.update(centre=p(e["center"]), major=p(e["majorAxisEndPoint"]), ratio=r(e["axisRatio"]),
+                   params=[r(e["startAngle"]), r(e["endAngle"])])
     elif t == "POLYLINE2D":
         own = vertices.get(e["handle"], [])
         out.update(closed=bool(e["flag"] & 1), elevation=r(e["elevation"]),
@@ -219,6 +222,9 @@ def dxf_entity(e):
         out.update(centre=p(e.dxf.center), radius=r(e.dxf.radius))
         if t == "ARC":
             out.update(angles=[degrees(e.dxf.start_angle), degrees(e.dxf.end_angle)])
+    elif t == "ELLIPSE":
+        out.update(centre=p(e.dxf.center), major=p(e.dxf.major_axis), ratio=r(e.dxf.ratio),
+                   params=[r(e.dxf.start_param), r(e.dxf.end_param)])
     elif t == "POLYLINE":
         points = [v.dxf.location for v in e.vertices]
         if e.is_3d_polyline:

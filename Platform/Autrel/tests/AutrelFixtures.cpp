@@ -1,5 +1,7 @@
 #include "AutrelFixtures.h"
 
+#include <numbers>
+
 #include <signal.h>
 #include <sys/resource.h>
 
@@ -36,6 +38,10 @@ void AddEveryKind(TDocument& d) {
   EXPECT_EQ(ms.AddPoint(&c, nullptr), kOk);
   EXPECT_EQ(ms.AddCircle(&a, 2.5, nullptr), kOk);
   EXPECT_EQ(ms.AddArc(&a, 2.5, 0.5, 2.0, nullptr), kOk);
+  // A whole ellipse and an arc of one, their major axes turned.
+  const T_POINT3D major{3, 1, 0};
+  EXPECT_EQ(ms.AddEllipse(&a, &major, 0.5, 0, 2 * std::numbers::pi, nullptr), kOk);
+  EXPECT_EQ(ms.AddEllipse(&c, &major, 0.25, 0.5, 2.0, nullptr), kOk);
 
   IACADPolyline* polyline = nullptr;
   ASSERT_EQ(ms.AddPolyline(-1, 0, &polyline), kOk);

@@ -181,7 +181,7 @@ TEST(IACADDocumentObjects, HeldObjectsOutliveTheirDocumentDetached) {
 TEST(IACADModelSpaceAdd, RefusalsAnswerTheirCodesAndAddNothing) {
   TDocument d;
   IACADModelSpace& ms = *d.modelSpace.get();
-  const T_POINT3D p{1, 2, 3}, q{4, 5, 6}, nan{kNaN, 0, 0}, inf{0, kInf, 0};
+  const T_POINT3D p{1, 2, 3}, q{4, 5, 6}, nan{kNaN, 0, 0}, inf{0, kInf, 0}, zero{0, 0, 7};
   struct Case {
     const char* name;
     std::function<int32_t()> add;
@@ -195,6 +195,13 @@ TEST(IACADModelSpaceAdd, RefusalsAnswerTheirCodesAndAddNothing) {
       {"CircleInfiniteRadius", [&] { return ms.AddCircle(&p, kInf, nullptr); }, kFailed},
       {"ArcNaNAngle", [&] { return ms.AddArc(&p, 1.0, 0.0, kNaN, nullptr); }, kFailed},
       {"ArcNaNCentre", [&] { return ms.AddArc(&nan, 1.0, 0.0, 1.0, nullptr); }, kFailed},
+      {"EllipseNullAxis", [&] { return ms.AddEllipse(&p, nullptr, 0.5, 0.0, 1.0, nullptr); }, kInvalidArg},
+      {"EllipseAxisOfNoLength", [&] { return ms.AddEllipse(&p, &zero, 0.5, 0.0, 1.0, nullptr); }, kInvalidArg},
+      {"EllipseRatioAboveOne", [&] { return ms.AddEllipse(&p, &q, 1.5, 0.0, 1.0, nullptr); }, kInvalidArg},
+      {"EllipseRatioZero", [&] { return ms.AddEllipse(&p, &q, 0.0, 0.0, 1.0, nullptr); }, kInvalidArg},
+      {"EllipseNaNRatio", [&] { return ms.AddEllipse(&p, &q, kNaN, 0.0, 1.0, nullptr); }, kFailed},
+      {"EllipseInfiniteAxis", [&] { return ms.AddEllipse(&p, &inf, 0.5, 0.0, 1.0, nullptr); }, kFailed},
+      {"EllipseNaNParameter", [&] { return ms.AddEllipse(&p, &q, 0.5, kNaN, 1.0, nullptr); }, kFailed},
       {"ConstructionLineOfOnePoint", [&] { return ms.AddConstructionLine(&p, &p, nullptr); }, kInvalidArg},
       {"VertexWithoutPolyline", [&] { return ms.AddVertex(&p, nullptr); }, kFailed},
       {"SeqEndWithoutPolyline", [&] { return ms.AddSeqEnd(nullptr); }, kFailed},

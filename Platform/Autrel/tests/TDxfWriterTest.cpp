@@ -223,6 +223,31 @@ TEST(WriteDxf, PolylinesArePlanarUnlessTheirVerticesDifferInZ) {
   EXPECT_FALSE(spatial[2].Find(40).has_value());
 }
 
+// An ellipse: its centre, its major semi-axis from the centre, the ratio and the parameters, in both
+// releases (R14 has the entity too).
+TEST(WriteDxf, AnEllipseHasItsCentreMajorAxisRatioAndParameters) {
+  for (const int32_t version : {kACADRelease14, kACADRelease2000}) {
+    SCOPED_TRACE(version);
+    TDocument d;
+    const T_POINT3D centre{500000.25, 5000000.5, 2}, major{3, -4, 9};
+    ASSERT_EQ(d.modelSpace->AddEllipse(&centre, &major, 0.375, 0.5, 4.5, nullptr), kOk);
+    TTempFolder folder;
+    const std::vector<TDxfObject> ellipses = OfType(Saved(d, folder, version).Section("ENTITIES"), "ELLIPSE");
+    ASSERT_EQ(ellipses.size(), 1u);
+    const TDxfObject& e = ellipses[0];
+    EXPECT_EQ(e.All(100), (std::vector<std::string>{"AcDbEntity", "AcDbEllipse"}));
+    EXPECT_EQ(e.Real(10), 500000.25);
+    EXPECT_EQ(e.Real(20), 5000000.5);
+    EXPECT_EQ(e.Real(30), 2.0);
+    EXPECT_EQ(e.Real(11), 3.0);
+    EXPECT_EQ(e.Real(21), -4.0);
+    EXPECT_EQ(e.Real(31), 0.0) << "in its plane";
+    EXPECT_EQ(e.Real(40), 0.375);
+    EXPECT_EQ(e.Real(41), 0.5);
+    EXPECT_EQ(e.Real(42), 4.5);
+  }
+}
+
 TEST(WriteDxf, HatchPatternLinesInDrawingUnits) {
   TDocument d;
   AddEveryKind(d);

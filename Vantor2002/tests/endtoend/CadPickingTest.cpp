@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "VantorLib/VantorVectorTypes.h"
 #include "endtoend/DrawingSession.h"
 #include "imagewindows/TRectifiedImageForm.h"
+#include "shell/TMainForm.h"
 
 namespace VantorTesting {
 namespace {
@@ -510,6 +512,34 @@ TEST(CadPicking, AScaleThatWouldLeaveAFigureWithoutSizeIsRefused) {
   EXPECT_TRUE(Near(line.world[1], {a.x + 0.005, a.y}));
   const std::vector<TDxfEntity> exported = s.Exported();
   EXPECT_EQ(DxfLinesBetween(exported, a, {a.x + 0.005, a.y}), 1u);
+}
+
+// An arc turned half a turn (Rotate by 180 about its chord's middle) is taken by a click on either of its
+// ends, in English and in Italian: one end used to take nothing, its click a rounding across the chord.
+TEST(CadPicking, BothEndsOfAnArcTurnedHalfATurnAreTaken) {
+  for (const char* language : {"ENG", "ITA"}) {
+    SCOPED_TRACE(language);
+    TDrawingSession s(kNationalGrid, language);
+    ASSERT_NE(s.window, nullptr);
+    s.Draw(kArcCommand, {At(100, 100), At(130, 130), At(160, 100)});
+    ASSERT_EQ(s.Last().kind, VantorLib::kVectorArc);
+    s.ClickOn(At(130, 130));
+    ASSERT_EQ(s.Selection().size(), 1u) << "the arc taken by its middle";
+    s.Run(kRotateCommand, {At(130, 100)});
+    s.session.Type("180");
+    s.Reset();
+    const TVectorFacts turned = s.Last();
+    ASSERT_EQ(turned.image.size(), 3u);
+    EXPECT_TRUE(Near(turned.world[1], {100, 100}, 1e-6)) << "turned half a turn (points relative to the origin)";
+    for (size_t end = 0; end < 2; ++end) {
+      SCOPED_TRACE(end);
+      s.Reset();
+      s.ClickAt(s.ClientOfPixel(turned.image[end]));
+      EXPECT_EQ(s.Selection(), std::vector<uintptr_t>{turned.runtimeId}) << "taken by its end";
+    }
+    if (const char* folder = std::getenv("ORTIVEX_SCREENSHOTS"))
+      Vantor::MainForm->grab().save(QString::fromStdString(std::string(folder) + "/arc-end-taken-" + language + ".png"));
+  }
 }
 
 } // namespace

@@ -63,7 +63,7 @@ testing::AssertionResult Near(const T_POINT2D& got, const T_POINT2D& want, doubl
 
 // -- The session ---------------------------------------------------------------------------------------
 
-TDrawingSession::TDrawingSession(const TImageFrame& frame) {
+TDrawingSession::TDrawingSession(const TImageFrame& frame, const std::string& language) : session({}, language) {
   gFrame = frame;
   const std::string photo = session.Document("site.jpg"), rectified = session.Document("site_R1.bmp");
   QImage white(kImageWidth, kImageHeight, QImage::Format_RGB32);
@@ -88,7 +88,7 @@ TDrawingSession::TDrawingSession(const TImageFrame& frame) {
   Vantor::MainForm->resize(1400, 1000);
   if (auto* subWindow = qobject_cast<QMdiSubWindow*>(window->parentWidget())) subWindow->showMaximized();
   session.Settle();
-  session.Type("zoomfit");
+  session.Type("_zoomfit");
 }
 
 TDrawingSession::~TDrawingSession() {

@@ -86,7 +86,8 @@ struct TDxfEntity {
 // window is open, maximized and active.
 class TDrawingSession {
 public:
-  explicit TDrawingSession(const TImageFrame& frame = kNationalGrid);
+  // `language`: the program's, as TProgramSession takes it.
+  explicit TDrawingSession(const TImageFrame& frame = kNationalGrid, const std::string& language = "ENG");
   // The project is left unsaved: the question at the end is answered No.
   ~TDrawingSession();
   TDrawingSession(const TDrawingSession&) = delete;

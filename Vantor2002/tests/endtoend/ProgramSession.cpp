@@ -58,9 +58,25 @@ constexpr int kHangGuardMs = 30000;
 // program reads without a language and in the English one it reads here.
 void InstallTestPattern(const TInstallTree& tree) {
   const std::string registry = std::string("[Categories]\nCount=1\n1=") + kTestPatternCategory + "\n\n[Files]\n1=ENG/Test.pat\n";
-  for (const char* file : {"Support/Hatches/PatRegistry.ini", "Support/Hatches/PatRegistry.ENG"}) tree.Write(file, registry);
+  for (const char* file : {"Support/Hatches/PatRegistry.ini", "Support/Hatches/PatRegistry.ENG", "Support/Hatches/PatRegistry.ITA"})
+    tree.Write(file, registry);
   tree.Write("Support/Hatches/ENG/Test.pat",
              std::string("*") + kTestPatternName + ", " + kTestPatternDescription + "\n0, 0,0, 0,.1\n90, 0,0, 0,.1\n");
+}
+
+// The settings file's language number set to that of `language`'s message files ("LanguageN=...|ITA").
+void StartInLanguage(const TInstallTree& tree, const std::string& language) {
+  std::string ini = tree.Read("Ortivex.ini");
+  const std::size_t entry = ini.find("|" + language + "\n");
+  const std::size_t number = ini.rfind("Language", entry) + std::string("Language").size();
+  const std::size_t current = ini.find("Language=");
+  if (entry == std::string::npos || number > entry || current == std::string::npos) {
+    ADD_FAILURE() << "the settings file names no language " << language;
+    return;
+  }
+  const std::string n = ini.substr(number, ini.find('=', number) - number);
+  ini.replace(current, ini.find('\n', current) - current, "Language=" + n);
+  tree.Write("Ortivex.ini", ini);
 }
 
 // The second text of the line "<id>\t<text>" of a tab-separated message file.
@@ -111,8 +127,8 @@ private:
   std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
 };
 
-TProgramSession::TProgramSession(const std::string& documents)
-    : documents_(documents.empty() ? (root_.Path() / "documents").string() : documents) {
+TProgramSession::TProgramSession(const std::string& documents, const std::string& language)
+    : documents_(documents.empty() ? (root_.Path() / "documents").string() : documents), language_(language) {
   environment_ = std::make_unique<TEnvironment>(root_.Path());
   // A second test run beside this one keeps its documents in the same folder: it waits for this one,
   // and so does the start-up check that opens the project left there.
@@ -123,6 +139,7 @@ TProgramSession::TProgramSession(const std::string& documents)
   fs::remove_all(documents_);
   fs::create_directories(documents_);
   InstallTestPattern(tree_);
+  StartInLanguage(tree_, language_);
   Vantor::FixNumberFormats();
   // What main() installs beside the dialog service: the source window's rectification run.
   Vantor::InstallSrcImgRectification();
@@ -157,7 +174,7 @@ void TProgramSession::Type(const std::string& line) {
 void TProgramSession::Command(uint16_t menuCode) {
   for (const Vantor::TAppCmdRow& row : Vantor::AppCmdTable()) {
     if (row.menuCode != menuCode) continue;
-    const std::string name = EnglishCommandName(tree_.File("Support/Cmds/CMDTABLES.ENG"), row.messageId);
+    const std::string name = EnglishCommandName(tree_.File("Support/Cmds/CMDTABLES." + language_), row.messageId);
     if (name.empty()) return void(ADD_FAILURE() << "the English command tables do not name command " << menuCode);
     return Type(name);
   }
@@ -171,7 +188,7 @@ void TProgramSession::Escape() {
 }
 
 void TProgramSession::WindowCommand(uint32_t definitionId) {
-  const std::string name = EnglishCommandName(tree_.File("Support/Cmds/CMDTABLES.ENG"), definitionId);
+  const std::string name = EnglishCommandName(tree_.File("Support/Cmds/CMDTABLES." + language_), definitionId);
   if (name.empty()) return void(ADD_FAILURE() << "the English command tables have no definition " << definitionId);
   Type(name);
 }

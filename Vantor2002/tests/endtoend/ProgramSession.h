@@ -46,8 +46,9 @@ inline constexpr char kTestPatternCategory[] = "Test";
 class TProgramSession {
 public:
   // Starts the program; the scripted dialog service is in place before it starts. `documents`: the
-  // user's documents folder, emptied first and kept afterwards (a temporary one when empty).
-  explicit TProgramSession(const std::string& documents = {});
+  // user's documents folder, emptied first and kept afterwards (a temporary one when empty). `language`:
+  // the suffix of the message files the program starts in ("ENG", "ITA"), as the settings file names it.
+  explicit TProgramSession(const std::string& documents = {}, const std::string& language = "ENG");
   // Closes the main window (any question it asks must be scripted) and finishes the program.
   ~TProgramSession();
   TProgramSession(const TProgramSession&) = delete;
@@ -59,11 +60,11 @@ public:
 
   // Types `line` into the command line key by key and presses Enter; then lets the program settle.
   void Type(const std::string& line);
-  // Types the English name of the command the menu command `menuCode` runs (from the installed
-  // English command tables).
+  // Types the name of the command the menu command `menuCode` runs in the session's language (from the
+  // installed command tables).
   void Command(uint16_t menuCode);
-  // Types the English name of the active image window's command whose command-table definition is
-  // `definitionId` (a tool of that window, not a menu command).
+  // Types the name in the session's language of the active image window's command whose command-table
+  // definition is `definitionId` (a tool of that window, not a menu command).
   void WindowCommand(uint32_t definitionId);
   // Presses Escape in the command line, as a user ends a command that goes on asking.
   void Escape();
@@ -106,6 +107,7 @@ private:
   OrtivexTest::TTempFolder root_;
   TInstallTree tree_;
   std::string documents_;
+  std::string language_;
   int documentsLock_ = -1; // held while the kept documents folder is this session's
 };
 

@@ -56,8 +56,8 @@ std::string Fixed4(double v) {
 }
 
 // The image framed by an affine map fitted to `worldOf`, as the georeference command leaves it.
-void FrameByTheGeoreferenceCommand(TDrawingSession& s, TPointMap worldOf) {
-  const auto framing = FittedGeoreference(/*affine*/ 1, worldOf);
+void FrameByTheGeoreferenceCommand(TDrawingSession& s, TPointMap worldOf, int32_t model = /*affine*/ 1) {
+  const auto framing = FittedGeoreference(model, worldOf);
   s.session.dialogs.ExpectRunModal([&](QDialog& dialog) {
     EXPECT_EQ(s.window->RectifiedImage()->SetRotoTrans(framing.get()), kOk);
     dialog.done(1);
@@ -151,6 +151,52 @@ TEST(TypedFigures, ARectangleTypedInTheWorldKeepsItsRightAnglesUnderACornerDragg
   if (const char* folder = std::getenv("ORTIVEX_SCREENSHOTS"))
     Vantor::MainForm->grab().save(
         QString::fromStdString(std::string(folder) + "/world-rectangle-corner-dragged.png"));
+}
+
+// The map Georeference's scaling page makes of a facade from a vertical and a horizontal known length:
+// each image axis its own scale, 1 : 1.3.
+T_POINT2D ScaledFacadeOf(const T_POINT2D& p) { return {0.002 * p.x, 0.0026 * p.y}; }
+
+// A 0.5 m square typed in metres on a facade so scaled is right angled in the pixels too, and its side
+// dragged with the mouse used to square it in the pixels: 0.38 by 0.494 m. Its equal sides tell the frame
+// it was made in: it stays a square of the world, in English and in Italian.
+TEST(TypedFigures, ASquareTypedInMetresOnAScaledFacadeStaysASquareOfTheWorldUnderItsSide) {
+  for (const char* language : {"ENG", "ITA"}) {
+    SCOPED_TRACE(language);
+    TDrawingSession s(kLocalGrid, language);
+    ASSERT_NE(s.window, nullptr);
+    FrameByTheGeoreferenceCommand(s, ScaledFacadeOf, /*scales by lengths*/ 2);
+    ASSERT_NE(s.window->Transform(), nullptr);
+    s.Draw(kSquareCommand, {{0.6, 0.9}, {1.1, 0.4}});
+    auto made = LastVertices(*s.window);
+    ASSERT_EQ(made.size(), 4u);
+    ASSERT_TRUE(SelectedByItsEdge(s, made));
+    const T_POINT2D side{(made[1].image.x + made[2].image.x) / 2, (made[1].image.y + made[2].image.y) / 2};
+    const QPoint grip = s.ClientOfPixel(side);
+    s.DragFrom(grip, grip + QPoint(18, 14));
+    const auto was = made;
+    made = LastVertices(*s.window);
+    ASSERT_EQ(made.size(), 4u);
+    double shortest = 1e300, longest = 0, pixelsShortest = 1e300, pixelsLongest = 0;
+    for (size_t k = 0; k < 4; ++k) {
+      const auto& p = made[k];
+      const auto& q = made[(k + 1) % 4];
+      const double side = std::hypot(q.world.x - p.world.x, q.world.y - p.world.y);
+      shortest = std::min(shortest, side);
+      longest = std::max(longest, side);
+      const double pixels = std::hypot(q.image.x - p.image.x, q.image.y - p.image.y);
+      pixelsShortest = std::min(pixelsShortest, pixels);
+      pixelsLongest = std::max(pixelsLongest, pixels);
+      EXPECT_TRUE(Near(ScaledFacadeOf(p.image), {p.world.x, p.world.y}, 1e-9)) << "its pixel is on the map";
+    }
+    EXPECT_GT(std::fabs(longest - 0.5), 1e-3) << "the side was dragged";
+    EXPECT_LE((longest - shortest) / longest, 1e-12) << "a square of the world";
+    EXPECT_NEAR(pixelsLongest / pixelsShortest, 1.3, 1e-9) << "1 : 1.3 in the pixels";
+    EXPECT_NE(made[0].world.x, was[0].world.x);
+    if (const char* folder = std::getenv("ORTIVEX_SCREENSHOTS"))
+      Vantor::MainForm->grab().save(
+          QString::fromStdString(std::string(folder) + "/square-on-scaled-facade-" + language + ".png"));
+  }
 }
 
 } // namespace

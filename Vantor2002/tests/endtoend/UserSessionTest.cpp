@@ -41,6 +41,7 @@
 #include "VantorLib/IVantorProject.h"
 #include "VantorLib/IVantorRectifiedImage.h"
 #include "VantorLib/IVantorRectifiedImageImp.h"
+#include "VantorLib/IVantorSrcImage.h"
 #include "Win32/MessageBox.h"
 #include "dialogs/TCadenteEditDlg.h"
 #include "dialogs/TGCPointEditDlg.h"
@@ -1103,6 +1104,44 @@ TEST(UserSessionGeoreference, AKnownLengthInKilometresScalesTheImageAnAbsurdOneI
   for (int k = 0; k < 2; ++k) {
     EXPECT_EQ(reopenedWorld[k].x, scaled[k].x);
     EXPECT_EQ(reopenedWorld[k].y, scaled[k].y);
+  }
+}
+
+// A photo cut from a larger one, whose EXIF data give the 4000 x 3000 frame its camera wrote: the
+// optical axis command's Original takes where the photo's top left corner lay in that frame (column 1200,
+// row 900) and sets the axis at the frame's centre, saying where it falls in the photo: (2000 - 1200,
+// 1200 - (1500 - 900)), y counted up from the photo's foot. The axis command used to offer the photo's
+// own centre only. In English and in Italian.
+TEST(UserSessionOpticalAxis, ACropsAxisGoesToTheCentreOfTheOriginalItWasCutFrom) {
+  for (const char* language : {"ENG", "ITA"}) {
+    SCOPED_TRACE(language);
+    TProgramSession session({}, language);
+    const TFacadeView view;
+    const std::string photo = session.Document("crop.jpg");
+    ASSERT_TRUE(view.WriteJpeg(photo));
+    ASSERT_EQ(std::system(("exiftool -q -overwrite_original -ExifImageWidth=4000 -ExifImageHeight=3000 '" + photo + "'")
+                              .c_str()),
+              0);
+    ASSERT_TRUE(OpenInANewProject(session, "crop"));
+    const std::size_t from = session.HistoryLines().size();
+    session.Type("_opticalaxis");
+    session.Type("o");
+    session.Type("1200,900");
+    VantorLib::IVantorSrcImage* held = nullptr;
+    ASSERT_EQ(session.ProjectWindow()->Project()->GetSourceImageByID(1, &held), Fundal::kOk);
+    const auto source = Fundal::TRefPtr<VantorLib::IVantorSrcImage>::Adopt(held);
+    Fundal::T_POINT2D axis{};
+    ASSERT_EQ(source->GetOpticalAxis(&axis), Fundal::kOk);
+    EXPECT_EQ(axis.x, 800);
+    EXPECT_EQ(axis.y, 600);
+    const std::vector<std::string> history = session.HistoryLines();
+    const std::string list = session.Installation().File(std::string("Support/Cmds/OPTAXIS.") + language);
+    std::string said = MessageOfFile(list, 1004);
+    said.replace(said.find("%s"), 2, "800.000,600.000");
+    EXPECT_NE(std::find(history.begin() + static_cast<std::ptrdiff_t>(from), history.end(), said), history.end()) << said;
+    if (const char* folder = std::getenv("ORTIVEX_SCREENSHOTS"))
+      Vantor::MainForm->grab().save(QString::fromStdString(std::string(folder) + "/optical-axis-of-a-crop-" + language + ".png"));
+    CloseWithoutSaving(session);
   }
 }
 

@@ -1,0 +1,24 @@
+// How far two points of a window's drawing may lie apart and still be one point: a coordinate is known to
+// its rounding, and the world point of an image point (or the image point of a world point) carries the
+// other frame's rounding over through the map. A figure taken through the map and back (an edit made in
+// the world, a figure typed in world coordinates) differs from where it began by about that much, in the
+// last bits of its coordinates, so what is judged equal is judged within it, in each frame.
+#pragma once
+
+#include "Fundal/FundalTypes.h"
+#include "imagewindows/SelectionEdits.h"
+
+namespace Vantor {
+
+struct TMapRounding {
+  double image = 0; // image units
+  double world = 0; // world units
+};
+
+// What a round trip through `worldOf` and its inverse leaves of the coordinates about the image point
+// `image`: each frame's own rounding at the magnitude of its coordinates there, and the other frame's
+// carried through the map's local scale (taken from the map itself; a map without a local inverse there
+// carries nothing over).
+TMapRounding MapRoundingAt(const TWorldOf& worldOf, const Fundal::T_POINT2D& image);
+
+} // namespace Vantor
