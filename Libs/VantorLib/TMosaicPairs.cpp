@@ -239,8 +239,11 @@ bool OverlapFixesTwoScales(const TMosaicPlacement& placement, std::span<const T_
   if (overlap.size() < 3 || !(std::fabs(TwiceArea(overlap)) > 0)) return false;
   const std::vector<T_POINT2D> region = PairRegion(*placement.link, boxA, boxB);
   if (region.empty()) return false;
+  // Clicked as scattered as the codes the pair has now: codes already at both edges of a narrow overlap
+  // say nothing new spread again.
   const TReachRule rule = MosaicReachRule(boxB);
-  const double reach = ClickCarry(TLayoutModel::kAffine, overlap, BoxAround(region)) * rule.floorPx * KnownNoiseTailFactor();
+  const double reach = ClickCarry(TLayoutModel::kAffine, overlap, BoxAround(region)) *
+                       ReachNoisePx(placement.verdict.agreement, rule.floorPx);
   return reach <= rule.maxShare * rule.objectPx;
 }
 

@@ -107,9 +107,9 @@ double OneScaleMissPx(const TMosaicPlacement& placement, std::span<const Pictal:
                       const TPhotoBox& box, double share);
 
 // Whether the part a and b have in common could hold codes that fix two scales: codes at the corners of
-// the overlap (a's outline clipped by b's, carried onto a by the placement's link), clicked within the
-// floor's noise, would place b by two scales within kMosaicReach (over a's `boxA` and b's `boxB` carried
-// onto a). An outline of no area (an image whose corners were never set) stands for its box
+// the overlap (a's outline clipped by b's, carried onto a by the placement's link), clicked as scattered
+// as the placement's codes (ReachNoisePx), would place b by two scales within kMosaicReach (over a's
+// `boxA` and b's `boxB` carried onto a). An outline of no area (an image whose corners were never set) stands for its box
 // (MosaicImageBox). False where the placement has no link or the outlines do not overlap in an area.
 bool OverlapFixesTwoScales(const TMosaicPlacement& placement, std::span<const Fundal::T_POINT2D> outlineA,
                            const TPhotoBox& boxA, std::span<const Fundal::T_POINT2D> outlineB, const TPhotoBox& boxB);
