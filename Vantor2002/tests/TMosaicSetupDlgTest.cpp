@@ -129,6 +129,17 @@ struct TWizard {
     return ids;
   }
   void Pick(QListWidget& list, int row) { list.setCurrentRow(row); }
+  // Every offered image chosen and Next pressed, the box that refuses them answered: the wizard stays on
+  // the selection page, no component made; the boxes' texts.
+  std::vector<std::string> RefusalOfAll(TProjectWindowRig& rig) {
+    ToSelection();
+    Click(dialog, "AddAllImgsButton");
+    rig.dialogs.ExpectMessageBox(Win32::IDOK);
+    Next();
+    EXPECT_EQ(dialog.CurrentPageName(), "PG_SELIMGS");
+    EXPECT_EQ(parms.mosaicator, nullptr);
+    return rig.BoxTexts();
+  }
   // From the selection page to the confirmed last page.
   void Finish() {
     Next();
@@ -364,16 +375,10 @@ TEST(TMosaicSetupDlgSelection, SharedCodesThatDisagreeAreNamedWithTheirResiduals
   AddOfferable(rig, "a", {{"A", 100, 100}, {"B", 100, 300}, {"C", 420, 500}, {"D", 500, 300}});
   AddOfferable(rig, "b", {{"A", 40, 110}, {"B", 40, 310}, {"C", 360, 510}, {"D", 480, 310}});
   TWizard wizard(rig);
-  wizard.ToSelection();
-  Click(wizard.dialog, "AddAllImgsButton");
-  rig.dialogs.ExpectMessageBox(Win32::IDOK);
-  wizard.Next();
-  EXPECT_EQ(wizard.dialog.CurrentPageName(), "PG_SELIMGS");
   // By one scale, the pair's refusal: D off most on b and on a, A and B least.
-  EXPECT_EQ(rig.BoxTexts(), std::vector<std::string>{"#8320\n\n#22757 b_R.bmp a_R.bmp A, B, C, D b_R.bmp a_R.bmp\n"
+  EXPECT_EQ(wizard.RefusalOfAll(rig), std::vector<std::string>{"#8320\n\n#22757 b_R.bmp a_R.bmp A, B, C, D b_R.bmp a_R.bmp\n"
                                                      "#22126 D 20.1 19.2\n#22126 C 18.6 17.8\n#22126 A 9.2 8.8\n"
                                                      "#22126 B 1.9 1.8\n\n#22127"});
-  EXPECT_EQ(wizard.parms.mosaicator, nullptr);
 }
 
 // The page of placement says what each image's codes leave, on tiles 640 x 480 px whose outlines the
@@ -493,13 +498,7 @@ TEST(TMosaicSetupDlgSelection, ACodeClickedOffIsNamedBeforeCreate) {
     AddOfferable(rig, "a", first, tile);
     AddOfferable(rig, "b", second, tile);
     TWizard wizard(rig);
-    wizard.ToSelection();
-    Click(wizard.dialog, "AddAllImgsButton");
-    rig.dialogs.ExpectMessageBox(Win32::IDOK);
-    wizard.Next();
-    EXPECT_EQ(wizard.dialog.CurrentPageName(), "PG_SELIMGS");
-    EXPECT_EQ(rig.BoxTexts(), std::vector<std::string>{row.box});
-    EXPECT_EQ(wizard.parms.mosaicator, nullptr);
+    EXPECT_EQ(wizard.RefusalOfAll(rig), std::vector<std::string>{row.box});
   }
 }
 

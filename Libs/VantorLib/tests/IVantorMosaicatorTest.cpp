@@ -97,6 +97,16 @@ TExtent BoxOf(const std::vector<T_POINT2D>& points) {
   return box;
 }
 
+// A grey picture with a dark square 5 px across at each of `markers` (world places).
+TPicture MarkerPicture(std::vector<T_POINT2D> markers) {
+  return [markers = std::move(markers)](const TTile& t, uint32_t x, uint32_t y) {
+    const T_POINT2D w = t.World({x + 0.5, y + 0.5});
+    for (const T_POINT2D& m : markers)
+      if (std::fabs(w.x - m.x) < 2.5 && std::fabs(w.y - m.y) < 2.5) return Grey(0);
+    return Grey(200);
+  };
+}
+
 class TMosaicRig {
  public:
   TMosaicRig() : project_(Testing::MakeProject()) {
@@ -421,13 +431,7 @@ TEST(IVantorMosaicatorComputeByPoints, OneTileWithoutPointsIsAnExactCopyOnePixel
 TEST(IVantorMosaicatorComputeByPoints, TurnedAndScaledTileKeepsItsMarkersInPlace) {
   // Dark squares at known places; the second tile turned by 10 degrees and scaled 1.25.
   const std::vector<T_POINT2D> markers = {{200, 120}, {248, 180}, {180, 208}};
-  auto picture = [&](const TTile& t, uint32_t x, uint32_t y) {
-    const T_POINT2D w = t.World({x + 0.5, y + 0.5});
-    for (const T_POINT2D& m : markers) {
-      if (std::fabs(w.x - m.x) < 2.5 && std::fabs(w.y - m.y) < 2.5) return Grey(0);
-    }
-    return Grey(200);
-  };
+  const TPicture picture = MarkerPicture(markers);
   TMosaicRig rig;
   rig.Mosaic().SetOption(kMosaicOptionPlacement,
                          kMosaicKeepRotations | kMosaicKeepScalings | kMosaicTwoScales);
@@ -829,12 +833,7 @@ TEST(IVantorMosaicatorComputeByPoints, OverlapsOfAFifthAndMoreArePlacedWithinWha
         SCOPED_TRACE(testing::Message() << overlap << " overlap, " << codes << " codes, trial " << trial);
         const TTile second{kWidth, kHeight, {kWidth * (1 - overlap) + 0.25, 3.25}, 1.5, 1.02};
         const std::vector<T_POINT2D> markers = {second.World({kWidth - 12.0, 12}), second.World({kWidth - 12.0, kHeight - 12.0})};
-        auto picture = [&](const TTile& t, uint32_t x, uint32_t y) {
-          const T_POINT2D w = t.World({x + 0.5, y + 0.5});
-          for (const T_POINT2D& m : markers)
-            if (std::fabs(w.x - m.x) < 2.5 && std::fabs(w.y - m.y) < 2.5) return Grey(0);
-          return Grey(200);
-        };
+        const TPicture picture = MarkerPicture(markers);
         TMosaicRig rig;
         rig.Mosaic().SetOption(kMosaicOptionPlacement, defaultPlacement);
         rig.AddTile({kWidth, kHeight, {0, 0}}, picture);
@@ -870,12 +869,7 @@ TEST(IVantorMosaicatorComputeByPoints, OverlapsOfAFifthAndMoreArePlacedWithinWha
 TEST(IVantorMosaicatorComputeByPoints, ATileIsPlacedOnThePairThatFixesTwoScales) {
   const TTile third{320, 240, {280.25, 0.25}, 0, 1, 1.04};
   const std::vector<T_POINT2D> markers = {third.World({312, 12}), third.World({312, 228})};
-  auto picture = [&](const TTile& t, uint32_t x, uint32_t y) {
-    const T_POINT2D w = t.World({x + 0.5, y + 0.5});
-    for (const T_POINT2D& m : markers)
-      if (std::fabs(w.x - m.x) < 2.5 && std::fabs(w.y - m.y) < 2.5) return Grey(0);
-    return Grey(200);
-  };
+  const TPicture picture = MarkerPicture(markers);
   TMosaicRig rig;
   rig.Mosaic().SetOption(kMosaicOptionPlacement, kMosaicKeepRotations | kMosaicKeepScalings | kMosaicTwoScales);
   rig.AddTile({320, 240, {0, 0}}, picture);
