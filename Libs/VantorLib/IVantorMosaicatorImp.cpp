@@ -108,7 +108,9 @@ class IVantorMosaicatorImp::TComputation {
   uint32_t n_;
   std::vector<uint32_t> widths_, heights_;
   std::vector<std::vector<TMosaicPoint>> points_;
+  std::vector<TPhotoBox> boxes_;                            // the region each image's placement holds over
   std::vector<TOwnedPtr<Pictal::IGfxRotoTransImp>> pairs_;  // n x n, [i][j] maps image i to image j
+  std::vector<uint8_t> links_;                              // n x n, how [i][j] places (kMosaicLinkAsAsked...)
   std::vector<TAffine> maps_;                               // image 0 pixels -> image i pixels
   bool layoutRefused_ = false;  // a pair shared enough codes, laid out so that they fix no map
   double originX_ = 0, originY_ = 0;
@@ -151,17 +153,21 @@ std::array<T_POINT2D, 4> IVantorMosaicatorImp::TComputation::OutlineOf(uint32_t 
 
 int32_t IVantorMosaicatorImp::TComputation::FitPairs() {
   const int32_t placement = owner_.options_[kMosaicOptionPlacement];
-  pairs_.resize(size_t{n_} * n_);
+  boxes_.resize(n_);
   for (uint32_t i = 0; i < n_; ++i) {
     const std::array<T_POINT2D, 4> outline = OutlineOf(i);
-    const TPhotoBox box = MosaicImageBox(points_[i], outline);
+    boxes_[i] = MosaicImageBox(points_[i], outline);
+  }
+  pairs_.resize(size_t{n_} * n_);
+  links_.assign(size_t{n_} * n_, kMosaicNoLink);
+  for (uint32_t i = 0; i < n_; ++i) {
     for (uint32_t j = 0; j < n_; ++j) {
       if (i == j) continue;
       TMosaicPlacement placed;
-      const int32_t code = PlaceMosaicPair(MosaicSharedPairs(points_[i], points_[j]), box,
+      const int32_t code = PlaceMosaicPair(MosaicSharedPairs(points_[i], points_[j]), boxes_[i], boxes_[j],
                                            (placement & kMosaicTwoScales) != 0, placed);
       if (code != kOk) return code;
-      // Shared codes that fix not even one scale over image i, or disagree, give no link: crowded
+      // Shared codes that fix not even one scale over the images, or disagree, give no link: crowded
       // together they fit a map turned and scaled at random.
       if (placed.link == nullptr) {
         layoutRefused_ = layoutRefused_ || placed.Refused();
@@ -171,6 +177,7 @@ int32_t IVantorMosaicatorImp::TComputation::FitPairs() {
       if ((placement & kMosaicKeepScalings) == 0) placed.link->RemoveScalings();
       // Points too far apart fit to a link no image can be placed by.
       if (JudgeRotoTrans(*placed.link, {}) != kRotoTransSound) return Fail(kMosaicTooLarge);
+      links_[size_t{i} * n_ + j] = placed.LinkKind();
       pairs_[size_t{i} * n_ + j] = std::move(placed.link);
     }
   }
@@ -196,12 +203,10 @@ int32_t IVantorMosaicatorImp::TComputation::ChainMap(const std::vector<uint32_t>
 }
 
 int32_t IVantorMosaicatorImp::TComputation::Place() {
-  std::vector<uint8_t> links(size_t{n_} * n_);
-  for (size_t k = 0; k < links.size(); ++k) links[k] = pairs_[k] != nullptr;
   maps_.resize(n_);
   std::vector<uint32_t> chain;
   for (uint32_t i = 0; i < n_; ++i) {
-    if (!FindMosaicChain(links, n_, i, chain)) return Fail(layoutRefused_ ? kMosaicLinkOnOneLine : kMosaicUnlinkable);
+    if (!FindPreferredMosaicChain(links_, n_, i, chain)) return Fail(layoutRefused_ ? kMosaicLinkOnOneLine : kMosaicUnlinkable);
     if (const int32_t code = ChainMap(chain, i, maps_[i]); code != kOk) return code;
   }
   return kOk;

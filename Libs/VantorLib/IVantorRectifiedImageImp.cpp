@@ -349,7 +349,8 @@ int32_t IVantorRectifiedImageImp::FramingFault(bool fitted, bool bilinear, std::
   outline.insert(outline.end(), std::begin(Record()->trapezium), std::end(Record()->trapezium));
   const TPhotoBox photo = workedImage_ != nullptr ? *workedImage_ : BoxAround(outline);
   if (fitted) {
-    framingVerdict_ = JudgeFit(rotoTrans, photo);
+    const TReachRule reach = FramingReachRule(photo);
+    framingVerdict_ = JudgeFit(rotoTrans, photo, &reach);
     return framingVerdict_.reason;
   }
   const TLayoutModel model = bilinear ? TLayoutModel::kBilinear : TLayoutModel::kAffine;

@@ -1,5 +1,6 @@
 #include "VantorLib/TMosaicChains.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <deque>
 
@@ -70,6 +71,13 @@ bool FindMosaicChain(const std::vector<uint8_t>& links, uint32_t n, uint32_t tar
     return true;
   }
   return IncreasingChain(links, n, target, chain) || ShortestChain(links, n, target, chain);
+}
+
+bool FindPreferredMosaicChain(const std::vector<uint8_t>& links, uint32_t n, uint32_t target,
+                              std::vector<uint32_t>& chain) {
+  std::vector<uint8_t> asAsked(links.size());
+  std::transform(links.begin(), links.end(), asAsked.begin(), [](uint8_t link) { return link == kMosaicLinkAsAsked; });
+  return FindMosaicChain(asAsked, n, target, chain) || FindMosaicChain(links, n, target, chain);
 }
 
 }  // namespace VantorLib

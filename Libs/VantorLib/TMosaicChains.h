@@ -15,4 +15,15 @@ namespace VantorLib {
 bool FindMosaicChain(const std::vector<uint8_t>& links, uint32_t n, uint32_t target,
                      std::vector<uint32_t>& chain);
 
+// How a link places an image, for FindPreferredMosaicChain.
+inline constexpr uint8_t kMosaicNoLink = 0;
+inline constexpr uint8_t kMosaicLinkFellBack = 1;  // by fewer scales than asked (its codes fix no more)
+inline constexpr uint8_t kMosaicLinkAsAsked = 2;   // by the scales asked
+// The chain that places the target best: FindMosaicChain over the links kMosaicLinkAsAsked where they
+// reach it (an image is placed by two scales, where asked, on the pair whose codes fix them, though
+// another pair would place it by one through fewer links), else over every link. `links` as
+// FindMosaicChain's, each byte one of the three values. Throws std::bad_alloc.
+bool FindPreferredMosaicChain(const std::vector<uint8_t>& links, uint32_t n, uint32_t target,
+                              std::vector<uint32_t>& chain);
+
 }  // namespace VantorLib

@@ -64,15 +64,23 @@ std::vector<T_POINT2D> ClipConvex(std::vector<T_POINT2D> subject, std::span<cons
   return subject;
 }
 
-// The corners of `box`.
-std::vector<T_POINT2D> CornersOf(const TPhotoBox& box) {
-  return {box.min, {box.max.x, box.min.y}, box.max, {box.min.x, box.max.y}};
-}
-
 // `outline`, or where it has no area the corners of `box`.
 std::vector<T_POINT2D> OutlineWithArea(std::span<const T_POINT2D> outline, const TPhotoBox& box) {
   if (outline.size() >= 3 && std::fabs(TwiceArea(outline)) > 0) return {outline.begin(), outline.end()};
   return CornersOf(box);
+}
+
+// The corners of a's `boxA` and of b's `boxB` carried back onto a by `link` (a's pixels to b's): what a
+// pair's placement must hold over, b's far corners lying as far beyond the codes as a's. Empty where the
+// link cannot carry them back.
+std::vector<T_POINT2D> PairRegion(Pictal::IGfxRotoTrans& link, const TPhotoBox& boxA, const TPhotoBox& boxB) {
+  std::vector<T_POINT2D> region = CornersOf(boxA);
+  for (const T_POINT2D& corner : CornersOf(boxB)) {
+    T_POINT2D back{};
+    if (link.ApplyRotoTransInv(&corner, &back) != kOk || !FinitePoint(back)) return {};
+    region.push_back(back);
+  }
+  return region;
 }
 
 // A similarity fitted to `pairs`; null where it cannot be.
@@ -132,23 +140,36 @@ std::vector<Pictal::GfxRotoTransPoint> MosaicSharedPairs(std::span<const TMosaic
   return pairs;
 }
 
-int32_t PlaceMosaicPair(std::span<const Pictal::GfxRotoTransPoint> pairs, const TPhotoBox& box, bool twoScales,
-                        TMosaicPlacement& placement) {
+TReachRule MosaicReachRule(const TPhotoBox& box) {
+  TReachRule rule;
+  rule.objectPx = std::max(box.max.x - box.min.x, box.max.y - box.min.y);
+  rule.maxShare = kMosaicReach;
+  rule.floorPx = kMosaicClickFloorPx;
+  rule.surveyShare = 0;
+  rule.reachAlone = true;
+  return rule;
+}
+
+int32_t PlaceMosaicPair(std::span<const Pictal::GfxRotoTransPoint> pairs, const TPhotoBox& boxA, const TPhotoBox& boxB,
+                        bool twoScales, TMosaicPlacement& placement) {
   placement = {};
   placement.verdict.reason = kRotoTransTooFewPoints;
   if (pairs.size() < kMosaicLinkPoints) return kOk;
+  const TReachRule rule = MosaicReachRule(boxB);
   const std::span<const TLayoutModel> models = MosaicPairModels(twoScales);
   for (size_t m = 0; m < models.size(); ++m) {
     Fundal::TOwnedPtr<Pictal::IGfxRotoTransImp> fit(Toolra::NewNoThrow<Pictal::IGfxRotoTransImp>());
     if (fit == nullptr) return Fundal::kOutOfMemory;
     fit->SetOption(0, models[m] == TLayoutModel::kAffine ? kModeTwoScales : kModeOneScale);
     for (const auto& pair : pairs) fit->AddRefPoint(&pair, nullptr);  // past 256 points: ignored
-    if (fit->Compute() != kOk) {
+    const std::vector<T_POINT2D> region = fit->Compute() == kOk ? PairRegion(*fit, boxA, boxB) : std::vector<T_POINT2D>();
+    if (region.empty()) {
       placement.verdict = {};
       placement.verdict.reason = kRotoTransOnOneLine;
       continue;
     }
-    placement.verdict = JudgeFit(*fit, box);
+    placement.region = BoxAround(region);
+    placement.verdict = JudgeFit(*fit, placement.region, &rule);
     if (placement.verdict.reason == kRotoTransSound) {
       placement.link = std::move(fit);
       placement.model = int32_t(m);
@@ -156,6 +177,23 @@ int32_t PlaceMosaicPair(std::span<const Pictal::GfxRotoTransPoint> pairs, const 
     }
   }
   return kOk;
+}
+
+double PlacementReachPx(const TMosaicPlacement& placement, std::span<const T_POINT2D> where) {
+  int32_t mode = -1;
+  uint32_t count = 0;
+  if (placement.link == nullptr || placement.link->GetOption(0, &mode) != kOk ||
+      placement.link->GetNumRefPoints(&count) != kOk)
+    return std::numeric_limits<double>::infinity();
+  std::vector<T_POINT2D> clicked;
+  for (uint32_t i = 0; i < count; ++i) {
+    Pictal::GfxRotoTransPoint pair{};
+    pair.size = sizeof pair;
+    if (placement.link->GetRefPointAt(i, &pair) == kOk) clicked.push_back(pair.first);
+  }
+  const TLayoutModel model = mode == kModeTwoScales ? TLayoutModel::kAffine : TLayoutModel::kSimilarity;
+  const double reach = ClickCarry(model, clicked, BoxAround(where)) * ReachNoisePx(placement.verdict.agreement, kMosaicClickFloorPx);
+  return std::isnan(reach) ? std::numeric_limits<double>::infinity() : reach;
 }
 
 double OneScaleMissPx(const TMosaicPlacement& placement, std::span<const Pictal::GfxRotoTransPoint> pairs,
@@ -199,7 +237,14 @@ bool OverlapFixesTwoScales(const TMosaicPlacement& placement, std::span<const T_
   const std::vector<T_POINT2D> window = Counterclockwise(onA);
   const std::vector<T_POINT2D> overlap = ClipConvex(Counterclockwise(OutlineWithArea(outlineA, boxA)), window);
   if (overlap.size() < 3 || !(std::fabs(TwiceArea(overlap)) > 0)) return false;
-  return LayoutCarry(ClickCarry(TLayoutModel::kAffine, overlap, boxA), overlap.size()) <= kMaxClickCarry;
+  const std::vector<T_POINT2D> region = PairRegion(*placement.link, boxA, boxB);
+  if (region.empty()) return false;
+  // Clicked as scattered as the codes the pair has now: codes already at both edges of a narrow overlap
+  // say nothing new spread again.
+  const TReachRule rule = MosaicReachRule(boxB);
+  const double reach = ClickCarry(TLayoutModel::kAffine, overlap, BoxAround(region)) *
+                       ReachNoisePx(placement.verdict.agreement, rule.floorPx);
+  return reach <= rule.maxShare * rule.objectPx;
 }
 
 }  // namespace VantorLib

@@ -1,15 +1,19 @@
 // How two images of a mosaic are placed one on the other by the codes they share: one function for the
 // mosaicking component and the set-up wizard's page, so that what the page says of a pair is what the
 // run does with it. A pair is placed by the first model its shared codes fix and agree with (two
-// scales where asked, else one scale and a turn), judged by the framings' judge over the image placed;
-// the page's notes (a placement almost unchecked, one scale against tiles of unequal scales, whether
-// the overlap could hold codes fixing two scales) are measured on the same placement.
+// scales where asked, else one scale and a turn), judged by the framings' judge over both images as the
+// placement puts them: the codes must agree within the noise of clicks on two images (a code carries no
+// survey error), and a click as scattered as their residuals (at least a pixel on each image) may move
+// the placed image's far corners by no more than kMosaicReach of its size, at the tail of the errors;
+// the page's notes (how far the placement may lie off, one scale against tiles of unequal scales,
+// whether the overlap could hold codes fixing two scales) are measured on the same placement.
 #pragma once
 
 #include "Fundal/FundalTypes.h"
 #include "Fundal/TOwnedPtr.h"
 #include "Pictal/IGfxRotoTrans.h"
 #include "Pictal/IGfxRotoTransImp.h"
+#include "VantorLib/TMosaicChains.h"
 #include "VantorLib/VantorLayoutJudge.h"
 #include "VantorLib/VantorRotoTransJudge.h"
 
@@ -25,6 +29,11 @@ class IVantorRectifiedImage;
 // The least number of homologous points (control points of one code, without regard to case, used on
 // both images) by which two images of a mosaic are linked: the affine map between them needs three.
 inline constexpr uint32_t kMosaicLinkPoints = 3;
+// The most of its size (its larger side) a placed image may lie off at its far corners, for clicks as
+// scattered as the codes' residuals (TReachRule): a twentieth.
+inline constexpr double kMosaicReach = 0.05;
+// The least noise per coordinate of a code's residual: a click of a pixel on each of two images.
+inline constexpr double kMosaicClickFloorPx = 1.4142135623730951;
 
 // The models a pair of images may be placed by, in the order they are tried: two scales (an affine
 // map) where they are asked for, then one scale (a similarity). A pair is placed by the first its shared
@@ -60,30 +69,48 @@ struct TMosaicPlacement {
   Fundal::TOwnedPtr<Pictal::IGfxRotoTransImp> link;  // a's pixels to b's; null where none
   int32_t model = kMosaicNoModel;  // its index among MosaicPairModels; kMosaicNoModel where none
   // The judge's verdict on the link; where there is none, on the last model tried (none tried with
-  // fewer than kMosaicLinkPoints pairs: reason kRotoTransTooFewPoints).
+  // fewer than kMosaicLinkPoints pairs: reason kRotoTransTooFewPoints). Its reach is how far b's far
+  // corners (and a's, placed on b) may lie off, pixels, and its share of b's size.
   TFitVerdict verdict;
+  // What the verdict was judged over, in a's pixels: a's region and b's carried back onto a by the fit.
+  TPhotoBox region{};
   // Whether the pair shares codes enough, laid out or disagreeing so that they fix no model.
   bool Refused() const { return link == nullptr && verdict.reason != kRotoTransTooFewPoints; }
+  // How the link places a, for FindPreferredMosaicChain: by the scales asked (the first model), by fewer,
+  // or not at all.
+  uint8_t LinkKind() const {
+    return link == nullptr ? kMosaicNoLink : model == 0 ? kMosaicLinkAsAsked : kMosaicLinkFellBack;
+  }
 };
 
-// Places a on b by `pairs` (MosaicSharedPairs) over a's `box` (MosaicImageBox): by the first model of
-// MosaicPairModels(twoScales) whose fit JudgeFit finds sound. kOk (also where none is); kOutOfMemory.
-int32_t PlaceMosaicPair(std::span<const Pictal::GfxRotoTransPoint> pairs, const TPhotoBox& box, bool twoScales,
-                        TMosaicPlacement& placement);
+// Places a on b by `pairs` (MosaicSharedPairs), a's region `boxA` and b's `boxB` (MosaicImageBox): by the
+// first model of MosaicPairModels(twoScales) whose fit JudgeFit finds sound over a's region and b's
+// carried back onto a by the fit, under MosaicReachRule(boxB). kOk (also where none is); kOutOfMemory.
+int32_t PlaceMosaicPair(std::span<const Pictal::GfxRotoTransPoint> pairs, const TPhotoBox& boxA,
+                        const TPhotoBox& boxB, bool twoScales, TMosaicPlacement& placement);
+
+// The reach rule of a pair placing an image whose region is `box`: its larger side the object, at most
+// kMosaicReach of it, clicks of at least kMosaicClickFloorPx, no survey error; the reach alone judges.
+TReachRule MosaicReachRule(const TPhotoBox& box);
+
+// How far the placement may put points of a (`where`, a's pixels) off on b, pixels, for clicks as
+// scattered as its codes' residuals: its ClickCarry over the box around them times ReachNoisePx
+// (VantorDisagreement.h). Infinity where it has no link.
+double PlacementReachPx(const TMosaicPlacement& placement, std::span<const Fundal::T_POINT2D> where);
 
 // How far a placement by one scale (`placement` of a similarity) would lie off at the corners of `box`
-// if a's two scales truly differed by `share` (0.02: tiles 2 % wider than tall, or taller): the pairs'
+// (its region: both images' far corners) if a's two scales truly differed by `share` (0.02: tiles 2 % wider than tall, or taller): the pairs'
 // points carried through the link after stretching a's pixels by 1 + share along x, or along y, about
 // their centre, fitted by one scale again, and the larger miss of the two at the box's corners (pixels of
 // b). 0 for a placement that is not by one scale.
 double OneScaleMissPx(const TMosaicPlacement& placement, std::span<const Pictal::GfxRotoTransPoint> pairs,
                       const TPhotoBox& box, double share);
 
-// Whether the part a and b have in common could hold codes that fix two scales over a's `boxA`: codes at
-// the corners of the overlap (a's outline clipped by b's, carried onto a by the placement's link) would
-// let a click carry no more than kMaxClickCarry (LayoutCarry). An outline of no area (an image whose
-// corners were never set) stands for its box (MosaicImageBox). False where the placement has no link or
-// the outlines do not overlap in an area.
+// Whether the part a and b have in common could hold codes that fix two scales: codes at the corners of
+// the overlap (a's outline clipped by b's, carried onto a by the placement's link), clicked as scattered
+// as the placement's codes (ReachNoisePx), would place b by two scales within kMosaicReach (over a's
+// `boxA` and b's `boxB` carried onto a). An outline of no area (an image whose corners were never set) stands for its box
+// (MosaicImageBox). False where the placement has no link or the outlines do not overlap in an area.
 bool OverlapFixesTwoScales(const TMosaicPlacement& placement, std::span<const Fundal::T_POINT2D> outlineA,
                            const TPhotoBox& boxA, std::span<const Fundal::T_POINT2D> outlineB, const TPhotoBox& boxB);
 

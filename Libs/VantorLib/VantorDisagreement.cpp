@@ -17,8 +17,12 @@ double Cross(const T_POINT2D& o, const T_POINT2D& a, const T_POINT2D& b) {
   return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
 }
 
-// The convex hull's corners (Andrew's monotone chain): the two farthest points are among them.
-std::vector<T_POINT2D> HullOf(std::vector<T_POINT2D> points) {
+// The convex hull's corners of the finite points (Andrew's monotone chain): the two farthest points are
+// among them, and a side of the narrowest band that holds them lies along one of its edges.
+std::vector<T_POINT2D> HullOf(std::span<const T_POINT2D> pixels) {
+  std::vector<T_POINT2D> points;
+  for (const T_POINT2D& p : pixels)
+    if (std::isfinite(p.x) && std::isfinite(p.y)) points.push_back(p);
   std::sort(points.begin(), points.end(), [](const T_POINT2D& a, const T_POINT2D& b) {
     return a.x < b.x || (a.x == b.x && a.y < b.y);
   });
@@ -40,10 +44,7 @@ std::vector<T_POINT2D> HullOf(std::vector<T_POINT2D> points) {
 }  // namespace
 
 double SpanOf(std::span<const T_POINT2D> pixels) {
-  std::vector<T_POINT2D> finite;
-  for (const T_POINT2D& p : pixels)
-    if (std::isfinite(p.x) && std::isfinite(p.y)) finite.push_back(p);
-  const std::vector<T_POINT2D> hull = HullOf(std::move(finite));
+  const std::vector<T_POINT2D> hull = HullOf(pixels);
   double widest = 0;
   for (size_t i = 0; i < hull.size(); ++i)
     for (size_t j = i + 1; j < hull.size(); ++j)
@@ -51,15 +52,35 @@ double SpanOf(std::span<const T_POINT2D> pixels) {
   return widest;
 }
 
-double AgreedNoisePx(double spanPx) {
-  return std::isfinite(spanPx) ? std::max(kClickNoisePx, kSurveyShare * spanPx) : kClickNoisePx;
+double BandShareOf(std::span<const T_POINT2D> pixels) {
+  const std::vector<T_POINT2D> hull = HullOf(pixels);
+  if (hull.size() < 3) return 0;
+  double narrowest = std::numeric_limits<double>::infinity(), share = 0;
+  for (size_t e = 0; e < hull.size(); ++e) {
+    const T_POINT2D &a = hull[e], &b = hull[(e + 1) % hull.size()];
+    const double length = std::hypot(b.x - a.x, b.y - a.y);
+    const T_POINT2D along{(b.x - a.x) / length, (b.y - a.y) / length};
+    double width = 0, low = 0, high = 0;
+    for (const T_POINT2D& p : hull) {
+      const double dx = p.x - a.x, dy = p.y - a.y, t = dx * along.x + dy * along.y;
+      width = std::max(width, std::fabs(dx * along.y - dy * along.x));
+      low = std::min(low, t), high = std::max(high, t);
+    }
+    if (width < narrowest) narrowest = width, share = width / (high - low);
+  }
+  return share;
+}
+
+double AgreedNoisePx(double spanPx, double surveyShare) {
+  return std::isfinite(spanPx) ? std::max(kClickNoisePx, surveyShare * spanPx) : kClickNoisePx;
 }
 
 TAgreement JudgeAgreement(std::span<const T_POINT2D> pixels, std::span<const double> residualsPx, int32_t freedom,
-                          std::span<const double> redundancies) {
+                          std::span<const double> redundancies, double surveyShare) {
   TAgreement agreement;
   agreement.spanPx = SpanOf(pixels);
-  agreement.agreedNoisePx = AgreedNoisePx(agreement.spanPx);
+  agreement.agreedNoisePx = AgreedNoisePx(agreement.spanPx, surveyShare);
+  agreement.freedom = freedom;
   double squares = 0;
   for (const double residual : residualsPx) squares += residual * residual;
   if (!std::isfinite(squares)) squares = std::numeric_limits<double>::infinity();
@@ -74,6 +95,19 @@ TAgreement JudgeAgreement(std::span<const T_POINT2D> pixels, std::span<const dou
     agreement.disagree = residualsPx[i] * residualsPx[i] > pointBound * variance * redundancies[i];
   }
   return agreement;
+}
+
+double TailFactor(int32_t freedom) {
+  if (freedom <= 0) return std::numeric_limits<double>::infinity();
+  const double f = freedom;
+  return std::sqrt(f * (std::pow(1.0 - kReachLevel, -2.0 / f) - 1.0));
+}
+
+double KnownNoiseTailFactor() { return std::sqrt(-2.0 * std::log(1.0 - kReachLevel)); }
+
+double ReachNoisePx(const TAgreement& agreement, double floorPx) {
+  if (agreement.freedom <= 0 || !std::isfinite(agreement.noisePx)) return std::numeric_limits<double>::infinity();
+  return std::max(agreement.noisePx * TailFactor(agreement.freedom), floorPx * KnownNoiseTailFactor());
 }
 
 }  // namespace VantorLib

@@ -35,13 +35,25 @@ inline constexpr double kAgreementLevel = 0.999;
 // disagreement: VantorLayoutJudge.h).
 inline constexpr double kLeastRedundancy = 0.01;
 
+// The share of fits of points that agree whose map's error a reach holds (ReachNoisePx): one such map
+// in fifty lies further off somewhere.
+inline constexpr double kReachLevel = 0.98;
+
 // The size of what `pixels` span: the largest distance between two of them (0 for fewer than two;
 // points with a coordinate not finite are left out). O(n log n).
 double SpanOf(std::span<const Fundal::T_POINT2D> pixels);
 
+// How thin a band holds `pixels`: the width of the narrowest band they lie in over their extent along
+// it (0 for points on one line, fewer than three, or none finite; points with a coordinate not finite
+// are left out). Two rows of windows a quarter of a facade's length apart give about a quarter; the
+// long edges of a strip twenty times as long as wide a twentieth. O(n log n).
+double BandShareOf(std::span<const Fundal::T_POINT2D> pixels);
+
 // The noise per coordinate, pixels, that points spanning `spanPx` pixels may show and agree: the larger
-// of kClickNoisePx and kSurveyShare of the span (the floor where the span is not finite).
-double AgreedNoisePx(double spanPx);
+// of kClickNoisePx and `surveyShare` of the span (the floor where the span is not finite). Points whose
+// coordinates are clicks alone, such as the codes two images of a mosaic share, carry no survey error:
+// `surveyShare` 0.
+double AgreedNoisePx(double spanPx, double surveyShare = kSurveyShare);
 
 // The test of a fit's residuals.
 struct TAgreement {
@@ -51,6 +63,7 @@ struct TAgreement {
   // The residuals' root-mean-square per coordinate over the freedom, pixels (0 without freedom;
   // infinity where a residual is not finite).
   double noisePx = 0;
+  int32_t freedom = 0;        // the checks noisePx is estimated with
 };
 
 // Whether the residuals of points clicked at `pixels` disagree: `residualsPx[i]` is how far point i
@@ -62,7 +75,26 @@ struct TAgreement {
 // VantorLayoutJudge.h): each point with at least kLeastRedundancy is then tested on its own as well, its
 // squared residual against its share of the noise allowed (two degrees, at kAgreementLevel shared among
 // the points), so that a wrong point the fit mostly follows, where few others check it, is found.
+// `surveyShare` is AgreedNoisePx's.
 TAgreement JudgeAgreement(std::span<const Fundal::T_POINT2D> pixels, std::span<const double> residualsPx,
-                          int32_t freedom, std::span<const double> redundancies = {});
+                          int32_t freedom, std::span<const double> redundancies = {},
+                          double surveyShare = kSurveyShare);
+
+// -- What a click does to a fitted map, bounding the tail -------------------------------------------------
+// How many times the residuals' own noise (TAgreement::noisePx, estimated with `freedom` checks) a
+// fitted map's error along its worst direction may reach at kReachLevel, per unit of its uncertainty
+// per click (a ClickCarry): the square root of twice the quantile of F(2, freedom),
+// f ((1 - level)^(-2/f) - 1), the tail of Student's bound in two dimensions. One or two checks leave
+// the noise unknown, and the factor holds the tail of that too: 9.9 with two checks, 4.9 with four, 3.6
+// with eight, towards KnownNoiseTailFactor with many. Infinity without checks.
+double TailFactor(int32_t freedom);
+// The same for a noise known beforehand (a click's floor): the square root of the chi-square quantile of
+// two degrees at kReachLevel, 2.80.
+double KnownNoiseTailFactor();
+// The noise per coordinate a fitted map's reach is counted for: the residuals' own noise times
+// TailFactor of their checks, at least `floorPx` (the least noise a click has) times
+// KnownNoiseTailFactor. A ClickCarry times it is how far the map may lie off, at kReachLevel. Infinity
+// without checks or where a residual is not finite.
+double ReachNoisePx(const TAgreement& agreement, double floorPx);
 
 }  // namespace VantorLib

@@ -184,17 +184,22 @@ std::vector<double> ResidualsPx(Pictal::IGfxRotoTrans& fitted, std::span<const P
   return pixels;
 }
 
+// Whether one click alone fixes the map in some direction: where no point is checked (as many as the
+// map's unknowns) each fixes the map alike; where the others are, a lone unchecked point is a layout
+// the user takes for a checked one.
+bool LoneUnchecked(TLayoutModel model, std::span<const double> redundancy) {
+  const auto lone = std::min_element(redundancy.begin(), redundancy.end());
+  return FreedomOf(DesignOf(model), redundancy.size()) > 0 && lone != redundancy.end() && *lone < kLeastRedundancy;
+}
+
 // JudgeLayout, with each click's redundancy.
 int32_t JudgeLayoutAndRedundancy(TLayoutModel model, std::span<const T_POINT2D> pixels, const TPhotoBox& photo,
                                  std::vector<double>& redundancy, double* clickCarry, uint32_t* unchecked) {
   const double carry = CarryAndRedundancy(model, pixels, &photo, &redundancy);
   if (clickCarry != nullptr) *clickCarry = carry;
   if (unchecked != nullptr) *unchecked = kNoPoint;
-  // Where no point is checked (as many as the map's unknowns) each fixes the map alike; where the
-  // others are, a lone unchecked point is a layout the user takes for a checked one.
   const auto lone = std::min_element(redundancy.begin(), redundancy.end());
-  const bool loneUnchecked = FreedomOf(DesignOf(model), pixels.size()) > 0 && lone != redundancy.end() &&
-                             *lone < kLeastRedundancy;
+  const bool loneUnchecked = LoneUnchecked(model, redundancy);
   const bool fixes = LayoutCarry(carry, pixels.size()) <= kMaxClickCarry;
   if (fixes && !loneUnchecked) return kRotoTransSound;
   // A bilinear map whose points fix an affine one: they leave its bend free.
@@ -236,21 +241,41 @@ std::optional<TAgreement> AgreementWithout(int32_t mode, TLayoutModel model,
 
 // The fewest points (one, or two among kMostPointsForPairs) whose removal leaves the others agreeing,
 // the others' residuals smallest where more than one removal does; empty where none does (the others
-// then leave nothing to check, or disagree as well).
-std::vector<uint32_t> WrongPoints(int32_t mode, TLayoutModel model, std::span<const Pictal::GfxRotoTransPoint> pairs) {
+// then leave nothing to check, or disagree as well). With `agreeing` false, the one point whose removal
+// leaves the others' residuals smallest, whether they agree or not.
+std::vector<uint32_t> WrongPoints(int32_t mode, TLayoutModel model, std::span<const Pictal::GfxRotoTransPoint> pairs,
+                                  bool agreeing = true) {
   const auto n = uint32_t(pairs.size());
   std::vector<uint32_t> best;
   double bestNoise = kInfinity;
   const auto consider = [&](std::vector<uint32_t> leftOut) {
     const std::optional<TAgreement> agreement = AgreementWithout(mode, model, pairs, leftOut);
-    if (agreement && !agreement->disagree && agreement->noisePx < bestNoise)
+    if (agreement && !(agreeing && agreement->disagree) && agreement->noisePx < bestNoise)
       best = std::move(leftOut), bestNoise = agreement->noisePx;
   };
   for (uint32_t i = 0; i < n; ++i) consider({i});
-  if (!best.empty() || n > kMostPointsForPairs) return best;
+  if (!best.empty() || !agreeing || n > kMostPointsForPairs) return best;
   for (uint32_t i = 0; i < n; ++i)
     for (uint32_t j = i + 1; j < n; ++j) consider({i, j});
   return best;
+}
+
+// Whether points the shape rule refuses are spread (TReachRule): neither near one line nor crowded.
+bool Spread(std::span<const T_POINT2D> pixels, const TPhotoBox& photo) {
+  return BandShareOf(pixels) >= kSpreadBand && SpanOf(pixels) >= kSpreadSpan * Diagonal(photo);
+}
+
+// The reason of a layout whose shape the rule judged `shape`, under `rule`, its reach in the verdict.
+// A lone point unchecked (`lone`) is a layout's fault however little the map reaches: a slip there
+// would not show.
+int32_t ReachReason(int32_t shape, bool lone, const TFitVerdict& verdict, const TReachRule& rule,
+                    std::span<const T_POINT2D> pixels, const TPhotoBox& photo) {
+  const bool within = verdict.reachShare <= rule.maxShare;
+  if (shape == kRotoTransSound) return within || !rule.reachAlone ? kRotoTransSound : kRotoTransMapLoose;
+  if (shape != kRotoTransOnOneLine || lone || !std::isfinite(verdict.clickCarry)) return shape;
+  if (rule.reachAlone) return within ? kRotoTransSound : shape;
+  if (!Spread(pixels, photo)) return shape;
+  return within ? kRotoTransSound : kRotoTransMapLoose;
 }
 
 }  // namespace
@@ -263,6 +288,17 @@ TPhotoBox BoxAround(std::span<const T_POINT2D> points) {
     box.max = {std::max(box.max.x, p.x), std::max(box.max.y, p.y)};
   }
   return box;
+}
+
+std::vector<T_POINT2D> CornersOf(const TPhotoBox& box) {
+  return {box.min, {box.max.x, box.min.y}, box.max, {box.min.x, box.max.y}};
+}
+
+TReachRule FramingReachRule(const TPhotoBox& photo) {
+  TReachRule rule;
+  rule.objectPx = std::max(photo.max.x - photo.min.x, photo.max.y - photo.min.y);
+  rule.maxShare = kMaxFramingReach;
+  return rule;
 }
 
 double UncertaintyPerClick(TClickDesign design, uint32_t clicks, const TJacobianRows& atClick, uint32_t samples,
@@ -312,7 +348,7 @@ int32_t JudgeLayout(TLayoutModel model, std::span<const T_POINT2D> pixels, const
   return JudgeLayoutAndRedundancy(model, pixels, photo, redundancy, clickCarry, unchecked);
 }
 
-TFitVerdict JudgeFit(Pictal::IGfxRotoTrans& fitted, const TPhotoBox& photo) {
+TFitVerdict JudgeFit(Pictal::IGfxRotoTrans& fitted, const TPhotoBox& photo, const TReachRule* reach) {
   TFitVerdict verdict;
   std::vector<Pictal::GfxRotoTransPoint> pairs;
   TLayoutModel model{};
@@ -320,26 +356,39 @@ TFitVerdict JudgeFit(Pictal::IGfxRotoTrans& fitted, const TPhotoBox& photo) {
   std::vector<T_POINT2D> pixels(pairs.size());
   std::transform(pairs.begin(), pairs.end(), pixels.begin(), [](const auto& pair) { return pair.first; });
   std::vector<double> redundancy;
-  verdict.reason = JudgeLayoutAndRedundancy(model, pixels, photo, redundancy, &verdict.clickCarry, &verdict.unchecked);
+  const int32_t shape = JudgeLayoutAndRedundancy(model, pixels, photo, redundancy, &verdict.clickCarry, &verdict.unchecked);
   verdict.freedom = FreedomOf(DesignOf(model), pairs.size());
   verdict.residuals = ResidualsOf(fitted, pairs);
   std::vector<double> residualsPx(pairs.size());
   std::transform(verdict.residuals.begin(), verdict.residuals.end(), residualsPx.begin(),
                  [](const TPointResidual& residual) { return residual.pixels; });
-  verdict.agreement = JudgeAgreement(pixels, residualsPx, verdict.freedom, redundancy);
+  verdict.agreement = JudgeAgreement(pixels, residualsPx, verdict.freedom, redundancy,
+                                     reach != nullptr ? reach->surveyShare : kSurveyShare);
+  verdict.reason = shape;
+  if (reach != nullptr) {
+    const double reachPx = verdict.clickCarry * ReachNoisePx(verdict.agreement, reach->floorPx);
+    verdict.reachPx = std::isnan(reachPx) ? kInfinity : reachPx;
+    verdict.reachShare = verdict.reachPx / reach->objectPx;
+    verdict.reason = ReachReason(shape, LoneUnchecked(model, redundancy), verdict, *reach, pixels, photo);
+    verdict.byReach = shape != kRotoTransSound && verdict.reason == kRotoTransSound;
+  }
+  int32_t mode = 0;
+  fitted.GetOption(0, &mode);
   std::vector<uint32_t> wrong;
   // Points that disagree are named before the map they bend is judged: a map fitted to codes swapped
-  // far apart may fold or collapse as well.
-  if (verdict.reason == kRotoTransSound && verdict.agreement.disagree) {
+  // far apart may fold or collapse as well. Where the reach alone judges the layout, before the layout
+  // too: a slipped code scatters the residuals the reach is counted for.
+  const bool agreementFirst = reach != nullptr && reach->reachAlone && !LoneUnchecked(model, redundancy);
+  if ((verdict.reason == kRotoTransSound || agreementFirst) && verdict.agreement.disagree) {
     verdict.reason = kRotoTransPointsDisagree;
-    int32_t mode = 0;
-    fitted.GetOption(0, &mode);
     wrong = WrongPoints(mode, model, pairs);
-    verdict.wrongPoints = uint32_t(wrong.size());
+  } else if (verdict.reason == kRotoTransMapLoose) {
+    wrong = WrongPoints(mode, model, pairs, /*agreeing=*/false);
   } else if (verdict.reason == kRotoTransSound && FoldsOrCollapses(fitted, photo)) {
     verdict.reason = kRotoTransMapsDisagree;
   }
-  // The points whose removal leaves the others agreeing first, then the largest residuals.
+  verdict.wrongPoints = uint32_t(wrong.size());
+  // The points named first, then the largest residuals.
   const auto rank = [&](const TPointResidual& residual) {
     return std::find(wrong.begin(), wrong.end(), residual.index) != wrong.end();
   };

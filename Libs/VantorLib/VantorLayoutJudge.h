@@ -56,6 +56,8 @@ struct TPhotoBox {
 
 // The smallest box that holds the points.
 TPhotoBox BoxAround(std::span<const Fundal::T_POINT2D> points);
+// The box's corners: its minimum, then counterclockwise (x right, y up).
+std::vector<Fundal::T_POINT2D> CornersOf(const TPhotoBox& box);
 
 // -- The core: what a click does to a map of any model ---------------------------------------------------
 // The design of a model: `unknowns` (at most 10) and whether one row of terms serves both coordinates,
@@ -107,6 +109,38 @@ struct TPointResidual {
   double pixels, world;
 };
 
+// What a click does to a fitted map, as a share of the object it places: the rule of JudgeFit where the
+// image's size counts (a click is a larger share of a small image). The map's reach is its ClickCarry
+// times ReachNoisePx (VantorDisagreement.h): how far a click as scattered as the residuals, at least
+// `floorPx`, may move it at its worst over the image, at kReachLevel.
+struct TReachRule {
+  double objectPx = 0;  // the size of the object placed, pixels (its larger side)
+  double maxShare = 0;  // the most of objectPx the reach may be
+  double floorPx = 1;   // the least noise per coordinate of the points' clicks
+  double surveyShare = kSurveyShare;  // the share of the span the residuals may show as survey error
+  // Whether the reach alone judges the layout, the shape rule (LayoutCarry) naming only why a layout
+  // the reach refuses fixes no map (a mosaic's pair of tiles). Otherwise the shape rule stands, and the
+  // reach judges only points it refuses that are neither near one line nor crowded: points spread over
+  // a band at least kSpreadBand as wide as long, kSpreadSpan of the image across (two rows of windows
+  // the image reaches far beyond).
+  bool reachAlone = false;
+};
+
+// Points no thinner than this (BandShareOf) are not near one line: two rows of windows a tenth of their
+// length apart at the least, where the long edges of a strip twenty times as long as wide give a
+// twentieth (points spread along it).
+inline constexpr double kSpreadBand = 0.1;
+// Points spanning less than this share of the image's diagonal crowd into part of it: a board a tenth
+// of the image across spans 0.11 of it, a cluster a twentieth across 0.06.
+inline constexpr double kSpreadSpan = 0.2;
+
+// The most of an image a framing the reach accepts (a layout spread over part of it, TReachRule) may lie
+// off somewhere on it: a hundredth, 10 cm over a facade 10 m across.
+inline constexpr double kMaxFramingReach = 0.01;
+// The reach rule of a framing over `photo`: its larger side the object, clicks of at least a pixel, the
+// residuals judged with their survey's share; the shape rule stands.
+TReachRule FramingReachRule(const TPhotoBox& photo);
+
 // What the judge of a fitted map found.
 struct TFitVerdict {
   int32_t reason = 0;       // a kRotoTrans... reason of VantorRotoTransJudge.h; kRotoTransSound
@@ -116,8 +150,15 @@ struct TFitVerdict {
   TAgreement agreement;  // the test of the residuals (JudgeAgreement)
   // Where the points disagree: how many of the first residuals are of the fewest points (one, or two
   // of up to 32) whose removal leaves the others agreeing; 0 where no such removal does (the others
-  // then leave nothing to check, or disagree as well).
+  // then leave nothing to check, or disagree as well). Where the map's reach is loose
+  // (kRotoTransMapLoose): 1, the point whose removal leaves the others' noise least, where one leaves
+  // them a check.
   uint32_t wrongPoints = 0;
+  // Under a TReachRule: how far a click may move the map at its worst over the image (ClickCarry times
+  // ReachNoisePx), pixels, infinity where the points fix no map; and that as a share of the object.
+  double reachPx = 0, reachShare = 0;
+  // Whether the reach accepted a layout the shape rule refuses.
+  bool byReach = false;
   // Every reference point, the largest in pixels first (after the wrongPoints, where the points disagree).
   std::vector<TPointResidual> residuals;
   // Whether the points leave the map almost unchecked: at most two checks (four points of an affine
@@ -134,7 +175,11 @@ struct TFitVerdict {
 // 3. the fitted map over the image: kRotoTransMapsDisagree where it folds (its Jacobian's determinant
 //    changes sign) or collapses (squeezes the image to less than a pixel across).
 // Otherwise kRotoTransSound (also for a map not fitted from points, which has no residuals).
-TFitVerdict JudgeFit(Pictal::IGfxRotoTrans& fitted, const TPhotoBox& photo);
+// With a `reach` rule, the residuals are judged with its survey share and the map's reach as the rule
+// says: a layout the reach holds within its share is sound by its layout, and one it does not
+// kRotoTransMapLoose (where the shape rule passes it, or it is spread), the point that fits worst named
+// first; where the reach alone judges, the points' agreement is judged before their layout.
+TFitVerdict JudgeFit(Pictal::IGfxRotoTrans& fitted, const TPhotoBox& photo, const TReachRule* reach = nullptr);
 // JudgeFit's reason; `clickCarry`, when given, receives its ClickCarry.
 int32_t JudgeFitOverPhoto(Pictal::IGfxRotoTrans& fitted, const TPhotoBox& photo, double* clickCarry = nullptr);
 

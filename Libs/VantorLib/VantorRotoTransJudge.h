@@ -62,6 +62,10 @@ inline constexpr int32_t kRotoTransTooManyPoints = 10;
 // The control points disagree: no map of the model takes them all within a clicking error a user can
 // have of where they were clicked (VantorLayoutJudge.h).
 inline constexpr int32_t kRotoTransPointsDisagree = 11;
+// The points agree and fix the map near them, but a click as scattered as their residuals (at least a
+// pixel) could move it, somewhere on what it places, by more than the share of that object allowed
+// (VantorLayoutJudge.h, TReachRule).
+inline constexpr int32_t kRotoTransMapLoose = 12;
 
 // Whether both coordinates are finite numbers: what the fits, the judge and the project file need of a
 // point.

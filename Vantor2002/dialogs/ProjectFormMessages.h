@@ -49,6 +49,7 @@ inline uint32_t RotoTransFaultMessage(int32_t fault) {
     case VantorLib::kRotoTransBendNotFixed: return 21302;
     case VantorLib::kRotoTransTooManyPoints: return 21303;
     case VantorLib::kRotoTransPointsDisagree: return 22000;
+    case VantorLib::kRotoTransMapLoose: return 22754;
     default: return 0;
   }
 }

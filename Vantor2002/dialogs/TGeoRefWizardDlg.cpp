@@ -42,7 +42,7 @@ constexpr uint32_t kMsgApply = 504;
 constexpr uint32_t kMsgRemove = 505;
 constexpr uint32_t kMsgLayoutFixesNothing = 21301, kMsgResidualOfPoint = 22001, kMsgLargestResiduals = 22002,
                    kMsgFewChecks = 22003, kMsgClickCarried = 22004, kMsgLoneOffTheLine = 22005, kMsgMirrored = 22006,
-                   kMsgClickCarries = 22007, kMsgScalePerAxis = 22008;
+                   kMsgClickCarries = 22007, kMsgScalePerAxis = 22008, kMsgLooseFraming = 22755, kMsgFramingReach = 22756;
 
 constexpr const char* kMainPage = "PG_MAIN";
 constexpr const char* kPointsIntro = "PG_GEOREFBYPT_INTRO";
@@ -264,6 +264,15 @@ std::string LayoutNote(const std::vector<std::string>& codes, double clickCarry)
   return ProjectFormText::Msg(kMsgClickCarried, {named, RatioText(clickCarry), RatioText(VantorLib::kMaxClickCarry)});
 }
 
+// A share as the notes say it: per cent, one decimal.
+std::string PercentText(double share) { return RatioText(100 * share); }
+
+// The note of points that fix the framing near them only: how far it could lie off somewhere on the image.
+std::string LooseNote(const std::vector<std::string>& codes, double reachPx, double reachShare) {
+  return ProjectFormText::Msg(kMsgLooseFraming, {NamedCodes(codes), RatioText(reachPx), PercentText(reachShare),
+                                                 PercentText(VantorLib::kMaxFramingReach)});
+}
+
 // The note of a lone point off the line of the others.
 std::string LoneNote(const std::string& lone, const std::vector<std::string>& others) {
   return ProjectFormText::Msg(kMsgLoneOffTheLine, {BreakableCode(lone), NamedCodes(others)});
@@ -283,11 +292,12 @@ std::vector<std::string> UsedCodes(VantorLib::IVantorRectifiedImage& image) {
   return codes;
 }
 
-// The points a framing refused for their layout used, and how far a click would carry, or the lone
-// point off the line of the others.
+// The points a framing refused for their layout used, and how far a click would carry (or, where it fixes
+// the framing near them only, how far it could lie off), or the lone point off the line of the others.
 std::string LayoutDetail(VantorLib::IVantorRectifiedImageImp& image) {
   std::vector<std::string> codes = UsedCodes(image);
   const VantorLib::TFitVerdict& verdict = image.FramingVerdict();
+  if (image.RotoTransFault() == VantorLib::kRotoTransMapLoose) return LooseNote(codes, verdict.reachPx, verdict.reachShare);
   if (verdict.unchecked >= codes.size()) return LayoutNote(codes, VantorLib::LayoutCarry(verdict.clickCarry, codes.size()));
   const std::string lone = codes[verdict.unchecked];
   codes.erase(codes.begin() + verdict.unchecked);
@@ -298,7 +308,7 @@ std::string LayoutDetail(VantorLib::IVantorRectifiedImageImp& image) {
 std::vector<std::string> WidestLayoutNotes() {
   const std::string code(sizeof VantorLib::VantorRctfdGCPoint::code - 1, 'W');
   const std::vector<std::string> codes(kLayoutCodesNamed + 1, code);
-  return {LayoutNote(codes, kFixesNothing - 1), LoneNote(code, codes)};
+  return {LayoutNote(codes, kFixesNothing - 1), LoneNote(code, codes), LooseNote(codes, kFixesNothing - 1, kFixesNothing - 1)};
 }
 
 // The points that disagree most with the framing, each on its own line with its residuals in pixels
@@ -315,12 +325,15 @@ std::string ResidualLines(const std::vector<VantorLib::TPointResidual>& residual
 
 // The note of a framing's result page: the points that disagree most, and how far a pixel of clicking
 // carries over the image where the points leave the framing almost unchecked or it carries further than
-// kStatedClickCarry.
+// kStatedClickCarry; for points in part of the image that fix it by their reach, how far it may lie off.
 std::string FramingNote(const VantorLib::TFitVerdict& verdict) {
   std::string note;
   // Residuals that round to 0.0 px name no point.
   if (!verdict.residuals.empty() && verdict.residuals.front().pixels >= 0.05)
     note.append(ProjectFormText::Msg(kMsgLargestResiduals)).append("\n").append(ResidualLines(verdict.residuals));
+  if (verdict.byReach)
+    return note.append(note.empty() ? "" : "\n")
+        .append(ProjectFormText::Msg(kMsgFramingReach, {RatioText(verdict.reachPx), PercentText(verdict.reachShare)}));
   if (!std::isfinite(verdict.clickCarry)) return note;
   const std::string carry = RatioText(verdict.clickCarry);
   if (verdict.FewChecks())
@@ -502,20 +515,35 @@ void TGeoRefWizardDlg::FitToEveryPage() {
     reasons.push_back(RotoTransFaultMessage(fault));
   auto* contradiction = findChild<QLabel*>(QString::fromLatin1(kContradictionLabel));
   auto* framingNote = findChild<QLabel*>(QString::fromLatin1(kFramingNoteLabel));
-  VantorLib::TFitVerdict widestVerdict;
-  widestVerdict.clickCarry = kWidestResults[1];
-  widestVerdict.residuals = WidestResiduals();
-  const std::string widestFramingNote = FramingNote(widestVerdict);
+  // The framing's notes as wide as they come: the residuals with how far a click carries, or with how
+  // far the framing may lie off.
+  std::vector<std::string> widestFramingNotes;
+  for (const bool byReach : {false, true}) {
+    VantorLib::TFitVerdict widestVerdict;
+    widestVerdict.clickCarry = kWidestResults[1];
+    widestVerdict.residuals = WidestResiduals();
+    widestVerdict.byReach = byReach;
+    widestVerdict.reachPx = widestVerdict.reachShare = kWidestResults[1];
+    widestFramingNotes.push_back(FramingNote(widestVerdict));
+  }
+  // The longest last: it stays with the widest results below.
+  std::sort(widestFramingNotes.begin(), widestFramingNotes.end(),
+            [](const std::string& a, const std::string& b) { return a.size() < b.size(); });
   // The failure page's details by reason: the layout's notes, the disagreeing points' lines.
   const auto details = [](uint32_t reason) {
-    if (reason == RotoTransFaultMessage(VantorLib::kRotoTransOnOneLine)) return WidestLayoutNotes();
+    if (reason == RotoTransFaultMessage(VantorLib::kRotoTransOnOneLine) ||
+        reason == RotoTransFaultMessage(VantorLib::kRotoTransMapLoose))
+      return WidestLayoutNotes();
     if (reason == RotoTransFaultMessage(VantorLib::kRotoTransPointsDisagree)) return std::vector{ResidualLines(WidestResiduals())};
     return std::vector<std::string>{std::string()};
   };
   QSize needed;
   for (const std::string& note : WidestContradictionNotes()) {
     ShowNote(contradiction, note);
-    ShowNote(framingNote, widestFramingNote);
+    for (const std::string& widestFramingNote : widestFramingNotes) {
+      ShowNote(framingNote, widestFramingNote);
+      needed = needed.expandedTo(EveryPageSize());
+    }
     for (const double widest : kWidestResults) {
       ShowFramingResults({std::numeric_limits<uint32_t>::max(), {widest, widest}, {widest, widest}, widest, widest, widest, widest, true});
       ShowScalingResults({std::numeric_limits<uint32_t>::max(), widest, widest, widest, widest / 2});
@@ -652,7 +680,7 @@ void TGeoRefWizardDlg::ShowFailureReason(const char* badPage) {
   auto* imp = dynamic_cast<VantorLib::IVantorRectifiedImageImp*>(image_);
   const int32_t fault = imp != nullptr ? imp->RotoTransFault() : VantorLib::kRotoTransSound;
   std::string detail;
-  if (fault == VantorLib::kRotoTransOnOneLine) detail = LayoutDetail(*imp);
+  if (fault == VantorLib::kRotoTransOnOneLine || fault == VantorLib::kRotoTransMapLoose) detail = LayoutDetail(*imp);
   if (fault == VantorLib::kRotoTransPointsDisagree) detail = ResidualLines(imp->FramingVerdict().residuals);
   ShowReason(badPage, RotoTransFaultMessage(fault), detail);
 }

@@ -103,8 +103,9 @@ constexpr uint32_t kMsgSharedTooClose = 22100, kMsgSpreadOverTheOverlap = 22101;
 constexpr uint32_t kMsgPlacedByTwoScales = 22102, kMsgPlacedByOneScale = 22103, kMsgPlacedByOneScaleChosen = 22104;
 constexpr uint32_t kMsgPlacedNot = 22105, kMsgPlacedHeading = 22106;
 constexpr uint32_t kMsgSpreadTheCodes = 22120, kMsgOverlapTooNarrow = 22121, kMsgUnequalScalesMiss = 22122,
-                   kMsgFewChecks = 22123, kMsgClickCarries = 22124, kMsgSharedDisagree = 22125,
                    kMsgSharedResidual = 22126, kMsgCheckSharedCodes = 22127;
+constexpr uint32_t kMsgSharedLoose = 22750, kMsgCheckTheWorstCode = 22751, kMsgPlacedWithin = 22752,
+                   kMsgAlmostUnchecked = 22753, kMsgSharedDisagree = 22757;
 // How much tiles' two scales may differ, for what a placement by one scale would miss by: a photo
 // rectified from lines a little off, or scanned with unequal axes, keeps a couple of per cent.
 constexpr double kUnequalScales = 0.02;
@@ -295,19 +296,20 @@ TMosaicLinks LinksOf(std::span<VantorLib::IVantorCmpImage* const> images, bool t
     for (uint32_t j = 0; j < n; ++j) {
       if (i == j) continue;
       links.pairs[i * n + j] = VantorLib::MosaicSharedPairs(links.images[i].points, links.images[j].points);
-      if (VantorLib::PlaceMosaicPair(links.pairs[i * n + j], links.images[i].box, twoScales, links.placements[i * n + j]) ==
-          Fundal::kOutOfMemory)
+      if (VantorLib::PlaceMosaicPair(links.pairs[i * n + j], links.images[i].box, links.images[j].box, twoScales,
+                                     links.placements[i * n + j]) == Fundal::kOutOfMemory)
         throw std::bad_alloc();
     }
   }
   return links;
 }
 
-// The chain of links by which image `target` is placed on the first; false where there is none.
+// The chain of links by which image `target` is placed on the first, as the component picks it; false
+// where there is none.
 bool ChainOf(const TMosaicLinks& links, uint32_t target, std::vector<uint32_t>& chain) {
   std::vector<uint8_t> linked(links.placements.size());
-  for (size_t k = 0; k < linked.size(); ++k) linked[k] = links.placements[k].link != nullptr;
-  return VantorLib::FindMosaicChain(linked, links.n, target, chain);
+  for (size_t k = 0; k < linked.size(); ++k) linked[k] = links.placements[k].LinkKind();
+  return VantorLib::FindPreferredMosaicChain(linked, links.n, target, chain);
 }
 
 std::string ImageName(VantorLib::IVantorCmpImage* image) { return FileNameOf(FileNameOfImage(image)); }
@@ -321,33 +323,50 @@ std::string SharedCodeList(std::span<const Pictal::GfxRotoTransPoint> pairs) {
 
 // Pixels as the page says them: one decimal.
 std::string PixelsText(double pixels) { return FixedText(pixels, 1).toStdString(); }
+// A share as the page says it: per cent, one decimal.
+std::string PercentText(double share) { return FixedText(100 * share, 1).toStdString(); }
+
+// The first `count` residuals of a verdict, each with how far its code lies from the placement on
+// either image, a line each.
+std::string SharedResidualLines(const VantorLib::TFitVerdict& verdict, size_t count) {
+  std::string text;
+  for (size_t k = 0; k < verdict.residuals.size() && k < count; ++k)
+    text.append("\n").append(ProjectFormText::Msg(kMsgSharedResidual, {verdict.residuals[k].name,
+                                                                       PixelsText(verdict.residuals[k].pixels),
+                                                                       PixelsText(verdict.residuals[k].world)}));
+  return text;
+}
 
 // Why the pair `a` on `b`, refused, links nothing: codes that disagree (each of the most that disagree
-// with its residual on either image), or codes laid out too close together.
+// with its residual on either image), codes that fix the placement only near them (the one that fits
+// worst with its residuals, and how far the placement could be off), or codes laid out too close
+// together.
 std::string PairRefusal(const TMosaicLinks& links, std::span<VantorLib::IVantorCmpImage* const> images, uint32_t a,
                         uint32_t b) {
-  const VantorLib::TMosaicPlacement& placed = links.At(a, b);
+  const VantorLib::TFitVerdict& verdict = links.At(a, b).verdict;
   const std::string codes = SharedCodeList(links.pairs[a * links.n + b]);
   const std::string nameA = ImageName(images[a]), nameB = ImageName(images[b]);
-  if (placed.verdict.reason != VantorLib::kRotoTransPointsDisagree)
-    return ProjectFormText::Msg(kMsgSharedTooClose, {nameA, nameB, codes});
-  std::string text = ProjectFormText::Msg(kMsgSharedDisagree, {nameA, nameB, codes, nameA, nameB});
-  const auto& residuals = placed.verdict.residuals;
-  for (size_t k = 0; k < residuals.size() && k < kSharedResidualsListed; ++k)
-    text.append("\n").append(ProjectFormText::Msg(kMsgSharedResidual, {residuals[k].name, PixelsText(residuals[k].pixels),
-                                                                       PixelsText(residuals[k].world)}));
-  return text;
+  if (verdict.reason == VantorLib::kRotoTransPointsDisagree)
+    return ProjectFormText::Msg(kMsgSharedDisagree, {nameA, nameB, codes, nameA, nameB}) +
+           SharedResidualLines(verdict, kSharedResidualsListed);
+  if (verdict.reason == VantorLib::kRotoTransMapLoose)
+    return ProjectFormText::Msg(kMsgSharedLoose, {nameA, nameB, codes, PixelsText(verdict.reachPx), PercentText(verdict.reachShare),
+                                                  PercentText(VantorLib::kMosaicReach), nameA, nameB}) +
+           SharedResidualLines(verdict, std::max<size_t>(verdict.wrongPoints, 1));
+  return ProjectFormText::Msg(kMsgSharedTooClose, {nameA, nameB, codes});
 }
 
 } // namespace
 
-std::string MosaicLinkRefusal(std::span<VantorLib::IVantorCmpImage* const> images) {
-  const TMosaicLinks links = LinksOf(images, /*twoScales=*/false);
+std::string MosaicLinkRefusal(std::span<VantorLib::IVantorCmpImage* const> images, int32_t placement) {
+  const TMosaicLinks links = LinksOf(images, (placement & VantorLib::kMosaicTwoScales) != 0);
   const uint32_t n = links.n;
   std::vector<bool> joined(n, false);
   std::vector<uint32_t> chain;
   for (uint32_t i = 0; i < n; ++i) joined[i] = ChainOf(links, i, chain);
-  std::string lines, layoutLines, disagreeLines;
+  // Refusals by their remedy: codes too close together, codes that disagree, codes that fix the
+  // placement only near them.
+  std::string lines, refusals[3];
   for (uint32_t u = 0; u < n; ++u) {
     if (joined[u]) continue;
     uint32_t best = 0; // the first image is always joined
@@ -355,8 +374,9 @@ std::string MosaicLinkRefusal(std::span<VantorLib::IVantorCmpImage* const> image
       if (joined[r] && links.Shared(u, r) > links.Shared(u, best)) best = r;
     for (const auto& [a, b] : {std::pair{u, best}, std::pair{best, u}}) {
       if (!links.At(a, b).Refused()) continue;
-      const bool disagree = links.At(a, b).verdict.reason == VantorLib::kRotoTransPointsDisagree;
-      (disagree ? disagreeLines : layoutLines).append("\n").append(PairRefusal(links, images, a, b));
+      const int32_t reason = links.At(a, b).verdict.reason;
+      const size_t kind = reason == VantorLib::kRotoTransPointsDisagree ? 1 : reason == VantorLib::kRotoTransMapLoose ? 2 : 0;
+      refusals[kind].append("\n").append(PairRefusal(links, images, a, b));
       break;
     }
     if (links.At(u, best).Refused() || links.At(best, u).Refused()) continue;
@@ -370,48 +390,53 @@ std::string MosaicLinkRefusal(std::span<VantorLib::IVantorCmpImage* const> image
     if (!found.empty()) text += (text.empty() ? "" : "\n\n") + found.substr(1) + "\n\n" + remedy;
   };
   if (!lines.empty()) text = ProjectFormText::Msg(kMsgCannotJoin, {needed}) + lines + "\n\n" + ProjectFormText::Msg(kMsgGiveSharedCodes);
-  add(layoutLines, ProjectFormText::Msg(kMsgSpreadOverTheOverlap));
-  add(disagreeLines, ProjectFormText::Msg(kMsgCheckSharedCodes));
+  add(refusals[0], ProjectFormText::Msg(kMsgSpreadOverTheOverlap));
+  add(refusals[1], ProjectFormText::Msg(kMsgCheckSharedCodes));
+  add(refusals[2], ProjectFormText::Msg(kMsgCheckTheWorstCode));
   return text;
 }
 
 namespace {
 
-// What the page says of the links of an image's chain: the fewest checks and the farthest a click
-// carries over any of them, the most a link by one scale would miss by were the tiles' scales unequal,
-// and, where two scales were asked and a link has one, whether its overlap could hold codes fixing two.
+// What the page says of the links of an image's chain: how far the image may lie off at its far corners
+// (each link's reach where the chain carries its corners, added up: a link's error moves every image
+// placed through it), the fewest checks of any link, the most a link by one scale would miss by were
+// the tiles' scales unequal, and, where two scales were asked and a link has one, whether its overlap
+// could hold codes fixing two.
 struct TChainNotes {
   int32_t fewestChecks = std::numeric_limits<int32_t>::max();
-  double carry = 0, oneScaleMiss = 0;
+  double reachPx = 0, reachShare = 0, oneScaleMiss = 0;
   bool fellBack = false, overlapHoldsTwo = false;
 };
 
 TChainNotes ChainNotesOf(const TMosaicLinks& links, const std::vector<uint32_t>& chain, uint32_t target, bool twoScales) {
   TChainNotes notes;
-  for (size_t k = 0; k < chain.size(); ++k) {
+  const VantorLib::TPhotoBox& targetBox = links.images[target].box;
+  std::vector<Fundal::T_POINT2D> corners = VantorLib::CornersOf(targetBox);
+  for (size_t k = chain.size(); k-- > 0;) {
     const uint32_t a = chain[k], b = k + 1 < chain.size() ? chain[k + 1] : target;
     const VantorLib::TMosaicPlacement& placed = links.At(a, b);
+    for (Fundal::T_POINT2D& corner : corners) placed.link->ApplyRotoTransInv(&corner, &corner);
+    notes.reachPx += VantorLib::PlacementReachPx(placed, corners);
     const TMosaicImage &imageA = links.images[a], &imageB = links.images[b];
     notes.fewestChecks = std::min(notes.fewestChecks, placed.verdict.freedom);
-    notes.carry = std::max(notes.carry, placed.verdict.clickCarry);
     notes.oneScaleMiss = std::max(notes.oneScaleMiss, VantorLib::OneScaleMissPx(placed, links.pairs[a * links.n + b],
-                                                                                   imageA.box, kUnequalScales));
+                                                                                   placed.region, kUnequalScales));
     if (twoScales && placed.model > 0) {
       notes.fellBack = true;
       notes.overlapHoldsTwo = notes.overlapHoldsTwo || VantorLib::OverlapFixesTwoScales(placed, imageA.outline, imageA.box,
                                                                                         imageB.outline, imageB.box);
     }
   }
+  notes.reachShare = notes.reachPx / std::max(targetBox.max.x - targetBox.min.x, targetBox.max.y - targetBox.min.y);
   return notes;
 }
 
 std::string ChainNotesText(const TChainNotes& notes) {
   std::string text;
   const auto add = [&text](const std::string& sentence) { text += " " + sentence; };
-  if (notes.fewestChecks <= 2)
-    add(ProjectFormText::Msg(kMsgFewChecks, {std::max(notes.fewestChecks, 0), PixelsText(notes.carry)}));
-  else if (notes.carry > VantorLib::kStatedClickCarry)
-    add(ProjectFormText::Msg(kMsgClickCarries, {PixelsText(notes.carry)}));
+  add(ProjectFormText::Msg(kMsgPlacedWithin, {PixelsText(notes.reachPx), PercentText(notes.reachShare)}));
+  if (notes.fewestChecks <= 2) add(ProjectFormText::Msg(kMsgAlmostUnchecked, {std::max(notes.fewestChecks, 0)}));
   if (notes.oneScaleMiss > 0)
     add(ProjectFormText::Msg(kMsgUnequalScalesMiss, {kUnequalScalesText, PixelsText(notes.oneScaleMiss)}));
   if (notes.fellBack) add(ProjectFormText::Msg(notes.overlapHoldsTwo ? kMsgSpreadTheCodes : kMsgOverlapTooNarrow));
@@ -953,7 +978,7 @@ std::vector<VantorLib::IVantorCmpImage*> TMosaicSetupDlg::ChosenImages(std::vect
 
 bool TMosaicSetupDlg::ChosenImagesLinked() {
   std::vector<Fundal::TRefPtr<VantorLib::IVantorCmpImage>> held;
-  const std::string refusal = MosaicLinkRefusal(ChosenImages(held));
+  const std::string refusal = MosaicLinkRefusal(ChosenImages(held), ChosenPlacement());
   if (!refusal.empty()) ShowNoMosaic(refusal);
   return refusal.empty();
 }

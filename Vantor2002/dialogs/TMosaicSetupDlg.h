@@ -94,23 +94,26 @@ struct TMosaicItemGeometry {
 TMosaicItemGeometry MosaicItemGeometry(Pictal::IGfxZoomer& zoomer, const QRect& item, uint32_t thumbWidth,
                                        uint32_t thumbHeight, const QFontMetrics& metrics, const QString& text);
 
-// Why the mosaicking component cannot join `images` (in the mosaic's order) by homologous points, as
-// the boxes say it under their heading: the codes an image is placed by (VantorLib's
-// kMosaicLinkPoints), every image that no chain of such links joins to the first with the most codes
-// it shares with an image that is joined and that image (file names without folder), and the remedy.
-// Shared codes that fix not even one scale (laid out too close together) or that disagree link nothing
-// (VantorLib's PlaceMosaicPair, as the component places the pair); an image left unjoined so is named
-// with them, those that disagree with their residuals on either image. Empty when every image is
-// joined. Whatever scales are asked for, a pair the component cannot place by two it places by one
-// (MosaicPairModels), so one scale decides. Throws std::bad_alloc.
-std::string MosaicLinkRefusal(std::span<VantorLib::IVantorCmpImage* const> images);
+// Why the mosaicking component cannot join `images` (in the mosaic's order) by homologous points under
+// its placement option `placement` (kMosaicTwoScales), as the boxes say it under their heading: the
+// codes an image is placed by (VantorLib's kMosaicLinkPoints), every image that no chain of such links
+// joins to the first with the most codes it shares with an image that is joined and that image (file
+// names without folder), and the remedy. Shared codes that fix not even one scale (laid out too close
+// together), that disagree, or that fix the placement only near them (a click as scattered as their
+// residuals could move it further than VantorLib's kMosaicReach) link nothing (VantorLib's
+// PlaceMosaicPair, as the component places the pair); an image left unjoined so is named with them,
+// those that disagree with their residuals on either image, the code that fits worst of loose ones
+// with its residuals and how far the placement could be off. Empty when every image is joined. Throws
+// std::bad_alloc.
+std::string MosaicLinkRefusal(std::span<VantorLib::IVantorCmpImage* const> images, int32_t placement);
 // How the component places each of `images` after the first under its placement option (kMosaicTwoScales),
-// by the links PlaceMosaicPair makes: by two scales where every link of its chain has them, else by one;
-// none where it is not joined. One line an image, as the set-up's page says it, with what its links
-// leave: almost unchecked (two checks or fewer) with how far a click carries, or only how far a click
-// carries where that passes VantorLib's kStatedClickCarry; placed by one scale, how far it would lie off
-// were its tiles' scales 2 % unequal; fallen back to one scale, whether spreading the shared codes over
-// the overlap would fix two or the overlap is too narrow for that. Throws std::bad_alloc.
+// by the links PlaceMosaicPair makes and the chain FindPreferredMosaicChain picks: by two scales where
+// every link of its chain has them, else by one; none where it is not joined. One line an image, as the
+// set-up's page says it: how far it may lie off at its far corners for clicks as scattered as its codes'
+// residuals (each link's reach where the chain carries its corners, added up; pixels and a share of its
+// size), almost unchecked where a link leaves two checks or fewer; placed by one scale, how far it would
+// lie off were its tiles' scales 2 % unequal; fallen back to one scale, whether spreading the shared
+// codes over the overlap would fix two or the overlap is too narrow for that. Throws std::bad_alloc.
 std::string MosaicPlacementText(std::span<VantorLib::IVantorCmpImage* const> images, int32_t placement);
 
 // The messages of a mosaic not made: the boxes' heading, and the reasons the set-up and the command share.

@@ -67,7 +67,9 @@ std::string MosaicFailureText(int32_t answer, VantorLib::IVantorMosaicator& mosa
       held.push_back(Fundal::TRefPtr<VantorLib::IVantorCmpImage>::Adopt(record.image));
       images.push_back(record.image);
     }
-    if (std::string refusal = MosaicLinkRefusal(images); !refusal.empty()) return refusal;
+    int32_t placement = 0;
+    mosaicator.GetOption(VantorLib::kMosaicOptionPlacement, &placement);
+    if (std::string refusal = MosaicLinkRefusal(images, placement); !refusal.empty()) return refusal;
   }
   if (reason == VantorLib::kMosaicLinkOnOneLine) return ProjectFormText::Msg(kMsgMosaicLinkUnfixed);
   return ProjectFormText::Msg(kMsgMosaicNotComputed);

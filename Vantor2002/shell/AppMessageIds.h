@@ -294,16 +294,22 @@ inline constexpr TAppMessageUse kAppMessageUses[] = {
     {22000, ""}, {22001, "sss"}, {22002, ""}, {22003, "ds"}, {22004, "sss"}, {22005, "ss"}, {22006, ""},
     // How far a click carries a framing with checks to spare; the scale each axis gets from known measures.
     {22007, "s"}, {22008, "sss"},
+    // Points in part of the image that fix a framing only near them: the reason, the points used with how
+    // far it could lie off (pixels, per cent, the most per cent taken); accepted, how far it may lie off.
+    {22754, ""}, {22755, "ssss"}, {22756, "ss"},
     // A mosaic's images placed by one scale where their shared codes fix no more: shared codes too close
     // together even for one scale and the remedy, how each image is placed (two scales, one where the
     // codes fix no more, one as chosen, not joined) under its heading, and the component's refusal.
     {22100, "sss"}, {22101, ""}, {22102, "s"}, {22103, "s"}, {22104, "s"}, {22105, "s"}, {22106, ""}, {22107, ""},
     // What a mosaic's links leave: the remedy where the overlap could hold codes fixing two scales, and
-    // where it is too narrow; the miss of one scale on tiles of unequal scales; few checks and how far a
-    // click carries, or that alone; shared codes that disagree, one code's residuals on either image,
-    // and the remedy.
-    {22120, ""}, {22121, ""}, {22122, "ss"}, {22123, "ds"}, {22124, "s"}, {22125, "sssss"}, {22126, "sss"},
-    {22127, ""},
+    // where it is too narrow; the miss of one scale on tiles of unequal scales; one code's residuals on
+    // either image, and the remedy for codes that disagree.
+    {22120, ""}, {22121, ""}, {22122, "ss"}, {22126, "sss"}, {22127, ""},
+    // A pair whose shared codes fix its placement only near them (the images, the codes, how far it could
+    // lie off in pixels and per cent, the most per cent taken, the images again) and the remedy; how far
+    // an image may lie off at its far corners (pixels, per cent); few checks; shared codes that disagree
+    // beyond the clicks on two images (the images, the codes, the images again).
+    {22750, "ssssssss"}, {22751, ""}, {22752, "ss"}, {22753, "d"}, {22757, "sssss"},
     // Control points that do not fix the camera of a rectification by control points: those on a line
     // and the one alone off it, or all of them on or near a line; how far a click moves the plane's
     // proportions over the points' region and the photo and the most taken, or none fixed; the remedies

@@ -77,7 +77,7 @@ struct TItalianProgram {
       const std::string file = std::string("Vantor2002.") + code;
       rig.tree.Write(file, OrtivexTest::ReadBytes(SourceFile("Vantor2002/data/" + file)));
     }
-    ids = AddRectifiedImage(rig, "facciata", 60, 40, "red", VantorTesting::LeftTilePoints());
+    ids = AddRectifiedImage(rig, "facciata", 240, 160, "red", VantorTesting::LeftTilePoints());
     rig.Main().show();
     rig.Main().DoCmd_SwitchLanguage(kItalianCmd);
     EXPECT_EQ(AppGlobals->Language, 2);

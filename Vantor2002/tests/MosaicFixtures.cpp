@@ -46,11 +46,11 @@ TRectifiedIds AddRectifiedImage(const TProjectWindowRig& rig, const std::string&
 }
 
 std::vector<TControlPoint> LeftTilePoints() {
-  return {{"H1", 32, 2}, {"H2", 57, 2}, {"H3", 32, 37}, {"H4", 57, 37}};
+  return {{"H1", 128, 8}, {"H2", 228, 8}, {"H3", 128, 148}, {"H4", 228, 148}};
 }
 
 std::vector<TControlPoint> RightTilePoints() {
-  return {{"h1", 2, 2}, {"H2", 27, 2}, {"H3", 2, 37}, {"H4", 27, 37}};
+  return {{"h1", 8, 8}, {"H2", 108, 8}, {"H3", 8, 148}, {"H4", 108, 148}};
 }
 
 std::vector<std::string> FilesStartingWith(const std::string& folder, const std::string& prefix) {

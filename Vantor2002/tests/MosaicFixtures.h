@@ -29,8 +29,9 @@ struct TRectifiedIds {
 TRectifiedIds AddRectifiedImage(const TProjectWindowRig& rig, const std::string& name, int width, int height,
                                 const std::string& colour, const std::vector<TControlPoint>& points);
 
-// Four homologous points H1-H4 of two 60 x 40 tiles, the second lying 30 pixels right of the first,
-// spread over their overlap so that they fix either tile's placement over the whole tile.
+// Four homologous points H1-H4 of two 240 x 160 tiles, the second lying 120 pixels right of the first,
+// spread over their overlap so that they fix either tile's placement over the whole tile (within a
+// twentieth of it for clicks of a pixel: smaller tiles are refused).
 std::vector<TControlPoint> LeftTilePoints();
 std::vector<TControlPoint> RightTilePoints();
 

@@ -411,6 +411,37 @@ TEST(TGeoRefWizardDlg, AFramingByFourPointsSaysHowFarAClickCarries) {
   Step(wizard, "Cancel");
 }
 
+// Two rows of six windows 400 px apart across the foot of a facade rectified 6,000 px tall, the image
+// reaching far above them: counted as four points of their shape, a click would carry 13.8 times to the
+// top corners and they were refused as points on one line, while their framing is within 22 px
+// (0.4 % of the image) of its clicks everywhere. Framed, the page says how far it may lie off (with clicks of a pixel at the
+// least); the same rows on an image a fifth as large, where that is more than a hundredth of it, are
+// refused for fixing the framing near them only, with how far it could be off and the most accepted.
+TEST(TGeoRefWizardDlg, TwoRowsOfWindowsAreFramedWhereTheirMapIsWithinTheNoise) {
+  const TIdTextLoader texts;
+  TScriptedDialogService dialogs;
+  struct TRow {
+    double scale;
+    const char* page;
+    const char* said;
+  };
+  const TRow rows[] = {{1.0, "PG_GEOREFBTPT_RESOK", "#22756 22.3 0.4"},
+                       {0.2, "PG_GEOREFBTPT_RESBAD", "#22754\n#22755 P1, P2, P3, P4, P5, P6, P7, P8, P9, P10, P11, P12 22.3 1.9 1.0"}};
+  for (const TRow& row : rows) {
+    SCOPED_TRACE(row.scale);
+    std::vector<Fundal::T_POINT2D> windows;
+    for (const double y : {5300.0, 5700.0})
+      for (int k = 0; k < 6; ++k) windows.push_back({row.scale * (225 + 510.0 * k), row.scale * y});
+    TFramedImage image(uint32_t(3000 * row.scale), uint32_t(6000 * row.scale), windows);
+    TGeoRefWizardDlg wizard(nullptr, image.rig.rectified, image.raster.get());
+    ASSERT_EQ(image.Frame(wizard), QString::fromLatin1(row.page));
+    const bool framed = wizard.CurrentPageName() == QStringLiteral("PG_GEOREFBTPT_RESOK");
+    const auto* said = Control<QLabel>(wizard, framed ? "PG_GEOREFBTPT_RESOK_Checks" : "PG_GEOREFBTPT_RESBAD_Reason");
+    EXPECT_EQ(said->text().toStdString(), row.said);
+    Step(wizard, "Cancel");
+  }
+}
+
 // Spread points framed exactly say nothing more; a mirrored framing says so beside its rotation.
 TEST(TGeoRefWizardDlg, TheResultPageSaysAMirroredFraming) {
   const TIdTextLoader texts;

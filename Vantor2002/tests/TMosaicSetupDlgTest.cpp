@@ -63,7 +63,9 @@ struct TFreshChoices {
   ~TFreshChoices() { MosaicSetupDlgLP = {}; }
 };
 
-const std::vector<TControlPoint> kThreePoints = {{"A", 1, 1}, {"B", 5, 1}, {"C", 1, 5}};
+// Three codes spread over an image 500 px across (its outline never set, the codes' box stands for it):
+// shared by two images, they place one on the other within a twentieth of it.
+const std::vector<TControlPoint> kThreePoints = {{"A", 100, 100}, {"B", 500, 100}, {"C", 100, 500}};
 
 // A source image and a rectified image of it, known to the project only (no files): enough to be
 // offered, not to be opened.
@@ -127,6 +129,17 @@ struct TWizard {
     return ids;
   }
   void Pick(QListWidget& list, int row) { list.setCurrentRow(row); }
+  // Every offered image chosen and Next pressed, the box that refuses them answered: the wizard stays on
+  // the selection page, no component made; the boxes' texts.
+  std::vector<std::string> RefusalOfAll(TProjectWindowRig& rig) {
+    ToSelection();
+    Click(dialog, "AddAllImgsButton");
+    rig.dialogs.ExpectMessageBox(Win32::IDOK);
+    Next();
+    EXPECT_EQ(dialog.CurrentPageName(), "PG_SELIMGS");
+    EXPECT_EQ(parms.mosaicator, nullptr);
+    return rig.BoxTexts();
+  }
   // From the selection page to the confirmed last page.
   void Finish() {
     Next();
@@ -261,15 +274,19 @@ TEST(TMosaicSetupDlgSelection, ImagesTheComponentCannotJoinAreNamedBeforeCreate)
   };
   const std::vector<TControlPoint> abc = kThreePoints;
   const Row rows[] = {
-      {"NoCodeShared", {abc, {{"X", 1, 1}, {"Y", 5, 1}, {"Z", 1, 5}}}, {"#8322 b_R.bmp 0 a_R.bmp"}},
-      {"OneCodeShared", {abc, {{"A", 1, 1}, {"Y", 5, 1}, {"Z", 1, 5}}}, {"#8322 b_R.bmp 1 a_R.bmp"}},
-      {"TwoCodesShared", {abc, {{"A", 1, 1}, {"B", 5, 1}, {"Z", 1, 5}}}, {"#8322 b_R.bmp 2 a_R.bmp"}},
-      {"ThreeCodesInAnyCase", {abc, {{"a", 1, 1}, {"b", 5, 1}, {"c", 1, 5}}}, {}},
+      {"NoCodeShared", {abc, {{"X", 100, 100}, {"Y", 500, 100}, {"Z", 100, 500}}}, {"#8322 b_R.bmp 0 a_R.bmp"}},
+      {"OneCodeShared", {abc, {{"A", 100, 100}, {"Y", 500, 100}, {"Z", 100, 500}}}, {"#8322 b_R.bmp 1 a_R.bmp"}},
+      {"TwoCodesShared", {abc, {{"A", 100, 100}, {"B", 500, 100}, {"Z", 100, 500}}}, {"#8322 b_R.bmp 2 a_R.bmp"}},
+      {"ThreeCodesInAnyCase", {abc, {{"a", 100, 100}, {"b", 500, 100}, {"c", 100, 500}}}, {}},
       // The third image shares B, C and D with the second alone, where the second has them (its codes
       // mirrored against the second's fix no placement by one scale and disagree).
-      {"ThroughAnotherImage", {abc, {{"A", 1, 1}, {"B", 5, 1}, {"C", 1, 5}, {"D", 5, 5}}, {{"B", 5, 1}, {"C", 1, 5}, {"D", 5, 5}}}, {}},
+      {"ThroughAnotherImage",
+       {abc, {{"A", 100, 100}, {"B", 500, 100}, {"C", 100, 500}, {"D", 500, 500}},
+        {{"B", 500, 100}, {"C", 100, 500}, {"D", 500, 500}}},
+       {}},
       {"TwoLeftOutAfterTheirBestPartner",
-       {abc, {{"A", 1, 1}, {"P", 5, 1}, {"Q", 1, 5}}, {{"A", 1, 1}, {"B", 5, 1}, {"P", 1, 5}, {"Q", 5, 5}}},
+       {abc, {{"A", 100, 100}, {"P", 500, 100}, {"Q", 100, 500}},
+        {{"A", 100, 100}, {"B", 500, 100}, {"P", 100, 500}, {"Q", 500, 500}}},
        {"#8322 b_R.bmp 1 a_R.bmp", "#8322 c_R.bmp 2 a_R.bmp"}},
   };
   for (const Row& row : rows) {
@@ -309,14 +326,15 @@ TEST(TMosaicSetupDlgSelection, SharedCodesArePlacedByTheScalesTheyFix) {
     int placementIndex;     // ImgPosMethodCB
     const char* placedBy;   // the page's line for the second image; empty: refused
   };
-  // Each line also says what the placement leaves: three codes placed by one scale have two checks, and
-  // four by two scales too (22123, with how far a click carries); by one scale, how far the image would
-  // lie off were its scales 2 % apart (22122); fallen back to one scale, that spreading the codes over
-  // the overlap (these images' whole extent) would fix two (22120).
-  const Row rows[] = {{"OnALine", 100, 300, 100, 500, false, 3, "#22103 b_R.bmp #22123 2 1.9 #22122 2 % 8.0 #22120"},
-                      {"NearlyOnALine", 103, 300, 100, 500, false, 3, "#22103 b_R.bmp #22123 2 1.9 #22122 2 % 8.0 #22120"},
-                      {"Spread", 100, 300, 420, 500, true, 3, "#22102 b_R.bmp #22123 2 2.0"},
-                      {"SpreadOneScaleChosen", 100, 300, 420, 500, true, 2, "#22104 b_R.bmp #22122 2 % 6.1"},
+  // Each line also says what the placement leaves: how far the image may lie off at its far corners with
+  // clicks of a pixel (22752, pixels and per cent of its size: these codes are exact); three codes placed
+  // by one scale have two checks, and four by two scales too (22753); by one scale, how far the image
+  // would lie off were its scales 2 % apart (22122); fallen back to one scale, that spreading the codes
+  // over the overlap (these images' whole extent) would fix two (22120).
+  const Row rows[] = {{"OnALine", 100, 300, 100, 500, false, 3, "#22103 b_R.bmp #22752 7.4 1.5 #22753 2 #22122 2 % 8.0 #22120"},
+                      {"NearlyOnALine", 103, 300, 100, 500, false, 3, "#22103 b_R.bmp #22752 7.4 1.5 #22753 2 #22122 2 % 8.0 #22120"},
+                      {"Spread", 100, 300, 420, 500, true, 3, "#22102 b_R.bmp #22752 8.0 1.6 #22753 2"},
+                      {"SpreadOneScaleChosen", 100, 300, 420, 500, true, 2, "#22104 b_R.bmp #22752 3.8 0.7 #22122 2 % 6.3"},
                       {"Crowded", 102, 101, 101, 103, false, 3, ""}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -357,24 +375,18 @@ TEST(TMosaicSetupDlgSelection, SharedCodesThatDisagreeAreNamedWithTheirResiduals
   AddOfferable(rig, "a", {{"A", 100, 100}, {"B", 100, 300}, {"C", 420, 500}, {"D", 500, 300}});
   AddOfferable(rig, "b", {{"A", 40, 110}, {"B", 40, 310}, {"C", 360, 510}, {"D", 480, 310}});
   TWizard wizard(rig);
-  wizard.ToSelection();
-  Click(wizard.dialog, "AddAllImgsButton");
-  rig.dialogs.ExpectMessageBox(Win32::IDOK);
-  wizard.Next();
-  EXPECT_EQ(wizard.dialog.CurrentPageName(), "PG_SELIMGS");
   // By one scale, the pair's refusal: D off most on b and on a, A and B least.
-  EXPECT_EQ(rig.BoxTexts(), std::vector<std::string>{"#8320\n\n#22125 b_R.bmp a_R.bmp A, B, C, D b_R.bmp a_R.bmp\n"
+  EXPECT_EQ(wizard.RefusalOfAll(rig), std::vector<std::string>{"#8320\n\n#22757 b_R.bmp a_R.bmp A, B, C, D b_R.bmp a_R.bmp\n"
                                                      "#22126 D 20.1 19.2\n#22126 C 18.6 17.8\n#22126 A 9.2 8.8\n"
                                                      "#22126 B 1.9 1.8\n\n#22127"});
-  EXPECT_EQ(wizard.parms.mosaicator, nullptr);
 }
 
-// The page of placement says what each image's codes leave, on tiles 160 x 120 px whose outlines the
-// project knows, the second shifted right by all but the overlap: codes at both edges of a 12 % overlap
-// are placed by one scale, with how far a tile 2 % wider would lie off, and the overlap said to be too
-// narrow to fix two (the remedy of spreading them was given there); codes in one column in the middle of
-// a half's overlap are placed by one scale too, and spreading them over the overlap would fix two; four
-// codes spread over it fix two with two checks, said with how far a click carries.
+// The page of placement says what each image's codes leave, on tiles 640 x 480 px whose outlines the
+// project knows, the second shifted right by all but the overlap, with how far each may lie off at its
+// far corners: codes at both edges of a 6 % overlap are placed by one scale, with how far a tile 2 %
+// wider would lie off, and the overlap said to be too narrow to fix two (the remedy of spreading them
+// was given there); codes in one column in the middle of a half's overlap are placed by one scale too,
+// and spreading them over the overlap would fix two; four codes spread over it fix two with two checks.
 TEST(TMosaicSetupDlgParams, ThePageSaysWhatEachImagesCodesLeave) {
   struct TRow {
     const char* name;
@@ -383,12 +395,13 @@ TEST(TMosaicSetupDlgParams, ThePageSaysWhatEachImagesCodesLeave) {
     const char* placedBy;
   };
   const TRow rows[] = {
-      {"both edges of 12 %", 0.12, {{145, 8}, {155, 30}, {145, 55}, {155, 80}, {145, 100}, {155, 115}},
-       "#22103 b_R.bmp #22122 2 % 3.0 #22121"},
-      {"a column in a half", 0.5, {{120, 10}, {120, 40}, {121, 80}, {120, 110}}, "#22103 b_R.bmp #22122 2 % 2.4 #22120"},
-      {"spread over a half", 0.5, {{85, 10}, {155, 15}, {150, 110}, {90, 105}}, "#22102 b_R.bmp #22123 2 2.0"},
+      {"both edges of 6 %", 0.06, {{608, 32}, {620, 120}, {608, 220}, {620, 320}, {608, 400}, {620, 460}},
+       "#22103 b_R.bmp #22752 7.4 1.2 #22122 2 % 12.6 #22121"},
+      {"a column in a half", 0.5, {{480, 40}, {480, 160}, {484, 320}, {480, 440}},
+       "#22103 b_R.bmp #22752 7.2 1.1 #22122 2 % 9.6 #22120"},
+      {"spread over a half", 0.5, {{340, 40}, {620, 60}, {600, 440}, {360, 420}}, "#22102 b_R.bmp #22752 8.1 1.3 #22753 2"},
   };
-  const std::vector<Fundal::T_POINT2D> tile = {{0, 0}, {159, 0}, {159, 119}, {0, 119}};
+  const std::vector<Fundal::T_POINT2D> tile = {{0, 0}, {639, 0}, {639, 479}, {0, 479}};
   for (const TRow& row : rows) {
     SCOPED_TRACE(row.name);
     const TFreshChoices fresh;
@@ -397,7 +410,7 @@ TEST(TMosaicSetupDlgParams, ThePageSaysWhatEachImagesCodesLeave) {
     const char* const codes[] = {"C1", "C2", "C3", "C4", "C5", "C6"};
     for (size_t k = 0; k < row.codes.size(); ++k) {
       first.push_back({codes[k], row.codes[k].x, row.codes[k].y});
-      second.push_back({codes[k], row.codes[k].x - 160 * (1 - row.overlap), row.codes[k].y});
+      second.push_back({codes[k], row.codes[k].x - 640 * (1 - row.overlap), row.codes[k].y});
     }
     AddOfferable(rig, "a", first, tile);
     AddOfferable(rig, "b", second, tile);
@@ -411,11 +424,89 @@ TEST(TMosaicSetupDlgParams, ThePageSaysWhatEachImagesCodesLeave) {
   }
 }
 
+// Images of 640 x 480 px whose outlines the project knows, each with codes at `codes` of the first
+// image's frame, shifted by `shift` onto its own.
+void AddShifted(const TProjectWindowRig& rig, const std::string& name, double shift,
+                const std::vector<std::pair<const char*, Fundal::T_POINT2D>>& codes) {
+  std::vector<TControlPoint> points;
+  for (const auto& [code, at] : codes) points.push_back({code, at.x - shift, at.y});
+  AddOfferable(rig, name, points, {{0, 0}, {639, 0}, {639, 479}, {0, 479}});
+}
+
+// A third tile shares a single column of codes with the first, which fixes one scale, and four codes
+// over two columns with the second, which fix two: the page says it is placed by two scales (on the
+// second), as the component places it. It was placed on the first by one scale, the chain of fewest
+// links.
+TEST(TMosaicSetupDlgParams, AThirdTileIsPlacedOnThePairThatFixesTwoScales) {
+  const TFreshChoices fresh;
+  TProjectWindowRig rig;
+  const std::vector<std::pair<const char*, Fundal::T_POINT2D>> ab = {
+      {"P1", {340, 40}}, {"P2", {620, 60}}, {"P3", {600, 440}}, {"P4", {360, 420}}};
+  const std::vector<std::pair<const char*, Fundal::T_POINT2D>> ac = {{"Q1", {600, 40}}, {"Q2", {602, 240}}, {"Q3", {600, 440}}};
+  const std::vector<std::pair<const char*, Fundal::T_POINT2D>> bc = {
+      {"R1", {600, 60}}, {"R2", {860, 60}}, {"R3", {600, 420}}, {"R4", {860, 420}}};
+  std::vector<std::pair<const char*, Fundal::T_POINT2D>> a = ab, b = ab, c = ac;
+  a.insert(a.end(), ac.begin(), ac.end());
+  b.insert(b.end(), bc.begin(), bc.end());
+  c.insert(c.end(), bc.begin(), bc.end());
+  AddShifted(rig, "a", 0, a);
+  AddShifted(rig, "b", 320, b);
+  AddShifted(rig, "c", 560, c);
+  TWizard wizard(rig);
+  wizard.ToSelection();
+  Click(wizard.dialog, "AddAllImgsButton");
+  wizard.Next();
+  ASSERT_EQ(wizard.dialog.CurrentPageName(), "PG_PARAMS");
+  const std::string page = wizard.dialog.findChild<QLabel*>("ImgPosModelsLabel")->text().toStdString();
+  EXPECT_NE(page.find("\n#22102 c_R.bmp #22752 "), std::string::npos) << page;
+}
+
+// A code shared by tiles of 600 x 450 px, clicked off on the second tile, is named before Create with its
+// residual on either tile: one of six over an overlap of a fifth, 30 px off (18 mm on the wall, less than
+// a square of the board), disagrees with the others; one of four over an overlap of a tenth, 12 px off,
+// agrees with the others within the clicks but leaves the placement free far from the codes, said with
+// how far it could be off there. Such pairs
+// were placed, the mosaic 9 % out of proportion.
+TEST(TMosaicSetupDlgSelection, ACodeClickedOffIsNamedBeforeCreate) {
+  struct TRow {
+    const char* name;
+    int codes;
+    double overlap, slipPx;
+    int slipped;
+    const char* box;
+  };
+  const TRow rows[] = {
+      {"one of six 30 px off", 6, 0.2, 30, 3,
+       "#8320\n\n#22757 b_R.bmp a_R.bmp K1, K2, K3, K4, K5, K6 b_R.bmp a_R.bmp\n#22126 K4 23.8 23.4\n#22126 K6 8.3 8.1\n"
+       "#22126 K5 5.9 5.8\n#22126 K2 5.3 5.2\n\n#22127"},
+      {"one of four 12 px off", 4, 0.1, 12, 1,
+       "#8320\n\n#22750 b_R.bmp a_R.bmp K1, K2, K3, K4 51.5 8.6 5.0 b_R.bmp a_R.bmp\n#22126 K2 8.3 8.3\n\n#22751"},
+  };
+  const char* const names[] = {"K1", "K2", "K3", "K4", "K5", "K6"};
+  for (const TRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    const TFreshChoices fresh;
+    TProjectWindowRig rig;
+    std::vector<TControlPoint> first, second;
+    const double left = 600 * (1 - row.overlap) + 12, right = 588;
+    for (int k = 0; k < row.codes; ++k) {
+      const double x = k % 2 == 0 ? left : right, y = 22 + 406.0 * k / (row.codes - 1);
+      first.push_back({names[k], x, y});
+      second.push_back({names[k], x - 600 * (1 - row.overlap) + (k == row.slipped ? row.slipPx : 0), y});
+    }
+    const std::vector<Fundal::T_POINT2D> tile = {{0, 0}, {599, 0}, {599, 449}, {0, 449}};
+    AddOfferable(rig, "a", first, tile);
+    AddOfferable(rig, "b", second, tile);
+    TWizard wizard(rig);
+    EXPECT_EQ(wizard.RefusalOfAll(rig), std::vector<std::string>{row.box});
+  }
+}
+
 // Two tiles with files, whose windows the wizard opens.
 struct TTiles {
   TProjectWindowRig rig;
-  TRectifiedIds left = AddRectifiedImage(rig, "left", 60, 40, "red", VantorTesting::LeftTilePoints());
-  TRectifiedIds right = AddRectifiedImage(rig, "right", 60, 40, "blue", VantorTesting::RightTilePoints());
+  TRectifiedIds left = AddRectifiedImage(rig, "left", 240, 160, "red", VantorTesting::LeftTilePoints());
+  TRectifiedIds right = AddRectifiedImage(rig, "right", 240, 160, "blue", VantorTesting::RightTilePoints());
 };
 
 int32_t Option(VantorLib::IVantorMosaicator& mosaicator, uint32_t option) {
@@ -453,8 +544,8 @@ TEST(TMosaicSetupDlgBuild, ComponentHoldsTheChosenImagesWithTheirWindowsRasters)
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(record.raster, window->ImageRaster());
     EXPECT_EQ(record.flags, VantorLib::kMosaicCornersGiven);
-    EXPECT_EQ(record.corners[2].x, 59.0);
-    EXPECT_EQ(record.corners[2].y, 39.0);
+    EXPECT_EQ(record.corners[2].x, 239.0);
+    EXPECT_EQ(record.corners[2].y, 159.0);
   }
 }
 

@@ -303,8 +303,8 @@ TEST(AddMosaicizedImgToPrj, MissingOrFailingSaverAnswersAndWritesNothing) {
 
 struct TMosaicRig {
   TProjectWindowRig rig;
-  TRectifiedIds left = AddRectifiedImage(rig, "left", 60, 40, "red", VantorTesting::LeftTilePoints());
-  TRectifiedIds right = AddRectifiedImage(rig, "right", 60, 40, "blue", VantorTesting::RightTilePoints());
+  TRectifiedIds left = AddRectifiedImage(rig, "left", 240, 160, "red", VantorTesting::LeftTilePoints());
+  TRectifiedIds right = AddRectifiedImage(rig, "right", 240, 160, "blue", VantorTesting::RightTilePoints());
 
   // Runs command 903 with both tiles chosen; `afterWizard` runs once the wizard has ended.
   void Run(const std::function<void()>& afterWizard = {}) {
@@ -331,8 +331,8 @@ TEST(DoCmd_Mosaicize, StoresTheMosaicAsANewSourceImageAndOpensIt) {
   mosaic.rig.Project().GetSourceImageID(before, &srcId);
   const std::string path = mosaic.rig.PrjFolder() + "site_M1.bmp";
   EXPECT_EQ(mosaic.rig.ImageFile(srcId), path);
-  // The tiles' extent between their outer pixel centres: 89 x 39 from two 60 x 40 tiles 30 apart.
-  EXPECT_EQ(Identify(path), "BMP 89x39\n");
+  // The tiles' extent between their outer pixel centres: 359 x 159 from two 240 x 160 tiles 120 apart.
+  EXPECT_EQ(Identify(path), "BMP 359x159\n");
   EXPECT_EQ(BitmapBits(path), 24);
   EXPECT_NE(mosaic.rig.Window().GetSrcImageForm(srcId), nullptr);
   EXPECT_TRUE(mosaic.rig.BoxTexts().empty());

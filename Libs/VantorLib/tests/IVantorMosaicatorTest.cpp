@@ -55,20 +55,21 @@ bool Near(const RGBQUAD& a, const RGBQUAD& b, int tolerance) {
          std::abs(a.rgbBlue - b.rgbBlue) <= tolerance;
 }
 
-// A tile's pixel p (top-down) lies at world M p + d; world is image 0's pixel frame.
+// A tile's pixel p (top-down) lies at world M p + d; world is image 0's pixel frame. M turns and scales,
+// after stretching the tile's x by `stretchX` (a tile rectified with axes of unequal scales).
 struct TTile {
   uint32_t width, height;
   T_POINT2D d;
-  double angleDegrees = 0, scale = 1;
+  double angleDegrees = 0, scale = 1, stretchX = 1;
 
   T_POINT2D World(const T_POINT2D& p) const {
     const double a = angleDegrees * std::numbers::pi / 180, c = std::cos(a) * scale, s = std::sin(a) * scale;
-    return {c * p.x - s * p.y + d.x, s * p.x + c * p.y + d.y};
+    return {c * stretchX * p.x - s * p.y + d.x, s * stretchX * p.x + c * p.y + d.y};
   }
   T_POINT2D Pixel(const T_POINT2D& w) const {
     const double a = angleDegrees * std::numbers::pi / 180, c = std::cos(a) / scale, s = std::sin(a) / scale;
     const double x = w.x - d.x, y = w.y - d.y;
-    return {c * x + s * y, -s * x + c * y};
+    return {(c * x + s * y) / stretchX, -s * x + c * y};
   }
 };
 
@@ -81,6 +82,29 @@ using TPicture = std::function<RGBQUAD(const TTile&, uint32_t x, uint32_t y)>;
 RGBQUAD NoiseTile(const TTile& t, uint32_t x, uint32_t y) {
   const T_POINT2D w = t.World({x + 0.5, y + 0.5});
   return Noise(w.x, w.y);
+}
+
+struct TExtent {
+  double minX = 0, minY = 0, maxX, maxY;
+};
+
+// The box around points.
+TExtent BoxOf(const std::vector<T_POINT2D>& points) {
+  TExtent box{points[0].x, points[0].y, points[0].x, points[0].y};
+  for (const T_POINT2D& p : points)
+    box.minX = std::min(box.minX, p.x), box.minY = std::min(box.minY, p.y), box.maxX = std::max(box.maxX, p.x),
+    box.maxY = std::max(box.maxY, p.y);
+  return box;
+}
+
+// A grey picture with a dark square 5 px across at each of `markers` (world places).
+TPicture MarkerPicture(std::vector<T_POINT2D> markers) {
+  return [markers = std::move(markers)](const TTile& t, uint32_t x, uint32_t y) {
+    const T_POINT2D w = t.World({x + 0.5, y + 0.5});
+    for (const T_POINT2D& m : markers)
+      if (std::fabs(w.x - m.x) < 2.5 && std::fabs(w.y - m.y) < 2.5) return Grey(0);
+    return Grey(200);
+  };
 }
 
 class TMosaicRig {
@@ -130,8 +154,10 @@ class TMosaicRig {
     ASSERT_EQ(rectified->AddGCPoint(&point, nullptr), kOk);
   }
 
-  // Four places spread over the overlap of tiles a and b, a pixel in from their borders (where the
-  // overlap's diagonals end): shared codes that fix the pair's map over each tile.
+  // Places spread over the overlap of tiles a and b, a pixel in from their borders: the four where the
+  // overlap's diagonals end and nine over its inside, shared codes that fix the pair's map over both
+  // tiles (a click of a pixel on each carries to their far corners no further than a twentieth of a
+  // tile at the tiles' sizes here).
   std::vector<T_POINT2D> OverlapPlaces(size_t a, size_t b) const {
     const TTile &ta = tiles_[a], &tb = tiles_[b];
     std::vector<T_POINT2D> inside;
@@ -149,6 +175,16 @@ class TMosaicRig {
                                                    [&](const T_POINT2D& p, const T_POINT2D& q) { return key(p) < key(q); });
       places.push_back(*low);
       places.push_back(*high);
+    }
+    const TExtent box = BoxOf(inside);
+    for (int i = 1; i <= 3; ++i) {
+      for (int j = 1; j <= 3; ++j) {
+        const T_POINT2D node{box.minX + (box.maxX - box.minX) * i / 4, box.minY + (box.maxY - box.minY) * j / 4};
+        const auto nearest = std::min_element(inside.begin(), inside.end(), [&](const T_POINT2D& p, const T_POINT2D& q) {
+          return std::hypot(p.x - node.x, p.y - node.y) < std::hypot(q.x - node.x, q.y - node.y);
+        });
+        if (std::hypot(nearest->x - node.x, nearest->y - node.y) < 1) places.push_back(*nearest);
+      }
     }
     return places;
   }
@@ -194,9 +230,6 @@ class TMosaicRig {
 };
 
 // The extent of the tiles in image 0's frame, as the mosaic must find it.
-struct TExtent {
-  double minX = 0, minY = 0, maxX, maxY;
-};
 TExtent ExtentOf(TMosaicRig& rig, size_t n) {
   TExtent e{0, 0, rig.Tile(0).width - 1.0, rig.Tile(0).height - 1.0};
   for (size_t i = 1; i < n; ++i) {
@@ -344,13 +377,13 @@ TEST(IVantorMosaicatorComputeByPoints, TilesOfOnePictureRebuildIt) {
     std::vector<std::pair<size_t, size_t>> links;
   };
   const Case cases[] = {
-      {"two tiles", {{40, 30, {0, 0}}, {36, 28, {25.25, 10.25}}}, {{0, 1}}},
-      {"left of and above the first", {{40, 30, {0, 0}}, {36, 28, {-20.25, -9.75}}}, {{0, 1}}},
+      {"two tiles", {{160, 120, {0, 0}}, {144, 112, {100.25, 40.25}}}, {{0, 1}}},
+      {"left of and above the first", {{160, 120, {0, 0}}, {144, 112, {-80.25, -39.75}}}, {{0, 1}}},
       {"third through the second",
-       {{40, 30, {0, 0}}, {30, 30, {25.25, 5.25}}, {30, 20, {48.75, 20.25}}},
+       {{160, 120, {0, 0}}, {120, 120, {100.25, 20.25}}, {120, 80, {160.75, 60.25}}},
        {{0, 1}, {1, 2}}},
       {"falling chain",
-       {{40, 30, {0, 0}}, {30, 30, {50.25, 3.75}}, {30, 30, {25.25, 5.25}}, {30, 30, {70.75, 1.25}}},
+       {{160, 120, {0, 0}}, {120, 120, {200.25, 15.75}}, {120, 120, {100.25, 20.25}}, {120, 120, {282.75, 5.25}}},
        {{0, 2}, {2, 1}, {1, 3}}},
   };
   for (const Case& c : cases) {
@@ -397,19 +430,13 @@ TEST(IVantorMosaicatorComputeByPoints, OneTileWithoutPointsIsAnExactCopyOnePixel
 
 TEST(IVantorMosaicatorComputeByPoints, TurnedAndScaledTileKeepsItsMarkersInPlace) {
   // Dark squares at known places; the second tile turned by 10 degrees and scaled 1.25.
-  const std::vector<T_POINT2D> markers = {{50, 30}, {62, 45}, {45, 52}};
-  auto picture = [&](const TTile& t, uint32_t x, uint32_t y) {
-    const T_POINT2D w = t.World({x + 0.5, y + 0.5});
-    for (const T_POINT2D& m : markers) {
-      if (std::fabs(w.x - m.x) < 2.5 && std::fabs(w.y - m.y) < 2.5) return Grey(0);
-    }
-    return Grey(200);
-  };
+  const std::vector<T_POINT2D> markers = {{200, 120}, {248, 180}, {180, 208}};
+  const TPicture picture = MarkerPicture(markers);
   TMosaicRig rig;
   rig.Mosaic().SetOption(kMosaicOptionPlacement,
                          kMosaicKeepRotations | kMosaicKeepScalings | kMosaicTwoScales);
-  rig.AddTile({60, 40, {0, 0}}, picture);
-  rig.AddTile({60, 50, {32.5, 8.5}, 10, 1.25}, picture);
+  rig.AddTile({240, 160, {0, 0}}, picture);
+  rig.AddTile({240, 200, {130.5, 34.5}, 10, 1.25}, picture);
   rig.Link(0, 1, rig.OverlapPlaces(0, 1));
   ASSERT_EQ(rig.Compute(), kOk);
   const TExtent e = ExtentOf(rig, 2);
@@ -443,27 +470,27 @@ TEST(IVantorMosaicatorComputeByPoints, BandBlendsFlatTilesByTheWeightAndTranspar
   const RGBQUAD kClear{1, 2, 3, 0};  // blue, green, red: the colour 0x010203
   auto flat0 = [](const TTile&, uint32_t, uint32_t) { return Grey(100); };
   // The upper tile's rows 30 and below are the transparent colour.
-  auto flat1 = [&](const TTile&, uint32_t, uint32_t y) { return y >= 30 ? kClear : Grey(200); };
+  auto flat1 = [&](const TTile&, uint32_t, uint32_t y) { return y >= 120 ? kClear : Grey(200); };
   TMosaicRig rig;
   rig.Mosaic().SetOption(kMosaicOptionBand, 8);
-  rig.AddTile({60, 40, {0, 0}}, flat0);
-  rig.AddTile({60, 40, {30.5, 0.5}}, flat1);
+  rig.AddTile({240, 160, {0, 0}}, flat0);
+  rig.AddTile({240, 160, {120.5, 0.5}}, flat1);
   rig.Link(0, 1, rig.OverlapPlaces(0, 1));
   rig.Mosaic().SetOption(kMosaicOptionTransparent, 0x010203);
   ASSERT_EQ(rig.Compute(), kOk);
-  // The inner corners of the upper tile: its corners moved 8 pixels towards the centre (29.5, 19.5).
-  const double innerX = 8 * 29.5 / std::hypot(29.5, 19.5);
-  const uint32_t r = 15;
-  for (uint32_t c = 31; c < 31 + 12; ++c) {
-    const double x = c + 0.5 - 30.5;  // the pixel's centre in the upper tile
+  // The inner corners of the upper tile: its corners moved 8 pixels towards the centre (119.5, 79.5).
+  const double innerX = 8 * 119.5 / std::hypot(119.5, 79.5);
+  const uint32_t r = 60;
+  for (uint32_t c = 121; c < 121 + 12; ++c) {
+    const double x = c + 0.5 - 120.5;  // the pixel's centre in the upper tile
     const double w = x >= innerX ? 1.0 : ExpectedWeight(x, innerX);
     const auto expected = std::lround(100 * (1 - w) + 200 * w);
     EXPECT_NEAR(rig.Out(c, r).rgbRed, expected, 1) << c;
   }
   // Transparent rows: over the lower tile it shows through, beyond it white.
-  EXPECT_TRUE(Near(rig.Out(45, 35), Grey(100), 0));
-  EXPECT_TRUE(Near(rig.Out(80, 35), kWhite, 0));
-  EXPECT_TRUE(Near(rig.Out(80, 20), Grey(200), 0));
+  EXPECT_TRUE(Near(rig.Out(180, 140), Grey(100), 0));
+  EXPECT_TRUE(Near(rig.Out(320, 140), kWhite, 0));
+  EXPECT_TRUE(Near(rig.Out(320, 80), Grey(200), 0));
 }
 
 // -- The computation pixel by pixel -------------------------------------------------------------
@@ -502,14 +529,14 @@ TLiteralOutline LiteralOutline(const TTile& t, double cutDistance, double band) 
 
 TEST(IVantorMosaicatorComputeByPoints, AgreesWithThePixelByPixelComputation) {
   TMosaicRig rig;
-  const double cut = 3, band = 6;
+  const double cut = 12, band = 24;
   rig.Mosaic().SetOption(kMosaicOptionCut, static_cast<int32_t>(cut));
   rig.Mosaic().SetOption(kMosaicOptionBand, static_cast<int32_t>(band));
   rig.Mosaic().SetOption(kMosaicOptionMethod, 1);
   rig.Mosaic().SetOption(kMosaicOptionPlacement, kMosaicKeepRotations | kMosaicKeepScalings);
-  rig.AddTile({50, 40, {0, 0}});
-  rig.AddTile({50, 40, {30.5, 12.5}, 7, 1.1});
-  rig.AddTile({40, 40, {60.5, 30.5}, -5, 1});
+  rig.AddTile({200, 160, {0, 0}});
+  rig.AddTile({200, 160, {122.5, 50.5}, 7, 1.1});
+  rig.AddTile({160, 160, {242.5, 122.5}, -5, 1});
   const std::vector<T_POINT2D> places01 = rig.OverlapPlaces(0, 1), places12 = rig.OverlapPlaces(1, 2);
   rig.Link(0, 1, places01);
   rig.Link(1, 2, places12);
@@ -664,9 +691,9 @@ TGridFigures FacadeMosaicFigures(int32_t method) {
       return RGBQUAD{v[0], v[1], v[2], 0};
     });
   }
-  rig.Link(0, 1, {{80, 30}, {110, 35}, {85, 90}, {112, 88}});
-  rig.Link(1, 2, {{80, 100}, {140, 110}, {100, 120}, {130, 118}});
-  rig.Link(0, 2, {{40, 80}, {100, 78}, {60, 95}});
+  rig.Link(0, 1, rig.OverlapPlaces(0, 1));
+  rig.Link(1, 2, rig.OverlapPlaces(1, 2));
+  rig.Link(0, 2, rig.OverlapPlaces(0, 2));
   EXPECT_EQ(rig.Compute(), kOk);
   const TExtent e = ExtentOf(rig, 3);
   const double ox = std::trunc(-e.minX), oy = std::trunc(-e.minY);
@@ -744,7 +771,7 @@ TEST(IVantorMosaicatorComputeByPoints, SharedCodesOnALineArePlacedOnlyWhereTheyF
     int32_t code;
     uint32_t reason;
   };
-  const std::vector<T_POINT2D> column = {{40, 5}, {40, 18}, {40, 33}}, nearly = {{40, 5}, {40.4, 18}, {40, 33}};
+  const std::vector<T_POINT2D> column = {{320, 40}, {320, 144}, {320, 264}}, nearly = {{320, 40}, {323.2, 144}, {320, 264}};
   const int32_t oneScale = kMosaicKeepRotations | kMosaicKeepScalings, twoScales = oneScale | kMosaicTwoScales;
   const TLayoutCase cases[] = {
       {"one column, two scales", column, twoScales, kOk, kMosaicSucceeded},  // placed by one scale
@@ -756,8 +783,8 @@ TEST(IVantorMosaicatorComputeByPoints, SharedCodesOnALineArePlacedOnlyWhereTheyF
     SCOPED_TRACE(c.name);
     TMosaicRig rig;
     rig.Mosaic().SetOption(kMosaicOptionPlacement, c.placement);
-    rig.AddTile({60, 40, {0, 0}});
-    rig.AddTile({60, 40, {30.25, 0.25}, 3, 1.05});
+    rig.AddTile({480, 320, {0, 0}});
+    rig.AddTile({480, 320, {242.25, 2.25}, 3, 1.05});
     std::vector<T_POINT2D> places = c.places;
     if (places.empty()) places = rig.OverlapPlaces(0, 1);
     places.resize(3);
@@ -774,8 +801,9 @@ double MarkerError(TMosaicRig& rig, const std::vector<T_POINT2D>& markers) {
   double worst = 0;
   for (const T_POINT2D& m : markers) {
     double sx = 0, sy = 0, n = 0;
-    for (uint32_t r = 0; r < size[1]; ++r)
-      for (uint32_t c = 0; c < size[0]; ++c)
+    const auto from = [](double at) { return uint32_t(std::max(0.0, std::floor(at - 9))); };
+    for (uint32_t r = from(m.y); r < size[1] && r < m.y + 9; ++r)
+      for (uint32_t c = from(m.x); c < size[0] && c < m.x + 9; ++c)
         if (std::fabs(c + 0.5 - m.x) < 9 && std::fabs(r + 0.5 - m.y) < 9 && rig.Out(c, r).rgbRed < 100)
           sx += c + 0.5, sy += r + 0.5, ++n;
     if (n < 10) return INFINITY;
@@ -784,15 +812,15 @@ double MarkerError(TMosaicRig& rig, const std::vector<T_POINT2D>& markers) {
   return worst;
 }
 
-// Two photos overlapping by a share of their width, with 4 to 8 codes spread over the overlap and
-// clicked with half a pixel of noise on each, placed by the wizard's default (two scales and a turn): an
-// overlap of 15 to 25 % holds its codes in a strip that fixes one scale and a turn but leaves two
-// scales sheared across it, so the pair is placed by one scale. Every pair was refused at 15 to 25 %.
-// Each pair is placed by the model its codes fix (two scales from an overlap of a fifth on, one below),
-// so a placement is off by no more than the judge lets a click carry: three standard deviations of the
-// clicks carried kMaxClickCarry times, beside the markers' half-pixel measuring error.
+// Two photos 480 px wide overlapping by a share of their width, with 4 to 8 codes spread over the overlap
+// and clicked with half a pixel of noise on each, placed by the wizard's default (two scales and a
+// turn): an overlap of 15 to 25 % holds its codes in a strip that fixes one scale and a turn but may
+// leave two scales sheared across it, so the pair is placed by one scale where two would reach further
+// than a twentieth of the photo. Every pair was refused at 15 to 25 %. Each pair is placed by the model
+// its codes fix, so a placement is off by no more than three standard deviations of the clicks carried
+// kMaxClickCarry times, beside the markers' half-pixel measuring error.
 TEST(IVantorMosaicatorComputeByPoints, OverlapsOfAFifthAndMoreArePlacedWithinWhatTheirCodesFix) {
-  constexpr uint32_t kWidth = 160, kHeight = 120;
+  constexpr uint32_t kWidth = 480, kHeight = 360;
   constexpr double kClickSigma = 0.5;
   const int32_t defaultPlacement = kMosaicKeepRotations | kMosaicKeepScalings | kMosaicTwoScales;
   std::mt19937 random(105);
@@ -805,12 +833,7 @@ TEST(IVantorMosaicatorComputeByPoints, OverlapsOfAFifthAndMoreArePlacedWithinWha
         SCOPED_TRACE(testing::Message() << overlap << " overlap, " << codes << " codes, trial " << trial);
         const TTile second{kWidth, kHeight, {kWidth * (1 - overlap) + 0.25, 3.25}, 1.5, 1.02};
         const std::vector<T_POINT2D> markers = {second.World({kWidth - 12.0, 12}), second.World({kWidth - 12.0, kHeight - 12.0})};
-        auto picture = [&](const TTile& t, uint32_t x, uint32_t y) {
-          const T_POINT2D w = t.World({x + 0.5, y + 0.5});
-          for (const T_POINT2D& m : markers)
-            if (std::fabs(w.x - m.x) < 2.5 && std::fabs(w.y - m.y) < 2.5) return Grey(0);
-          return Grey(200);
-        };
+        const TPicture picture = MarkerPicture(markers);
         TMosaicRig rig;
         rig.Mosaic().SetOption(kMosaicOptionPlacement, defaultPlacement);
         rig.AddTile({kWidth, kHeight, {0, 0}}, picture);
@@ -839,6 +862,26 @@ TEST(IVantorMosaicatorComputeByPoints, OverlapsOfAFifthAndMoreArePlacedWithinWha
   }
 }
 
+// A third tile shares a single column of codes with the first, which fixes one scale, and four codes
+// over two columns with the second, which fix two; its axes' scales are 4 % apart. Placed by two scales
+// on the second, its far corners lie where they are; it was placed by one scale on the first (the chain
+// of fewest links), some 13 px off at its far corners.
+TEST(IVantorMosaicatorComputeByPoints, ATileIsPlacedOnThePairThatFixesTwoScales) {
+  const TTile third{320, 240, {280.25, 0.25}, 0, 1, 1.04};
+  const std::vector<T_POINT2D> markers = {third.World({312, 12}), third.World({312, 228})};
+  const TPicture picture = MarkerPicture(markers);
+  TMosaicRig rig;
+  rig.Mosaic().SetOption(kMosaicOptionPlacement, kMosaicKeepRotations | kMosaicKeepScalings | kMosaicTwoScales);
+  rig.AddTile({320, 240, {0, 0}}, picture);
+  rig.AddTile({320, 240, {160.25, 0.25}}, picture);
+  rig.AddTile(third, picture);
+  rig.Link(0, 1, rig.OverlapPlaces(0, 1));
+  rig.Link(0, 2, {{300, 20}, {301, 120}, {300, 220}});
+  rig.Link(1, 2, {{300, 30}, {460, 30}, {300, 210}, {460, 210}});
+  ASSERT_EQ(rig.Compute(), kOk);
+  EXPECT_LT(MarkerError(rig, markers), 1.0);
+}
+
 TEST(IVantorMosaicatorComputeByPoints, ReasonsOfEveryFailure) {
   struct Case {
     const char* name;
@@ -862,11 +905,12 @@ TEST(IVantorMosaicatorComputeByPoints, ReasonsOfEveryFailure) {
          rig.Link(0, 1, {{12, 4}, {15, 6}});
        },
        kFailed, kMosaicUnlinkable},
+      // Two strips 17,000 px long joined end to end: 33,000 px.
       {"far too large",
        [&](TMosaicRig& rig) {
-         rig.AddTile(tile);
-         rig.AddTile({20, 16, {10.5, 2.5}, 0, 2000});
-         rig.Link(0, 1, {{12, 4}, {40, 4}, {12, 30}});
+         rig.AddTile({17000, 16, {0, 0}});
+         rig.AddTile({17000, 16, {16000.5, 0.5}});
+         rig.Link(0, 1, {{16100, 4}, {16900, 4}, {16100, 12}, {16900, 12}, {16500, 8}});
        },
        kFailed, kMosaicTooLarge},
       {"a pair that cannot be fitted",
@@ -898,8 +942,8 @@ TEST(IVantorMosaicatorComputeByPoints, CancelNullDestinationMemoryAndGeoRef) {
     }
   }
   TMosaicRig rig;
-  rig.AddTile({20, 16, {0, 0}});
-  rig.AddTile({20, 16, {10.5, 2.5}});
+  rig.AddTile({160, 128, {0, 0}});
+  rig.AddTile({160, 128, {80.5, 20.5}});
   rig.Link(0, 1, rig.OverlapPlaces(0, 1));
   EXPECT_EQ(rig.Mosaic().ComputeByPoints(nullptr, nullptr, nullptr), kInvalidArg);
   EXPECT_EQ(rig.Reason(), kMosaicNoDestination);

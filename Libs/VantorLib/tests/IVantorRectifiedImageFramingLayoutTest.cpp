@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <Eigen/Dense>
+
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -88,14 +90,15 @@ std::set<int32_t> AllowedReasons(TLayout layout, int32_t model) {
 
 double Diagonal(TPhotoSize photo) { return std::hypot(photo.width, photo.height); }
 
-// Eight points within width / 2 of the diagonal of one line across the photo.
+// Eight points within width / 2 of the diagonal of one line across the photo, each in its own eighth of
+// the strip's length (bunched into part of it, they would make a shorter, wider band).
 std::vector<T_POINT2D> StripPixels(std::mt19937& rng, TPhotoSize photo, double width) {
-  std::uniform_real_distribution<double> turn(-0.3, 0.3), along(-0.4, 0.4), across(-0.5, 0.5);
+  std::uniform_real_distribution<double> turn(-0.3, 0.3), within(0, 1), across(-0.5, 0.5);
   const double d = Diagonal(photo), angle = std::atan2(photo.height, photo.width) + turn(rng);
   const double ux = std::cos(angle), uy = std::sin(angle);
   std::vector<T_POINT2D> points;
   while (points.size() < 8) {
-    const double t = along(rng) * d, s = across(rng) * width * d;
+    const double t = ((double(points.size()) + within(rng)) / 8 - 0.5) * 0.8 * d, s = across(rng) * width * d;
     const T_POINT2D p{photo.width / 2.0 + t * ux - s * uy, photo.height / 2.0 + t * uy + s * ux};
     if (p.x >= 0 && p.x <= photo.width && p.y >= 0 && p.y <= photo.height) points.push_back(p);
   }
@@ -309,15 +312,18 @@ std::vector<T_POINT2D> ThreeOnALine(std::mt19937& rng, TPhotoSize photo) {
 }
 
 // Twelve points along the two long edges of a strip a twentieth as wide as long across the photo's
-// width, at any height, turned up to a tenth of a radian: the strip that fixes most, whose twelve
-// points carry a click less than four points of its shape would.
+// width, at any height, turned up to a tenth of a radian, each in its own twelfth of the strip's
+// length: the strip that fixes most, whose twelve points carry a click less than four points of its
+// shape would. (Points bunched into part of its length would make a shorter band, no longer a
+// twentieth as wide as long: two rows.)
 std::vector<T_POINT2D> EdgeStrip(std::mt19937& rng, TPhotoSize photo) {
-  std::uniform_real_distribution<double> height(0.2, 0.8), turn(-0.1, 0.1), along(-0.5, 0.5);
+  std::uniform_real_distribution<double> height(0.2, 0.8), turn(-0.1, 0.1), within(0, 1);
   const double length = 0.95 * photo.width, angle = turn(rng), ux = std::cos(angle), uy = std::sin(angle);
   const T_POINT2D centre{photo.width / 2.0, height(rng) * photo.height};
   std::vector<T_POINT2D> points;
   while (points.size() < 12) {
-    const double t = along(rng) * length, s = (points.size() % 2 == 0 ? 0.5 : -0.5) * length / 20;
+    const double t = ((double(points.size()) + within(rng)) / 12 - 0.5) * length;
+    const double s = (points.size() % 2 == 0 ? 0.5 : -0.5) * length / 20;
     const T_POINT2D p{centre.x + t * ux - s * uy, centre.y + t * uy + s * ux};
     if (p.x >= 0 && p.x <= photo.width && p.y >= 0 && p.y <= photo.height) points.push_back(p);
   }
@@ -519,6 +525,107 @@ TEST(IVantorRectifiedImageFramingLayout, MorePointsThanTheTableHoldsAreRefusedNa
       EXPECT_LE(LargestMissPx(*framed.rotoTrans, c), 1e-3);
     }
   }
+}
+
+// -- Two rows of windows -----------------------------------------------------------------------------------
+
+// How far an affine framing of clicks at the true `pixels` with `noise` px per coordinate (at least a
+// pixel) lies off at its worst over the photo, at the tail's level: the oracle's, from the design's
+// inverse by Eigen in long double at 17 x 13 places over the photo, the normal's tail (the noise known).
+double OracleReachPx(const std::vector<T_POINT2D>& pixels, TPhotoSize photo, double noise) {
+  using Matrix = Eigen::Matrix<long double, Eigen::Dynamic, Eigen::Dynamic>;
+  Matrix design(Eigen::Index(pixels.size()), 3);
+  for (size_t k = 0; k < pixels.size(); ++k) design.row(Eigen::Index(k)) << 1, pixels[k].x, pixels[k].y;
+  const Matrix inverse = (design.transpose() * design).inverse();
+  long double worst = 0;
+  for (int i = 0; i <= 16; ++i)
+    for (int j = 0; j <= 12; ++j) {
+      Matrix at(1, 3);
+      at << 1, photo.width * i / 16.0L, photo.height * j / 12.0L;
+      worst = std::max(worst, (at * inverse * at.transpose())(0, 0));
+    }
+  return double(std::sqrt(worst)) * std::max(noise, 1.0) * std::sqrt(-2 * std::log(1 - kReachLevel));
+}
+
+// Twelve points in two rows of six across a facade, 0.85 of the photo wide, the rows `gap` of the
+// photo's height apart (each point up to a hundredth of it off its row), somewhere up the photo.
+std::vector<T_POINT2D> TwoRowsOfWindows(std::mt19937& rng, TPhotoSize photo, double gap) {
+  std::uniform_real_distribution<double> along(0.075, 0.925), jitter(-0.01, 0.01), unit(0, 1);
+  const double low = (0.05 + unit(rng) * (0.9 - gap)) * photo.height;
+  std::vector<T_POINT2D> points;
+  for (const double y : {low, low + gap * photo.height})
+    for (int k = 0; k < 6; ++k) points.push_back({along(rng) * photo.width, y + jitter(rng) * photo.height});
+  return points;
+}
+
+// Two rows of six windows an eighth to a third of the photo's height apart (a tenth of their length at
+// the least: two rows, not points near one line), on photos 640 to 6,000 px
+// wide and as tall as three quarters or one and a half of their width (a facade rectified from a
+// tilted view reaches far beyond the rows), clicked with 0.5 to 2 px of noise, at the origin and at UTM:
+// none whose map is within the noise (the oracle's reach of it at most half the hundredth of the photo a
+// framing may be off) is refused for its layout, and an accepted framing lies no further off the true
+// map than its page states in at least 99 % of them; rows a fortieth of their length apart are points
+// near one line, refused as such at every size. Each family's shares are printed. What used to go
+// wrong: rows of windows the photo reached far beyond were refused as points on one line in 3.3 % of
+// views where the map would have been 1.7 px off, since twelve points were counted as four of their
+// shape.
+TEST(IVantorRectifiedImageFramingLayout, TwoRowsOfWindowsAreFramedWhereTheirMapIsWithinTheNoise) {
+  struct TRowsCount {
+    int cases = 0, within = 0, framed = 0, byReach = 0, onOneLine = 0, loose = 0, beyondStated = 0;
+  };
+  std::map<std::string, TRowsCount> families;
+  std::vector<std::string> faults;
+  uint32_t seed = 1;
+  for (const int width : {640, 1600, 3000, 6000})
+    for (const double tall : {0.75, 1.5})
+      for (const double noise : {0.5, 1.0, 2.0})
+        for (const T_POINT2D offset : {T_POINT2D{0, 0}, T_POINT2D{5e5, 5e6}})
+          for (int k = 0; k < 6; ++k, ++seed) {
+            const TPhotoSize photo{width, int(width * tall)};
+            std::mt19937 rng(seed);
+            const bool nearOneLine = k == 5;
+            std::uniform_real_distribution<double> gaps(1.0 / 8, 1.0 / 3);
+            const double gap = nearOneLine ? 0.85 * width / 40 / photo.height : gaps(rng);
+            TGeorefCase c = MakeGeorefCase(kAffine, offset, 20.0, photo, noise, false, seed);
+            const std::vector<T_POINT2D> truePixels = TwoRowsOfWindows(rng, photo, gap);
+            c.pixels = truePixels;
+            c.worlds.clear();
+            for (const T_POINT2D& p : c.pixels) c.worlds.push_back(c.Truth(p));
+            std::normal_distribution<double> click(0, noise);
+            for (T_POINT2D& p : c.pixels) p.x += click(rng), p.y += click(rng);
+            const TFramedCase framed(c);
+            const std::string name = c.Name() + (offset.x != 0 ? ", UTM" : "") + ", gap " + std::to_string(gap);
+            const bool within = !nearOneLine && OracleReachPx(truePixels, photo, noise) <=
+                                                    0.5 * kMaxFramingReach * std::max(photo.width, photo.height);
+            const int32_t fault = framed.code == kOk ? kRotoTransSound : framed.Fault();
+            if (within && fault != kRotoTransSound) faults.push_back(name + ": within the noise, refused " + std::to_string(fault));
+            if (nearOneLine && fault != kRotoTransOnOneLine) faults.push_back(name + ": near one line, reason " + std::to_string(fault));
+            const double missPx = framed.code == kOk ? LargestMissPx(*framed.rotoTrans, c) : 0.0;
+            char family[64];
+            std::snprintf(family, sizeof family, "%s, %5d px, %.2f tall", nearOneLine ? "near one line" : "two rows", width, tall);
+            for (const std::string& key : {std::string(family), std::string(nearOneLine ? "near one line" : "two rows")}) {
+              TRowsCount& count = families[key];
+              ++count.cases;
+              count.within += within ? 1 : 0;
+              count.framed += framed.code == kOk ? 1 : 0;
+              count.byReach += framed.code == kOk && framed.Verdict().byReach ? 1 : 0;
+              count.onOneLine += fault == kRotoTransOnOneLine ? 1 : 0;
+              count.loose += fault == kRotoTransMapLoose ? 1 : 0;
+              count.beyondStated += framed.code == kOk && framed.Verdict().byReach && missPx > framed.Verdict().reachPx ? 1 : 0;
+            }
+          }
+  std::printf("%-36s %6s %7s %7s %8s %9s %7s %7s\n", "family", "cases", "within", "framed", "by reach", "one line",
+              "loose", ">stated");
+  for (const auto& [name, count] : families)
+    std::printf("%-36s %6d %6.1f%% %6.1f%% %7.1f%% %8.1f%% %6.1f%% %7d\n", name.c_str(), count.cases,
+                100.0 * count.within / count.cases, 100.0 * count.framed / count.cases, 100.0 * count.byReach / count.cases,
+                100.0 * count.onOneLine / count.cases, 100.0 * count.loose / count.cases, count.beyondStated);
+  const TRowsCount& rows = families["two rows"];
+  EXPECT_LE(rows.beyondStated, 0.01 * std::max(rows.byReach, 1));
+  EXPECT_GT(rows.byReach, 0) << "the sweep must hold rows the shape rule refuses";
+  std::string shown;
+  for (size_t i = 0; i < faults.size() && i < 30; ++i) shown += faults[i] + "\n";
+  EXPECT_TRUE(faults.empty()) << shown;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <random>
+#include <tuple>
 #include <vector>
 
 namespace VantorLib {
@@ -83,6 +84,42 @@ TEST(FindMosaicChain, UnlinkableImageOfSixtyFourAnswersAtOnce) {
   EXPECT_FALSE(FindMosaicChain(links, n, n - 1, chain));
   ASSERT_TRUE(FindMosaicChain(links, n, n - 2, chain));
   EXPECT_EQ(chain.size(), n - 2);
+}
+
+// The chain that places an image best: through links by the scales asked where they reach it, though a
+// link by fewer scales would reach it in fewer steps; over every link where they do not; the same
+// chain as FindMosaicChain where every link is as asked. The third tile of a row was placed on the first
+// tile's single column of codes by one scale, though the four codes it shares over two columns with the
+// second tile fix two.
+TEST(FindPreferredMosaicChain, TakesLinksByTheScalesAskedWhereTheyReach) {
+  constexpr uint8_t kAsked = kMosaicLinkAsAsked, kFellBack = kMosaicLinkFellBack;
+  struct TRow {
+    const char* name;
+    uint32_t n;
+    std::vector<std::tuple<uint32_t, uint32_t, uint8_t>> links;
+    uint32_t target;
+    std::vector<uint32_t> chain;  // empty: none
+  };
+  const TRow rows[] = {
+      {"third tile: by one scale on the first, by two on the second", 3,
+       {{0, 1, kAsked}, {0, 2, kFellBack}, {1, 2, kAsked}}, 2, {0, 1}},
+      {"by one scale only", 3, {{0, 1, kAsked}, {0, 2, kFellBack}, {1, 2, kFellBack}}, 2, {0}},
+      {"as asked all along: the fewest links", 3, {{0, 1, kAsked}, {0, 2, kAsked}, {1, 2, kAsked}}, 2, {0}},
+      {"a chain as asked of three links over one by one scale", 4,
+       {{0, 1, kAsked}, {1, 2, kAsked}, {2, 3, kAsked}, {0, 3, kFellBack}}, 3, {0, 1, 2}},
+      {"the only reach by one scale, then as asked", 3, {{0, 1, kFellBack}, {1, 2, kAsked}}, 2, {0, 1}},
+      {"none", 3, {{0, 1, kAsked}}, 2, {}},
+  };
+  for (const TRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    Links links(size_t{row.n} * row.n, kMosaicNoLink);
+    for (const auto& [a, b, kind] : row.links) links[a * row.n + b] = links[b * row.n + a] = kind;
+    std::vector<uint32_t> chain;
+    EXPECT_EQ(FindPreferredMosaicChain(links, row.n, row.target, chain), !row.chain.empty());
+    if (!row.chain.empty()) {
+      EXPECT_EQ(chain, row.chain);
+    }
+  }
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 // How two tiles of a mosaic are placed one on the other by their shared codes, as the set-up wizard's
 // page and the mosaicking component both ask PlaceMosaicPair: the same model in the page's top-down
 // frame and the component's bottom-up one, what one scale would miss on tiles of unequal scales against
-// the true placement, and whether an overlap could hold codes that fix two scales. Tiles 160 x 120 px,
-// the second one shifted right by all but the overlap, turned 1.5 degrees.
+// the true placement, whether an overlap could hold codes that fix two scales (tiles 640 x 480 px, the
+// second one shifted right by all but the overlap, turned 1.5 degrees), and pairs as users give them,
+// one code slipped among them, against the true placement.
 #include "VantorLib/TMosaicPairs.h"
 
 #include "Fundal/ResultCodes.h"
@@ -12,6 +13,10 @@
 
 #include <array>
 #include <cmath>
+#include <cstdio>
+#include <map>
+#include <numbers>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -21,7 +26,7 @@ namespace {
 using Fundal::kOk;
 using Fundal::T_POINT2D;
 
-constexpr double kWidth = 160, kHeight = 120;
+constexpr double kWidth = 640, kHeight = 480;
 
 // The second tile's pixel of a pixel of the first: shifted by all but `overlap` of the width, turned by
 // 1.5 degrees about the first's origin and stretched by `stretchX` along x.
@@ -29,6 +34,13 @@ T_POINT2D OnSecond(const T_POINT2D& p, double overlap, double stretchX = 1.0) {
   const double turn = 1.5 * 3.14159265358979323846 / 180, c = std::cos(turn), s = std::sin(turn);
   const double x = p.x - kWidth * (1 - overlap), y = p.y;
   return {stretchX * (c * x - s * y), s * x + c * y};
+}
+
+// The first tile's pixel of a pixel of the second: OnSecond undone.
+T_POINT2D OnFirst(const T_POINT2D& q, double overlap, double stretchX = 1.0) {
+  const double turn = 1.5 * 3.14159265358979323846 / 180, c = std::cos(turn), s = std::sin(turn);
+  const double x = q.x / stretchX, y = q.y;
+  return {c * x + s * y + kWidth * (1 - overlap), -s * x + c * y};
 }
 
 std::array<T_POINT2D, 4> TileOutline() { return {T_POINT2D{0, 0}, {kWidth - 1, 0}, {kWidth - 1, kHeight - 1}, {0, kHeight - 1}}; }
@@ -48,9 +60,9 @@ TPair PairOf(const std::vector<T_POINT2D>& codes, double overlap, double offPx =
   return pair;
 }
 
-// `count` codes at both sides of an overlap of `overlap`, 4 px in, from its top to its bottom.
+// `count` codes at both sides of an overlap of `overlap`, 16 px in, from its top to its bottom.
 std::vector<T_POINT2D> CodesAtTheEdges(double overlap, int count) {
-  const double left = kWidth * (1 - overlap) + 4, right = kWidth - 5, top = 8, bottom = kHeight - 5;
+  const double left = kWidth * (1 - overlap) + 16, right = kWidth - 20, top = 32, bottom = kHeight - 20;
   std::vector<T_POINT2D> codes;
   for (int k = 0; k < count; ++k) codes.push_back({k % 2 == 0 ? left : right, top + (bottom - top) * k / (count - 1)});
   return codes;
@@ -66,13 +78,15 @@ TMosaicPlacement Place(const TPair& pair, bool twoScales, bool flipped = false) 
   const std::vector<TMosaicPoint> first = flipped ? Flipped(pair.first) : pair.first;
   const std::vector<TMosaicPoint> second = flipped ? Flipped(pair.second) : pair.second;
   TMosaicPlacement placed;
-  EXPECT_EQ(PlaceMosaicPair(MosaicSharedPairs(first, second), MosaicImageBox(first, outline), twoScales, placed), kOk);
+  EXPECT_EQ(PlaceMosaicPair(MosaicSharedPairs(first, second), MosaicImageBox(first, outline),
+                            MosaicImageBox(second, outline), twoScales, placed),
+            kOk);
   return placed;
 }
 
 // A pair's model, the same in the page's frame and in the component's (rows counted from the bottom):
 // two scales where the codes spread over an overlap of a half fix them, one where a tenth's overlap
-// holds them in a strip, none where they crowd or disagree (one code clicked 40 px off), and none with
+// holds them in a strip, none where they crowd or disagree (one code clicked 160 px off), and none with
 // two shared codes.
 TEST(TMosaicPairs, APairIsPlacedByTheSameModelInEitherFrame) {
   struct TRow {
@@ -85,8 +99,8 @@ TEST(TMosaicPairs, APairIsPlacedByTheSameModelInEitherFrame) {
   const TRow rows[] = {
       {"spread over a half", CodesAtTheEdges(0.5, 6), 0.5, 0, 0, kRotoTransSound},
       {"both edges of a tenth", CodesAtTheEdges(0.1, 6), 0.1, 0, 1, kRotoTransSound},
-      {"crowded", {{130, 60}, {131, 61}, {130, 62}, {132, 60}}, 0.3, 0, kMosaicNoModel, kRotoTransOnOneLine},
-      {"one code clicked 40 px off", CodesAtTheEdges(0.5, 4), 0.5, 40, kMosaicNoModel, kRotoTransPointsDisagree},
+      {"crowded", {{520, 240}, {524, 244}, {520, 248}, {528, 240}}, 0.3, 0, kMosaicNoModel, kRotoTransOnOneLine},
+      {"one code clicked 160 px off", CodesAtTheEdges(0.5, 4), 0.5, 160, kMosaicNoModel, kRotoTransPointsDisagree},
       {"two codes", CodesAtTheEdges(0.5, 2), 0.5, 0, kMosaicNoModel, kRotoTransTooFewPoints},
   };
   for (const TRow& row : rows) {
@@ -104,9 +118,9 @@ TEST(TMosaicPairs, APairIsPlacedByTheSameModelInEitherFrame) {
   }
 }
 
-// Placed by one scale, a pair says how far it would lie off at the tile's far corners were its scales
-// 2 % apart: against the true placement of a second tile really 2 % wider, within a tenth, for codes at
-// both edges of overlaps of 10 to 50 %. A placement by two scales says nothing.
+// Placed by one scale, a pair says how far it would lie off at the tiles' far corners were its scales 2 %
+// apart: against the true placement of a second tile really 2 % wider, at both tiles' corners, within a
+// tenth, for codes at both edges of overlaps of 10 to 50 %. A placement by two scales says nothing.
 TEST(TMosaicPairs, OneScalesMissOnTilesOfUnequalScalesIsTheTrueOne) {
   for (const double overlap : {0.1, 0.15, 0.25, 0.5}) {
     for (const int count : {4, 6, 8}) {
@@ -115,35 +129,35 @@ TEST(TMosaicPairs, OneScalesMissOnTilesOfUnequalScalesIsTheTrueOne) {
       const TPair equal = PairOf(codes, overlap);
       const TMosaicPlacement placed = Place(equal, /*twoScales=*/false);
       ASSERT_EQ(placed.model, 0);
-      const std::array<T_POINT2D, 4> outline = TileOutline();
-      const TPhotoBox box = MosaicImageBox(equal.first, outline);
-      const double said = OneScaleMissPx(placed, MosaicSharedPairs(equal.first, equal.second), box, 0.02);
-      // The truth: the second tile 2 % wider; its placement by one scale against it at the corners.
+      const double said = OneScaleMissPx(placed, MosaicSharedPairs(equal.first, equal.second), placed.region, 0.02);
+      // The truth: the second tile 2 % wider; its placement by one scale against it at the corners of
+      // both tiles.
       const TPair wider = PairOf(codes, overlap, 0, 1.02);
       const TMosaicPlacement widerPlaced = Place(wider, /*twoScales=*/false);
       ASSERT_NE(widerPlaced.link, nullptr);
       double missed = 0;
-      for (const T_POINT2D& corner : outline) {
-        T_POINT2D placedAt{};
-        widerPlaced.link->ApplyRotoTrans(&corner, &placedAt);
-        const T_POINT2D truth = OnSecond(corner, overlap, 1.02);
-        missed = std::max(missed, std::hypot(placedAt.x - truth.x, placedAt.y - truth.y));
+      for (const T_POINT2D& corner : TileOutline()) {
+        for (const T_POINT2D& onFirst : {corner, OnFirst(corner, overlap, 1.02)}) {
+          T_POINT2D placedAt{};
+          widerPlaced.link->ApplyRotoTrans(&onFirst, &placedAt);
+          const T_POINT2D truth = OnSecond(onFirst, overlap, 1.02);
+          missed = std::max(missed, std::hypot(placedAt.x - truth.x, placedAt.y - truth.y));
+        }
       }
       EXPECT_NEAR(said, missed, 0.1 * missed);
       EXPECT_GT(missed, 0.5);
     }
   }
   const TPair spread = PairOf(CodesAtTheEdges(0.5, 6), 0.5);
-  const std::array<T_POINT2D, 4> outline = TileOutline();
-  EXPECT_EQ(OneScaleMissPx(Place(spread, true), MosaicSharedPairs(spread.first, spread.second),
-                           MosaicImageBox(spread.first, outline), 0.02),
-            0.0);
+  const TMosaicPlacement placed = Place(spread, true);
+  EXPECT_EQ(OneScaleMissPx(placed, MosaicSharedPairs(spread.first, spread.second), placed.region, 0.02), 0.0);
 }
 
-// Whether spreading the codes over the overlap could fix two scales: not where they already sit at both
-// edges of an overlap of 10 to 15 %, which is too narrow; yes where they stand in a column in the
-// middle of an overlap of a third or a half (one scale fixed, two not). A tile whose corners were never set (an outline of no area) stands for
-// the box of its codes.
+// Whether spreading the codes over the overlap could fix two scales within a twentieth of the tile: not
+// where they already sit at both edges of an overlap of 5 or 10 % of 640 px, which is too narrow; yes at
+// both edges of 15 %, and where they stand in a column in the middle of an overlap of a third or a half
+// (one scale fixed, two not). A tile whose corners were never set (an outline of no area) stands for the
+// box of its codes.
 TEST(TMosaicPairs, AnOverlapHoldsCodesFixingTwoScalesOnlyWhereItIsWideEnough) {
   struct TRow {
     const char* name;
@@ -152,10 +166,11 @@ TEST(TMosaicPairs, AnOverlapHoldsCodesFixingTwoScalesOnlyWhereItIsWideEnough) {
     bool holds;
   };
   const TRow rows[] = {
+      {"both edges of a twentieth", CodesAtTheEdges(0.05, 6), 0.05, false},
       {"both edges of a tenth", CodesAtTheEdges(0.10, 6), 0.10, false},
-      {"both edges of 15 %", CodesAtTheEdges(0.15, 8), 0.15, false},
-      {"a column in the middle of a third", {{133, 10}, {133, 40}, {134, 80}, {133, 110}}, 0.33, true},
-      {"a column in the middle of a half", {{120, 10}, {120, 40}, {121, 80}, {120, 110}}, 0.5, true},
+      {"both edges of 15 %", CodesAtTheEdges(0.15, 8), 0.15, true},
+      {"a column in the middle of a third", {{532, 40}, {532, 160}, {536, 320}, {532, 440}}, 0.33, true},
+      {"a column in the middle of a half", {{480, 40}, {480, 160}, {484, 320}, {480, 440}}, 0.5, true},
   };
   const std::array<T_POINT2D, 4> outline = TileOutline();
   for (const TRow& row : rows) {
@@ -166,7 +181,7 @@ TEST(TMosaicPairs, AnOverlapHoldsCodesFixingTwoScalesOnlyWhereItIsWideEnough) {
     const TPhotoBox first = MosaicImageBox(pair.first, outline), second = MosaicImageBox(pair.second, outline);
     EXPECT_EQ(OverlapFixesTwoScales(placed, outline, first, outline, second), row.holds);
   }
-  const TPair pair = PairOf(rows[2].codes, rows[2].overlap);
+  const TPair pair = PairOf(rows[3].codes, rows[3].overlap);
   const std::array<T_POINT2D, 4> none{};
   const TMosaicPlacement placed = Place(pair, false);
   const TPhotoBox first = MosaicImageBox(pair.first, outline), second = MosaicImageBox(pair.second, none);
@@ -176,6 +191,172 @@ TEST(TMosaicPairs, AnOverlapHoldsCodesFixingTwoScalesOnlyWhereItIsWideEnough) {
             OverlapFixesTwoScales(placed, outline, first, secondBox, second));
   EXPECT_FALSE(OverlapFixesTwoScales(TMosaicPlacement{}, outline, MosaicImageBox(pair.first, outline), outline,
                                      MosaicImageBox(pair.second, outline)));
+}
+
+// -- Pairs as users give them, against the true placement ---------------------------------------------------
+
+// The true placement of a pair of tiles `width` x 3/4 of it: the second tile's pixel of a pixel of the
+// first, shifted right by all but `overlap` of the width and up or down by up to 2 % of the height,
+// turned up to 1.5 degrees, scaled by 0.95 to 1.05 and stretched along x by up to 1 % (tiles rectified a
+// little apart), and back.
+struct TTruePair {
+  double width, height, shiftX, shiftY, turn, scale, stretch;
+
+  T_POINT2D OnSecond(const T_POINT2D& p) const {
+    const double x = (p.x - shiftX) / (scale * (1 + stretch)), y = (p.y - shiftY) / scale;
+    return {std::cos(turn) * x - std::sin(turn) * y, std::sin(turn) * x + std::cos(turn) * y};
+  }
+  T_POINT2D OnFirst(const T_POINT2D& q) const {
+    const double x = std::cos(turn) * q.x + std::sin(turn) * q.y, y = -std::sin(turn) * q.x + std::cos(turn) * q.y;
+    return {x * scale * (1 + stretch) + shiftX, y * scale + shiftY};
+  }
+};
+
+TTruePair RandomPair(std::mt19937& random, double width, double overlap) {
+  std::uniform_real_distribution<double> unit(-1, 1);
+  const double height = 0.75 * width;
+  return {width, height, width * (1 - overlap), 0.02 * height * unit(random), 1.5 * std::numbers::pi / 180 * unit(random),
+          1 + 0.05 * unit(random), 0.005 * (1 + unit(random))};
+}
+
+// How far the placement puts the tiles' far corners off the truth, pixels: the first tile's corners
+// placed on the second, and the second's where the truth puts them on the first.
+double FarCornersMissPx(Pictal::IGfxRotoTrans& link, const TTruePair& truth) {
+  const std::array<T_POINT2D, 4> corners = {T_POINT2D{0, 0}, {truth.width, 0}, {truth.width, truth.height}, {0, truth.height}};
+  double worst = 0;
+  for (const T_POINT2D& corner : corners) {
+    for (const T_POINT2D& onFirst : {corner, truth.OnFirst(corner)}) {
+      T_POINT2D placed{};
+      EXPECT_EQ(link.ApplyRotoTrans(&onFirst, &placed), kOk);
+      const T_POINT2D exact = truth.OnSecond(onFirst);
+      worst = std::max(worst, std::hypot(placed.x - exact.x, placed.y - exact.y));
+    }
+  }
+  return worst;
+}
+
+// A family of the sweep: tiles, overlap, codes, the slip of one code (0: none) and the clicks' noise.
+struct TSlipFamily {
+  double width, overlap;
+  int codes;
+  double slipPx, noisePx;
+};
+
+// What a family got: refused naming the slipped code first, refused otherwise, placed (by two scales of
+// those), placed more than kMosaicReach of the width off at the far corners, placed further off than
+// the page states.
+struct TSlipCount {
+  int trials = 0, refusedNamingIt = 0, refusedOtherwise = 0, placed = 0, byTwoScales = 0, placedOff = 0, beyondStated = 0;
+  double worstShare = 0;
+  void Add(const TSlipCount& other) {
+    trials += other.trials, refusedNamingIt += other.refusedNamingIt, refusedOtherwise += other.refusedOtherwise;
+    placed += other.placed, byTwoScales += other.byTwoScales, placedOff += other.placedOff;
+    beyondStated += other.beyondStated, worstShare = std::max(worstShare, other.worstShare);
+  }
+  // Refused naming the slipped code, or placed within kMosaicReach of the width.
+  double RightShare() const { return double(refusedNamingIt + placed - placedOff) / trials; }
+};
+
+// One pair of the family: codes at both edges of the overlap in turn, from its top to its bottom, 2 %
+// of the width in; each clicked with the noise on either tile; the slipped one moved on one tile.
+TSlipCount PlaceOnePair(const TSlipFamily& family, std::mt19937& random) {
+  const TTruePair truth = RandomPair(random, family.width, family.overlap);
+  std::normal_distribution<double> click(0, family.noisePx);
+  std::uniform_real_distribution<double> unit(0, 1);
+  const double inset = 0.02 * family.width, left = truth.shiftX + inset, right = truth.width - inset;
+  const double top = 0.05 * truth.height, bottom = 0.95 * truth.height;
+  std::vector<TMosaicPoint> first, second;
+  for (int k = 0; k < family.codes; ++k) {
+    const T_POINT2D at{k % 2 == 0 ? left : right, top + (bottom - top) * k / (family.codes - 1)};
+    const T_POINT2D onSecond = truth.OnSecond(at);
+    const std::string code = "K" + std::to_string(k);
+    first.push_back({code, {at.x + click(random), at.y + click(random)}});
+    second.push_back({code, {onSecond.x + click(random), onSecond.y + click(random)}});
+  }
+  const size_t slipped = size_t(unit(random) * family.codes);
+  if (family.slipPx > 0) {
+    const double angle = 2 * std::numbers::pi * unit(random);
+    T_POINT2D& moved = (unit(random) < 0.5 ? first : second)[slipped].pixel;
+    moved.x += family.slipPx * std::cos(angle), moved.y += family.slipPx * std::sin(angle);
+  }
+  const TPhotoBox tile{{0, 0}, {truth.width, truth.height}};
+  TMosaicPlacement placed;
+  EXPECT_EQ(PlaceMosaicPair(MosaicSharedPairs(first, second), tile, tile, /*twoScales=*/true, placed), kOk);
+  TSlipCount count;
+  count.trials = 1;
+  if (placed.link == nullptr) {
+    const bool named = family.slipPx > 0 && !placed.verdict.residuals.empty() &&
+                       placed.verdict.residuals.front().name == first[slipped].code;
+    (named ? count.refusedNamingIt : count.refusedOtherwise) = 1;
+    return count;
+  }
+  const double missPx = FarCornersMissPx(*placed.link, truth);
+  count.placed = 1;
+  count.byTwoScales = placed.model == 0 ? 1 : 0;
+  count.placedOff = missPx > kMosaicReach * truth.width ? 1 : 0;
+  // The page states both: how far clicks may move the placement, and for one scale how far tiles whose
+  // scales are 2 % apart would lie off (these are up to 1 % apart).
+  const double statedPx = placed.verdict.reachPx + OneScaleMissPx(placed, MosaicSharedPairs(first, second), placed.region, 0.02);
+  count.beyondStated = missPx > statedPx ? 1 : 0;
+  count.worstShare = missPx / truth.width;
+  return count;
+}
+
+// Pairs of 600 and 3,000 px tiles overlapping by 10 to 25 %, 4 or 6 codes at both edges of the overlap
+// clicked with 0.5 or 1 px of noise on each tile (2 px counted), placed by the wizard's default (two
+// scales where the codes fix them), one code slipped by 20 or 30 px (scaled with the tile) on one tile:
+// each is refused naming the slipped code first or placed within a twentieth of the width at the far
+// corners, in at least 95 % of each size, count of codes and slip; without the slip, every pair is
+// placed; and a placement lies no further off than the page states in at least 98 % (how far clicks may
+// move it, and by one scale how far tiles whose scales are 2 % apart would lie off). The true placement
+// is the oracle. What used to go wrong: one code 20 px off among six on 600 px tiles overlapping by a
+// fifth was placed in 195 of 200 pairs, 120 of them with a far corner more than 5 % of the width off.
+TEST(TMosaicPairs, ASlippedCodeIsRefusedNamedOrThePairPlacedWithinATwentieth) {
+  std::mt19937 random(116);
+  constexpr int kTrials = 8;
+  std::map<std::string, TSlipCount> families, groups;
+  TSlipCount all, counted;
+  for (const double width : {600.0, 3000.0})
+    for (const int codes : {4, 6})
+      for (const double slip : {0.0, 20.0, 30.0})
+        for (const double noise : {0.5, 1.0, 2.0})
+          for (const double overlap : {0.10, 0.15, 0.20, 0.25}) {
+            const TSlipFamily family{width, overlap, codes, slip * width / 600, noise};
+            TSlipCount count;
+            for (int trial = 0; trial < kTrials; ++trial) count.Add(PlaceOnePair(family, random));
+            char name[96];
+            std::snprintf(name, sizeof name, "%4.0f px, %d codes, slip %2.0f, %.1f px, %2.0f %%", width, codes, slip, noise,
+                          overlap * 100);
+            families[name] = count;
+            // 2 px of clicking is counted, not held to the bars.
+            if (noise > 1.0) {
+              counted.Add(count);
+              continue;
+            }
+            std::snprintf(name, sizeof name, "%4.0f px, %d codes, slip %2.0f", width, codes, slip);
+            groups[name].Add(count);
+            all.Add(count);
+            if (slip == 0) {
+              EXPECT_EQ(count.placed, count.trials) << name << ", " << noise << " px, overlap " << overlap;
+            }
+          }
+  std::printf("%-38s %6s %7s %7s %7s %6s %6s %7s %6s\n", "family", "pairs", "named", "refused", "placed", "two", ">5%",
+              ">stated", "worst");
+  for (const auto* table : {&families, &groups})
+    for (const auto& [name, count] : *table)
+      std::printf("%-38s %6d %6.1f%% %6.1f%% %6.1f%% %5.1f%% %5.1f%% %6.1f%% %5.1f%%\n", name.c_str(), count.trials,
+                  100.0 * count.refusedNamingIt / count.trials, 100.0 * count.refusedOtherwise / count.trials,
+                  100.0 * count.placed / count.trials, 100.0 * count.byTwoScales / count.trials,
+                  100.0 * count.placedOff / count.trials, 100.0 * count.beyondStated / std::max(count.placed, 1),
+                  100.0 * count.worstShare);
+  for (const auto& [name, count] : groups) {
+    EXPECT_GE(count.RightShare(), 0.95) << name;
+    RecordProperty(name, testing::PrintToString(count.RightShare()));
+  }
+  EXPECT_LE(all.beyondStated, (1 - kReachLevel) * all.placed);
+  EXPECT_GT(all.placed, 0);
+  std::printf("2 px of clicking: %d pairs, %d placed, %d more than 5 %% off, %d beyond the page\n", counted.trials,
+              counted.placed, counted.placedOff, counted.beyondStated);
 }
 
 }  // namespace

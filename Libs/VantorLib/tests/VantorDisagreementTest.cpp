@@ -14,7 +14,11 @@
 
 #include <gtest/gtest.h>
 
+#include <Eigen/Dense>
+
 #include <cmath>
+#include <numbers>
+#include <random>
 #include <limits>
 #include <map>
 #include <string>
@@ -80,6 +84,41 @@ TEST(VantorDisagreementNoise, IsAClicksFloorOrAShareOfTheSpan) {
       {5000, 5000 * kSurveyShare},  {40000, 40000 * kSurveyShare},  {kInfinity, kClickNoisePx},
       {kNaN, kClickNoisePx}};
   for (const auto& [span, noise] : cases) EXPECT_DOUBLE_EQ(AgreedNoisePx(span), noise) << span;
+  // Codes clicked on two images carry no survey: the click's floor at every span.
+  for (const auto& [span, noise] : cases) EXPECT_DOUBLE_EQ(AgreedNoisePx(span, 0), kClickNoisePx) << span;
+}
+
+// How thin a band holds the points: two rows of windows a quarter of their length apart, the long edges
+// of a 20:1 strip, a triangle, a square, each turned by 0.3 rad and at survey offsets alike; points on
+// one line, fewer than three and none finite give 0, a NaN is left out.
+TEST(VantorDisagreementBand, IsTheNarrowestBandOverItsExtentAtEveryTurnAndOffset) {
+  struct TBandCase {
+    const char* name;
+    std::vector<T_POINT2D> points;
+    double share;
+  };
+  const TBandCase cases[] = {
+      {"two rows a quarter apart", {{0, 0}, {40, 0}, {100, 0}, {10, 25}, {60, 25}, {100, 25}}, 0.25},
+      {"edges of a 20:1 strip", {{0, 0}, {50, 5}, {100, 0}, {20, 5}, {100, 5}}, 0.05},
+      {"a right triangle", {{0, 0}, {4, 0}, {0, 3}}, 2.4 / 5},  // narrowest across its hypotenuse
+      {"a square and its centre", {{0, 0}, {2, 0}, {2, 2}, {0, 2}, {1, 1}}, 1},
+      {"on one line", {{0, 0}, {1, 1}, {5, 5}}, 0},
+      {"two points", {{0, 0}, {3, 7}}, 0},
+      {"a NaN left out", {{0, 0}, {kNaN, 3}, {4, 0}, {0, 3}}, 2.4 / 5},
+      {"none finite", {{kNaN, 0}, {kInfinity, 1}, {2, kNaN}}, 0},
+  };
+  for (const TBandCase& row : cases) {
+    for (const double turn : {0.0, 0.3})
+      for (const T_POINT2D offset : {T_POINT2D{0, 0}, T_POINT2D{5e5, 5e6}}) {
+        SCOPED_TRACE(std::string(row.name) + ", turned " + std::to_string(turn) + ", at " + std::to_string(offset.x));
+        std::vector<T_POINT2D> moved;
+        for (const T_POINT2D& p : row.points)
+          moved.push_back({offset.x + std::cos(turn) * p.x - std::sin(turn) * p.y,
+                           offset.y + std::sin(turn) * p.x + std::cos(turn) * p.y});
+        // Rounding the offset's coordinates: a few units of 5e6's last place over the figure's size.
+        EXPECT_NEAR(BandShareOf(moved), row.share, 1e-8);
+      }
+  }
 }
 
 // The test's bound is the chi-square quantile at 99.9 % (tables: 10.828 with one degree, 13.816 with two,
@@ -130,6 +169,74 @@ TEST(VantorDisagreementTest, WithoutFreedomNothingIsCheckedAndANumberThatIsNoneD
     EXPECT_EQ(agreement.disagree, row.disagree);
     EXPECT_EQ(agreement.noisePx, row.noisePx);
   }
+}
+
+// How far a fitted map may lie off, against fits of noisy points with the truth known: the share of
+// maps further off at a far point than the residuals' noise times TailFactor times the map's uncertainty
+// per click there is the tail's (2 %), with 2, 4 and 12 checks; for a noise known beforehand,
+// KnownNoiseTailFactor's. A similarity's error at a point is round (its rotation and scale one complex
+// number), so the bound is exact for it. Few checks leave the noise unknown: the factor at two checks is
+// 3.5 times the known noise's.
+TEST(VantorDisagreementTail, HoldsTheTailOfMapsFittedToNoisyPoints) {
+  std::mt19937 random(97);
+  std::normal_distribution<double> noise(0, 1);
+  constexpr int kFits = 20000;
+  const T_POINT2D far{900, -700};
+  for (const int points : {3, 4, 8}) {
+    // A similarity's design: x' = a x - b y + c, y' = b x + a y + d at points around a circle of 100.
+    Eigen::MatrixXd design(2 * points, 4);
+    for (int k = 0; k < points; ++k) {
+      const double angle = 2 * std::numbers::pi * k / points, x = 100 * std::cos(angle), y = 100 * std::sin(angle);
+      design.row(2 * k) << x, -y, 1, 0;
+      design.row(2 * k + 1) << y, x, 0, 1;
+    }
+    const Eigen::MatrixXd covariance = (design.transpose() * design).inverse();
+    Eigen::MatrixXd atFar(2, 4);
+    atFar << far.x, -far.y, 1, 0, far.y, far.x, 0, 1;
+    const double carry = std::sqrt((atFar * covariance * atFar.transpose()).eigenvalues().real().maxCoeff());
+    const int32_t freedom = 2 * points - 4;
+    int beyond = 0, beyondKnown = 0;
+    for (int fit = 0; fit < kFits; ++fit) {
+      Eigen::VectorXd observed(2 * points);
+      for (int k = 0; k < 2 * points; ++k) observed[k] = noise(random);  // the truth is 0
+      const Eigen::VectorXd unknowns = covariance * design.transpose() * observed;
+      const double squares = (observed - design * unknowns).squaredNorm();
+      TAgreement agreement;
+      agreement.freedom = freedom;
+      agreement.noisePx = std::sqrt(squares / freedom);
+      const double miss = (atFar * unknowns).norm();
+      beyond += miss > carry * agreement.noisePx * TailFactor(freedom) ? 1 : 0;
+      beyondKnown += miss > carry * KnownNoiseTailFactor() ? 1 : 0;
+    }
+    // Four standard errors of the tail's share among kFits.
+    const double band = 4 * std::sqrt((1 - kReachLevel) * kReachLevel / kFits);
+    EXPECT_NEAR(double(beyond) / kFits, 1 - kReachLevel, band) << freedom << " checks";
+    EXPECT_NEAR(double(beyondKnown) / kFits, 1 - kReachLevel, band) << freedom << " checks";
+  }
+  EXPECT_NEAR(TailFactor(2), std::sqrt(98.0), 1e-12);
+  EXPECT_NEAR(TailFactor(4), std::sqrt(4 * (std::sqrt(50.0) - 1)), 1e-12);
+  EXPECT_NEAR(KnownNoiseTailFactor(), std::sqrt(2 * std::log(50.0)), 1e-12);
+  EXPECT_NEAR(TailFactor(1000000), KnownNoiseTailFactor(), 1e-4);
+  EXPECT_EQ(TailFactor(0), kInfinity);
+}
+
+// The noise a reach is counted for: the residuals' own past their tail's factor, the floor's where
+// they show less; without checks or with a residual not finite, none can be counted for.
+TEST(VantorDisagreementTail, ReachNoiseIsTheResidualsOwnAtLeastTheFloors) {
+  TAgreement agreement;
+  agreement.freedom = 4;
+  agreement.noisePx = 2;
+  EXPECT_DOUBLE_EQ(ReachNoisePx(agreement, 1), 2 * TailFactor(4));
+  agreement.noisePx = 0.1;
+  EXPECT_DOUBLE_EQ(ReachNoisePx(agreement, 1), KnownNoiseTailFactor());
+  EXPECT_DOUBLE_EQ(ReachNoisePx(agreement, std::sqrt(2.0)), std::sqrt(2.0) * KnownNoiseTailFactor());
+  agreement.noisePx = kInfinity;
+  EXPECT_EQ(ReachNoisePx(agreement, 1), kInfinity);
+  agreement.noisePx = 0;
+  agreement.freedom = 0;
+  EXPECT_EQ(ReachNoisePx(agreement, 1), kInfinity);
+  // JudgeAgreement keeps the checks its noise is estimated with.
+  EXPECT_EQ(JudgeAgreement(std::vector<T_POINT2D>{{0, 0}, {10, 0}}, std::vector<double>{1, 1}, 3).freedom, 3);
 }
 
 // A seeded sample of the check program's table: one survey at 640, 6,000, 20,000 and 40,000 px, at the
