@@ -21,6 +21,7 @@
 
 #include "Fundal/ResultCodes.h"
 #include "Toolra/CheckedFormat.h"
+#include "ShellFixtures.h"
 #include "TMainFormFixtures.h"
 #include "TScriptedDialogService.h"
 #include "Vcl/tests/TempFolder.h"
@@ -34,6 +35,7 @@
 #include "shell/TCmdEditorFrameType.h"
 #include "dialogs/TProjectFormImp.h"
 #include "shell/TProjectForm.h"
+#include "shell/TQtDialogService.h"
 
 namespace Vantor {
 namespace {
@@ -512,6 +514,54 @@ TEST(TMainFormAppIdle, TheFirstIdleMomentWaitsForTheStartUpWindowAndOpensTheComm
   rig.Form().AppIdle(done);
   rig.Form().AppIdle(done);
   EXPECT_EQ(TFakeProject::made, 1);
+}
+
+// A project named on the command line whose opening shows a box while the start-up window is up (its
+// file written by an earlier or a later version; a file that cannot be read), with the program's own
+// boxes: the box stands in front of the start-up window, active; a click on the start-up window leaves
+// it, and so does Escape, which closes the start-up window; Escape again answers the box; the first
+// idle moment then ends with the main window enabled.
+TEST(TMainFormAppIdle, TheBoxOfTheCommandLineProjectIsInFrontOfTheStartupWindow) {
+  const struct Row {
+    const char* name;
+    bool loads;
+    uint32_t version;
+  } rows[] = {{"EarlierVersion", true, 0x20000}, {"LaterVersion", true, 0x40000}, {"Unreadable", false, 0x30000}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TCommandsRig rig;
+    TFakeProject::loads = row.loads;
+    TFakeProject::loadVersion = row.version;
+    rig.Form().show();
+    TQtDialogService boxes;
+    IDialogService* scripted = InstallDialogService(&boxes);
+    CommandLineProject = "/data/cl.vpj";
+    OpenStartupWindow();
+    VantorTesting::TBoxOverStartup seen;
+    bool acted = false;
+    VantorTesting::ActOnNextBoxOverStartupWindow(seen, acted);
+    // Should the start-up window outlive the box (a fault), the first idle moment would wait for it.
+    QTimer fault;
+    fault.setSingleShot(true);
+    QObject::connect(&fault, &QTimer::timeout, [] { delete StartupWindow; });
+    fault.start(10000);
+    bool done = true;
+    rig.Form().AppIdle(done);
+    CommandLineProject.clear();
+    InstallDialogService(scripted);
+    ASSERT_TRUE(acted);
+    EXPECT_TRUE(seen.boxOnTop);
+    EXPECT_TRUE(seen.startupGaveWay);
+    EXPECT_TRUE(seen.boxActive);
+    EXPECT_TRUE(seen.boxModal);
+    EXPECT_FALSE(seen.ownedByStartup);
+    EXPECT_TRUE(seen.boxLeftByClick);
+    EXPECT_TRUE(seen.boxLeftByKey);
+    EXPECT_TRUE(seen.startupClosedByKey);
+    EXPECT_EQ(StartupWindow, nullptr);
+    EXPECT_TRUE(rig.Form().isEnabled());
+    EXPECT_EQ(rig.OpenName(), row.loads ? "/data/cl.vpj" : "<none>");
+  }
 }
 
 // A main window that counts how deep its idle handling is nested.
