@@ -29,6 +29,7 @@
 #include "Planora/ICADEntityPolylineImp.h"
 #include "Planora/ICADEntitySplineImp.h"
 #include "Planora/ICADEntityTextImp.h"
+#include "Toolra/CheckedFormat.h"
 #include "VantorLib/IVantorLayers.h"
 #include "VantorLib/IVantorRectifiedImage.h"
 #include "VantorLib/IVantorSrcImage.h"
@@ -42,6 +43,7 @@
 #include "dialogs/TProjectFormImp.h"
 #include "dialogs/TZEPNDialog.h"
 #include "imagewindows/IRctfdImgCmdCtx.h"
+#include "imagewindows/ISrcImgCmdCtx.h"
 #include "imagewindows/SelectionEdits.h"
 #include "imagewindows/SelectionZCallbacks.h"
 #include "imagewindows/TImageMagnifier.h"
@@ -448,6 +450,14 @@ std::string TRectifiedImageForm::ActiveToolName() {
 }
 
 bool TRectifiedImageForm::CmdNeedsSelection(uint16_t cmdId) const { return RctfdCmdNeedsSelection(cmdId); }
+
+std::string TRectifiedImageForm::CmdRefusal(uint16_t cmdId, const std::string& name) const {
+  // "It does not offer it" said nothing of where the command is: the photograph's window.
+  constexpr uint32_t kMsgCmdOnPhotos = 22802; // "%s": the command's name and this window's title
+  if (!OffersMenuCmd(RctfdImgCmdTable(), cmdId) && OffersMenuCmd(SrcImgCmdTable(), cmdId))
+    return Toolra::FormatChecked(GetAppMessage(kMsgCmdOnPhotos), {name, windowTitle().toStdString()});
+  return TBaseImageForm::CmdRefusal(cmdId, name);
+}
 
 void TRectifiedImageForm::UpdateSets(TDKGUICmdSet& enabled, TDKGUICmdSet& checked) {
   if (tearingDown_ || Destroying()) return;

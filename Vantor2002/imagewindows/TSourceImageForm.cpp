@@ -44,6 +44,8 @@
 #include "dialogs/TCadenteEditDlg.h"
 #include "dialogs/TGCPointEditDlg.h"
 #include "dialogs/TProjectFormImp.h"
+#include "imagewindows/IRctfdImgCmdCtx.h"
+#include "imagewindows/ISrcImgCmdCtx.h"
 #include "imagewindows/ISrcImgDrawTargetImp.h"
 #include "imagewindows/ImageCmdCtx.h"
 #include "imagewindows/ImageWindowSeams.h"
@@ -88,6 +90,8 @@ constexpr uint16_t kCmdKnownMeasure = 506;
 // What the window offers only with a selection: delete, unselect all, invert, copy, move, properties.
 constexpr uint16_t kSelectionCmds[] = {206, 209, 210, 652, 656, 701};
 constexpr uint32_t kMsgKnownMeasureOnPhoto = 6236;
+// "%s": a command only a rectified image's window offers, by its name, and this window's title.
+constexpr uint32_t kMsgCmdOnRectifiedImages = 22801;
 constexpr std::pair<const char*, uint32_t> kPopupTexts[] = {
     {"GoBackToToolCmd", 6103}, {"PanCmd", 6105},    {"SelectCmd", 6106},  {"PropertiesCmd", 6107},
     {"Zoom1_1Cmd", 6108},      {"ZoomInCmd", 6109}, {"ZoomOutCmd", 6110}, {"ZoomWindowCmd", 6111}};
@@ -369,8 +373,12 @@ uint32_t CountOr(Object* object, Getter getter, uint32_t limit) {
 } // namespace
 
 std::string TSourceImageForm::CmdRefusal(uint16_t cmdId, const std::string& name) const {
-  if (cmdId != kCmdKnownMeasure) return TBaseImageForm::CmdRefusal(cmdId, name);
-  return Toolra::FormatChecked(GetAppMessage(kMsgKnownMeasureOnPhoto), {name}) + "\n" + RealLengthHowText();
+  if (cmdId == kCmdKnownMeasure)
+    return Toolra::FormatChecked(GetAppMessage(kMsgKnownMeasureOnPhoto), {name}) + "\n" + RealLengthHowText();
+  // "It does not offer it" said nothing of where the command is: a rectified image's window.
+  if (!OffersMenuCmd(SrcImgCmdTable(), cmdId) && OffersMenuCmd(RctfdImgCmdTable(), cmdId))
+    return Toolra::FormatChecked(GetAppMessage(kMsgCmdOnRectifiedImages), {name, windowTitle().toStdString()});
+  return TBaseImageForm::CmdRefusal(cmdId, name);
 }
 
 bool TSourceImageForm::CmdNeedsSelection(uint16_t cmdId) const {
@@ -702,7 +710,7 @@ void TSourceImageForm::RebuildDisplayList(int32_t mode) {
     LoadDrawingEntities();
   }
   RecordOpticalAxis();
-  drawing_->DisplayTo(drawTarget_);
+  DisplayDrawing();
 }
 
 // -- Overrides -------------------------------------------------------------------------------------------

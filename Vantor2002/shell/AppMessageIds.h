@@ -165,6 +165,10 @@ inline constexpr TAppMessageUse kAppMessageUses[] = {
     {22626, "ss"}, {22627, "s"},
     // A project file to open that is not there: its whole path.
     {22628, "s"},
+    // The question before a language switch closes the image windows: the language's name, the windows open.
+    {22800, "sd"},
+    // A typed command that only the other kind of image window offers: its name, the active window's title.
+    {22801, "ss"}, {22802, "ss"},
     // Why the command line refused a typed number (the number), or a line too long (its length, the most).
     {4517, "s"}, {4518, "s"}, {4519, "s"}, {4520, "dd"},
     // The EXIF tree of the image information dialog.

@@ -452,8 +452,20 @@ TEST(UserSessionWindows, ANewRectifiedWindowActsAndARefusedCommandSaysWhy) {
   const std::string name = EnglishCommandName(board.session.Installation().File("Support/Cmds/CMDTABLES.ENG"), 5406);
   const std::vector<std::string> history = board.session.HistoryLines();
   ASSERT_FALSE(history.empty());
-  // Named as the user knows it, not by its "_" name.
-  EXPECT_EQ(history.back(), Fill(Fill(MessageOfFile(messages, 7042), name), board.SourceWindow()->windowTitle().toStdString()));
+  // Named as the user knows it, not by its "_" name, with where it works ("does not offer it" read as
+  // if the command line itself had failed for the command "line").
+  EXPECT_EQ(history.back(), Fill(Fill(MessageOfFile(messages, 22801), name), board.SourceWindow()->windowTitle().toStdString()));
+  // The other way round: a vanishing line is the photograph's.
+  auto* rectifiedFrame = qobject_cast<QMdiSubWindow*>(board.RectifiedWindow()->parentWidget());
+  ASSERT_NE(rectifiedFrame, nullptr);
+  rectifiedFrame->mdiArea()->setActiveSubWindow(rectifiedFrame);
+  board.session.Settle();
+  ASSERT_EQ(Vantor::MainForm->ActiveMDIChild(), board.RectifiedWindow());
+  constexpr uint16_t kHorizontalVanishingLine = 503;
+  board.session.Command(kHorizontalVanishingLine);
+  const std::string line = EnglishCommandName(board.session.Installation().File("Support/Cmds/CMDTABLES.ENG"), 5402);
+  EXPECT_EQ(board.session.HistoryLines().back(),
+            Fill(Fill(MessageOfFile(messages, 22802), line), board.RectifiedWindow()->windowTitle().toStdString()));
 }
 
 // A click in the command line's history pane (to read or copy a line) and then typing: every letter
