@@ -210,6 +210,12 @@ public:
   // Takes over the caller's reference to `raster` as the window's raster; the old one is released.
   virtual void ReplaceRaster(Pixora::IRasterImage* raster);
 
+  // The drawing into the display list through the draw target, for RebuildDisplayList. While an opening
+  // shows this window, figure by figure with the share displayed reported (so that the progress window
+  // paints and its cancel is heard), the rest passed over once the opening is cancelled. A zoom change
+  // meanwhile (the events the report lets run) rebuilds the list again after.
+  void DisplayDrawing();
+
   // -- What the derived windows set --
   void SetDisplayList(IVantorDisplayList* list) { displayList_ = list; }
   void SetDrawing(Planora::ICADDrawing* drawing, Planora::ICADDrawTarget* target) {
@@ -324,6 +330,8 @@ private:
   int32_t rangeH_ = 0;
   int32_t rangeV_ = 0;
   bool shown_ = false;
+  bool displaying_ = false;      // in DisplayDrawing
+  bool zoomedMeanwhile_ = false; // a zoom change came while displaying
   IClock* clock_;
   uint32_t longPressTimer_ = 0;
   std::function<void()> onLongPress_;
