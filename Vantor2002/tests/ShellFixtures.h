@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include <Qt>
+#include <qnamespace.h>
 
 #include "shell/VantorGlobals.h"
 
