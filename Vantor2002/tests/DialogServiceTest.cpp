@@ -186,14 +186,7 @@ TEST(TQtDialogServiceBoxes, EachShowsInFrontOfTheStartupWindowAndOnlyAKeySeenAns
     VantorTesting::ActOnNextBoxOverStartupWindow(seen, acted, row.key);
     EXPECT_EQ(row.show(), row.answer);
     ASSERT_TRUE(acted);
-    EXPECT_TRUE(seen.boxOnTop);
-    EXPECT_TRUE(seen.startupGaveWay);
-    EXPECT_TRUE(seen.boxActive);
-    EXPECT_TRUE(seen.boxModal);
-    EXPECT_FALSE(seen.ownedByStartup);
-    EXPECT_TRUE(seen.boxLeftByClick);
-    EXPECT_TRUE(seen.boxLeftByKey);
-    EXPECT_TRUE(seen.startupClosedByKey);
+    VantorTesting::ExpectInFrontAndAnsweredOnlyWhenSeen(seen);
     VantorTesting::ProcessDeferredDeletes();
     EXPECT_EQ(StartupWindow, nullptr);
   }

@@ -82,6 +82,17 @@ void ActOnNextBoxOverStartupWindow(TBoxOverStartup& seen, bool& acted, Qt::Key k
   poll->start(0);
 }
 
+void ExpectInFrontAndAnsweredOnlyWhenSeen(const TBoxOverStartup& seen) {
+  EXPECT_TRUE(seen.boxOnTop);
+  EXPECT_TRUE(seen.startupGaveWay);
+  EXPECT_TRUE(seen.boxActive);
+  EXPECT_TRUE(seen.boxModal);
+  EXPECT_FALSE(seen.ownedByStartup);
+  EXPECT_TRUE(seen.boxLeftByClick);
+  EXPECT_TRUE(seen.boxLeftByKey);
+  EXPECT_TRUE(seen.startupClosedByKey);
+}
+
 void ProcessDeferredDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
 void ExpectShellShutDown() {

@@ -73,6 +73,10 @@ TBoxOverStartup ActOnBoxOverStartupWindow(QWidget& box, Qt::Key key = Qt::Key_Es
 // The box the program shows next, acted on by ActOnBoxOverStartupWindow (with `key`) into `seen` as soon
 // as it is the modal window; `acted` is set then.
 void ActOnNextBoxOverStartupWindow(TBoxOverStartup& seen, bool& acted, Qt::Key key = Qt::Key_Escape);
+// What `seen` must show: the box on top of every window, the start-up window given way, the box active,
+// modal to the whole program and no child of the start-up window; left by the click and by the key,
+// which closed the start-up window.
+void ExpectInFrontAndAnsweredOnlyWhenSeen(const TBoxOverStartup& seen);
 // Deletes the widgets whose deletion is pending (a closed window that deletes itself).
 void ProcessDeferredDeletes();
 // After a test: nothing of the shell is left (settings record, loaders, registry, windows).

@@ -550,14 +550,7 @@ TEST(TMainFormAppIdle, TheBoxOfTheCommandLineProjectIsInFrontOfTheStartupWindow)
     CommandLineProject.clear();
     InstallDialogService(scripted);
     ASSERT_TRUE(acted);
-    EXPECT_TRUE(seen.boxOnTop);
-    EXPECT_TRUE(seen.startupGaveWay);
-    EXPECT_TRUE(seen.boxActive);
-    EXPECT_TRUE(seen.boxModal);
-    EXPECT_FALSE(seen.ownedByStartup);
-    EXPECT_TRUE(seen.boxLeftByClick);
-    EXPECT_TRUE(seen.boxLeftByKey);
-    EXPECT_TRUE(seen.startupClosedByKey);
+    VantorTesting::ExpectInFrontAndAnsweredOnlyWhenSeen(seen);
     EXPECT_EQ(StartupWindow, nullptr);
     EXPECT_TRUE(rig.Form().isEnabled());
     EXPECT_EQ(rig.OpenName(), row.loads ? "/data/cl.vpj" : "<none>");

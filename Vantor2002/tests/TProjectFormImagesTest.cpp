@@ -230,26 +230,14 @@ TEST(TProjectFormOpenSrcImageForm, ADrawingLongToLoadShowsItsProgressWhoseCancel
     EXPECT_TRUE(MainForm->isEnabled());
     rig.Window().CloseThisForm(window);
   }
-  {
-    TOpeningClock cancelling(300, loading, 3);
+  // Cancel while the drawing loads (the loading stops at its next report), or while the window shows it
+  // (the window made is thrown away): none left.
+  for (const std::string& phase : {loading, std::string("#4527 facade.jpg")}) {
+    SCOPED_TRACE(phase);
+    TOpeningClock cancelling(300, phase, 3);
     const TProgressClockScope clock(cancelling);
     EXPECT_EQ(rig.Window().OpenSrcImageForm(1), nullptr);
-    EXPECT_EQ(cancelling.seen.back().phase, loading); // the loading stops at its next report
-    EXPECT_EQ(rig.Window().ImgFormCount(), 0u);
-    const QWidgetList widgets = QApplication::allWidgets();
-    EXPECT_EQ(std::count_if(widgets.begin(), widgets.end(), [](QWidget* w) { return dynamic_cast<TSourceImageForm*>(w) != nullptr; }),
-              0);
-    EXPECT_EQ(OpenImageWaitDialog.data(), nullptr);
-    EXPECT_TRUE(MainForm->isEnabled());
-    EXPECT_TRUE(rig.BoxTexts().empty());
-  }
-  {
-    // Cancel while the window shows its drawing: the window made is thrown away, none left.
-    const std::string showing = "#4527 facade.jpg";
-    TOpeningClock cancelling(300, showing, 3);
-    const TProgressClockScope clock(cancelling);
-    EXPECT_EQ(rig.Window().OpenSrcImageForm(1), nullptr);
-    EXPECT_EQ(cancelling.seen.back().phase, showing);
+    EXPECT_EQ(cancelling.seen.back().phase, phase);
     EXPECT_EQ(rig.Window().ImgFormCount(), 0u);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     const QWidgetList widgets = QApplication::allWidgets();
