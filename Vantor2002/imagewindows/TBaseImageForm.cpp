@@ -30,6 +30,8 @@
 #include "Planora/ICADDrawing.h"
 #include "Planora/ICADEntity.h"
 #include "dialogs/OpenImageProgress.h"
+#include "Toolra/CheckedFormat.h"
+#include "imagewindows/ImageCmdCtx.h"
 #include "imagewindows/ImageWindowSeams.h"
 #include "imagewindows/TImageMagnifier.h"
 #include "shell/AppMessageIds.h"
@@ -144,6 +146,13 @@ std::string TBaseImageForm::CmdRefusal(uint16_t cmdId, const std::string& /*name
   const bool someSelected = drawing_ != nullptr && drawing_->GetSelectedCount(&selected) == kOk && selected != 0;
   if (!CmdNeedsSelection(cmdId) || someSelected) return {};
   return GetAppMessage(kMsgSelectObjectsFirst);
+}
+
+std::string TBaseImageForm::OfferedElsewhereRefusal(uint16_t cmdId, const std::string& name,
+                                                    std::span<const TWindowCmdRow> offered,
+                                                    std::span<const TWindowCmdRow> elsewhere, uint32_t messageId) const {
+  if (OffersMenuCmd(offered, cmdId) || !OffersMenuCmd(elsewhere, cmdId)) return {};
+  return Toolra::FormatChecked(GetAppMessage(messageId), {name, windowTitle().toStdString()});
 }
 
 bool TBaseImageForm::CmdNeedsSelection(uint16_t cmdId) const {

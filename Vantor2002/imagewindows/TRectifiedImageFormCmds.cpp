@@ -29,7 +29,6 @@
 #include "Planora/ICADEntityPolylineImp.h"
 #include "Planora/ICADEntitySplineImp.h"
 #include "Planora/ICADEntityTextImp.h"
-#include "Toolra/CheckedFormat.h"
 #include "VantorLib/IVantorLayers.h"
 #include "VantorLib/IVantorRectifiedImage.h"
 #include "VantorLib/IVantorSrcImage.h"
@@ -49,6 +48,7 @@
 #include "imagewindows/TImageMagnifier.h"
 #include "imagewindows/TRectifiedImageForm.h"
 #include "imagewindows/VectorEntities.h"
+#include "shell/AppMessageIds.h"
 #include "shell/AppMessages.h"
 #include "shell/DialogService.h"
 #include "shell/ExceptionBox.h"
@@ -452,11 +452,8 @@ std::string TRectifiedImageForm::ActiveToolName() {
 bool TRectifiedImageForm::CmdNeedsSelection(uint16_t cmdId) const { return RctfdCmdNeedsSelection(cmdId); }
 
 std::string TRectifiedImageForm::CmdRefusal(uint16_t cmdId, const std::string& name) const {
-  // "It does not offer it" said nothing of where the command is: the photograph's window.
-  constexpr uint32_t kMsgCmdOnPhotos = 22802; // "%s": the command's name and this window's title
-  if (!OffersMenuCmd(RctfdImgCmdTable(), cmdId) && OffersMenuCmd(SrcImgCmdTable(), cmdId))
-    return Toolra::FormatChecked(GetAppMessage(kMsgCmdOnPhotos), {name, windowTitle().toStdString()});
-  return TBaseImageForm::CmdRefusal(cmdId, name);
+  std::string refusal = OfferedElsewhereRefusal(cmdId, name, RctfdImgCmdTable(), SrcImgCmdTable(), kMsgCmdOnPhotos);
+  return refusal.empty() ? TBaseImageForm::CmdRefusal(cmdId, name) : refusal;
 }
 
 void TRectifiedImageForm::UpdateSets(TDKGUICmdSet& enabled, TDKGUICmdSet& checked) {

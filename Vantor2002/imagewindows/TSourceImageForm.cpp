@@ -56,6 +56,7 @@
 #include "imagewindows/VectorEntities.h"
 #include "imagewindows/WindowCADStrategies.h"
 #include "shell/AppHatchRegistry.h"
+#include "shell/AppMessageIds.h"
 #include "shell/AppMessages.h"
 #include "shell/DialogService.h"
 #include "shell/ExceptionBox.h"
@@ -90,8 +91,6 @@ constexpr uint16_t kCmdKnownMeasure = 506;
 // What the window offers only with a selection: delete, unselect all, invert, copy, move, properties.
 constexpr uint16_t kSelectionCmds[] = {206, 209, 210, 652, 656, 701};
 constexpr uint32_t kMsgKnownMeasureOnPhoto = 6236;
-// "%s": a command only a rectified image's window offers, by its name, and this window's title.
-constexpr uint32_t kMsgCmdOnRectifiedImages = 22801;
 constexpr std::pair<const char*, uint32_t> kPopupTexts[] = {
     {"GoBackToToolCmd", 6103}, {"PanCmd", 6105},    {"SelectCmd", 6106},  {"PropertiesCmd", 6107},
     {"Zoom1_1Cmd", 6108},      {"ZoomInCmd", 6109}, {"ZoomOutCmd", 6110}, {"ZoomWindowCmd", 6111}};
@@ -375,10 +374,9 @@ uint32_t CountOr(Object* object, Getter getter, uint32_t limit) {
 std::string TSourceImageForm::CmdRefusal(uint16_t cmdId, const std::string& name) const {
   if (cmdId == kCmdKnownMeasure)
     return Toolra::FormatChecked(GetAppMessage(kMsgKnownMeasureOnPhoto), {name}) + "\n" + RealLengthHowText();
-  // "It does not offer it" said nothing of where the command is: a rectified image's window.
-  if (!OffersMenuCmd(SrcImgCmdTable(), cmdId) && OffersMenuCmd(RctfdImgCmdTable(), cmdId))
-    return Toolra::FormatChecked(GetAppMessage(kMsgCmdOnRectifiedImages), {name, windowTitle().toStdString()});
-  return TBaseImageForm::CmdRefusal(cmdId, name);
+  std::string refusal =
+      OfferedElsewhereRefusal(cmdId, name, SrcImgCmdTable(), RctfdImgCmdTable(), kMsgCmdOnRectifiedImages);
+  return refusal.empty() ? TBaseImageForm::CmdRefusal(cmdId, name) : refusal;
 }
 
 bool TSourceImageForm::CmdNeedsSelection(uint16_t cmdId) const {

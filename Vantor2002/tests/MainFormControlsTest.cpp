@@ -194,7 +194,8 @@ std::vector<std::pair<QAction*, std::string>> MenuBarCaptions(QMainWindow& windo
 }
 
 // The Italian menu bar put "Modifica" (Edit) beside "Edita" (Modify), the Image menu's "Modifica" beside
-// the Edit menu, and "Taglia" for both Cut and Trim. In each language every menu is named apart from
+// the Edit menu, and "Taglia" for both Cut and Trim; the English one named the Image menu's rotations and
+// crop "Modify" as the Modify menu. In each language every menu is named apart from
 // the others, and two items share a caption only where their English captions are the same too (Copy
 // in the Edit menu and in the Modify menu).
 TEST(MainFormMenus, EachLanguageNamesEveryMenuApartAndNoTwoItemsAlikeThatEnglishTellsApart) {

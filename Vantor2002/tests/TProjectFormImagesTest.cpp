@@ -205,6 +205,7 @@ protected:
 // all (none made and left, no box) and the next opening works with the whole drawing.
 TEST(TProjectFormOpenSrcImageForm, ADrawingLongToLoadShowsItsProgressWhoseCancelOpensNoWindow) {
   TProjectWindowRig rig;
+  rig.Main().show(); // as in the program: the window made shows, and displays its drawing, within the opening
   const std::string photo = TProjectWindowRig::MakeImage(rig.PrjFolder() + "facade.jpg", 16, 16);
   rig.Window().DoCmd_AddSrcImage(photo);
   constexpr uint32_t kFigures = 300;
@@ -264,6 +265,7 @@ TEST(TProjectFormOpenSrcImageForm, ADrawingLongToLoadShowsItsProgressWhoseCancel
 // and a disabled Cancel for seconds), and goes with it.
 TEST(TProjectFormOpenSrcImageForm, ADrawingLongToDisplayShowsItsShareAtOnce) {
   TProjectWindowRig rig;
+  rig.Main().show(); // as in the program: the window made shows, and displays its drawing, within the opening
   const std::string photo = TProjectWindowRig::MakeImage(rig.PrjFolder() + "facade.jpg", 16, 16);
   rig.Window().DoCmd_AddSrcImage(photo);
   AddPoints(rig, 1, kFiguresDisplayedSlowly);
@@ -304,7 +306,9 @@ TEST(TMainFormDoCmdSwitchLanguage, AsksBeforeClosingTheImageWindowsAndCancelKeep
   rig.dialogs.ExpectMessageBox(Win32::IDCANCEL);
   rig.Main().DoCmd_SwitchLanguage(1422);
   ASSERT_EQ(rig.dialogs.Calls().size(), before + 1);
-  EXPECT_EQ(rig.dialogs.Calls().back().text, "#22800 Italiano 1");
+  EXPECT_EQ(rig.dialogs.Calls().back().text,
+            "Switching the language to Italiano closes the image windows (1 open): the project and their drawings "
+            "stay as they are, a figure being drawn is dropped. Switch the language now?");
   EXPECT_EQ(rig.dialogs.Calls().back().type, Win32::MB_OKCANCEL | Win32::MB_ICONQUESTION);
   EXPECT_EQ(AppGlobals->Language, 1);
   EXPECT_EQ(rig.Window().ImgFormCount(), 1u);

@@ -37,6 +37,7 @@
 #include "Pictal/IGfxRotoTrans.h"
 #include "Planora/ICADDrawing.h"
 #include "Planora/ICADEntity.h"
+#include "Toolra/CheckedFormat.h"
 #include "VantorLib/IVantorCmpImage.h"
 #include "VantorLib/IVantorProject.h"
 #include "VantorLib/IVantorRectifiedImage.h"
@@ -221,17 +222,22 @@ std::string Expand(std::string text) {
   return text;
 }
 
-// Switching the language from the Help menu while an image window is open: the window closes, the
-// program lives on, every caption and the command line's greeting come in the new language, and the
-// menu marks that language. It used to abort on a frame the closed window left behind.
+// Switching the language from the Help menu while an image window is open: asked first (the window
+// goes with the old language), the user goes on and the window closes, the program lives on, every
+// caption and the command line's greeting come in the new language, and the menu marks that language.
+// It used to abort on a frame the closed window left behind. Back to English, no window is open: nothing
+// to ask.
 TEST(UserSessionLanguage, ASwitchWithAnImageWindowOpenTakesEveryTextAndMarksTheLanguage) {
   TBoardSession board;
   ASSERT_NE(board.SourceWindow(), nullptr);
   const TInstallTree& install = board.session.Installation();
+  const std::string question = Toolra::FormatChecked(
+      MessageOfFile(install.File("Vantor2002.ENG"), 22800), {"Italiano", 1});
   for (const TLanguage language : {TLanguage{"ITA", 1}, TLanguage{"ENG", 0}}) {
     SCOPED_TRACE(language.code);
     const std::vector<QAction*> items = LanguageItems();
     ASSERT_EQ(items.size(), 2u);
+    if (board.SourceWindow() != nullptr) board.session.dialogs.ExpectMessageBox(Win32::IDOK);
     items[static_cast<std::size_t>(language.itemIndex)]->trigger();
     board.session.Settle();
     ASSERT_NE(Vantor::MainForm, nullptr);
@@ -252,7 +258,7 @@ TEST(UserSessionLanguage, ASwitchWithAnImageWindowOpenTakesEveryTextAndMarksTheL
     for (std::size_t k = 0; k < items.size(); ++k)
       EXPECT_EQ(items[k]->isChecked(), static_cast<int>(k) == language.itemIndex) << k;
   }
-  EXPECT_TRUE(board.session.BoxTexts().empty());
+  EXPECT_EQ(board.session.BoxTexts(), std::vector<std::string>{question});
 }
 
 // A camera's photo of the chessboard, its four corners given as control points: the run finds the
