@@ -307,8 +307,8 @@ TEST(TMainFormDoCmdSwitchLanguage, AsksBeforeClosingTheImageWindowsAndCancelKeep
   rig.Main().DoCmd_SwitchLanguage(1422);
   ASSERT_EQ(rig.dialogs.Calls().size(), before + 1);
   EXPECT_EQ(rig.dialogs.Calls().back().text,
-            "Switching the language to Italiano closes the image windows (1 open): the project and their drawings "
-            "stay as they are, a figure being drawn is dropped. Switch the language now?");
+            "Switching the language to Italiano closes the image windows (1 open). The project and the images' "
+            "drawings stay as they are; a figure still being drawn is dropped. Switch the language now?");
   EXPECT_EQ(rig.dialogs.Calls().back().type, Win32::MB_OKCANCEL | Win32::MB_ICONQUESTION);
   EXPECT_EQ(AppGlobals->Language, 1);
   EXPECT_EQ(rig.Window().ImgFormCount(), 1u);
