@@ -50,7 +50,9 @@ TBoxOverStartup ActOnBoxOverStartupWindow(QWidget& box, Qt::Key key) {
   for (int i = 0; i < 100 && QApplication::activeWindow() != &box; ++i) QCoreApplication::processEvents();
   const Vantor::TAboutBoxForm_Aurevia* startup = Vantor::StartupWindow;
   if (startup == nullptr || !startup->isVisible()) {
-    ADD_FAILURE() << "no start-up window under the box";
+    ADD_FAILURE() << "no start-up window under the box" << (startup == nullptr ? " (gone)" : " (hidden)");
+    // Answered, so that the opening waiting for it goes on and the test ends.
+    QTest::keyClick(box.windowHandle(), Qt::Key_Escape);
     return seen;
   }
   seen.boxOnTop = box.windowFlags().testFlag(Qt::WindowStaysOnTopHint);

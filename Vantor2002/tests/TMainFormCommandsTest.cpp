@@ -545,8 +545,17 @@ TEST(TMainFormAppIdle, TheBoxOfTheCommandLineProjectIsInFrontOfTheStartupWindow)
     fault.setSingleShot(true);
     QObject::connect(&fault, &QTimer::timeout, [] { delete StartupWindow; });
     fault.start(10000);
-    bool done = true;
-    rig.Form().AppIdle(done);
+    // The program's loop runs the first idle moment, as at a start: it is never entered again from
+    // inside the box's loop nor from the start-up window's wait.
+    QEventLoop program;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      if (acted && StartupWindow == nullptr && QApplication::activeModalWidget() == nullptr && rig.Form().isEnabled())
+        program.quit();
+    });
+    poll.start(20);
+    QTimer::singleShot(20000, &program, &QEventLoop::quit);
+    program.exec();
     CommandLineProject.clear();
     InstallDialogService(scripted);
     ASSERT_TRUE(acted);
