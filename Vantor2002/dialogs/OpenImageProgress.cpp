@@ -91,26 +91,34 @@ bool TOpenImageProgress::GoOn(uint32_t phaseId, uint64_t done, uint64_t total) {
 
 bool OpeningGoesOn(uint64_t done, uint64_t total) {
   TOpenImageProgress* opening = currentOpening;
-  // Once the window shows, nothing is cancelled any more: a drawing reloaded meanwhile (another window's)
-  // must load whole.
-  if (opening == nullptr || opening->showing_) return true;
+  // Once the window shows, its loading is over: a drawing reloaded meanwhile (another window's) must load
+  // whole.
+  if (opening == nullptr || opening->shown_ != nullptr) return true;
   opening->figures_ = std::max(opening->figures_, total);
   return opening->GoOn(kMsgLoadingDrawing, std::min(done, total), std::max<uint64_t>(total, 1));
 }
 
 bool OpeningCancelled() { return currentOpening != nullptr && currentOpening->Cancelled(); }
 
-bool OpeningStepWithoutShare() {
+bool OpeningShows(const QWidget& window) {
   TOpenImageProgress* opening = currentOpening;
   if (opening == nullptr || opening->Cancelled()) return false;
-  opening->showing_ = true;
-  const auto phase = [opening] { return opening->Phase(kMsgDisplayingDrawing); };
-  const bool slowly = opening->figures_ >= kFiguresDisplayedSlowly;
-  if (!(slowly ? opening->steps_.ShowNow(kMsgDisplayingDrawing, phase, /*busy=*/true)
-               : opening->steps_.Show(kMsgDisplayingDrawing, phase, /*busy=*/true)))
-    return false;
-  QCoreApplication::processEvents();
-  return true;
+  opening->shown_ = &window;
+  if (opening->figures_ >= kFiguresDisplayedSlowly)
+    opening->steps_.ShowNow(kMsgDisplayingDrawing, [opening] { return opening->Phase(kMsgDisplayingDrawing); },
+                            /*busy=*/false);
+  // The share from 0, the cancel answered: the window paints before the display begins.
+  return opening->GoOn(kMsgDisplayingDrawing, 0, 1) && opening->steps_.Showing();
+}
+
+bool OpeningDisplays(const QWidget& window) {
+  const TOpenImageProgress* opening = currentOpening;
+  return opening != nullptr && opening->shown_ == &window;
+}
+
+bool OpeningDisplayGoesOn(const QWidget& window, uint64_t done, uint64_t total) {
+  if (!OpeningDisplays(window)) return true;
+  return currentOpening->GoOn(kMsgDisplayingDrawing, std::min(done, total), std::max<uint64_t>(total, 1));
 }
 
 TAddImagesProgress::TAddImagesProgress(QWidget* mainWindow, std::size_t files)

@@ -60,15 +60,17 @@ public:
 
 private:
   friend bool OpeningGoesOn(uint64_t done, uint64_t total);
-  friend bool OpeningStepWithoutShare();
+  friend bool OpeningShows(const QWidget& window);
+  friend bool OpeningDisplays(const QWidget& window);
+  friend bool OpeningDisplayGoesOn(const QWidget& window, uint64_t done, uint64_t total);
   friend bool OpeningCancelled();
 
   bool GoOn(uint32_t phaseId, uint64_t done, uint64_t total);
   QString Phase(uint32_t phaseId) const;
 
   std::string fileName_;
-  uint64_t figures_ = 0;  // of the drawing loaded
-  bool showing_ = false; // the step without share has begun
+  uint64_t figures_ = 0;             // of the drawing loaded
+  const QWidget* shown_ = nullptr;   // the window made, once its showing has begun
   TOpenImageProgress* outer_;
   TQuietSteps<TOpenImageWaitDialog> steps_;
   Imaging::TDecodeProgress observer_; // last: reports only reach a whole object
@@ -82,13 +84,19 @@ bool OpeningGoesOn(uint64_t done, uint64_t total);
 // asks before it shows the window it made.
 bool OpeningCancelled();
 
-// Before a step of the opening that reports no share (showing the window: the drawing's display list,
-// the first paint of a large image): the progress window, when it is up or the quiet second is over,
-// says what is being done, with a busy bar and no cancel, which the step could not heed; over a drawing
-// of kFiguresDisplayedSlowly figures or more it shows at once, since the display of such a drawing
-// alone takes seconds however soon it loaded. True when the progress window is up (the main window
-// disabled), so that the step may paint at once.
-bool OpeningStepWithoutShare();
+// Before `window`, made by the opening, is shown: from here its drawing's display reports its share
+// (OpeningDisplayGoesOn), and the progress window, when it is up or the quiet second is over, shows the
+// step with that share and its cancel; over a drawing of kFiguresDisplayedSlowly figures or more it
+// shows at once, painted, since the display of such a drawing alone takes seconds however soon it
+// loaded. True when the progress window is up (the main window disabled), so that the window may paint
+// at once; false too once cancelled.
+bool OpeningShows(const QWidget& window);
+// Whether `window` is the one an opening shows (its display reports its share).
+bool OpeningDisplays(const QWidget& window);
+// What the window an opening shows calls as it displays its drawing: `done` figures of `total`. False
+// once the opening has been cancelled (the rest need not be displayed: the window is thrown away);
+// true for any other window and outside an opening.
+bool OpeningDisplayGoesOn(const QWidget& window, uint64_t done, uint64_t total);
 // About a second's display on an ordinary desktop (81,922 figures took some 3.5 s).
 inline constexpr uint64_t kFiguresDisplayedSlowly = 20000;
 

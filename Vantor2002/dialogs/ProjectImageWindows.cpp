@@ -126,16 +126,16 @@ void ShowInMDIArea(QWidget& window) {
 
 namespace {
 
-// A window just made, shown; or, when its opening was cancelled while it loaded its drawing, thrown
-// away unseen (null).
+// A window just made, shown; or, when its opening was cancelled while it loaded or displayed its
+// drawing, thrown away (null).
 QWidget* ShowUnlessCancelled(QWidget* window) {
+  const bool underProgress = !OpeningCancelled() && OpeningShows(*window);
+  if (!OpeningCancelled()) ShowInMDIArea(*window);
   if (OpeningCancelled()) {
     delete window;
     return nullptr;
   }
   // Under the progress window the first paint comes now, not after the window has gone.
-  const bool underProgress = OpeningStepWithoutShare();
-  ShowInMDIArea(*window);
   if (underProgress) window->repaint();
   return window;
 }

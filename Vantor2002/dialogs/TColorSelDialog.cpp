@@ -4,6 +4,7 @@
 #include "Vcl/SysUtils.h"
 #include "dialogs/DlgShared.h"
 #include "shell/AppMessages.h"
+#include "shell/BoxInFront.h"
 #include "shell/ExceptionBox.h"
 
 #include <QApplication>
@@ -374,7 +375,7 @@ void TColorSelDialog::RefuseWith(uint32_t firstId, uint32_t lastId) {
 }
 
 int ExecColorSelDialog(TColorSelRec& choice) {
-  TColorSelDialog dialog(QApplication::activeWindow(), choice);
+  TColorSelDialog dialog(BoxOwner(), choice);
   return Dialogs().RunModal(dialog);
 }
 

@@ -11,6 +11,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QThread>
+#include <QWindow>
 #include <algorithm>
 
 namespace Vantor {
@@ -120,6 +122,16 @@ void Start(TProgressWaitDialog& window, const QString& firstPhase) {
   window.setEnabled(true);
   window.show();
   QCoreApplication::processEvents();
+  // The window system shows a new window only once it has mapped it, and the run may not look at the
+  // events again for a while: an empty frame stood on the screen meanwhile. It is painted whole now,
+  // once mapped (a short wait, bounded).
+  constexpr int kMapWaitMs = 500, kMapLookMs = 5;
+  QWindow* handle = window.windowHandle();
+  for (int waited = 0; handle != nullptr && !handle->isExposed() && waited < kMapWaitMs; waited += kMapLookMs) {
+    QThread::msleep(kMapLookMs);
+    QCoreApplication::processEvents();
+  }
+  window.repaint();
 }
 
 int PercentDone(int32_t done, int32_t total) {

@@ -186,6 +186,8 @@ public:
     return ShowAt(clock_.NowMs(), step, words, busy, /*quietMs=*/0);
   }
   bool Cancelled() const { return cancelled_; }
+  // Whether the window has been made (the quiet time is over).
+  bool Showing() const { return window_.Shown() != nullptr; }
 
   static constexpr uint32_t kLookMs = 100;
 

@@ -26,6 +26,14 @@
 
 namespace Vantor {
 
+bool OffersMenuCmd(std::span<const TWindowCmdRow> table, uint16_t cmdId) {
+  const std::span<const TAppCmdRow> menus = AppCmdTable();
+  const auto menu = std::find_if(menus.begin(), menus.end(), [&](const TAppCmdRow& row) { return row.menuCode == cmdId; });
+  return menu != menus.end() && std::any_of(table.begin(), table.end(), [&](const TWindowCmdRow& row) {
+           return row.messageId == menu->messageId;
+         });
+}
+
 using Fundal::kFailed;
 using Fundal::kInvalidArg;
 using Fundal::kNo;

@@ -41,6 +41,10 @@ struct TWindowCmdRow {
   uint8_t keepAlive;
 };
 
+// Whether `table` holds the command that the application's table binds to the menu id `cmdId` (the same
+// definition in the command tables).
+bool OffersMenuCmd(std::span<const TWindowCmdRow> table, uint16_t cmdId);
+
 template <class Handler>
 constexpr TWindowCmdRow CmdRow(uint32_t messageId, const char* toolName, uint8_t keepAlive = 1) {
   return {messageId, &Handler::CreateHandler, toolName, keepAlive};

@@ -29,6 +29,9 @@
 #include "Pixora/IRasterImage.h"
 #include "Planora/ICADDrawing.h"
 #include "Planora/ICADEntity.h"
+#include "dialogs/OpenImageProgress.h"
+#include "Toolra/CheckedFormat.h"
+#include "imagewindows/ImageCmdCtx.h"
 #include "imagewindows/ImageWindowSeams.h"
 #include "imagewindows/TImageMagnifier.h"
 #include "shell/AppMessageIds.h"
@@ -145,6 +148,13 @@ std::string TBaseImageForm::CmdRefusal(uint16_t cmdId, const std::string& /*name
   return GetAppMessage(kMsgSelectObjectsFirst);
 }
 
+std::string TBaseImageForm::OfferedElsewhereRefusal(uint16_t cmdId, const std::string& name,
+                                                    std::span<const TWindowCmdRow> offered,
+                                                    std::span<const TWindowCmdRow> elsewhere, uint32_t messageId) const {
+  if (OffersMenuCmd(offered, cmdId) || !OffersMenuCmd(elsewhere, cmdId)) return {};
+  return Toolra::FormatChecked(GetAppMessage(messageId), {name, windowTitle().toStdString()});
+}
+
 bool TBaseImageForm::CmdNeedsSelection(uint16_t cmdId) const {
   constexpr uint16_t kCmdProperties = 701;
   return cmdId == kCmdProperties;
@@ -254,6 +264,10 @@ void TBaseImageForm::ChangeView(int32_t h, int32_t v, double zoom) {
 }
 
 void TBaseImageForm::AfterZoomChange() {
+  if (displaying_) {
+    zoomedMeanwhile_ = true;
+    return;
+  }
   if (displayList_ != nullptr) RebuildDisplayList(0);
   paintBox_->Invalidate();
   InvalidateCmdStates(false);
@@ -334,6 +348,30 @@ void TBaseImageForm::SetToolPreview(const TToolPreviewParms* parms) {
 void TBaseImageForm::ClearToolPreview() { previewActive_ = false; }
 
 void TBaseImageForm::RebuildDisplayList(int32_t) {}
+
+void TBaseImageForm::DisplayDrawing() {
+  if (drawing_ == nullptr || drawTarget_ == nullptr) return;
+  if (!OpeningDisplays(*this)) {
+    drawing_->DisplayTo(drawTarget_);
+    return;
+  }
+  struct TWalk {
+    TBaseImageForm& form;
+    uint32_t count = 0;
+  } walk{*this};
+  if (drawing_->GetEntityCount(&walk.count) != kOk) walk.count = 0;
+  displaying_ = true;
+  drawing_->EnumEntities(
+      0,
+      [](Planora::ICADEntity* entity, uint32_t index, void* user) -> int32_t {
+        auto& w = *static_cast<TWalk*>(user);
+        w.form.drawing_->DisplayEntityTo(entity, w.form.drawTarget_);
+        return OpeningDisplayGoesOn(w.form, index + 1, w.count) ? 1 : 0;
+      },
+      &walk);
+  displaying_ = false;
+  if (std::exchange(zoomedMeanwhile_, false)) AfterZoomChange();
+}
 
 // The group of an entity is found by the block and op index the draw target wrote into the entity's
 // application data 1 and 2 when it recorded the group.

@@ -23,6 +23,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,7 @@ class IClock;
 class IScreenInfo;
 class TImageMagnifier;
 class TScrollPaintBox;
+struct TWindowCmdRow;
 
 inline constexpr int32_t kRangeExtra = 16424;   // 2 x 8192 + 40
 inline constexpr int32_t kFitMargin = 40;
@@ -210,6 +212,12 @@ public:
   // Takes over the caller's reference to `raster` as the window's raster; the old one is released.
   virtual void ReplaceRaster(Pixora::IRasterImage* raster);
 
+  // The drawing into the display list through the draw target, for RebuildDisplayList. While an opening
+  // shows this window, figure by figure with the share displayed reported (so that the progress window
+  // paints and its cancel is heard), the rest passed over once the opening is cancelled. A zoom change
+  // meanwhile (the events the report lets run) rebuilds the list again after.
+  void DisplayDrawing();
+
   // -- What the derived windows set --
   void SetDisplayList(IVantorDisplayList* list) { displayList_ = list; }
   void SetDrawing(Planora::ICADDrawing* drawing, Planora::ICADDrawTarget* target) {
@@ -274,6 +282,11 @@ protected:
   virtual std::string TurnCropFileName() const;
   // The pick distances (kSnapPickPixels, kGripPickPixels) in drawing units at the present zoom.
   void SetPickApertures();
+  // The refusal of a command this window's table (`offered`) lacks and the other kind of image window's
+  // (`elsewhere`) holds: `messageId` filled with the command's `name` and this window's title, which
+  // says where the command works ("it does not offer it" did not). Empty for any other command.
+  std::string OfferedElsewhereRefusal(uint16_t cmdId, const std::string& name, std::span<const TWindowCmdRow> offered,
+                                      std::span<const TWindowCmdRow> elsewhere, uint32_t messageId) const;
 
 private:
   void SetScroll(int32_t rangeH, int32_t rangeV, int32_t h, int32_t v);
@@ -324,6 +337,8 @@ private:
   int32_t rangeH_ = 0;
   int32_t rangeV_ = 0;
   bool shown_ = false;
+  bool displaying_ = false;      // in DisplayDrawing
+  bool zoomedMeanwhile_ = false; // a zoom change came while displaying
   IClock* clock_;
   uint32_t longPressTimer_ = 0;
   std::function<void()> onLongPress_;

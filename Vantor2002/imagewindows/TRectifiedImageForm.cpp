@@ -499,7 +499,7 @@ void TRectifiedImageForm::RebuildDisplayList(int32_t mode) {
     drawing_->Clear();
     LoadDrawingEntities();
   }
-  drawing_->DisplayTo(drawTarget_);
+  DisplayDrawing();
 }
 
 void TRectifiedImageForm::AfterZoomUpdate() {

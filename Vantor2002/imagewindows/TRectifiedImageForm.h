@@ -169,6 +169,8 @@ public:
   // Only while the window is its area's active child.
   void UpdateSets(TDKGUICmdSet& enabled, TDKGUICmdSet& checked) override;
   bool CmdNeedsSelection(uint16_t cmdId) const override;
+  // A command only the photograph's window offers says so; otherwise the base's refusal.
+  std::string CmdRefusal(uint16_t cmdId, const std::string& name) const override;
   bool ProcessOnClick(uint16_t cmdId) override;
   // Quarter turns and crop: the rectified image's records move, its file is replaced; the draw
   // target reads the new raster's resolution.

@@ -42,11 +42,13 @@
 #include "dialogs/TProjectFormImp.h"
 #include "dialogs/TZEPNDialog.h"
 #include "imagewindows/IRctfdImgCmdCtx.h"
+#include "imagewindows/ISrcImgCmdCtx.h"
 #include "imagewindows/SelectionEdits.h"
 #include "imagewindows/SelectionZCallbacks.h"
 #include "imagewindows/TImageMagnifier.h"
 #include "imagewindows/TRectifiedImageForm.h"
 #include "imagewindows/VectorEntities.h"
+#include "shell/AppMessageIds.h"
 #include "shell/AppMessages.h"
 #include "shell/DialogService.h"
 #include "shell/ExceptionBox.h"
@@ -448,6 +450,11 @@ std::string TRectifiedImageForm::ActiveToolName() {
 }
 
 bool TRectifiedImageForm::CmdNeedsSelection(uint16_t cmdId) const { return RctfdCmdNeedsSelection(cmdId); }
+
+std::string TRectifiedImageForm::CmdRefusal(uint16_t cmdId, const std::string& name) const {
+  std::string refusal = OfferedElsewhereRefusal(cmdId, name, RctfdImgCmdTable(), SrcImgCmdTable(), kMsgCmdOnPhotos);
+  return refusal.empty() ? TBaseImageForm::CmdRefusal(cmdId, name) : refusal;
+}
 
 void TRectifiedImageForm::UpdateSets(TDKGUICmdSet& enabled, TDKGUICmdSet& checked) {
   if (tearingDown_ || Destroying()) return;

@@ -44,6 +44,8 @@
 #include "dialogs/TCadenteEditDlg.h"
 #include "dialogs/TGCPointEditDlg.h"
 #include "dialogs/TProjectFormImp.h"
+#include "imagewindows/IRctfdImgCmdCtx.h"
+#include "imagewindows/ISrcImgCmdCtx.h"
 #include "imagewindows/ISrcImgDrawTargetImp.h"
 #include "imagewindows/ImageCmdCtx.h"
 #include "imagewindows/ImageWindowSeams.h"
@@ -54,6 +56,7 @@
 #include "imagewindows/VectorEntities.h"
 #include "imagewindows/WindowCADStrategies.h"
 #include "shell/AppHatchRegistry.h"
+#include "shell/AppMessageIds.h"
 #include "shell/AppMessages.h"
 #include "shell/DialogService.h"
 #include "shell/ExceptionBox.h"
@@ -369,8 +372,11 @@ uint32_t CountOr(Object* object, Getter getter, uint32_t limit) {
 } // namespace
 
 std::string TSourceImageForm::CmdRefusal(uint16_t cmdId, const std::string& name) const {
-  if (cmdId != kCmdKnownMeasure) return TBaseImageForm::CmdRefusal(cmdId, name);
-  return Toolra::FormatChecked(GetAppMessage(kMsgKnownMeasureOnPhoto), {name}) + "\n" + RealLengthHowText();
+  if (cmdId == kCmdKnownMeasure)
+    return Toolra::FormatChecked(GetAppMessage(kMsgKnownMeasureOnPhoto), {name}) + "\n" + RealLengthHowText();
+  std::string refusal =
+      OfferedElsewhereRefusal(cmdId, name, SrcImgCmdTable(), RctfdImgCmdTable(), kMsgCmdOnRectifiedImages);
+  return refusal.empty() ? TBaseImageForm::CmdRefusal(cmdId, name) : refusal;
 }
 
 bool TSourceImageForm::CmdNeedsSelection(uint16_t cmdId) const {
@@ -702,7 +708,7 @@ void TSourceImageForm::RebuildDisplayList(int32_t mode) {
     LoadDrawingEntities();
   }
   RecordOpticalAxis();
-  drawing_->DisplayTo(drawTarget_);
+  DisplayDrawing();
 }
 
 // -- Overrides -------------------------------------------------------------------------------------------

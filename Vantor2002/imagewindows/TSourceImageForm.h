@@ -94,7 +94,8 @@ public:
   bool ProcessOnClick(uint16_t cmdId) override;
   void AppIsIdle(bool& done) override;
   // The known measure (506) is the rectified image's: the photo's known lengths are its vanishing
-  // lines' real lengths, and the answer says how to give one; the base's word for the others.
+  // lines' real lengths, and the answer says how to give one. Another command only a rectified image's
+  // window offers says so; the base's word for the others.
   std::string CmdRefusal(uint16_t cmdId, const std::string& name) const override;
   bool CmdNeedsSelection(uint16_t cmdId) const override;
 

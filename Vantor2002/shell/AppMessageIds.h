@@ -22,6 +22,9 @@ inline constexpr uint32_t kMsgHelpNotOpened = 22400;   // no program opened the 
 inline constexpr uint32_t kMsgPixelPointOffImage = 22401; // a point typed in pixels far off the image
 inline constexpr uint32_t kMsgWorldPointOffImage = 22402; // a point typed in world coordinates far off it
 inline constexpr uint32_t kMsgWorldPointPastFold = 22403; // one beyond where the georeference is one-to-one
+// A typed command only the other kind of image window offers: its name and the active window's title.
+inline constexpr uint32_t kMsgCmdOnRectifiedImages = 22801; // typed in a photograph's window
+inline constexpr uint32_t kMsgCmdOnPhotos = 22802;          // typed in a rectified image's window
 
 // `arguments` has one letter per argument in order: 'd' int, 'l' long, 'f' double, 's' text.
 struct TAppMessageUse {
@@ -165,6 +168,10 @@ inline constexpr TAppMessageUse kAppMessageUses[] = {
     {22626, "ss"}, {22627, "s"},
     // A project file to open that is not there: its whole path.
     {22628, "s"},
+    // The question before a language switch closes the image windows: the language's name, the windows open.
+    {22800, "sd"},
+    // A typed command that only the other kind of image window offers: its name, the active window's title.
+    {kMsgCmdOnRectifiedImages, "ss"}, {kMsgCmdOnPhotos, "ss"},
     // Why the command line refused a typed number (the number), or a line too long (its length, the most).
     {4517, "s"}, {4518, "s"}, {4519, "s"}, {4520, "dd"},
     // The EXIF tree of the image information dialog.

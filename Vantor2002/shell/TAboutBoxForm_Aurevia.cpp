@@ -130,14 +130,18 @@ bool TStartupWindowCloser::eventFilter(QObject* watched, QEvent* event) {
   return true;
 }
 
-void ShowStartupWindow() {
-  TraceStep("ShowStartupWindow");
+void OpenStartupWindow() {
   auto* window = new TAboutBoxForm_Aurevia(nullptr);
   window->setWindowFlags(window->windowFlags() | Qt::WindowStaysOnTopHint);
   StartupWindow = window;
   window->show();
   window->activateWindow();
   window->repaint();
+}
+
+void ShowStartupWindow() {
+  TraceStep("ShowStartupWindow");
+  OpenStartupWindow();
   StartupDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
   // The event loop runs nested until the window goes or the second is over.
   for (auto now = std::chrono::steady_clock::now();

@@ -58,8 +58,10 @@ private:
   QWidget& waiting_;
 };
 
-// Shows the start-up window on top of every window, paints it at once, and processes events until it
-// is closed or one second has passed, whichever comes first; the window stays open after that.
+// Makes the start-up window (StartupWindow), on top of every window and active, and paints it at once.
+void OpenStartupWindow();
+// OpenStartupWindow, then processes events until the window is closed or one second has passed,
+// whichever comes first; the window stays open after that.
 void ShowStartupWindow();
 
 } // namespace Vantor

@@ -81,10 +81,13 @@ TCmdEditorFrameType::TCmdEditorFrameType(QWidget* parent, std::function<QWidget*
   history_->setReadOnly(true);
   history_->setFrameShape(QFrame::NoFrame);
   history_->setFocusPolicy(Qt::ClickFocus);
-  // Both bars always there: a bar that came with a long line would cover the last line just scrolled to.
+  // The bar always there: one that came with a long message would cover the last line just scrolled to.
   history_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  history_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  history_->setLineWrapMode(QPlainTextEdit::NoWrap);
+  // A message (a refusal says what and why) wraps to the pane's width, a word longer than a line (a
+  // path) within itself: none runs past the edge, cut.
+  history_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  history_->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  history_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   cmdLine_ = new QLineEdit(this);
   cmdLine_->setObjectName("CmdRE");
   cmdLine_->setFrame(false);
@@ -143,10 +146,12 @@ void TCmdEditorFrameType::SetHistory(const QStringList& lines) {
 }
 
 void TCmdEditorFrameType::ShowLastLine() {
-  // The caret at the last line's start, not its end: the history scrolls down to that line but keeps
-  // the beginnings of lines in view, where a message wider than the panel says what it is about.
+  // The last message whole in view, down to its last wrapped line; one taller than the pane from its
+  // start, where it says what it is about. The caret stays at its start.
   QTextCursor cursor(history_->document());
   cursor.movePosition(QTextCursor::End);
+  history_->setTextCursor(cursor);
+  history_->ensureCursorVisible();
   cursor.movePosition(QTextCursor::StartOfBlock);
   history_->setTextCursor(cursor);
   history_->ensureCursorVisible();
@@ -265,7 +270,11 @@ bool TCmdEditorFrameType::eventFilter(QObject* watched, QEvent* event) {
 
 void TCmdEditorFrameType::resizeEvent(QResizeEvent* event) {
   QFrame::resizeEvent(event);
-  history_->ensureCursorVisible();
+  // The last message wraps anew: whole in view again, unless the user has put the caret elsewhere.
+  if (history_->textCursor().block() == history_->document()->lastBlock())
+    ShowLastLine();
+  else
+    history_->ensureCursorVisible();
 }
 
 bool TCmdEditorFrameType::CmdREKeyDown(int key) {

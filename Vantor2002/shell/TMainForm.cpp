@@ -113,10 +113,10 @@ constexpr char kProjectDock[] = "ProjectDockableWnd";
 
 // A frame whose window has gone waits only for its own deletion, which the project window's closing
 // has posted: it is no window the user still has.
-bool HasOpenChildWindow(const QMdiArea& area) {
+int OpenChildWindowCount(const QMdiArea& area) {
   const QList<QMdiSubWindow*> frames = area.subWindowList();
-  return std::any_of(frames.begin(), frames.end(),
-                     [](const QMdiSubWindow* frame) { return frame->widget() != nullptr; });
+  return static_cast<int>(std::count_if(frames.begin(), frames.end(),
+                                        [](const QMdiSubWindow* frame) { return frame->widget() != nullptr; }));
 }
 
 void FillCombo(QComboBox& combo, const std::vector<std::string>& items, int selected) {
@@ -536,7 +536,7 @@ void TMainForm::RunStartupCommand() {
     AppCmdProcessor->RunCmd(startup.c_str());
 }
 
-bool TMainForm::ImageWindowOpen() const { return HasOpenChildWindow(*MDIClient()); }
+int TMainForm::ImageWindowCount() const { return OpenChildWindowCount(*MDIClient()); }
 
 void TMainForm::showEvent(QShowEvent* event) {
   TDKGUIMainForm::showEvent(event);

@@ -167,9 +167,10 @@ private:
   bool SayWhyChordRefused(const QKeyEvent& key);
   // Runs the command tables' start-up command (the greeting) through the command processor.
   void RunStartupCommand();
-  // Whether an image window is open in the MDI area; the frame of a closed one, waiting for its
+  // How many image windows are open in the MDI area; the frame of a closed one, waiting for its
   // deletion, is none.
-  bool ImageWindowOpen() const;
+  int ImageWindowCount() const;
+  bool ImageWindowOpen() const { return ImageWindowCount() > 0; }
   void BuildLanguageMenu();
   void FillObjPropsCombos(bool keepPositions);
   void FillTextToolBar();

@@ -92,12 +92,14 @@ bool IsJpegFile(const std::string& path) {
 // A typed command whose id is not enabled: "%s" the command's name (and the active window's title).
 constexpr uint32_t kMsgCmdRefusedNoProject = 7040, kMsgCmdRefusedNoImageWindow = 7041, kMsgCmdRefusedInWindow = 7042;
 constexpr uint32_t kMsgProjectFileMissing = 22628; // "%s": the whole path of a project file that is not there
+// "%s" the new language's name, "%d" the image windows open: whether to close them and switch.
+constexpr uint32_t kMsgLanguageClosesWindows = 22800;
 
 std::string Message(uint32_t id) { return GetAppMessage(id); }
 std::string Message(uint32_t id, const std::string& argument) { return Toolra::FormatChecked(Message(id), {argument}); }
 
-void Box(const std::string& text, uint32_t type) {
-  Win32::MessageBoxA(text.c_str(), AppGlobals->AppTitle.c_str(), type);
+int32_t Box(const std::string& text, uint32_t type) {
+  return Win32::MessageBoxA(text.c_str(), AppGlobals->AppTitle.c_str(), type);
 }
 
 // The project window as the window this code knows, or null (also for any other window that took the
@@ -474,14 +476,21 @@ void TMainForm::DoCmd_HelpOpenHelp() {
 
 void TMainForm::DoCmd_SwitchLanguage(uint16_t cmdId) {
   RunGuarded(kClassName, "DoCmd_SwitchLanguage", [&] {
-    if (Project() != nullptr) {
+    const int32_t number = cmdId - kLanguageCmdBase;
+    if (number == AppGlobals->Language) return; // the language in use: nothing to switch, nothing to close
+    const std::string entry = AppGlobals->IniFile.ReadString("StartUp", "Language" + std::to_string(number), "");
+    if (Project() != nullptr && ImageWindowOpen()) {
+      // The windows go with the language (their drawings hold the hatch patterns the switch frees, their
+      // commands' prompts are the old language's): the user says first whether to close them.
+      const std::string name = entry.substr(0, entry.find('|'));
+      if (Box(Toolra::FormatChecked(Message(kMsgLanguageClosesWindows), {name, ImageWindowCount()}),
+              Win32::MB_OKCANCEL | Win32::MB_ICONQUESTION) != Win32::IDOK)
+        return;
       // A window that refused to close keeps the language: its patterns come from the hatch registry.
       if (!Project()->CloseAllImgForms()) return;
       ProcessPendingEvents(); // the frames of the closed windows go too
       if (ImageWindowOpen()) return;
     }
-    const int32_t number = cmdId - kLanguageCmdBase;
-    const std::string entry = AppGlobals->IniFile.ReadString("StartUp", "Language" + std::to_string(number), "");
     if (!SwitchMessageLoaders(LanguageCodeOfEntry(entry))) return;
     AppGlobals->IniFile.WriteInteger("StartUp", "Language", number);
     AppGlobals->Language = number;

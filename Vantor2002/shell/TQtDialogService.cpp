@@ -1,6 +1,7 @@
 #include "shell/TQtDialogService.h"
 
 #include "Win32/MessageBox.h"
+#include "shell/BoxInFront.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -43,7 +44,7 @@ QMessageBox::Icon IconOf(uint32_t type) {
 // Runs a file dialog for `request`; `save` chooses the save form.
 bool RunFileDialog(const TFileDialogRequest& request, TFileDialogAnswer& answer, bool save) {
   // Without a folder of its own the dialog opens in the user's home, not the program's working folder.
-  QFileDialog dialog(QApplication::activeWindow(), QString::fromStdString(request.title),
+  QFileDialog dialog(BoxOwner(), QString::fromStdString(request.title),
                      QString::fromStdString(request.initialDir.empty() ? FileDialogFolder({}) : request.initialDir));
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
@@ -66,6 +67,7 @@ bool RunFileDialog(const TFileDialogRequest& request, TFileDialogAnswer& answer,
       });
   }
   if (!request.fileName.empty()) dialog.selectFile(QString::fromStdString(request.fileName));
+  const TBoxInFront front(dialog);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
   answer.fileName = dialog.selectedFiles().front().toStdString();
   answer.fileNames.clear();
@@ -116,13 +118,14 @@ int32_t TQtDialogService::MessageBoxWithDetails(const std::string& text, const s
   QMessageBox box(
       IconOf(type),
       caption.empty() ? QGuiApplication::applicationDisplayName() : QString::fromStdString(caption),
-      QString::fromStdString(text), QMessageBox::NoButton, QApplication::activeWindow());
+      QString::fromStdString(text), QMessageBox::NoButton, BoxOwner());
   for (const int32_t answer : buttons.answers) box.addButton(StandardButtonOf(answer));
   box.setDefaultButton(StandardButtonOf(buttons.defaultAnswer));
   box.setEscapeButton(box.button(StandardButtonOf(buttons.escapeAnswer)));
   // Qt's details area: it scrolls, and its text can be selected and copied.
   if (!details.empty()) box.setDetailedText(QString::fromStdString(details));
   FitCaption(box);
+  const TBoxInFront front(box);
   box.exec();
   for (const int32_t answer : buttons.answers)
     if (box.clickedButton() == box.button(StandardButtonOf(answer))) return answer;
@@ -137,7 +140,10 @@ bool TQtDialogService::GetSaveFileName(const TFileDialogRequest& request, TFileD
   return RunFileDialog(request, answer, /*save=*/true);
 }
 
-int TQtDialogService::RunModal(QDialog& dialog) { return dialog.exec(); }
+int TQtDialogService::RunModal(QDialog& dialog) {
+  const TBoxInFront front(dialog);
+  return dialog.exec();
+}
 
 bool TQtDialogService::OpenDocument(const std::string& path) {
   return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));

@@ -1,6 +1,7 @@
 // The dialog service of the running program: Qt's message box and (non-native) file dialogs, modal
 // dialogs run with exec(), documents opened through the desktop, QApplication::beep, the colour dialog
-// through the runner the program installed.
+// through the runner the program installed. Every box and dialog it runs is in front of every other
+// window of the program, with the focus (TBoxInFront).
 #pragma once
 
 #include "shell/DialogService.h"

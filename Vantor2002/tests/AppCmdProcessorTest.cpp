@@ -119,8 +119,8 @@ TEST(IAppCmdCtxRegisterCmds, ATypedMenuCommandRunsItsIdOnTheMainWindow) {
   // Named as the user knows it: its second name, "new".
   const std::string definition = GetCmdTableMessage(5000);
   const std::string shown = definition.substr(definition.find(';', definition.find(';') + 1) + 1);
-  const std::string refused = "The command " + shown.substr(0, shown.find(';')) + " could not be started.";
-  EXPECT_EQ(refused, "The command new could not be started.");
+  const std::string refused = "The command \"" + shown.substr(0, shown.find(';')) + "\" could not be started.";
+  EXPECT_EQ(refused, "The command \"new\" could not be started.");
   EXPECT_TRUE(AppCmdEditor->HistoryLines().contains(QString::fromStdString(refused)));
   // An id the window does not enable (closing without a project) is refused the same way.
   Type(FirstName(5014));

@@ -1,8 +1,10 @@
 #include "shell/DialogService.h"
 
+#include "ShellFixtures.h"
 #include "TInstallTree.h"
 #include "TScriptedDialogService.h"
 #include "Win32/MessageBox.h"
+#include "shell/TAboutBoxForm_Aurevia.h"
 #include "shell/TQtDialogService.h"
 
 #include <algorithm>
@@ -17,6 +19,8 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QVBoxLayout>
+#include <QWindow>
 #include <QTimer>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
@@ -118,6 +122,99 @@ TEST(TQtDialogServiceMessageBox, AnswersTheButtonClickedOrTheEscapeAnswer) {
     });
     EXPECT_EQ(service.MessageBox("Text", "Caption", c.type), c.answer);
   }
+}
+
+// The start-up window as start-up leaves it (on top of every window, the active one) while it lives.
+struct TStartupWindowUp {
+  TStartupWindowUp() {
+    OpenStartupWindow();
+    for (int i = 0; i < 100 && QApplication::activeWindow() != StartupWindow; ++i) QCoreApplication::processEvents();
+  }
+  ~TStartupWindowUp() {
+    VantorTesting::ProcessDeferredDeletes();
+    delete StartupWindow;
+  }
+  TStartupWindowUp(const TStartupWindowUp&) = delete;
+  TStartupWindowUp& operator=(const TStartupWindowUp&) = delete;
+};
+
+// A project named on the command line opened under the start-up window, which stays on top, and its
+// note came under it holding the keys: Escape, the key that closes the start-up window, answered the
+// note unseen. Every kind of box the service shows stands in front of the start-up window, active and
+// modal to the whole program (never the child of the start-up window, which goes on the first key); a
+// click on the start-up window leaves it; the first key closes the start-up window and not the box,
+// whichever key it is (Escape, Enter on the default button, a button's letter); only then does the box
+// take its answer.
+TEST(TQtDialogServiceBoxes, EachShowsInFrontOfTheStartupWindowAndOnlyAKeySeenAnswersIt) {
+  const VantorTesting::TInstallTree tree;
+  const VantorTesting::TLoadedGlobals loaded(tree);
+  TQtDialogService service;
+  const struct Row {
+    const char* name;
+    std::function<int32_t()> show;
+    Qt::Key key; // pressed while the start-up window is up
+    int32_t answer; // that of the Escape after
+  } rows[] = {
+      {"Note", [&] { return service.MessageBox("Left out: a line.", "", MB_OK | MB_ICONWARNING); }, Qt::Key_Escape, IDOK},
+      {"NoteWithDetails",
+       [&] { return service.MessageBoxWithDetails("Left out: 2 lines.", "line 1\nline 2", "", MB_OK | MB_ICONWARNING); },
+       Qt::Key_Return, IDOK},
+      {"Question", [&] { return service.MessageBox("Save it?", "", MB_YESNOCANCEL | MB_ICONQUESTION); }, Qt::Key_Return,
+       IDCANCEL},
+      {"QuestionsLetter", [&] { return service.MessageBox("Save it?", "", MB_YESNO | MB_ICONQUESTION); }, Qt::Key_Y, IDNO},
+      {"FileDialog",
+       [&] {
+         TFileDialogRequest request;
+         request.initialDir = tree.Dir();
+         TFileDialogAnswer answer;
+         return service.GetOpenFileName(request, answer) ? 1 : 0;
+       },
+       Qt::Key_Escape, 0},
+      {"Dialog",
+       [&] {
+         QDialog dialog;
+         (new QVBoxLayout(&dialog))->addWidget(new QLineEdit(&dialog));
+         return service.RunModal(dialog);
+       },
+       Qt::Key_Escape, QDialog::Rejected},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const TStartupWindowUp startup;
+    VantorTesting::TBoxOverStartup seen;
+    bool acted = false;
+    VantorTesting::ActOnNextBoxOverStartupWindow(seen, acted, row.key);
+    EXPECT_EQ(row.show(), row.answer);
+    ASSERT_TRUE(acted);
+    VantorTesting::ExpectInFrontAndAnsweredOnlyWhenSeen(seen);
+    VantorTesting::ProcessDeferredDeletes();
+    EXPECT_EQ(StartupWindow, nullptr);
+  }
+}
+
+// A box answered with a click while the start-up window is still up: the start-up window takes its
+// place on top again, in front of the main window it introduces. Without a window on top a box does
+// not take that place (it is modal and active all the same).
+TEST(TQtDialogServiceBoxes, TheStartupWindowLeftUpIsOnTopAgainAfterTheBox) {
+  const VantorTesting::TInstallTree tree;
+  const VantorTesting::TLoadedGlobals loaded(tree);
+  TQtDialogService service;
+  const auto clickOk = [](QWidget& modal) { static_cast<QMessageBox&>(modal).button(QMessageBox::Ok)->click(); };
+  {
+    const TStartupWindowUp startup;
+    WhenModalShows(clickOk);
+    EXPECT_EQ(service.MessageBox("Note.", "", MB_OK), IDOK);
+    ASSERT_NE(StartupWindow, nullptr);
+    EXPECT_TRUE(StartupWindow->isVisible());
+    EXPECT_TRUE(StartupWindow->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(StartupWindow->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
+  }
+  WhenModalShows([&](QWidget& modal) {
+    EXPECT_FALSE(modal.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_EQ(modal.windowModality(), Qt::ApplicationModal);
+    clickOk(modal);
+  });
+  EXPECT_EQ(service.MessageBox("Note.", "", MB_OK), IDOK);
 }
 
 // The question before a project is closed is titled with the project window's caption, and the title

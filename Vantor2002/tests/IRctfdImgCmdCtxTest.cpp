@@ -306,7 +306,7 @@ TEST(IRctfdImgCmdCtxDispatchAppCmd, OnlyARefusingMenuHandlerOfTheWindowIsRunDown
   ASSERT_EQ(ctx.CreateAndKeepAlive(AppCmdProcessor, id), kOk);
   EXPECT_EQ(ctx.DispatchAppCmd(402, nullptr, 0), kNo) << "another code";
   EXPECT_EQ(ctx.DispatchAppCmd(401, nullptr, 0), kOk);
-  const std::string refused = "The command typed2 could not be started."; // its second name
+  const std::string refused = "The command \"typed2\" could not be started."; // its second name
   EXPECT_TRUE(AppCmdEditor->HistoryLines().contains(QString::fromStdString(refused)));
 }
 

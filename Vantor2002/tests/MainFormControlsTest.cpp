@@ -7,6 +7,7 @@
 
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QAction>
@@ -173,6 +174,54 @@ std::string MenuBarPath(QAction& item) {
   return path;
 }
 
+// Every item of the menu bar, the menus' own items too, each with the caption shown (no mnemonic marks).
+void CollectMenuCaptions(QMenu& menu, std::vector<std::pair<QAction*, std::string>>& items) {
+  for (QAction* item : menu.actions()) {
+    if (item->isSeparator() || item->text().isEmpty()) continue;
+    items.emplace_back(item, Shown(item->text()));
+    if (item->menu() != nullptr) CollectMenuCaptions(*item->menu(), items);
+  }
+}
+
+std::vector<std::pair<QAction*, std::string>> MenuBarCaptions(QMainWindow& window) {
+  std::vector<std::pair<QAction*, std::string>> items;
+  for (QAction* top : window.menuBar()->actions()) {
+    if (top->menu() == nullptr || top->text().isEmpty()) continue;
+    items.emplace_back(top, Shown(top->text()));
+    CollectMenuCaptions(*top->menu(), items);
+  }
+  return items;
+}
+
+// The Italian menu bar put "Modifica" (Edit) beside "Edita" (Modify), the Image menu's "Modifica" beside
+// the Edit menu, and "Taglia" for both Cut and Trim; the English one named the Image menu's rotations and
+// crop "Modify" as the Modify menu. In each language every menu is named apart from
+// the others, and two items share a caption only where their English captions are the same too (Copy
+// in the Edit menu and in the Modify menu).
+TEST(MainFormMenus, EachLanguageNamesEveryMenuApartAndNoTwoItemsAlikeThatEnglishTellsApart) {
+  QMainWindow window;
+  BuildMainFormControls(window);
+  const auto captionsIn = [&](const char* code) {
+    const std::string file = VantorTesting::SourceFile(std::string("Vantor2002/data/Vantor2002.") + code);
+    ApplyMainFormTexts(window, [&](uint32_t id) { return VantorTesting::MessageOfFile(file, id); });
+    return MenuBarCaptions(window);
+  };
+  const std::vector<std::pair<QAction*, std::string>> english = captionsIn("ENG");
+  ASSERT_GT(english.size(), 50u);
+  for (const char* code : {"ENG", "ITA"}) {
+    SCOPED_TRACE(code);
+    const std::vector<std::pair<QAction*, std::string>> shown = captionsIn(code);
+    ASSERT_EQ(shown.size(), english.size());
+    for (std::size_t i = 0; i < shown.size(); ++i)
+      for (std::size_t j = i + 1; j < shown.size(); ++j) {
+        if (shown[i].second != shown[j].second) continue;
+        const bool menus = shown[i].first->menu() != nullptr || shown[j].first->menu() != nullptr;
+        EXPECT_FALSE(menus) << "two menus named \"" << shown[i].second << "\"";
+        EXPECT_EQ(english[i].second, english[j].second) << "\"" << shown[i].second << "\" stands for both";
+      }
+  }
+}
+
 // The way the boxes name to a menu item is the menu bar's, in both languages: the menus' titles and
 // the item's caption without their mnemonic marks, and its shortcut.
 TEST(MenuPathText, IsThePathTheMenuBarShowsWithItsShortcut) {
@@ -181,7 +230,7 @@ TEST(MenuPathText, IsThePathTheMenuBarShowsWithItsShortcut) {
   const struct {
     const char* code;
     const char* properties; // as a reader of the menu bar reads it
-  } languages[] = {{"ENG", "Modify > Properties... (Alt+Return)"}, {"ITA", "Edita > Proprietà... (Alt+Return)"}};
+  } languages[] = {{"ENG", "Modify > Properties... (Alt+Return)"}, {"ITA", "Trasforma > Proprietà... (Alt+Return)"}};
   for (const auto& language : languages) {
     SCOPED_TRACE(language.code);
     const std::string file = VantorTesting::SourceFile(std::string("Vantor2002/data/Vantor2002.") + language.code);

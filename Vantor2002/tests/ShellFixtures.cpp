@@ -7,7 +7,9 @@
 #include "shell/TAboutBoxForm_Aurevia.h"
 #include "shell/TMainForm.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QWindow>
 #include <QTimer>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
@@ -40,6 +42,57 @@ void ClickStartupWindowSoon() {
     ASSERT_NE(Vantor::StartupWindow, nullptr);
     QTest::mouseClick(Vantor::StartupWindow, Qt::LeftButton, {}, QPoint(20, 200));
   });
+}
+
+TBoxOverStartup ActOnBoxOverStartupWindow(QWidget& box, Qt::Key key) {
+  TBoxOverStartup seen;
+  // The window system hands the activation over as events.
+  for (int i = 0; i < 100 && QApplication::activeWindow() != &box; ++i) QCoreApplication::processEvents();
+  const Vantor::TAboutBoxForm_Aurevia* startup = Vantor::StartupWindow;
+  if (startup == nullptr || !startup->isVisible()) {
+    ADD_FAILURE() << "no start-up window under the box" << (startup == nullptr ? " (gone)" : " (hidden)");
+    // Answered, so that the opening waiting for it goes on and the test ends.
+    QTest::keyClick(box.windowHandle(), Qt::Key_Escape);
+    return seen;
+  }
+  seen.boxOnTop = box.windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+  seen.startupGaveWay = !startup->windowFlags().testFlag(Qt::WindowStaysOnTopHint) &&
+                        !startup->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint);
+  seen.boxActive = QApplication::activeWindow() == &box;
+  seen.boxModal = box.windowModality() == Qt::ApplicationModal && QApplication::activeModalWidget() == &box;
+  seen.ownedByStartup = box.parentWidget() == startup;
+  QTest::mouseClick(Vantor::StartupWindow->windowHandle(), Qt::LeftButton, {}, QPoint(40, 200));
+  QCoreApplication::processEvents();
+  seen.boxLeftByClick = box.isVisible();
+  QTest::keyClick(box.windowHandle(), key);
+  seen.boxLeftByKey = box.isVisible();
+  seen.startupClosedByKey = Vantor::StartupWindow == nullptr || !Vantor::StartupWindow->isVisible();
+  if (box.isVisible()) QTest::keyClick(box.windowHandle(), Qt::Key_Escape);
+  return seen;
+}
+
+void ActOnNextBoxOverStartupWindow(TBoxOverStartup& seen, bool& acted, Qt::Key key) {
+  auto* poll = new QTimer;
+  QObject::connect(poll, &QTimer::timeout, poll, [poll, &seen, &acted, key] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal == nullptr || modal == Vantor::StartupWindow || !modal->isVisible()) return;
+    poll->stop();
+    poll->deleteLater();
+    acted = true;
+    seen = ActOnBoxOverStartupWindow(*modal, key);
+  });
+  poll->start(0);
+}
+
+void ExpectInFrontAndAnsweredOnlyWhenSeen(const TBoxOverStartup& seen) {
+  EXPECT_TRUE(seen.boxOnTop);
+  EXPECT_TRUE(seen.startupGaveWay);
+  EXPECT_TRUE(seen.boxActive);
+  EXPECT_TRUE(seen.boxModal);
+  EXPECT_FALSE(seen.ownedByStartup);
+  EXPECT_TRUE(seen.boxLeftByClick);
+  EXPECT_TRUE(seen.boxLeftByKey);
+  EXPECT_TRUE(seen.startupClosedByKey);
 }
 
 void ProcessDeferredDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }

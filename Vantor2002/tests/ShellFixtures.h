@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include <qnamespace.h>
+
 #include "shell/VantorGlobals.h"
 
 class QWidget;
@@ -50,6 +52,31 @@ private:
 
 // Clicks the start-up window with the left button as soon as the event loop runs (inside its wait).
 void ClickStartupWindowSoon();
+
+// How a box shown while the start-up window is up stood, as Qt reports it, and what the user's click
+// and keys did (ActOnBoxOverStartupWindow).
+struct TBoxOverStartup {
+  bool boxOnTop = false;        // the box stays on top of every window
+  bool startupGaveWay = false;  // the start-up window no longer does
+  bool boxActive = false;       // the box is the active window: the keys go to it
+  bool boxModal = false;        // modal to the whole program
+  bool ownedByStartup = false;  // a child of the start-up window (which goes on the first key)
+  bool boxLeftByClick = false;  // still shown after a click on the start-up window
+  bool boxLeftByKey = false;    // still shown after a key at it while the start-up window was up
+  bool startupClosedByKey = false; // that key closed the start-up window
+};
+// On `box`, shown while the start-up window (StartupWindow) is up: notes how it stands, then, as a user
+// would, clicks the start-up window (through the window system, as a real click comes), presses `key`
+// (any key closes the start-up window) with the box holding the keys, and then Escape, which answers
+// the box.
+TBoxOverStartup ActOnBoxOverStartupWindow(QWidget& box, Qt::Key key = Qt::Key_Escape);
+// The box the program shows next, acted on by ActOnBoxOverStartupWindow (with `key`) into `seen` as soon
+// as it is the modal window; `acted` is set then.
+void ActOnNextBoxOverStartupWindow(TBoxOverStartup& seen, bool& acted, Qt::Key key = Qt::Key_Escape);
+// What `seen` must show: the box on top of every window, the start-up window given way, the box active,
+// modal to the whole program and no child of the start-up window; left by the click and by the key,
+// which closed the start-up window.
+void ExpectInFrontAndAnsweredOnlyWhenSeen(const TBoxOverStartup& seen);
 // Deletes the widgets whose deletion is pending (a closed window that deletes itself).
 void ProcessDeferredDeletes();
 // After a test: nothing of the shell is left (settings record, loaders, registry, windows).

@@ -10,6 +10,9 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -277,35 +280,52 @@ TEST(TCmdEditorFrameTypeHistory, ATextOfSeveralLinesTakesALineEach) {
   rig.editor.DetachForm(&other);
 }
 
-// A message wider than the panel scrolled the history to its end, so every line showed only its last
-// words. The history shows its last line from its beginning, after a new line, on a return to a
-// window's history and after a resize.
-TEST(TCmdEditorFrameTypeHistory, TheLastLineIsShownFromItsBeginning) {
-  TEditorRig rig;
-  QWidget other;
-  ASSERT_TRUE(rig.editor.AttachForm(&other));
-  rig.editor.resize(400, 120);
-  rig.editor.show();
-  const auto showsLastLineStart = [&] {
-    QCoreApplication::processEvents();
-    const QPlainTextEdit& history = rig.editor.HistoryRE();
-    EXPECT_EQ(history.horizontalScrollBar()->value(), 0);
-    QTextCursor last(history.document());
-    last.movePosition(QTextCursor::End);
-    last.movePosition(QTextCursor::StartOfBlock);
-    EXPECT_TRUE(history.viewport()->rect().contains(history.cursorRect(last)))
-        << "the last line's start lies outside the history's view";
-  };
-  for (int line = 0; line < 20; ++line) rig.editor.AppendHistoryLine(QString("line %1").arg(line));
-  rig.editor.AppendHistoryLine("The command works on a rectified image, " + QString(300, 'x'));
-  ASSERT_GT(rig.editor.HistoryRE().horizontalScrollBar()->maximum(), 0);
-  showsLastLineStart();
-  ASSERT_TRUE(rig.editor.SelectForm(&other));
-  ASSERT_TRUE(rig.editor.SelectForm(&rig.mainForm));
-  showsLastLineStart();
-  rig.editor.resize(300, 90);
-  showsLastLineStart();
-  rig.editor.DetachForm(&other);
+// Refusals ran past the command line's width and were cut: the history did not wrap (it once scrolled
+// to a long message's end, then kept its beginning in view). A message wraps to the history's width, a
+// word longer than a line (a path) within itself: nothing lies beyond the pane's edge. The last message
+// shows whole, from its first line to its last, after a new line, on a return to a window's history
+// and after a resize; in an editor as wide as the main window on the smallest and the largest screen.
+TEST(TCmdEditorFrameTypeHistory, AMessageWrapsToTheWidthAndTheLastShowsWhole) {
+  const QString path = "/home/surveyor/" + QString(400, 'x') + "/facade.vpj";
+  const QString refusal =
+      "The point 50000027.22,1000, typed in world coordinates, lies 2250001361.1 pixels off the image, which "
+      "is 1200 x 900 pixels: a point is taken up to the image's own width and height beyond its edges. Check "
+      "the point: a coordinate may have a digit too many or too few.";
+  for (const int width : {768, 1920}) {
+    SCOPED_TRACE(width);
+    TEditorRig rig;
+    QWidget other;
+    ASSERT_TRUE(rig.editor.AttachForm(&other));
+    rig.editor.resize(width, rig.editor.sizeHint().height());
+    rig.editor.show();
+    const auto showsAllOfTheLast = [&] {
+      QCoreApplication::processEvents();
+      const QPlainTextEdit& history = rig.editor.HistoryRE();
+      EXPECT_EQ(history.horizontalScrollBar()->maximum(), 0);
+      const int inside = history.viewport()->width();
+      for (QTextBlock block = history.document()->begin(); block.isValid(); block = block.next())
+        for (int i = 0; block.layout() != nullptr && i < block.layout()->lineCount(); ++i)
+          EXPECT_LE(block.layout()->lineAt(i).naturalTextWidth(), inside) << block.text().left(40).toStdString();
+      QTextCursor end(history.document());
+      end.movePosition(QTextCursor::End);
+      QTextCursor start = end;
+      start.movePosition(QTextCursor::StartOfBlock);
+      EXPECT_TRUE(history.viewport()->rect().contains(history.cursorRect(start))) << "the last message's start is out of view";
+      EXPECT_TRUE(history.viewport()->rect().contains(history.cursorRect(end))) << "the last message's end is out of view";
+    };
+    for (int line = 0; line < 20; ++line) rig.editor.AppendHistoryLine(QString("line %1").arg(line));
+    rig.editor.AppendHistoryLine("The project " + path + " could not be read.");
+    rig.editor.AppendHistoryLine(refusal);
+    EXPECT_GT(rig.editor.HistoryRE().document()->lastBlock().layout()->lineCount(), width < 1000 ? 1 : 0);
+    showsAllOfTheLast();
+    ASSERT_TRUE(rig.editor.SelectForm(&other));
+    ASSERT_TRUE(rig.editor.SelectForm(&rig.mainForm));
+    showsAllOfTheLast();
+    rig.editor.resize(width * 5 / 4, rig.editor.height());
+    showsAllOfTheLast();
+    EXPECT_EQ(rig.editor.HistoryLines().back(), refusal) << "a line of the history is the whole message";
+    rig.editor.DetachForm(&other);
+  }
 }
 
 } // namespace

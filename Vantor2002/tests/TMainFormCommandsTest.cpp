@@ -21,6 +21,7 @@
 
 #include "Fundal/ResultCodes.h"
 #include "Toolra/CheckedFormat.h"
+#include "ShellFixtures.h"
 #include "TMainFormFixtures.h"
 #include "TScriptedDialogService.h"
 #include "Vcl/tests/TempFolder.h"
@@ -34,6 +35,7 @@
 #include "shell/TCmdEditorFrameType.h"
 #include "dialogs/TProjectFormImp.h"
 #include "shell/TProjectForm.h"
+#include "shell/TQtDialogService.h"
 
 namespace Vantor {
 namespace {
@@ -512,6 +514,56 @@ TEST(TMainFormAppIdle, TheFirstIdleMomentWaitsForTheStartUpWindowAndOpensTheComm
   rig.Form().AppIdle(done);
   rig.Form().AppIdle(done);
   EXPECT_EQ(TFakeProject::made, 1);
+}
+
+// A project named on the command line whose opening shows a box while the start-up window is up (its
+// file written by an earlier or a later version; a file that cannot be read), with the program's own
+// boxes: the box stands in front of the start-up window, active; a click on the start-up window leaves
+// it, and so does Escape, which closes the start-up window; Escape again answers the box; the first
+// idle moment then ends with the main window enabled.
+TEST(TMainFormAppIdle, TheBoxOfTheCommandLineProjectIsInFrontOfTheStartupWindow) {
+  const struct Row {
+    const char* name;
+    bool loads;
+    uint32_t version;
+  } rows[] = {{"EarlierVersion", true, 0x20000}, {"LaterVersion", true, 0x40000}, {"Unreadable", false, 0x30000}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TCommandsRig rig;
+    TFakeProject::loads = row.loads;
+    TFakeProject::loadVersion = row.version;
+    rig.Form().show();
+    TQtDialogService boxes;
+    IDialogService* scripted = InstallDialogService(&boxes);
+    CommandLineProject = "/data/cl.vpj";
+    OpenStartupWindow();
+    VantorTesting::TBoxOverStartup seen;
+    bool acted = false;
+    VantorTesting::ActOnNextBoxOverStartupWindow(seen, acted);
+    // Should the start-up window outlive the box (a fault), the first idle moment would wait for it.
+    QTimer fault;
+    fault.setSingleShot(true);
+    QObject::connect(&fault, &QTimer::timeout, [] { delete StartupWindow; });
+    fault.start(10000);
+    // The program's loop runs the first idle moment, as at a start: it is never entered again from
+    // inside the box's loop nor from the start-up window's wait.
+    QEventLoop program;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      if (acted && StartupWindow == nullptr && QApplication::activeModalWidget() == nullptr && rig.Form().isEnabled())
+        program.quit();
+    });
+    poll.start(20);
+    QTimer::singleShot(20000, &program, &QEventLoop::quit);
+    program.exec();
+    CommandLineProject.clear();
+    InstallDialogService(scripted);
+    ASSERT_TRUE(acted);
+    VantorTesting::ExpectInFrontAndAnsweredOnlyWhenSeen(seen);
+    EXPECT_EQ(StartupWindow, nullptr);
+    EXPECT_TRUE(rig.Form().isEnabled());
+    EXPECT_EQ(rig.OpenName(), row.loads ? "/data/cl.vpj" : "<none>");
+  }
 }
 
 // A main window that counts how deep its idle handling is nested.

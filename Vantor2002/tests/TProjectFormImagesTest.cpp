@@ -35,6 +35,7 @@
 #include "imagewindows/ImageWindowSeams.h"
 #include "shell/AppMessages.h"
 #include "shell/TMainForm.h"
+#include "shell/VantorGlobals.h"
 
 namespace Vantor {
 namespace {
@@ -199,11 +200,12 @@ protected:
 };
 
 // An image window over a drawing of many figures that takes more than a second to load shows the
-// progress window with the share of the drawing loaded, then what it does while it shows the window
-// (a busy bar, nothing to cancel); Cancel while the drawing loads opens no window at all (none made
-// and left, no box) and the next opening works with the whole drawing.
+// progress window with the share of the drawing loaded, then the share of it displayed as the window
+// shows, with its cancel; Cancel while the drawing loads, or while it is displayed, opens no window at
+// all (none made and left, no box) and the next opening works with the whole drawing.
 TEST(TProjectFormOpenSrcImageForm, ADrawingLongToLoadShowsItsProgressWhoseCancelOpensNoWindow) {
   TProjectWindowRig rig;
+  rig.Main().show(); // as in the program: the window made shows, and displays its drawing, within the opening
   const std::string photo = TProjectWindowRig::MakeImage(rig.PrjFolder() + "facade.jpg", 16, 16);
   rig.Window().DoCmd_AddSrcImage(photo);
   constexpr uint32_t kFigures = 300;
@@ -223,18 +225,22 @@ TEST(TProjectFormOpenSrcImageForm, ADrawingLongToLoadShowsItsProgressWhoseCancel
     EXPECT_GT(shares.back(), shares.front());
     ASSERT_FALSE(painted.seen.empty());
     EXPECT_EQ(painted.seen.back().phase, "#4527 facade.jpg");
-    EXPECT_EQ(painted.seen.back().maximum, 0);
-    EXPECT_FALSE(painted.seen.back().cancelEnabled);
+    EXPECT_EQ(painted.seen.back().maximum, 100);
+    EXPECT_TRUE(painted.seen.back().cancelEnabled);
     EXPECT_EQ(OpenImageWaitDialog.data(), nullptr);
     EXPECT_TRUE(MainForm->isEnabled());
     rig.Window().CloseThisForm(window);
   }
-  {
-    TOpeningClock cancelling(300, loading, 3);
+  // Cancel while the drawing loads (the loading stops at its next report), or while the window shows it
+  // (the window made is thrown away): none left.
+  for (const std::string& phase : {loading, std::string("#4527 facade.jpg")}) {
+    SCOPED_TRACE(phase);
+    TOpeningClock cancelling(300, phase, 3);
     const TProgressClockScope clock(cancelling);
     EXPECT_EQ(rig.Window().OpenSrcImageForm(1), nullptr);
-    EXPECT_EQ(cancelling.seen.back().phase, loading); // the loading stops at its next report
+    EXPECT_EQ(cancelling.seen.back().phase, phase);
     EXPECT_EQ(rig.Window().ImgFormCount(), 0u);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     const QWidgetList widgets = QApplication::allWidgets();
     EXPECT_EQ(std::count_if(widgets.begin(), widgets.end(), [](QWidget* w) { return dynamic_cast<TSourceImageForm*>(w) != nullptr; }),
               0);
@@ -254,24 +260,68 @@ TEST(TProjectFormOpenSrcImageForm, ADrawingLongToLoadShowsItsProgressWhoseCancel
 }
 
 // A drawing of many figures loaded within the quiet second still takes seconds to display (81,922
-// figures: 4.4 s with no window): the progress window shows its busy step at once, and goes with it.
-TEST(TProjectFormOpenSrcImageForm, ADrawingLongToDisplayShowsItsStepAtOnce) {
+// figures: 4.4 s with no window): the progress window shows at once, painted from its first showing
+// with the step, the share displayed and its cancel (a window of 200,000 figures showed an empty frame
+// and a disabled Cancel for seconds), and goes with it.
+TEST(TProjectFormOpenSrcImageForm, ADrawingLongToDisplayShowsItsShareAtOnce) {
   TProjectWindowRig rig;
+  rig.Main().show(); // as in the program: the window made shows, and displays its drawing, within the opening
   const std::string photo = TProjectWindowRig::MakeImage(rig.PrjFolder() + "facade.jpg", 16, 16);
   rig.Window().DoCmd_AddSrcImage(photo);
   AddPoints(rig, 1, kFiguresDisplayedSlowly);
+  const std::string showing = "#4527 facade.jpg";
   TOpeningClock still(0, "", 0);
   const TProgressClockScope clock(still);
   const TPhaseWatcher painted;
   QWidget* window = rig.Window().OpenSrcImageForm(1);
   ASSERT_NE(window, nullptr);
-  ASSERT_FALSE(painted.seen.empty());
-  for (const TOpeningClock::TSeen& seen : painted.seen) EXPECT_EQ(seen.phase, "#4527 facade.jpg");
-  EXPECT_EQ(painted.seen.back().maximum, 0);
-  EXPECT_FALSE(painted.seen.back().cancelEnabled);
-  EXPECT_EQ(OpenImageWaitDialog.data(), nullptr);
-  EXPECT_TRUE(MainForm->isEnabled());
+  {
+    ASSERT_FALSE(painted.seen.empty());
+    for (const TOpeningClock::TSeen& seen : painted.seen) {
+      EXPECT_EQ(seen.phase, showing);
+      EXPECT_EQ(seen.maximum, 100);
+      EXPECT_TRUE(seen.cancelEnabled);
+      EXPECT_TRUE(seen.visible);
+    }
+    std::vector<int> shares;
+    for (const auto& seen : still.seen)
+      if (seen.phase == showing) shares.push_back(seen.percent);
+    ASSERT_GE(shares.size(), 10u) << "the share displayed is reported as it goes";
+    EXPECT_TRUE(std::is_sorted(shares.begin(), shares.end()));
+    EXPECT_EQ(OpenImageWaitDialog.data(), nullptr);
+    EXPECT_TRUE(MainForm->isEnabled());
+    EXPECT_EQ(rig.Window().ImgFormCount(), 1u);
+  }
+}
+
+// Switching the language closed every image window without a word. It asks first, naming the language
+// and the windows open: Cancel keeps the language and the windows; OK switches with them closed (the
+// project stays open). The language in use switches nothing and asks nothing, nor does a switch with no
+// image window open.
+TEST(TMainFormDoCmdSwitchLanguage, AsksBeforeClosingTheImageWindowsAndCancelKeepsLanguageAndWindows) {
+  TProjectWindowRig rig;
+  rig.Window().DoCmd_AddSrcImage(TProjectWindowRig::MakeImage(rig.PrjFolder() + "facade.jpg", 16, 16));
+  ASSERT_NE(rig.Window().OpenSrcImageForm(1), nullptr);
+  const std::size_t before = rig.dialogs.Calls().size();
+  rig.dialogs.ExpectMessageBox(Win32::IDCANCEL);
+  rig.Main().DoCmd_SwitchLanguage(1422);
+  ASSERT_EQ(rig.dialogs.Calls().size(), before + 1);
+  EXPECT_EQ(rig.dialogs.Calls().back().text,
+            "Switching the language to Italiano closes the image windows (1 open). The project and the images' "
+            "drawings stay as they are; a figure still being drawn is dropped. Switch the language now?");
+  EXPECT_EQ(rig.dialogs.Calls().back().type, Win32::MB_OKCANCEL | Win32::MB_ICONQUESTION);
+  EXPECT_EQ(AppGlobals->Language, 1);
   EXPECT_EQ(rig.Window().ImgFormCount(), 1u);
+  rig.dialogs.ExpectMessageBox(Win32::IDOK);
+  rig.Main().DoCmd_SwitchLanguage(1422);
+  EXPECT_EQ(rig.dialogs.Calls().size(), before + 2);
+  EXPECT_EQ(AppGlobals->Language, 2);
+  EXPECT_EQ(rig.Window().ImgFormCount(), 0u);
+  EXPECT_EQ(ProjectForm.data(), &rig.Window());
+  rig.Main().DoCmd_SwitchLanguage(1422);
+  rig.Main().DoCmd_SwitchLanguage(1421);
+  EXPECT_EQ(AppGlobals->Language, 1);
+  EXPECT_EQ(rig.dialogs.Calls().size(), before + 2);
 }
 
 // The rectified image's window over a drawing of many figures, opened through the program's maker, shows

@@ -25,6 +25,7 @@
 #include "Planora/ICADEntitySplineImp.h"
 #include "Planora/ICADEntityTextImp.h"
 #include "Rastrel/ILTRasterImageImp.h"
+#include "Toolra/CheckedFormat.h"
 #include "VantorLib/IVantorLayers.h"
 #include "VantorLib/IVantorRectifiedImage.h"
 #include "VantorLib/IVantorVector.h"
@@ -233,7 +234,8 @@ TEST(RectifiedImageFormUpdateSets, OnlyTheActiveChildFillsTheSets) {
 // Every command the window offers only with a selection, asked for with nothing selected (typed, or by
 // its keys), says to select objects first: Delete said the window "does not offer it", as for a command
 // it never offers (trim, array ...), which keep that word. Read off the window's own rules: the ids it
-// enables with every figure selected and not with none.
+// enables with every figure selected and not with none. A command only the photograph's window offers
+// (the optical axis, the vanishing lines) says it works there.
 TEST(RectifiedImageFormCmdRefusal, EveryCommandOfferedOnlyWithASelectionAsksForOneFirst) {
   TRctfdFormRig rig;
   Planora::ICADDrawing& drawing = *rig.form->CADDrawing();
@@ -245,12 +247,20 @@ TEST(RectifiedImageFormCmdRefusal, EveryCommandOfferedOnlyWithASelectionAsksForO
   rig.form->UpdateSets(all.enabled, all.checked);
   ASSERT_EQ(drawing.UnselectAll(nullptr, nullptr), kOk);
   const std::string selectFirst = GetAppMessage(kMsgSelectObjectsFirst);
-  std::vector<uint16_t> asking;
+  const std::string onPhotos =
+      Toolra::FormatChecked(GetAppMessage(kMsgCmdOnPhotos), {"name", rig.form->windowTitle().toStdString()});
+  std::vector<uint16_t> asking, elsewhere;
   for (uint16_t id = 1; id < 6000; ++id) {
     const bool needsSelection = all.enabled.Check(id) && !none.enabled.Check(id);
-    EXPECT_EQ(rig.form->CmdRefusal(id, "name"), needsSelection ? selectFirst : std::string()) << id;
+    const std::string refusal = rig.form->CmdRefusal(id, "name");
+    if (!needsSelection && refusal == onPhotos) {
+      elsewhere.push_back(id);
+      continue;
+    }
+    EXPECT_EQ(refusal, needsSelection ? selectFirst : std::string()) << id;
     if (needsSelection) asking.push_back(id);
   }
+  EXPECT_EQ(elsewhere, (std::vector<uint16_t>{502, 503, 504})) << "the optical axis and the vanishing lines";
   // Delete, the modify commands the window offers (copy, mirror, offset, move, rotate, scale, stretch,
   // split, align, properties, set Z) and the selection's own (unselect, invert, the layer made current).
   EXPECT_EQ(asking, (std::vector<uint16_t>{206, 207, 209, 210, 652, 653, 654, 656, 657, 658, 659, 664, 668, 669, 670,

@@ -23,6 +23,7 @@
 #include "Planora/ICADEntity.h"
 #include "RctfdFormRig.h"
 #include "Rastrel/ILTRasterImageImp.h"
+#include "Toolra/CheckedFormat.h"
 #include "TMainFormFixtures.h"
 #include "TProjectFormFixtures.h"
 #include "TScriptedDialogService.h"
@@ -388,7 +389,8 @@ TEST(SourceImageFormUpdateSets, EnabledAndTickedByTheWindowsState) {
 }
 
 // Every command the photo's window offers only with a selection (delete, copy, move, properties, the
-// selection's own), asked for with nothing selected, says to select objects first; one it never offers
+// selection's own), asked for with nothing selected, says to select objects first; one only a rectified
+// image's window offers says it works there, naming itself and this window; one no image window offers
 // keeps the main window's word. Read off the window's own rules.
 TEST(SourceImageFormCmdRefusal, EveryCommandOfferedOnlyWithASelectionAsksForOneFirst) {
   VantorTesting::TFormOverInstall<VantorTesting::TRecordingMainForm> over;
@@ -398,14 +400,27 @@ TEST(SourceImageFormCmdRefusal, EveryCommandOfferedOnlyWithASelectionAsksForOneF
   const TStates all(*rig.form);
   rig.form->DoCmd_UnselectAll();
   const std::string selectFirst = GetAppMessage(kMsgSelectObjectsFirst);
-  std::vector<uint16_t> asking;
+  const std::string onRectified = "The command \"name\" works in the window of a rectified image; the active window \"" +
+                                  rig.form->windowTitle().toStdString() + "\" shows a photograph.";
+  ASSERT_EQ(Toolra::FormatChecked(GetAppMessage(kMsgCmdOnRectifiedImages), {"name", rig.form->windowTitle().toStdString()}),
+            onRectified);
+  std::vector<uint16_t> asking, elsewhere;
   for (uint16_t id = 1; id < 6000; ++id) {
     if (id == 506) continue; // the known measure says where lengths are given on a photo
     const bool needsSelection = all.enabled.Check(id) && !none.enabled.Check(id);
-    EXPECT_EQ(rig.form->CmdRefusal(id, "name"), needsSelection ? selectFirst : std::string()) << id;
+    const std::string refusal = rig.form->CmdRefusal(id, "name");
+    if (!needsSelection && refusal == onRectified) {
+      elsewhere.push_back(id);
+      continue;
+    }
+    EXPECT_EQ(refusal, needsSelection ? selectFirst : std::string()) << id;
     if (needsSelection) asking.push_back(id);
   }
   EXPECT_EQ(asking, (std::vector<uint16_t>{206, 209, 210, 652, 656, 701}));
+  // The query of known measures, the drawing tools (line, circles, arc, text ...), the edits that reshape
+  // (mirror, offset, rotate, scale, stretch, align) and those of Z, elevation and point numbers.
+  EXPECT_EQ(elsewhere, (std::vector<uint16_t>{507, 551, 552, 553, 554, 555, 556, 557, 579, 580, 581, 582, 585, 653, 654,
+                                              657, 658, 659, 671, 702, 703, 704, 705, 706, 707}));
 }
 
 TEST(SourceImageFormUpdateSets, AFullImageDisablesTheLineToolsAndDropsTheActiveOne) {

@@ -581,8 +581,9 @@ void ExpectNothingClosed(TClosingSession& s) {
 }
 
 // The ways that close every window at once, each with both windows open and work in them: the language
-// switch (the project stays), then Close all, closing the project and quitting, each asked whether to save:
-// Cancel first, which closes nothing, then Yes, which saves the work that the file then holds.
+// switch (the project stays), asked whether to close them, then Close all, closing the project and
+// quitting, each asked whether to save: Cancel first, which closes nothing, then the answer that goes on
+// (for the ways that end the project, Yes, which saves the work that the file then holds).
 TEST_P(ClosingImageWindows, EveryWayThatClosesThemAllKeepsTheWork) {
   TClosingSession s(GetParam());
   ASSERT_NE(s.session.ProjectWindow(), nullptr);
@@ -591,7 +592,13 @@ TEST_P(ClosingImageWindows, EveryWayThatClosesThemAllKeepsTheWork) {
     OpenBothWithWork(s);
     const QList<QAction*> languages = Vantor::MainForm->findChild<QMenu*>("LanguageMenu")->actions();
     ASSERT_EQ(languages.size(), 2);
+    s.session.dialogs.ExpectMessageBox(Win32::IDCANCEL);
     languages[1]->trigger(); // Italian
+    s.session.Settle();
+    ExpectNothingClosed(s);
+    EXPECT_EQ(Vantor::AppGlobals->Language, 1);
+    s.session.dialogs.ExpectMessageBox(Win32::IDOK);
+    languages[1]->trigger();
     s.session.Settle();
     ASSERT_NE(Vantor::MainForm, nullptr) << "the program ended";
     EXPECT_EQ(Vantor::AppGlobals->Language, 2);

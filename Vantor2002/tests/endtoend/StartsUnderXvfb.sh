@@ -2,9 +2,11 @@
 # The built program started as a user starts it, on a virtual X display (xcb): an installation of its
 # own (settings, messages, command tables, Support/) and its own home, optionally with a project on
 # its command line. Waits for the main window "ORTIVEX 2003"; with a project and the word "box" after
-# it, answers the one box its opening shows (a file of an earlier version) with Enter; clicks the start-up
-# window away, takes a screenshot of the screen (kept, its path printed) that must not be blank, finds
-# the first three top-level menu titles of the English message file on the menu bar by OCR, and quits
+# it, checks that the one box its opening shows (a file of an earlier version) lies above the start-up
+# window and stays after a click on the start-up window and after Escape, which closes the start-up
+# window, then answers it with Enter; clicks the start-up window away where it is still up, takes a
+# screenshot of the screen (kept, its path printed) that must not be blank, finds the first three
+# top-level menu titles of the English message file on the menu bar by OCR, and quits
 # once with Alt+F4, after which the program must be gone with exit code 0. Every wait is bounded; the
 # program is ended by its id when it does not end. STARTS_UNDER_XVFB_LOADED=1 runs the program on one
 # core beside a busy loop.
@@ -91,11 +93,31 @@ other_titled_windows() {
 }
 export -f other_titled_windows
 export main_window
+gone() { ! xdotool search --onlyvisible --name '^ORTIVEX [0-9.]+ B[0-9]+$' >/dev/null 2>&1; }
+export -f gone
+# Whether window $1 lies above window $2 (the root's children, top-most first).
+above() {
+  xwininfo -root -children | awk -v upper="$(printf '0x%x' "$1")" -v lower="$(printf '0x%x' "$2")" '
+    $1 == upper { seen = 1 } $1 == lower { exit !seen } END { if (!seen) exit 1 }'
+}
 if [[ -n $project && $box_expected == box ]]; then
   timeout 30 bash -c 'until [[ -n $(other_titled_windows) ]]; do sleep 0.2; done' ||
     fail "no box came when the project was opened"
   box=$(other_titled_windows | head -n 1)
+  sleep 1
   import -window root "$out/box.png"
+  # In front of the start-up window, and answered only by the user who sees it: a click on the start-up
+  # window leaves it, and so does Escape (the start-up window's key, which closes that window).
+  above "$box" "$startup_window" || fail "the box lies under the start-up window (picture: $out/box.png)"
+  eval "$(xdotool getwindowgeometry --shell "$startup_window")"
+  xdotool mousemove --sync $((X + 40)) $((Y + HEIGHT / 2)) click 1
+  sleep 1
+  [[ -n $(other_titled_windows) ]] || fail "a click on the start-up window answered the box"
+  xdotool key Escape
+  timeout 30 bash -c 'until gone; do sleep 0.2; done' || fail "Escape did not close the start-up window under the box"
+  sleep 1
+  [[ -n $(other_titled_windows) ]] || fail "Escape meant for the start-up window answered the box"
+  import -window root "$out/box-alone.png"
   xdotool windowfocus --sync "$box" key Return
   timeout 30 bash -c 'until [[ -z $(other_titled_windows) ]]; do sleep 0.2; done' ||
     fail "the box stayed after Enter"
@@ -103,11 +125,11 @@ if [[ -n $project && $box_expected == box ]]; then
   kill -0 "$pid" 2>/dev/null || fail "the program ended after the box was answered"
   [[ -z $(other_titled_windows) ]] || fail "a second box came after the first was answered"
 fi
-eval "$(xdotool getwindowgeometry --shell "$startup_window")"
-xdotool mousemove --sync $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 1
-gone() { ! xdotool search --onlyvisible --name '^ORTIVEX [0-9.]+ B[0-9]+$' >/dev/null 2>&1; }
-export -f gone
-timeout 30 bash -c 'until gone; do :; done' || fail "the start-up window stayed after the click"
+if ! gone; then
+  eval "$(xdotool getwindowgeometry --shell "$startup_window")"
+  xdotool mousemove --sync $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 1
+  timeout 30 bash -c 'until gone; do :; done' || fail "the start-up window stayed after the click"
+fi
 kill -0 "$pid" 2>/dev/null || fail "the program ended after the click"
 
 # The menu titles the English messages give the first three top-level menus, without access keys.

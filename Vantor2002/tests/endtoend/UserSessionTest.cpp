@@ -37,6 +37,7 @@
 #include "Pictal/IGfxRotoTrans.h"
 #include "Planora/ICADDrawing.h"
 #include "Planora/ICADEntity.h"
+#include "Toolra/CheckedFormat.h"
 #include "VantorLib/IVantorCmpImage.h"
 #include "VantorLib/IVantorProject.h"
 #include "VantorLib/IVantorRectifiedImage.h"
@@ -222,17 +223,22 @@ std::string Expand(std::string text) {
   return text;
 }
 
-// Switching the language from the Help menu while an image window is open: the window closes, the
-// program lives on, every caption and the command line's greeting come in the new language, and the
-// menu marks that language. It used to abort on a frame the closed window left behind.
+// Switching the language from the Help menu while an image window is open: asked first (the window
+// goes with the old language), the user goes on and the window closes, the program lives on, every
+// caption and the command line's greeting come in the new language, and the menu marks that language.
+// It used to abort on a frame the closed window left behind. Back to English, no window is open: nothing
+// to ask.
 TEST(UserSessionLanguage, ASwitchWithAnImageWindowOpenTakesEveryTextAndMarksTheLanguage) {
   TBoardSession board;
   ASSERT_NE(board.SourceWindow(), nullptr);
   const TInstallTree& install = board.session.Installation();
+  const std::string question = Toolra::FormatChecked(
+      MessageOfFile(install.File("Vantor2002.ENG"), 22800), {"Italiano", 1});
   for (const TLanguage language : {TLanguage{"ITA", 1}, TLanguage{"ENG", 0}}) {
     SCOPED_TRACE(language.code);
     const std::vector<QAction*> items = LanguageItems();
     ASSERT_EQ(items.size(), 2u);
+    if (board.SourceWindow() != nullptr) board.session.dialogs.ExpectMessageBox(Win32::IDOK);
     items[static_cast<std::size_t>(language.itemIndex)]->trigger();
     board.session.Settle();
     ASSERT_NE(Vantor::MainForm, nullptr);
@@ -253,7 +259,7 @@ TEST(UserSessionLanguage, ASwitchWithAnImageWindowOpenTakesEveryTextAndMarksTheL
     for (std::size_t k = 0; k < items.size(); ++k)
       EXPECT_EQ(items[k]->isChecked(), static_cast<int>(k) == language.itemIndex) << k;
   }
-  EXPECT_TRUE(board.session.BoxTexts().empty());
+  EXPECT_EQ(board.session.BoxTexts(), std::vector<std::string>{question});
 }
 
 // A camera's photo of the chessboard, its four corners given as control points: the run finds the
@@ -453,8 +459,20 @@ TEST(UserSessionWindows, ANewRectifiedWindowActsAndARefusedCommandSaysWhy) {
   const std::string name = EnglishCommandName(board.session.Installation().File("Support/Cmds/CMDTABLES.ENG"), 5406);
   const std::vector<std::string> history = board.session.HistoryLines();
   ASSERT_FALSE(history.empty());
-  // Named as the user knows it, not by its "_" name.
-  EXPECT_EQ(history.back(), Fill(Fill(MessageOfFile(messages, 7042), name), board.SourceWindow()->windowTitle().toStdString()));
+  // Named as the user knows it, not by its "_" name, with where it works ("does not offer it" read as
+  // if the command line itself had failed for the command "line").
+  EXPECT_EQ(history.back(), Fill(Fill(MessageOfFile(messages, 22801), name), board.SourceWindow()->windowTitle().toStdString()));
+  // The other way round: a vanishing line is the photograph's.
+  auto* rectifiedFrame = qobject_cast<QMdiSubWindow*>(board.RectifiedWindow()->parentWidget());
+  ASSERT_NE(rectifiedFrame, nullptr);
+  rectifiedFrame->mdiArea()->setActiveSubWindow(rectifiedFrame);
+  board.session.Settle();
+  ASSERT_EQ(Vantor::MainForm->ActiveMDIChild(), board.RectifiedWindow());
+  constexpr uint16_t kHorizontalVanishingLine = 503;
+  board.session.Command(kHorizontalVanishingLine);
+  const std::string line = EnglishCommandName(board.session.Installation().File("Support/Cmds/CMDTABLES.ENG"), 5402);
+  EXPECT_EQ(board.session.HistoryLines().back(),
+            Fill(Fill(MessageOfFile(messages, 22802), line), board.RectifiedWindow()->windowTitle().toStdString()));
 }
 
 // A click in the command line's history pane (to read or copy a line) and then typing: every letter

@@ -1,0 +1,98 @@
+#include "shell/BoxInFront.h"
+
+#include "shell/TAboutBoxForm_Aurevia.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QWindow>
+#include <algorithm>
+
+namespace Vantor {
+
+namespace {
+
+bool StaysOnTop(const QWidget& window) { return window.windowFlags().testFlag(Qt::WindowStaysOnTopHint); }
+
+// Whether `window` stays on top, changed without making its platform window again: setWindowFlags
+// would hide the window and show it anew.
+void SetStaysOnTop(QWidget& window, bool onTop) {
+  Qt::WindowFlags flags = window.windowFlags();
+  flags.setFlag(Qt::WindowStaysOnTopHint, onTop);
+  window.overrideWindowFlags(flags);
+  if (QWindow* handle = window.windowHandle(); handle != nullptr) handle->setFlag(Qt::WindowStaysOnTopHint, onTop);
+}
+
+bool AnotherWindowStaysOnTop(const QWidget& box) {
+  const QWidgetList windows = QApplication::topLevelWidgets();
+  return std::any_of(windows.begin(), windows.end(),
+                     [&](const QWidget* window) { return window != &box && window->isVisible() && StaysOnTop(*window); });
+}
+
+bool StartupWindowUp() { return StartupWindow != nullptr && StartupWindow->isVisible(); }
+
+} // namespace
+
+QWidget* BoxOwner() {
+  if (QWidget* modal = QApplication::activeModalWidget(); modal != nullptr && modal != StartupWindow) return modal;
+  QWidget* active = QApplication::activeWindow();
+  return active == StartupWindow ? nullptr : active;
+}
+
+TBoxInFront::TBoxInFront(QDialog& box) : box_(box) {
+  if (!box_.isVisible()) {
+    box_.setWindowModality(Qt::ApplicationModal);
+    // The window manager keeps a window that stays on top above every other, a box too.
+    if (AnotherWindowStaysOnTop(box_) && !StaysOnTop(box_)) box_.setWindowFlag(Qt::WindowStaysOnTopHint);
+  }
+  StartupWindowGivesWay();
+  QCoreApplication::instance()->installEventFilter(this);
+}
+
+TBoxInFront::~TBoxInFront() {
+  QCoreApplication::instance()->removeEventFilter(this);
+  // The start-up window, still up, is in front of the main window again, as before the box.
+  if (gaveWay_.isNull() || !gaveWay_->isVisible()) return;
+  SetStaysOnTop(*gaveWay_, true);
+  gaveWay_->raise();
+}
+
+void TBoxInFront::StartupWindowGivesWay() {
+  // A box in front of a box finds the start-up window given way already: the first one puts it back.
+  if (!StartupWindowUp() || !StaysOnTop(*StartupWindow)) return;
+  gaveWay_ = StartupWindow;
+  SetStaysOnTop(*StartupWindow, false);
+}
+
+bool TBoxInFront::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == &box_ && event->type() == QEvent::Show) {
+    // Over every window shown before it, and the active one, which the keys go to.
+    box_.raise();
+    box_.activateWindow();
+    return false;
+  }
+  return TakenByStartupWindow(watched, event);
+}
+
+bool TBoxInFront::TakenByStartupWindow(QObject* watched, QEvent* event) {
+  const QEvent::Type type = event->type();
+  if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride) return false;
+  const auto* widget = qobject_cast<const QWidget*>(watched);
+  if (widget == nullptr || widget->window() != &box_) return false;
+  const auto& key = *static_cast<const QKeyEvent*>(event);
+  // Held down, the key that closed the start-up window repeats; its release ends it.
+  const bool repeat = takenKey_ != 0 && key.key() == takenKey_ && (key.isAutoRepeat() || type == QEvent::KeyRelease);
+  if (repeat) {
+    if (type == QEvent::KeyRelease && !key.isAutoRepeat()) takenKey_ = 0;
+  } else if (!StartupWindowUp() || type == QEvent::KeyRelease) {
+    return false;
+  } else if (type == QEvent::KeyPress) {
+    takenKey_ = key.key();
+    StartupWindow->close();
+  }
+  // A shortcut of the box (a button's mnemonic) is overridden, so that the key press comes here.
+  event->accept();
+  return true;
+}
+
+} // namespace Vantor
