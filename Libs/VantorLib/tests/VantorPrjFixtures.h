@@ -14,6 +14,10 @@
 #include <string>
 #include <vector>
 
+namespace Pictal {
+class IGfxRotoTrans;
+}
+
 namespace VantorLib::Testing {
 
 using Bytes = std::vector<uint8_t>;
@@ -32,6 +36,9 @@ PrjPtr MakeFullProject(int failingThumbnail = 0);
 // -kind / 2, with a vertex at each of `points` (world point 2p + (1, -1), z rising by 1/8).
 VS_VANTORVECTOR& AddVectorRecord(IVantorVectorsImp& vectors, int32_t kind, const char* code,
                                  const std::vector<Fundal::T_POINT2D>& points);
+
+// Gives every vertex of `vector` the world x and y `map` gives its pixel, as the program keeps them.
+void MapWorldPoints(VS_VANTORVECTOR& vector, Pictal::IGfxRotoTrans& map);
 
 Bytes ReadBytes(const std::string& path);
 void WriteBytes(const std::string& path, const Bytes& bytes);
