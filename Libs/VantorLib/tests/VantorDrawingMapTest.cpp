@@ -33,13 +33,6 @@ using Fundal::T_POINT2D;
 
 constexpr double kEps = std::numeric_limits<double>::epsilon();
 
-void PutF64At(Bytes& bytes, size_t offset, double value) {
-  ASSERT_LE(offset + 8, bytes.size());
-  uint64_t bits = 0;
-  std::memcpy(&bits, &value, 8);
-  for (int i = 0; i < 8; ++i) bytes[offset + i] = uint8_t(bits >> (8 * i));
-}
-
 // The maps a rectified image is georeferenced with: a similarity turned 20 degrees, affines of unequal
 // and of mirrored axes, two axis scales (a scaling by known lengths, which has no offset) and a bilinear
 // map, with pixels of 2 mm; `offset` moves the world (survey coordinates).

@@ -276,6 +276,13 @@ uint32_t U32At(const Bytes& bytes, size_t offset) {
 
 void PutU32At(Bytes& bytes, size_t offset, uint32_t value) { std::memcpy(bytes.data() + offset, &value, 4); }
 
+void PutF64At(Bytes& bytes, size_t offset, double value) {
+  ASSERT_LE(offset + 8, bytes.size());
+  uint64_t bits = 0;
+  std::memcpy(&bits, &value, 8);
+  for (int i = 0; i < 8; ++i) bytes[offset + i] = uint8_t(bits >> (8 * i));
+}
+
 std::vector<TChunkAt> Chunks(const Bytes& bytes) {
   std::vector<TChunkAt> chunks;
   size_t at = 44;

@@ -67,6 +67,8 @@ std::vector<TChunkAt> Chunks(const Bytes& bytes);
 TChunkAt FindChunk(const Bytes& bytes, const char (&tag)[5]);
 
 uint32_t U32At(const Bytes& bytes, size_t offset);
+// Writes `value` over the 8 bytes at `offset` (little-endian), as a file holds a double.
+void PutF64At(Bytes& bytes, size_t offset, double value);
 void PutU32At(Bytes& bytes, size_t offset, uint32_t value);
 
 }  // namespace VantorLib::Testing
