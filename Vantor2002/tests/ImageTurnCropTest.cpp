@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <string>
@@ -183,7 +184,9 @@ struct TTurnCropRig {
     EXPECT_EQ(source->GetComputedImageByID(cmpId, &heldComputed), kOk);
     computed = Fundal::TRefPtr<VantorLib::IVantorCmpImage>::Adopt(heldComputed);
     rectified = dynamic_cast<VantorLib::IVantorRectifiedImage*>(computed.get());
-    if (georeference != nullptr) EXPECT_EQ(rectified->SetRotoTrans(georeference), kOk);
+    if (georeference != nullptr) {
+      EXPECT_EQ(rectified->SetRotoTrans(georeference), kOk);
+    }
     AddRecords(georeference);
     // Through the window, which would take a save behind its back for another program's.
     EXPECT_EQ(rig.Window().SavePrj(false), 1);
