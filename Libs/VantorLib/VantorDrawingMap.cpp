@@ -25,6 +25,8 @@ namespace {
 
 constexpr int32_t kModelAxisScales = 2, kModelBilinear = 3;
 
+bool Framed(const Pictal::TGfxPointMap& map) { return map.model != kModelAxisScales; }
+
 double Largest(const T_POINT2D& p) { return std::max(std::fabs(p.x), std::fabs(p.y)); }
 
 // The forward map's Jacobian at a pixel (columns: the world steps of a pixel along x and along y) and the
@@ -167,6 +169,11 @@ double ImageWorldSize(IVantorRectifiedImage& image) {
   });
 }
 
+bool FramedOnControlPoints(Pictal::IGfxRotoTrans& rotoTrans) {
+  Pictal::TGfxPointMap map;
+  return PointMapOf(rotoTrans, map) && Framed(map);
+}
+
 TDrawingMapVerdict JudgeDrawingMap(Pictal::IGfxRotoTrans& rotoTrans, const VS_CMPIMAGE& image) {
   Pictal::TGfxPointMap map;
   if (!PointMapOf(rotoTrans, map)) return {};
@@ -175,8 +182,7 @@ TDrawingMapVerdict JudgeDrawingMap(Pictal::IGfxRotoTrans& rotoTrans, const VS_CM
     const double farthest = FarthestFigurePoint(map, *image.image.vectors, anyFigure);
     if (farthest >= 0.0) return {kRotoTransFiguresElsewhere, farthest};
   }
-  // Axis scales are fitted on known lengths: the control points' X and Y were never their data.
-  if (anyFigure || map.model == kModelAxisScales) return {};
+  if (anyFigure || !Framed(map)) return {};
   const double size = ImageWorldSize(rotoTrans, image);
   if (!(size > 0.0)) return {};
   const double nearest = NearestControlPointBeyond(map, image, size);

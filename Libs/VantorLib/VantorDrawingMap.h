@@ -45,9 +45,14 @@ double ImageWorldSize(Pictal::IGfxRotoTrans& map, const VS_CMPIMAGE& image);
 // The same through the image's interface and its own georeference (0 without one).
 double ImageWorldSize(IVantorRectifiedImage& image);
 
+// Whether the map is a framing's (similarity, affine or bilinear), fitted to put its control points'
+// pixels at their X and Y. Axis scales are fitted on known lengths: the control points keep the X and Y a
+// survey gave them, however far from the map of their pixels (a scaling has no offset).
+bool FramedOnControlPoints(Pictal::IGfxRotoTrans& map);
+
 // The map judged against the image's drawing: kRotoTransFiguresElsewhere when it puts a vertex of a figure
 // farther from its stored world point than MapRounding; otherwise, where no figure is stored and the map
-// is a framing's (similarity, affine or bilinear; axis scales are fitted on known lengths), kRotoTrans-
+// is a framing's (FramedOnControlPoints), kRotoTrans-
 // ControlPointsElsewhere when it puts every control point used in computations (one at least) farther
 // from its X, Y than the image's size (ImageWorldSize). kRotoTransSound otherwise, and for a map that is not
 // an IGfxRotoTransImp's. Allocates nothing.

@@ -231,6 +231,7 @@ bool TRctfdGCPointEditDlg::ObjectPointKept(const VantorLib::VantorRctfdGCPoint& 
   Pictal::IGfxRotoTrans* held = nullptr;
   if (image_.GetRotoTrans(&held) != Fundal::kOk || held == nullptr) return true;
   const auto map = Fundal::TRefPtr<Pictal::IGfxRotoTrans>::Adopt(held);
+  if (!VantorLib::FramedOnControlPoints(*map.get())) return true;
   Fundal::T_POINT2D mapped{};
   if (map->ApplyRotoTrans(&point.photoPt, &mapped) != Fundal::kOk) return true;
   const double off = std::hypot(point.objPt.x - mapped.x, point.objPt.y - mapped.y);

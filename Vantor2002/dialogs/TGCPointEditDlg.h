@@ -81,7 +81,8 @@ private:
   QCheckBox* dontTransfer_;
 };
 
-// On a georeferenced image, an object X and Y typed farther from where the georeference puts the point's
+// On an image georeferenced by a framing (not scaled by known lengths, which leaves the control points'
+// X and Y unmapped), an object X and Y typed farther from where the georeference puts the point's
 // pixel than the image's size (VantorLib::ImageWorldSize: a coordinate a digit too long puts a board
 // surveyed at 5e6 m 45,000 km off) are said with how far, and kept only when the user confirms them; they
 // are survey data, taken as typed, and the dialog refuses nothing for them.

@@ -265,8 +265,9 @@ TEST(TGCPointEditDlgOk, AnOkThatChangesNothingKeepsEveryCoordinateBitForBit) {
 // 10 m across), its point G1 where the georeference puts its pixel. An X or Y typed farther from that
 // place than the image's size (a digit too many: 45,000 km off) is said with how far, that place and the
 // image's size, and kept only when confirmed: the value as typed on Yes, nothing changed on No (the
-// dialog stays open). A survey's centimetre off, a code changed over a far X, and an image without a
-// georeference ask nothing.
+// dialog stays open). A survey's centimetre off, a code changed over a far X, an image without a
+// georeference and one scaled by known lengths (two axis scales, no offset: the survey's X and Y lie
+// 5,000 km from their map) ask nothing.
 TEST(TRctfdGCPointEditDlgFar, AnXOrYTypedFarFromTheGeoreferencesPlaceIsSaidAndKeptOnlyWhenConfirmed) {
   const TDialogShell shell;
   TPoints points;
@@ -280,6 +281,12 @@ TEST(TRctfdGCPointEditDlgFar, AnXOrYTypedFarFromTheGeoreferencesPlaceIsSaidAndKe
   std::copy(std::begin(c), std::end(c), coeffs.coeffs);
   const auto map = Fundal::TRefPtr<Pictal::IGfxRotoTransImp>::Adopt(new Pictal::IGfxRotoTransImp());
   ASSERT_EQ(map->InitFromStreamableCoeffs(&coeffs), Fundal::kOk);
+  Pictal::GfxRotoTransStreamableCoeffs scalesCoeffs{};
+  scalesCoeffs.size = sizeof scalesCoeffs;
+  scalesCoeffs.mode = 2;
+  scalesCoeffs.coeffs[0] = 0.002, scalesCoeffs.coeffs[1] = 0.0025;
+  const auto scales = Fundal::TRefPtr<Pictal::IGfxRotoTransImp>::Adopt(new Pictal::IGfxRotoTransImp());
+  ASSERT_EQ(scales->InitFromStreamableCoeffs(&scalesCoeffs), Fundal::kOk);
   VantorRctfdGCPoint placed = points.rectified;
   Fundal::T_POINT2D world{};
   map->ApplyRotoTrans(&placed.photoPt, &world);
@@ -298,20 +305,21 @@ TEST(TRctfdGCPointEditDlgFar, AnXOrYTypedFarFromTheGeoreferencesPlaceIsSaidAndKe
                                DistanceText(world.y) + " " + DistanceText(size);
   const struct {
     const char* name;
-    bool georeferenced;
+    Pictal::IGfxRotoTrans* georeference;
     const char* edit;
     std::string text;
     int32_t answer;  // 0: no question
     bool kept;       // the dialog closed with the record changed
   } kCases[] = {
-      {"a digit too many, confirmed", true, "O_X_Edit", slip, Win32::IDYES, true},
-      {"a digit too many, not confirmed", true, "O_X_Edit", slip, Win32::IDNO, false},
-      {"a survey's centimetre off", true, "O_Y_Edit", FixedText(world.y + 0.01, 6).toStdString(), 0, true},
-      {"without a georeference", false, "O_X_Edit", slip, 0, true},
+      {"a digit too many, confirmed", map.get(), "O_X_Edit", slip, Win32::IDYES, true},
+      {"a digit too many, not confirmed", map.get(), "O_X_Edit", slip, Win32::IDNO, false},
+      {"a survey's centimetre off", map.get(), "O_Y_Edit", FixedText(world.y + 0.01, 6).toStdString(), 0, true},
+      {"without a georeference", nullptr, "O_X_Edit", slip, 0, true},
+      {"scaled by known lengths", scales.get(), "O_X_Edit", slip, 0, true},
   };
   for (const auto& row : kCases) {
     SCOPED_TRACE(row.name);
-    ASSERT_EQ(image.SetRotoTrans(row.georeferenced ? map.get() : nullptr), Fundal::kOk);
+    ASSERT_EQ(image.SetRotoTrans(row.georeference), Fundal::kOk);
     TScriptedDialogService service;
     VantorRctfdGCPoint point = placed;
     TRctfdGCPointEditDlg dialog(nullptr, image, point);
