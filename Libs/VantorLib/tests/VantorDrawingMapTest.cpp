@@ -282,10 +282,10 @@ struct TPatch {
   double value;
 };
 
-// Each coefficient a map uses patched to 3e15, -3e15 and 1e13 in turn, with figures and (at survey
-// coordinates) without: left out
-// and named (as not the drawing's map, or as a map the image cannot use), every stored number kept, and
-// a save writes no map; unpatched, it opens georeferenced without a word.
+// Each coefficient a map uses patched to 3e15, -3e15 and 1e13 in turn, with figures and without, at 0
+// and at survey coordinates: left out and named (as not the drawing's map, or as a map the image cannot
+// use), every stored number kept, and a save writes no map; unpatched, it opens georeferenced without a
+// word.
 TEST(ProjectFileLoad, AGeoreferenceThatIsNotTheDrawingsMapIsLeftOutAndNamed) {
   TPrjTempDir dir;
   int leftOut = 0, asElsewhere = 0;
@@ -293,8 +293,6 @@ TEST(ProjectFileLoad, AGeoreferenceThatIsNotTheDrawingsMapIsLeftOutAndNamed) {
     for (const TMapCase& c : MapCases(offset)) {
       if (c.model == 2 && offset.x != 0) continue;  // axis scales have no offset
       for (const bool figures : {true, false}) {
-        // The control points alone decide where a survey gave them, at its coordinates.
-        if (!figures && offset.x == 0) continue;
         SCOPED_TRACE(std::string(c.name) + (offset.x == 0 ? " at 0" : " at (5e5, 5e6)") +
                      (figures ? ", figures" : ", control points alone"));
         const auto map = MapOf(c);
