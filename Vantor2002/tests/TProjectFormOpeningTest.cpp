@@ -932,5 +932,44 @@ TEST(TProjectFormOpening, AGeoreferenceThatIsNotTheDrawingsMapIsLeftOutNamingHow
   EXPECT_TRUE(same(worldPoints(), stored));
 }
 
+// An orientation whose omega a file holds as 1e300 or -3e15 is named as holding a number past 1E15, one
+// of NaN or an infinity as holding numbers that are not finite: each said for what it is, the orientation
+// set to zero either way. What used to go wrong: 1e300 was called "not finite".
+TEST(TProjectFormOpening, AnOrientationPastTheLimitIsNotCalledNotFinite) {
+  TProjectWindowRig rig;
+  const auto [photo, rectPath, cmp] = AddPhotoAndRectified(rig);
+  const auto omega = [&rig, cmp = cmp] {
+    Fundal::TRefPtr<VantorLib::IVantorCmpImage> hold;
+    double value = 1;
+    EXPECT_EQ(RectifiedOf(rig.Project(), 1, cmp, hold)->GetOmega(&value), Fundal::kOk);
+    return value;
+  };
+  {
+    Fundal::TRefPtr<VantorLib::IVantorCmpImage> hold;
+    ASSERT_EQ(RectifiedOf(rig.Project(), 1, cmp, hold)->SetOmega(Marker(0)), Fundal::kOk);
+  }
+  ASSERT_EQ(rig.Window().SavePrj(false), 1);
+  const std::string path = rig.PrjFolder() + "site.vpj";
+  const Bytes saved = ReadFile(path);
+  const struct {
+    double value;
+    uint32_t said;
+  } kRows[] = {{1e300, 22837},
+               {-3e15, 22837},
+               {std::numeric_limits<double>::quiet_NaN(), 4458},
+               {std::numeric_limits<double>::infinity(), 4458}};
+  for (const auto& row : kRows) {
+    SCOPED_TRACE(row.value);
+    WriteFile(path, saved);
+    PatchMarkers(path, 1, row.value);
+    rig.dialogs.ExpectMessageBox(Win32::IDOK);
+    const size_t before = rig.BoxTexts().size();
+    rig.ReopenThroughMainWindow();
+    ASSERT_EQ(rig.BoxTexts().size(), before + 1);
+    EXPECT_EQ(rig.BoxTexts().back(), "#4459\n\n" + ProjectFormText::Msg(row.said, {rectPath}) + "\n\n#4460");
+    EXPECT_EQ(omega(), 0.0);
+  }
+}
+
 }  // namespace
 }  // namespace Vantor
