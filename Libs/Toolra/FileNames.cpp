@@ -154,4 +154,9 @@ bool CreateTempFileInFolder(const char* folder, const char* prefix, const char* 
   });
 }
 
+bool NoRegularFile(const char* path) {
+  struct stat info;
+  return path != nullptr && ::stat(path, &info) == 0 && !S_ISREG(info.st_mode);
+}
+
 } // namespace Toolra

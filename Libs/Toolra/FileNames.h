@@ -76,4 +76,9 @@ bool CreateTempFile(const char* prefix, const char* extension, char* buffer);
 // it ends with '/' or '\'.
 bool CreateTempFileInFolder(const char* folder, const char* prefix, const char* extension, char* buffer);
 
+// Whether `path` names something there that is no regular file (a named pipe, a device, a folder, a
+// socket; a link is followed), found without opening it: an open of a named pipe for reading waits for a
+// writer. False for a null path, for nothing there and for a regular file.
+bool NoRegularFile(const char* path);
+
 } // namespace Toolra

@@ -80,10 +80,15 @@ class IVantorProjectImp : public virtual IVantorProject, public virtual Fundal::
     int32_t reason;   // kRotoTrans... of VantorRotoTransJudge.h
     char code[64];    // the record's code; empty for the image's own parts
     int32_t vectorKind, vectorSubKind;  // kOmittedVector: the vector's kind and sub-kind
+    // kOmittedGeoreference for a map that is not the drawing's (kRotoTransFiguresElsewhere,
+    // kRotoTransControlPointsElsewhere): how far it puts the pixels from their world points, metres.
+    double distance;
   };
   static constexpr uint32_t kNoCmpImageID = 0xFFFFFFFF;
   static constexpr uint32_t kOmittedGeoreference = 1;  // the roto-translation: the image is not georeferenced
-  static constexpr uint32_t kOmittedOrientation = 2;   // omega, phi, kappa, focal distance, corners: zeros
+  // Omega, phi, kappa, focal distance, corners: zeros (reason kRotoTransNotFinite for a number that is not
+  // finite, kRotoTransOutOfRange for one past kMaxWorldCoordinate).
+  static constexpr uint32_t kOmittedOrientation = 2;
   // A record holding a number that is not finite or lies past kMaxWorldCoordinate (reason
   // kRotoTransBadInput; see VantorUsableNumbers.h): it is not read. Control points of source and
   // rectified images alike.

@@ -17,6 +17,7 @@
 #include "VantorLib/IVantorVectorsImp.h"
 #include "VantorLib/TPrjInput.h"
 #include "VantorLib/TVantorModelList.h"
+#include "VantorLib/VantorDrawingMap.h"
 #include "VantorLib/VantorPrjFormat.h"
 #include "VantorLib/VantorPrjRecords.h"
 #include "VantorLib/VantorRotoTransJudge.h"
@@ -327,6 +328,7 @@ class TPrjParser {
       if (const int32_t answer = project_.AllocVS_CMPIMAGE(kind, &image); answer != kOk) return answer;
       GetCmpCommon(common, *image);
       if (rect) GetRectPart(part, *image);
+      const int32_t orientationFault = rect ? OrientationFault(*image) : kRotoTransSound;
       const bool unoriented = rect && RestoreOrientation(*image);
       const bool restored = RestoreImageNumbers(image->image, image->opticalAxis);
       if (const int32_t answer = project_.ListCmpImage(image); answer != kOk) {
@@ -335,7 +337,7 @@ class TPrjParser {
       }
       if (unoriented)
         if (const int32_t answer = Omit(image->srcImageId, image->image.id, IVantorProjectImp::kOmittedOrientation,
-                                        kRotoTransNotFinite);
+                                        orientationFault);
             answer != kOk)
           return answer;
       if (restored)
@@ -350,8 +352,8 @@ class TPrjParser {
 
   // Notes a part of the image `srcId`, `cmpId` (kNoCmpImage: the source image) left out.
   int32_t Omit(uint32_t srcId, uint32_t cmpId, uint32_t part, int32_t reason = kRotoTransBadInput,
-               const char* code = "", VantorVectorKind kind = {}) {
-    IVantorProjectImp::TLoadOmission omission{srcId, cmpId, part, reason, {}, kind.kind, kind.subKind};
+               const char* code = "", VantorVectorKind kind = {}, double distance = 0.0) {
+    IVantorProjectImp::TLoadOmission omission{srcId, cmpId, part, reason, {}, kind.kind, kind.subKind, distance};
     std::memcpy(omission.code, code, std::min(std::strlen(code), sizeof omission.code - 1));
     return project_.NoteLoadOmission(omission) ? kOk : kOutOfMemory;
   }
@@ -860,19 +862,23 @@ class TPrjParser {
 
   // -- After the chunks ----------------------------------------------------------------------------------
 
-  // Each georeference read is judged on its image's points, as a fresh fit is: a map the image cannot
-  // use is left out and noted, and the image stays, not georeferenced. Its control points and known
-  // measures come in chunks of their own, so the judging waits for the whole file.
+  // Each georeference read is judged on its image's points, as a fresh fit is, then against the drawing
+  // stored with it (JudgeDrawingMap): a map the image cannot use, or one that is not the map its figures
+  // were drawn with, is left out and noted, and the image stays, not georeferenced, its figures' world
+  // points as stored. Its control points, known measures and vectors come in chunks of their own, so the
+  // judging waits for the whole file.
   int32_t JudgeGeoreferences() {
     int32_t answer = kOk;
     ForEach<VS_CMPIMAGE>(project_.CmpImages(), [&](VS_CMPIMAGE& image) {
       if (answer != kOk || image.kind != kCmpKindRectified || image.rotoTrans == nullptr) return;
-      const int32_t fault = JudgeRotoTransOnImage(*image.rotoTrans, image);
-      if (fault == kRotoTransSound) return;
+      TDrawingMapVerdict verdict{JudgeRotoTransOnImage(*image.rotoTrans, image)};
+      if (verdict.reason == kRotoTransSound) verdict = JudgeDrawingMap(*image.rotoTrans, image);
+      if (verdict.reason == kRotoTransSound) return;
       image.rotoTrans->SetOwner(nullptr);
       image.rotoTrans->Release();
       image.rotoTrans = nullptr;
-      answer = Omit(image.srcImageId, image.image.id, IVantorProjectImp::kOmittedGeoreference, fault);
+      answer = Omit(image.srcImageId, image.image.id, IVantorProjectImp::kOmittedGeoreference, verdict.reason, "",
+                    {}, verdict.distance);
     });
     return answer;
   }

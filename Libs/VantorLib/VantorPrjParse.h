@@ -35,8 +35,9 @@ inline constexpr size_t kPrjReadBlock = size_t{1} << 20;
 // an image the project does not have; kOutOfMemory; else the first failing answer of the model or
 // the decoder. After a load every identifier counter exceeds the identifiers read. Numbers the model
 // cannot use, which earlier versions saved, are left out and noted (IVantorProjectImp::TLoadOmission):
-// a rectified image's orientation, control point or measure that is not finite, and a georeference the
-// judge refuses on the image's points as it refuses a fit (JudgeRotoTransOnImage).
+// a rectified image's orientation, control point or measure that is not finite, a georeference the
+// judge refuses on the image's points as it refuses a fit (JudgeRotoTransOnImage), and one that is not the
+// map of the drawing stored with it (JudgeDrawingMap).
 int32_t ParseProject(std::span<const uint8_t> bytes, IVantorProjectImp& project,
                      const TPrjThumbnailDecoder& decodeThumbnail, uint32_t* headerValue);
 // The same for the `size` bytes of `stream` from `start`, read `blockSize` bytes at a time into one

@@ -2,7 +2,9 @@
 
 #include "Contara/IPtrList.h"
 #include "Fundal/ResultCodes.h"
+#include "Pictal/GfxPointMap.h"
 #include "Pictal/IGfxRotoTrans.h"
+#include "Pictal/IGfxRotoTransImp.h"
 #include "VantorLib/VantorModelRecords.h"
 #include "VantorLib/VantorProjectRecords.h"
 #include "VantorLib/VantorUsableNumbers.h"
@@ -17,6 +19,8 @@ using Fundal::kOk;
 using Fundal::T_POINT2D;
 
 namespace {
+
+constexpr int32_t kModelBilinear = 3;
 
 double Largest(const T_POINT2D& p) { return std::max(std::fabs(p.x), std::fabs(p.y)); }
 
@@ -129,8 +133,22 @@ bool FiniteRecord(const VantorRctfdMeasure& measure) {
   return FinitePoint(measure.p1) && FinitePoint(measure.p2) && std::isfinite(measure.length);
 }
 
+bool PointMapOf(Pictal::IGfxRotoTrans& rotoTrans, Pictal::TGfxPointMap& map) {
+  // The class answers its own identifier with its IGfxRotoTrans base.
+  auto* own = Fundal::CastTo<Pictal::IGfxRotoTrans, Pictal::IGfxRotoTransImp>(&rotoTrans);
+  return own != nullptr && static_cast<const Pictal::IGfxRotoTransImp*>(own)->PointMap(map);
+}
+
 bool OnTheImageSheet(Pictal::IGfxRotoTrans& rotoTrans, const T_POINT2D& pixel, const T_POINT2D& inside) {
-  const double here = JacobianAt(rotoTrans, pixel), there = JacobianAt(rotoTrans, inside);
+  // From the coefficients where they are at hand: a pixel's neighbours lose the Jacobian in rounding far
+  // out (at 1e16 pixels the next pixel is the same double), where an affine map keeps its one sheet.
+  Pictal::TGfxPointMap map;
+  const bool known = PointMapOf(rotoTrans, map);
+  if (known && map.model != kModelBilinear) return FinitePoint(pixel);
+  const auto jacobian = [&](const T_POINT2D& p) {
+    return known ? Pictal::GfxBilinearJacobian(map.c, p) : JacobianAt(rotoTrans, p);
+  };
+  const double here = jacobian(pixel), there = jacobian(inside);
   return (here > 0.0 && there > 0.0) || (here < 0.0 && there < 0.0);
 }
 

@@ -17,6 +17,7 @@
 namespace Pictal {
 class IGfxRotoTrans;
 struct GfxRotoTransStreamableCoeffs;
+struct TGfxPointMap;
 }  // namespace Pictal
 
 namespace VantorLib {
@@ -66,6 +67,11 @@ inline constexpr int32_t kRotoTransPointsDisagree = 11;
 // pixel) could move it, somewhere on what it places, by more than the share of that object allowed
 // (VantorLayoutJudge.h, TReachRule).
 inline constexpr int32_t kRotoTransMapLoose = 12;
+// A stored map that is not the map of the drawing stored with it (VantorDrawingMap.h): it puts the figures'
+// pixels away from their stored world points beyond rounding, or, no figure telling, every control point
+// used farther than the image's size from its X and Y.
+inline constexpr int32_t kRotoTransFiguresElsewhere = 13;
+inline constexpr int32_t kRotoTransControlPointsElsewhere = 14;
 
 // Whether both coordinates are finite numbers: what the fits, the judge and the project file need of a
 // point.
@@ -77,11 +83,16 @@ bool InWorldRange(const Fundal::T_POINT2D& p);
 bool FiniteRecord(const VantorRctfdGCPoint& point);
 bool FiniteRecord(const VantorRctfdMeasure& measure);
 
+// The map's coefficients as plain numbers (Pictal/GfxPointMap.h): false, `map` as it was, for a map that is
+// not an IGfxRotoTransImp's or not valid.
+bool PointMapOf(Pictal::IGfxRotoTrans& rotoTrans, Pictal::TGfxPointMap& map);
+
 // Whether the map keeps at `pixel` the orientation it has at `inside` (a point of the image): whether
 // the pixel lies on the image's own sheet of the map. An affine map has one sheet; a bilinear map folds
 // along the line where its Jacobian vanishes, and beyond it takes pixels back onto world points that
 // pixels on the image's side take already (it is one-to-one on either side of that line). False where
-// the map cannot be applied or collapses at the pixel.
+// the map cannot be applied or collapses at the pixel. Judged on the coefficients of an IGfxRotoTransImp's
+// map, however far the pixel lies.
 bool OnTheImageSheet(Pictal::IGfxRotoTrans& rotoTrans, const Fundal::T_POINT2D& pixel,
                      const Fundal::T_POINT2D& inside);
 

@@ -72,6 +72,17 @@ bool UsableOrientation(const VS_CMPIMAGE& image) {
                      [](const Fundal::T_POINT2D& corner) { return UsablePoint(corner); });
 }
 
+int32_t OrientationFault(const VS_CMPIMAGE& image) {
+  if (UsableOrientation(image)) return kRotoTransSound;
+  const auto finite = [](double value) { return std::isfinite(value); };
+  const bool allFinite =
+      std::all_of(std::begin(image.trapezium), std::end(image.trapezium), [](const Fundal::T_POINT2D& corner) {
+        return std::isfinite(corner.x) && std::isfinite(corner.y);
+      }) &&
+      finite(image.omega) && finite(image.fi) && finite(image.kappa) && finite(image.focalDist);
+  return allFinite ? kRotoTransOutOfRange : kRotoTransNotFinite;
+}
+
 bool RestoreOrientation(VS_CMPIMAGE& image) {
   if (UsableOrientation(image)) return false;
   image.omega = image.fi = image.kappa = image.focalDist = 0.0;

@@ -51,5 +51,8 @@ bool RestoreImageNumbers(VS_IMAGEBASE& image, Fundal::T_POINT2D& opticalAxis);
 // the four corners). Restore: when any fails, all become 0; the answer says whether they did.
 bool UsableOrientation(const VS_CMPIMAGE& image);
 bool RestoreOrientation(VS_CMPIMAGE& image);
+// Why an orientation is not usable: kRotoTransNotFinite for a number that is not finite, else
+// kRotoTransOutOfRange (one past kMaxWorldCoordinate, such as 1e300); kRotoTransSound when it is usable.
+int32_t OrientationFault(const VS_CMPIMAGE& image);
 
 }  // namespace VantorLib

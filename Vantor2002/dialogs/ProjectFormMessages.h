@@ -2,11 +2,14 @@
 // used as formats filled through the checked formatter, and boxes titled with the application's title.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
 
 #include "Toolra/CheckedFormat.h"
+#include "Toolra/TCrLfText.h"
 #include "VantorLib/VantorRotoTransJudge.h"
 #include "Win32/MessageBox.h"
 #include "shell/AppMessages.h"
@@ -33,6 +36,16 @@ inline int32_t BoxWithDetails(const std::string& text, const std::string& detail
 } // namespace Vantor::ProjectFormText
 
 namespace Vantor {
+
+// A distance in metres as a user reads it, in decimals (never an exponent, whatever its size): to the
+// millimetre from 1 m up ("2679276307503.940"), to four significant digits below ("0.0003125").
+inline std::string DistanceText(double metres) {
+  const double size = std::fabs(metres);
+  const int decimals = size >= 1 || size == 0 || !std::isfinite(size)
+                           ? 3
+                           : std::min(3 - static_cast<int>(std::floor(std::log10(size))), 330);
+  return Toolra::FixedText(metres, decimals);
+}
 
 // The message that names why the library refused a georeference (VantorLib's kRotoTrans... reasons),
 // for the georeferencing wizard and the project's opening; 0 for kRotoTransSound or an unknown reason.

@@ -1,8 +1,19 @@
 #include "dialogs/TGCPointEditDlg.h"
 
+#include "Fundal/ResultCodes.h"
+#include "Fundal/TRefPtr.h"
+#include "Pictal/IGfxRotoTrans.h"
+#include "Toolra/CheckedFormat.h"
 #include "VantorLib/IVantorRectifiedImage.h"
 #include "VantorLib/IVantorSrcImage.h"
+#include "VantorLib/VantorDrawingMap.h"
+#include "Win32/MessageBox.h"
+#include "dialogs/ProjectFormMessages.h"
+#include "shell/DialogService.h"
 #include "shell/ExceptionBox.h"
+
+#include <cmath>
+#include <string>
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -38,6 +49,9 @@ constexpr TGCPointForm kRectifiedForm = {
 constexpr uint32_t kWeightCaption = 1611;
 constexpr uint32_t kWeightGroup = 1610;
 constexpr uint32_t kDontTransferCaption = 1614;
+// "%s", "%s", "%s": how far the typed X, Y lie from where the georeference puts the point's pixel, that
+// place, the image's size (metres).
+constexpr uint32_t kFarObjectPointQuestion = 22834;
 
 QString Numbered(const char* name, int number) { return QString::fromLatin1(name) + QString::number(number); }
 
@@ -121,6 +135,13 @@ bool TGCPointDlgBase::ReadPoint(char (&code)[64], uint32_t ownId, const TIdOfCod
   return true;
 }
 
+bool TGCPointDlgBase::ObjectXYTyped() const { return !Unedited(*coordEdits_[2]) || !Unedited(*coordEdits_[3]); }
+
+void TGCPointDlgBase::FocusObjectX() {
+  coordEdits_[2]->setFocus();
+  coordEdits_[2]->selectAll();
+}
+
 // -- Source image ------------------------------------------------------------------------------------
 
 TGCPointEditDlg::TGCPointEditDlg(QWidget* owner, VantorLib::IVantorSrcImage& image,
@@ -196,10 +217,32 @@ void TRctfdGCPointEditDlg::OkBtnClick() {
   };
   VantorLib::VantorRctfdGCPoint point = point_;
   if (!ReadPoint(point.code, point.id, idOfCode, point.photoPt, point.objPt)) return;
+  if (ObjectXYTyped() && !ObjectPointKept(point)) {
+    FocusObjectX();
+    return;
+  }
   point.flags &= ~VantorLib::kGCPointNotUsed;
   if (DontUseInCalcCB()->isChecked()) point.flags |= VantorLib::kGCPointNotUsed;
   point_ = point;
   done(kModalOk);
+}
+
+bool TRctfdGCPointEditDlg::ObjectPointKept(const VantorLib::VantorRctfdGCPoint& point) {
+  Pictal::IGfxRotoTrans* held = nullptr;
+  if (image_.GetRotoTrans(&held) != Fundal::kOk || held == nullptr) return true;
+  const auto map = Fundal::TRefPtr<Pictal::IGfxRotoTrans>::Adopt(held);
+  if (!VantorLib::FramedOnControlPoints(*map.get())) return true;
+  Fundal::T_POINT2D mapped{};
+  if (map->ApplyRotoTrans(&point.photoPt, &mapped) != Fundal::kOk) return true;
+  const double off = std::hypot(point.objPt.x - mapped.x, point.objPt.y - mapped.y);
+  const double size = VantorLib::ImageWorldSize(image_);
+  if (!(size > 0.0) || !(off > size)) return true;
+  const std::string place = DistanceText(mapped.x) + ", " + DistanceText(mapped.y);
+  const std::string question =
+      Toolra::FormatChecked(Msg(kFarObjectPointQuestion).toStdString(), {DistanceText(off), place, DistanceText(size)});
+  // No by default: Enter pressed twice over a slip leaves the record as it was.
+  return Dialogs().MessageBox(question, "", Win32::MB_YESNO | Win32::MB_ICONQUESTION | Win32::MB_DEFBUTTON2) ==
+         Win32::IDYES;
 }
 
 } // namespace Vantor

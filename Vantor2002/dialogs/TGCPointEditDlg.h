@@ -47,6 +47,10 @@ protected:
   virtual void OkBtnClick() = 0;
 
   QCheckBox* DontUseInCalcCB() const { return dontUse_; }
+  // Whether the object X or Y was typed since the dialog showed the point.
+  bool ObjectXYTyped() const;
+  // The object X edit takes the focus, its text selected.
+  void FocusObjectX();
   // The options box, to which a dialog adds its own controls.
   QGroupBox* OptionsBox() const { return options_; }
   // Beside the coordinates, for a dialog's own group.
@@ -77,6 +81,11 @@ private:
   QCheckBox* dontTransfer_;
 };
 
+// On an image georeferenced by a framing (not scaled by known lengths, which leaves the control points'
+// X and Y unmapped), an object X and Y typed farther from where the georeference puts the point's
+// pixel than the image's size (VantorLib::ImageWorldSize: a coordinate a digit too long puts a board
+// surveyed at 5e6 m 45,000 km off) are said with how far, and kept only when the user confirms them; they
+// are survey data, taken as typed, and the dialog refuses nothing for them.
 class TRctfdGCPointEditDlg : public TGCPointDlgBase {
   Q_OBJECT
 public:
@@ -86,6 +95,9 @@ public:
 private:
   void FormShow() override;
   void OkBtnClick() override;
+  // Whether the point's object X and Y may be kept: near where the georeference puts its pixel, or far
+  // and confirmed by the user (asked here).
+  bool ObjectPointKept(const VantorLib::VantorRctfdGCPoint& point);
 
   VantorLib::IVantorRectifiedImage& image_;
   VantorLib::VantorRctfdGCPoint& point_;

@@ -54,6 +54,9 @@ constexpr uint32_t kExifSubSet = 1;
 constexpr uint32_t kMsgDamagedNotAdded = 4521;
 constexpr uint32_t kMsgDamagedNotShown = 4522;
 constexpr uint32_t kMsgDataUnreadable = 21700; // in the add box, between 11000 and 11002
+// A file to read that is no regular file (a named pipe, a device, a folder): in the add box, between 11000
+// and 11002; in the open box, in place of 4484.
+constexpr uint32_t kMsgNoRegularFileNotAdded = 22835, kMsgNoRegularFile = 22836;
 constexpr uint32_t kMsgNotInProjectFolder = 8350; // "%s": the path looked for in the project's folder
 constexpr uint32_t kMsgOtherInProjectFolder = 21507; // "%s": the file of that name in the project's folder
 // Where to put a photo not found so that it is found: "%s", "%s" its path and the project's folder's
@@ -288,6 +291,11 @@ int32_t TProjectFormImp::ReadImageToAdd(TImageToAdd& item, std::size_t index, bo
                                         std::vector<std::string>& refusals) {
   const std::string folder = FolderOf(GetPrjFileName());
   const std::string name = FileNameOf(item.file);
+  // Said for what it is before anything reads it: no image, whatever its name says.
+  if (Toolra::NoRegularFile(item.file.c_str())) {
+    refusals.push_back(Toolra::FormatChecked(Msg(11000) + Msg(kMsgNoRegularFileNotAdded) + Msg(11002), {name}));
+    return Fundal::kFailed;
+  }
   if (copy && !folder.empty() && !SameFolder(FolderOf(item.file), folder)) {
     const std::string target = folder + name;
     // A file another image refers to, or one this choice already brings in, is never replaced.
@@ -416,6 +424,8 @@ void TProjectFormImp::ShowLoadFailure(const std::string& path, int32_t code) {
     text.append(Msg(kMsgPutPhotoEitherPlace, {path, search.beside}));
   else if (missing)
     text.append(Msg(kMsgPutPhotoAtItsPath, {path}));
+  else if (Toolra::NoRegularFile(path.c_str()))
+    text.append(Msg(kMsgNoRegularFile));
   else
     text.append(Msg(4484));
   Box(text, Win32::MB_OK | Win32::MB_ICONERROR);

@@ -64,6 +64,11 @@ constexpr uint32_t kMsgSourceNode = 4453;
 constexpr uint32_t kMsgCaption = 4485;
 constexpr uint32_t kMsgGeoreferenceOmitted = 4457, kMsgOrientationOmitted = 4458;
 constexpr uint32_t kMsgOmissionsHeading = 4459, kMsgOmissionsRemedy = 4460;
+// "%s": an image's orientation that held a finite number past 1E15 (4458 names numbers that are not finite).
+constexpr uint32_t kMsgOrientationPastLimit = 22837;
+// "%s": how far a georeference left out puts the figures' pixels from their world points (the farthest),
+// or every control point used from its X and Y (the nearest), metres.
+constexpr uint32_t kMsgFiguresElsewhere = 22830, kMsgControlPointsElsewhere = 22831;
 
 constexpr uint32_t kMsgFigureOmitted = 21501, kMsgUncodedFigureOmitted = 21502;
 // "%s", "%s": the path the project names, the file of that name in the project's folder.
@@ -116,15 +121,26 @@ std::string OmittedKind(const VantorLib::IVantorProjectImp::TLoadOmission& omiss
   }
 }
 
+// Why the reader left a georeference out: what makes the map unusable, or how far it puts the drawing
+// from the world points stored with it.
+std::string GeoreferenceOmittedReason(const VantorLib::IVantorProjectImp::TLoadOmission& omission) {
+  if (omission.reason == VantorLib::kRotoTransFiguresElsewhere)
+    return Msg(kMsgFiguresElsewhere, {DistanceText(omission.distance)});
+  if (omission.reason == VantorLib::kRotoTransControlPointsElsewhere)
+    return Msg(kMsgControlPointsElsewhere, {DistanceText(omission.distance)});
+  const uint32_t reason = RotoTransFaultMessage(omission.reason);
+  return reason != 0 ? Msg(reason) : std::string();
+}
+
 // The opening note's line for one part the reader left out of the image at `path` (its whole path:
 // images of one file name in two folders are told apart).
 std::string LoadOmissionLine(const VantorLib::IVantorProjectImp::TLoadOmission& omission, const std::string& path) {
   using Project = VantorLib::IVantorProjectImp;
-  if (omission.part == Project::kOmittedGeoreference) {
-    const uint32_t reason = RotoTransFaultMessage(omission.reason);
-    return Msg(kMsgGeoreferenceOmitted, {path, reason != 0 ? Msg(reason) : std::string()});
-  }
-  if (omission.part == Project::kOmittedOrientation) return Msg(kMsgOrientationOmitted, {path});
+  if (omission.part == Project::kOmittedGeoreference)
+    return Msg(kMsgGeoreferenceOmitted, {path, GeoreferenceOmittedReason(omission)});
+  if (omission.part == Project::kOmittedOrientation)
+    return Msg(omission.reason == VantorLib::kRotoTransNotFinite ? kMsgOrientationOmitted : kMsgOrientationPastLimit,
+               {path});
   if (omission.part == Project::kOmittedImageNumbers) return Msg(OmittedRecordMessage(omission.part), {path});
   if (omission.part == Project::kOmittedHatchLink) {
     if (omission.code[0] == '\0') return Msg(kMsgUncodedHatchLinkDropped, {path});

@@ -165,7 +165,7 @@ TGripOutcome MoveQuadGripInWorld(const TPointMaps& maps, VantorLib::IVantorVecto
   TCorners newWorld, newImage;
   if (!Regripped(quad.kind, world, grip, maps.worldOf(at), newWorld)) return TGripOutcome::kNotMoved;
   for (size_t k = 0; k < 4; ++k)
-    if (!maps.imageOf(newWorld[k], newImage[k])) return TGripOutcome::kNotMoved;
+    if (!maps.imageOf(newWorld[k], newImage[k])) return TGripOutcome::kNoImagePoint;
   if (!KeepsSize(image, newImage, clickPrecision) || !KeepsSize(world, newWorld, 0))
     return TGripOutcome::kNoSize;
   for (uint32_t k = 0; k < 4; ++k) {

@@ -35,15 +35,15 @@ namespace Vantor {
 // for every other kind and a vector that cannot be read.
 bool KeepsShapeInWorld(VantorLib::IVantorVector& vector, const TWorldOf& worldOf);
 
-enum class TGripOutcome : uint8_t { kMoved, kNoSize, kNotMoved };
+enum class TGripOutcome : uint8_t { kMoved, kNoSize, kNoImagePoint, kNotMoved };
 
 // Grip `grip` of the entity of a square or rectangle (its corners 0 to 3, its centre 4, its sides 5 to
 // 8) dragged to the image point `at`, made on the world points through `maps`: the corner or side goes
 // through worldOf(at) as the vector's grip edit moves it in the pixels (the centre moves the whole
 // figure there); the pixels are imageOf the new corners; z is kept. Nothing changes where a side that had
 // a size would lose it (within `clickPrecision`, image units, or the rounding of its points, in the
-// pixels or in the world): kNoSize; nor where a corner has no pixel (beyond a bilinear map's fold), the
-// grip is none of these, or the vector cannot be read or written: kNotMoved.
+// pixels or in the world): kNoSize; nor where a corner has no pixel (beyond a bilinear map's fold):
+// kNoImagePoint; nor where the grip is none of these, or the vector cannot be read or written: kNotMoved.
 TGripOutcome MoveQuadGripInWorld(const TPointMaps& maps, VantorLib::IVantorVector& vector, uint32_t grip,
                                  const Fundal::T_POINT2D& at, double clickPrecision);
 

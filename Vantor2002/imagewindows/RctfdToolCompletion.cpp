@@ -227,15 +227,17 @@ bool InWorld(TRectifiedImageForm& window, const ToolEventCoords& last) {
   return window.Transform() != nullptr && Gestra::TypedInReal(last);
 }
 
-// The vertex at `at`, a point of the frame `inWorld` names, with the world z `z`.
+// The vertex at `at`, a point of the frame `inWorld` names, with the world z `z`. A world point past the
+// largest coordinate answers kEditPastLimit, one the map has no pixel for kEditNoImagePoint.
 int32_t FrameVertex(TRectifiedImageForm& window, bool inWorld, const T_POINT2D& at, double z, VantorVectorVertex& out) {
   if (!inWorld) {
     const T_POINT2D world = window.SpacePointOf(at);
     out = Vertex(at, {world.x, world.y, z});
     return kOk;
   }
+  if (!VantorLib::UsablePoint(at)) return kEditPastLimit;
   T_POINT2D image{};
-  if (const int32_t code = window.Transform()->ApplyRotoTransInv(&at, &image); code != kOk) return code;
+  if (window.Transform()->ApplyRotoTransInv(&at, &image) != kOk) return kEditNoImagePoint;
   out = Vertex(image, {at.x, at.y, z});
   return kOk;
 }
@@ -377,7 +379,10 @@ bool PlanWithinLimit(const TVectorPlan& plan) {
 template <TPlanner Plan>
 int32_t VectorTool(TRectifiedImageForm& window, const ToolNotificationHdr& hdr) {
   TVectorPlan plan;
-  if (const int32_t code = Plan(window, hdr, plan); code != kOk) return code;
+  const int32_t planned = Plan(window, hdr, plan);
+  if (planned == kEditNoImagePoint) return Refuse(GetAppMessage(kMsgFigureNoPixel));
+  if (planned == kEditPastLimit) return Refuse(GetAppMessage(kMsgFigurePastLimit));
+  if (planned != kOk) return planned;
   if (plan.kind != 0 && !PlanWithinLimit(plan)) return Refuse(GetAppMessage(kMsgFigurePastLimit));
   return MakeVector(window, plan);
 }
@@ -666,14 +671,10 @@ bool TypedInWorld(TRectifiedImageForm& window, const ToolEventCoords& point) {
   return FrameOf(window, point) == TPointFrame::TypedWorld;
 }
 
-void SayPastLimit() {
-  if (AppCmdIOTarget != nullptr) AppCmdIOTarget->PrintLine(GetAppMessage(kMsgEditPastLimit).c_str());
-}
-
-// `edit` over the selection, unless it would take a figure past what a project holds: then it is refused
-// with a line naming the limit, and nothing changes.
+// `edit` over the selection, unless it would take a figure past what a project holds or, made in the
+// world, where the map has no pixel: then it is refused with a line saying which, and nothing changes.
 void EditUnlessPastLimit(TRctfdEditSite& site, const TSelectionEdit& edit, bool copy) {
-  if (EditSelection(site, edit, copy) == kEditPastLimit) SayPastLimit();
+  SayEditRefusal(EditSelection(site, edit, copy));
 }
 
 TSelectionEdit InFrame(TSelectionEdit edit, TRctfdEditSite& site, bool inWorld) {
@@ -772,12 +773,10 @@ int32_t OffsetSelectionTool(TRectifiedImageForm& window, Gestra::ITool* tool, co
   if (TypedInWorld(window, edit.through ? r.p1 : r.p2)) edit.frame = TSelectionEdit::TFrame::World;
   TRctfdEditSite site(window);
   const int32_t code = OffsetSelection(site, edit);
-  if (code == kEditPastLimit) {
-    SayPastLimit();
-  } else if (code == kOffsetLeavesInPlace && AppCmdIOTarget != nullptr) {
+  const bool refused = SayEditRefusal(code);
+  if (code == kOffsetLeavesInPlace && AppCmdIOTarget != nullptr)
     AppCmdIOTarget->PrintLine(GetAppMessage(kMsgOffsetLeavesInPlace).c_str());
-  }
-  if (code != kEditPastLimit && !edit.through && VantorLib::UsableNumber(edit.worldDistance)) {
+  if (!refused && !edit.through && VantorLib::UsableNumber(edit.worldDistance)) {
     window.DocumentSettings()->RepFloatValue(kTagOffsetDistance, edit.worldDistance);
   }
   AfterEdit(window, false);

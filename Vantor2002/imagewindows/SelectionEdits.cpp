@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <initializer_list>
 #include <numbers>
+#include <span>
 #include <type_traits>
 #include <vector>
 
@@ -116,7 +117,14 @@ bool StretchMoves(int32_t kind, size_t inside, size_t count) {
 }
 
 // What the selection edit makes of a vector's vertices.
-enum class TVertexOutcome : uint8_t { Unchanged, Changed, NoImagePoint };
+enum class TVertexOutcome : uint8_t { Unchanged, Changed, PastLimit, NoImagePoint };
+
+// The edit's refusals ranked: past the limit before a world point without a pixel, so that an edit that
+// would do both says the same whatever order its figures are judged in.
+int32_t Worse(int32_t a, int32_t b) {
+  if (a == kEditPastLimit || b == kEditPastLimit) return kEditPastLimit;
+  return a != kOk ? a : b;
+}
 
 // `vertices` (a vector's of kind `kind`) after the selection edit, all or none: a world point without an
 // image point leaves the edit unmade.
@@ -124,11 +132,14 @@ TVertexOutcome EditVertexList(const TSelectionEdit& edit, const TWorldOf& worldO
   size_t moved = 0;
   for (VS_VANTORVECTORVERTEX& v : vertices) {
     T_POINT2D world = VantorLib::WorldXY(v);
-    if (edit.MoveVertex(v.image, world, worldOf)) {
+    switch (edit.MoveVertex(v.image, world, worldOf)) {
+    case TSelectionEdit::TPointMove::kMoved:
       ++moved;
       VantorLib::SetWorldXY(v, world);
-    } else if (edit.Op() != TSelectionEdit::TOp::Stretch) {
-      return TVertexOutcome::NoImagePoint;
+      break;
+    case TSelectionEdit::TPointMove::kWorldPastLimit: return TVertexOutcome::PastLimit;
+    case TSelectionEdit::TPointMove::kNoImagePoint: return TVertexOutcome::NoImagePoint;
+    case TSelectionEdit::TPointMove::kStays: break;
     }
   }
   if (moved == 0 || (edit.Op() == TSelectionEdit::TOp::Stretch && !StretchMoves(kind, moved, vertices.size())))
@@ -136,21 +147,28 @@ TVertexOutcome EditVertexList(const TSelectionEdit& edit, const TWorldOf& worldO
   return TVertexOutcome::Changed;
 }
 
-// Whether the record's vertices after the edit are a figure a project holds (one the edit leaves is); a
-// world point without an image point is not. Throws std::bad_alloc.
-bool VectorEditUsable(const TSelectionEdit& edit, const TWorldOf& worldOf, const VS_VANTORVECTOR& record) {
+// The verdict on a figure after an edit: kOk for one a project holds, kEditPastLimit.
+int32_t FigureVerdict(int32_t kind, std::span<const VS_VANTORVECTORVERTEX> vertices) {
+  return VantorLib::UsableFigure(kind, vertices) ? kOk : kEditPastLimit;
+}
+
+// kOk when the record's vertices after the edit are a figure a project holds (one the edit leaves is);
+// kEditPastLimit, or kEditNoImagePoint for a world point without an image point. Throws std::bad_alloc.
+int32_t VectorEditVerdict(const TSelectionEdit& edit, const TWorldOf& worldOf, const VS_VANTORVECTOR& record) {
   TVertexList vertices = VantorLib::VerticesOf(record);
   switch (EditVertexList(edit, worldOf, record.kind.kind, vertices)) {
-  case TVertexOutcome::Unchanged: return true;
-  case TVertexOutcome::Changed: return VantorLib::UsableFigure(record.kind.kind, vertices);
+  case TVertexOutcome::Unchanged: return kOk;
+  case TVertexOutcome::Changed: return FigureVerdict(record.kind.kind, vertices);
+  case TVertexOutcome::PastLimit: return kEditPastLimit;
   case TVertexOutcome::NoImagePoint: break;
   }
-  return false;
+  return kEditNoImagePoint;
 }
 
 // An offset of a vector record in place, in the frame the offset was given in (see TOffsetEdit): the
-// vector's transformation's answer (kNotImplemented for kinds without an outline), kFailed for a world
-// point without an image point, kOutOfMemory; a failure may leave the record changed.
+// vector's transformation's answer (kNotImplemented for kinds without an outline), kEditPastLimit for a
+// world point past the largest coordinate and kEditNoImagePoint for one without an image point (made in
+// the world), kOutOfMemory; a failure may leave the record changed.
 int32_t OffsetRecord(const TOffsetEdit& offset, const VantorVectorGFx& fx, const TPointMaps& maps, VS_VANTORVECTOR& record) {
   const bool inWorld = offset.frame == TSelectionEdit::TFrame::World;
   const auto worldFromImage = [&maps](VS_VANTORVECTORVERTEX& v) { VantorLib::SetWorldXY(v, maps.worldOf(v.image)); };
@@ -165,24 +183,28 @@ int32_t OffsetRecord(const TOffsetEdit& offset, const VantorVectorGFx& fx, const
   }
   return Fundal::AnswerOnOutOfMemory(kOutOfMemory, [&] {
     TVertexList vertices = VantorLib::VerticesOf(record);
-    for (VS_VANTORVECTORVERTEX& v : vertices)
-      if (!maps.imageOf(VantorLib::WorldXY(v), v.image)) return kFailed;
+    for (VS_VANTORVECTORVERTEX& v : vertices) {
+      if (!VantorLib::UsablePoint(VantorLib::WorldXY(v))) return kEditPastLimit;
+      if (!maps.imageOf(VantorLib::WorldXY(v), v.image)) return kEditNoImagePoint;
+    }
     VantorLib::StoreVertices(record, vertices);
     return kOk;
   });
 }
 
-// Whether the offset copy of `record` would be a figure a project holds; one the offset itself refuses
-// (a kind without an outline) is made by no one and passes.
-bool OffsetCopyUsable(const TOffsetEdit& offset, const VantorVectorGFx& fx, const TPointMaps& maps,
-                      const VS_VANTORVECTOR& record) {
+// kOk when the offset copy of `record` would be a figure a project holds, and for one the offset itself
+// refuses (a kind without an outline), which is made by no one; kEditPastLimit or kEditNoImagePoint.
+int32_t OffsetCopyVerdict(const TOffsetEdit& offset, const VantorVectorGFx& fx, const TPointMaps& maps,
+                          const VS_VANTORVECTOR& record) {
   VS_VANTORVECTOR copy{};
-  if (IVantorVectorsImp::CloneVectorData(record, &copy) != kOk) return true;  // the copy fails alike
+  if (IVantorVectorsImp::CloneVectorData(record, &copy) != kOk) return kOk;  // the copy fails alike
   const int32_t code = OffsetRecord(offset, fx, maps, copy);
-  const bool usable = code == kOk ? VantorLib::UsableFigure(copy.kind.kind, VantorLib::VerticesOf(copy))
-                                  : code != kFailed;
+  const int32_t verdict = code == kOk ? FigureVerdict(copy.kind.kind, VantorLib::VerticesOf(copy))
+                          : code == kEditNoImagePoint || code == kEditPastLimit ? code
+                          : code == kFailed                                      ? kEditPastLimit
+                                                                                 : kOk;
   IVantorVectorsImp::Free_VS_VANTORVECTOR(&copy);
-  return usable;
+  return verdict;
 }
 
 // A copy of the entity's vector added to `vectors`, `change`d (false: deleted again) and shown by a new
@@ -238,14 +260,27 @@ struct TEditWalk {
   TWorldOf worldOf = WorldMapOf(site);
 };
 
-// Whether the edit leaves the entity's record or vector one a project holds (nothing changes).
-bool EntityEditUsable(TEditWalk& walk, ICADEntity& entity) {
+// Why an edit made in the world cannot move the points of the record an entity shows (TSelectionEdit::
+// PointFault of each, the worse): the entity's points are the record's image points.
+int32_t RecordPointsFault(const TSelectionEdit& edit, ICADEntity& entity) {
+  int32_t fault = kOk;
+  T_POINT2D p{};
+  for (uint32_t i = 0; entity.GetPoint(i, &p) == kOk; ++i) fault = Worse(fault, edit.PointFault(p));
+  return fault;
+}
+
+// kOk when the edit leaves the entity's record or vector one a project holds, else why not (kEditPastLimit,
+// kEditNoImagePoint); nothing changes.
+int32_t EntityEditVerdict(TEditWalk& walk, ICADEntity& entity) {
   const TEntityKind k = KindOf(entity);
-  if (walk.site.ShowsRecord(k.kind, k.appId))
-    return walk.site.RecordEditUsable(RecordIdOf(entity), k.kind, k.appId, walk.edit);
+  if (walk.site.ShowsRecord(k.kind, k.appId)) {
+    if (const int32_t fault = RecordPointsFault(walk.edit, entity); fault != kOk) return fault;
+    return walk.site.RecordEditUsable(RecordIdOf(entity), k.kind, k.appId, walk.edit) ? kOk : kEditPastLimit;
+  }
   const VS_VANTORVECTOR* record = walk.vectors != nullptr ? walk.vectors->LiveRecord(EntityData0(entity)) : nullptr;
-  if (record == nullptr) return true;  // passed over by the edit
-  return Fundal::AnswerOnOutOfMemory(false, [&] { return VectorEditUsable(walk.edit, walk.worldOf, *record); });
+  if (record == nullptr) return kOk;  // passed over by the edit
+  return Fundal::AnswerOnOutOfMemory(kEditPastLimit,
+                                     [&] { return VectorEditVerdict(walk.edit, walk.worldOf, *record); });
 }
 
 // The vector record's vertices after the edit, stored and marked: false, nothing changed, for an edit
@@ -287,13 +322,14 @@ int32_t EditEntityCB(ICADEntity* entity, void* user) {
 
 struct TJudgeWalk {
   TEditWalk& walk;
-  bool usable = true;
+  int32_t verdict = kOk;
 };
 
+// One figure refused refuses the edit; the walk goes on only to tell a figure past the limit.
 int32_t JudgeEntityCB(ICADEntity* entity, void* user) {
   auto& judge = *static_cast<TJudgeWalk*>(user);
-  if (entity != nullptr) judge.usable = EntityEditUsable(judge.walk, *entity);
-  return judge.usable ? kGoOn : 0;  // one figure past the limit refuses the edit
+  if (entity != nullptr) judge.verdict = Worse(judge.verdict, EntityEditVerdict(judge.walk, *entity));
+  return judge.verdict != kEditPastLimit ? kGoOn : 0;
 }
 
 // -- The edit in place ----------------------------------------------------------------------------------
@@ -393,27 +429,30 @@ void WalkInPlace(TEditWalk& walk, Planora::ICADDrawingImp& drawing, IVantorVecto
   if (edited) vectors.SetModified(1);
 }
 
-// Whether every selected figure stays within what a project holds after the edit, without changing one:
-// a polyline record that shows a vector by `judge`(image) on each of its vector's image points (the walk
-// in place's own arithmetic), every other record by EntityEditUsable.
+// kOk when every selected figure stays within what a project holds after the edit, else why not (the
+// worse refusal: the walk goes on past a point without a pixel to tell a point past the limit), without
+// changing one: a polyline record that shows a vector by `judge`(image) on each of
+// its vector's image points (the walk in place's own arithmetic; kOk, kEditPastLimit or kEditNoImagePoint),
+// every other record by EntityEditVerdict.
 template <class Judge>
-bool SelectionWithinLimit(TEditWalk& walk, Planora::ICADDrawingImp& drawing, IVantorVectorsImp& vectors,
-                          const Judge& judge) {
-  bool within = true;
+int32_t SelectionVerdict(TEditWalk& walk, Planora::ICADDrawingImp& drawing, IVantorVectorsImp& vectors,
+                         const Judge& judge) {
+  int32_t verdict = kOk;
   drawing.ForEachSelectedRecord([&](Planora::CADEntityDataHdr& record) {
     PrefetchPolylineParts(record);
     if (!Planora::MapsInPlace(record) || walk.site.ShowsRecord(record.Type, record.AppID)) {
       ICADEntity* entity = nullptr;
       if (drawing.GetEntityByID(record.RuntimeID, &entity) == kOk && entity != nullptr)
-        within = EntityEditUsable(walk, *TRefPtr<ICADEntity>::Adopt(entity).get());
-      return within;
+        verdict = Worse(verdict, EntityEditVerdict(walk, *TRefPtr<ICADEntity>::Adopt(entity).get()));
+      return verdict != kEditPastLimit;
     }
     if (const VS_VANTORVECTOR* vector = vectors.LiveRecord(record.AppData[0]); vector != nullptr)
-      VantorLib::ForEachVertex(*const_cast<VS_VANTORVECTOR*>(vector),
-                               [&](const VS_VANTORVECTORVERTEX& v) { within = within && judge(v.image); });
-    return within;
+      VantorLib::ForEachVertex(*const_cast<VS_VANTORVECTOR*>(vector), [&](const VS_VANTORVECTORVERTEX& v) {
+        if (verdict != kEditPastLimit) verdict = Worse(verdict, judge(v.image));
+      });
+    return verdict != kEditPastLimit;
   });
-  return within;
+  return verdict;
 }
 
 // EditSelection in place (WalkInPlace) with the site's map as plain numbers (`map`): in the image's frame
@@ -422,9 +461,9 @@ bool SelectionWithinLimit(TEditWalk& walk, Planora::ICADDrawingImp& drawing, IVa
 // moves by the edit, its pixel is the inverse map of that, and the record takes the pixels. The edit and
 // the map's model are chosen once: no virtual call and no choice a vertex. The edit is judged before the
 // walk: on where the selection reaches (ReachWithinLimit) when the corners of that box can tell and every
-// selected record is a polyline, else on every point of every selected figure (SelectionWithinLimit);
-// kEditPastLimit with nothing changed for an edit past what a project holds. The other records follow
-// through their entities.
+// selected record is a polyline, else on every point of every selected figure (SelectionVerdict);
+// kEditPastLimit or kEditNoImagePoint with nothing changed for an edit past what a project holds or onto a
+// world point without an image point. The other records follow through their entities.
 int32_t EditSelectedRecords(TEditWalk& walk, Planora::ICADDrawingImp& drawing, IVantorVectorsImp& vectors,
                             const Pictal::TGfxPointMap& map) {
   using VantorLib::UsablePoint;
@@ -440,11 +479,11 @@ int32_t EditSelectedRecords(TEditWalk& walk, Planora::ICADDrawingImp& drawing, I
       return edit.WithImageOps([&](const auto& entityOp, const auto& op) {
         const auto within = [&op, &forward](const T_POINT2D& p) {
           const T_POINT2D image = op(p);
-          return UsablePoint(image) && UsablePoint(forward(image));
+          return UsablePoint(image) && UsablePoint(forward(image)) ? kOk : kEditPastLimit;
         };
-        if (!(byReach && ReachWithinLimit(edit, forward, map, reach.box)) &&
-            !SelectionWithinLimit(walk, drawing, vectors, within))
-          return kEditPastLimit;
+        if (!(byReach && ReachWithinLimit(edit, forward, map, reach.box)))
+          if (const int32_t verdict = SelectionVerdict(walk, drawing, vectors, within); verdict != kOk)
+            return verdict;
         WalkInPlace<false>(walk, drawing, vectors, [&op, &forward](T_POINT2D& image, T_POINT3D& world) {
           image = op(image);
           const T_POINT2D xy = forward(image);
@@ -461,16 +500,17 @@ int32_t EditSelectedRecords(TEditWalk& walk, Planora::ICADDrawingImp& drawing, I
       pixels.clear();
       const bool byCorners = byReach && ReachWithinLimit(edit, forward, map, reach.box);
       if (!byCorners) {
+        // A world point past the limit is refused as such, whatever the map makes of it.
         const auto within = [&](const T_POINT2D& p) {
           const T_POINT2D xy = op(forward(p));
+          if (!UsablePoint(xy)) return kEditPastLimit;
           T_POINT2D image{};
-          if (!map.Inverse(xy, image)) return false;
+          if (!map.Inverse(xy, image)) return kEditNoImagePoint;
           pixels.push_back(image);
-          return UsablePoint(image) && UsablePoint(xy);
+          return UsablePoint(image) ? kOk : kEditPastLimit;
         };
-        const int32_t judged = Fundal::AnswerOnOutOfMemory(kOutOfMemory, [&] {
-          return SelectionWithinLimit(walk, drawing, vectors, within) ? kOk : kEditPastLimit;
-        });
+        const int32_t judged = Fundal::AnswerOnOutOfMemory(
+            kOutOfMemory, [&] { return SelectionVerdict(walk, drawing, vectors, within); });
         if (judged != kOk) return judged;
       }
       auto next = pixels.cbegin();
@@ -499,7 +539,7 @@ struct TOffsetWalk {
   VantorVectorGFx fx = offset.VectorFx();
   TPointMaps maps = MapsOf(site);
   IVantorVectorsImp* vectors = VectorsImpOf(site);
-  bool usable = true;
+  int32_t verdict = kOk;
   bool leftInPlace = false;  // a copy lay on its figure and was not made
 };
 
@@ -549,8 +589,8 @@ int32_t JudgeOffsetCB(ICADEntity* entity, void* user) {
   auto& walk = *static_cast<TOffsetWalk*>(user);
   if (entity == nullptr) return kGoOn;
   if (const VS_VANTORVECTOR* record = OffsetSource(walk, *entity); record != nullptr)
-    walk.usable = OffsetCopyUsable(walk.offset, walk.fx, walk.maps, *record);
-  return walk.usable ? kGoOn : 0;
+    walk.verdict = Worse(walk.verdict, OffsetCopyVerdict(walk.offset, walk.fx, walk.maps, *record));
+  return walk.verdict != kEditPastLimit ? kGoOn : 0;
 }
 
 int32_t OffsetEntityCB(ICADEntity* entity, void* user) {
@@ -709,30 +749,42 @@ bool TSelectionEdit::InWindow(const T_POINT2D& image, const T_POINT2D& world) co
   return Inside(image, image_.a, image_.b);
 }
 
-bool TSelectionEdit::MoveVertex(T_POINT2D& image, T_POINT2D& world, const TWorldOf& worldOf) const {
+TSelectionEdit::TPointMove TSelectionEdit::MoveVertex(T_POINT2D& image, T_POINT2D& world,
+                                                      const TWorldOf& worldOf) const {
   const bool world_frame = frame_ == TFrame::World;
   const TWorldOf& map = world_frame || windowFrame_ == TFrame::World ? maps_.worldOf : worldOf;
   const bool needsWorld = world_frame || windowFrame_ == TFrame::World;
   const T_POINT2D before = needsWorld ? map(image) : world;
-  if (op_ == TOp::Grip) return false;
-  if (op_ == TOp::Stretch && !InWindow(image, before)) return false;
+  if (op_ == TOp::Grip) return TPointMove::kStays;
+  if (op_ == TOp::Stretch && !InWindow(image, before)) return TPointMove::kStays;
   if (!world_frame) {
     image = op_ == TOp::Stretch ? VantorLib::Plus(image, image_.c) : Mapped(image, TFrame::Image);
     world = worldOf(image);
-    return true;
+    return TPointMove::kMoved;
   }
   const T_POINT2D after = op_ == TOp::Stretch ? VantorLib::Plus(before, world_.c) : Mapped(before, TFrame::World);
+  if (!VantorLib::UsablePoint(after)) return TPointMove::kWorldPastLimit;
   T_POINT2D back{};
-  if (!maps_.imageOf(after, back)) return false;
+  if (!maps_.imageOf(after, back)) return TPointMove::kNoImagePoint;
   image = back;
   world = after;
-  return true;
+  return TPointMove::kMoved;
 }
 
 bool TSelectionEdit::MovePoint(T_POINT2D& image) const {
   T_POINT2D world{};
   const TWorldOf same = [](const T_POINT2D& p) { return p; };
-  return MoveVertex(image, world, same);
+  return MoveVertex(image, world, same) == TPointMove::kMoved;
+}
+
+int32_t TSelectionEdit::PointFault(const T_POINT2D& image) const {
+  T_POINT2D moved = image, world{};
+  const TWorldOf same = [](const T_POINT2D& p) { return p; };
+  switch (MoveVertex(moved, world, same)) {
+  case TPointMove::kWorldPastLimit: return kEditPastLimit;
+  case TPointMove::kNoImagePoint: return kEditNoImagePoint;
+  default: return kOk;
+  }
 }
 
 bool TSelectionEdit::Apply(TRecordPoints& points) const {
@@ -849,7 +901,7 @@ int32_t EditSelection(ISelectionEditSite& site, const TSelectionEdit& edit, bool
     return EditSelectedRecords(walk, *records, *walk.vectors, map);
   TJudgeWalk judge{walk};
   drawing->EnumSelectedEntities(JudgeEntityCB, &judge);
-  if (!judge.usable) return kEditPastLimit;
+  if (judge.verdict != kOk) return judge.verdict;
   return drawing->EnumSelectedEntities(EditEntityCB, &walk);
 }
 
@@ -858,7 +910,7 @@ int32_t OffsetSelection(ISelectionEditSite& site, const TOffsetEdit& offset) {
   if (drawing == nullptr) return kInvalidArg;
   TOffsetWalk walk{site, offset};
   drawing->EnumSelectedEntities(JudgeOffsetCB, &walk);
-  if (!walk.usable) return kEditPastLimit;
+  if (walk.verdict != kOk) return walk.verdict;
   const int32_t code = drawing->EnumSelectedEntities(OffsetEntityCB, &walk);
   return code == kOk && walk.leftInPlace ? kOffsetLeavesInPlace : code;
 }
@@ -907,6 +959,7 @@ TRefPtr<ICADEntity> MoveGrip(ISelectionEditSite& site, Planora::CADEntityRuntime
     TVerticesBeforeGrip before(site, *entity.get());
     const TGripOutcome outcome = MoveQuadGripInWorld(MapsOf(site), *shaped.get(), grip, at, clickPrecision);
     if (outcome == TGripOutcome::kNoSize) refused = TGripRefusal::NoSize;
+    if (outcome == TGripOutcome::kNoImagePoint) refused = TGripRefusal::NoImagePoint;
     if (outcome != TGripOutcome::kMoved) return {};
     if (!before.WithinLimit()) {
       refused = TGripRefusal::PastLimit;

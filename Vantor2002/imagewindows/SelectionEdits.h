@@ -35,8 +35,10 @@
 //
 // Every edit is judged on its result before it is made: each point of every figure it changes, in the
 // image and in the world (UsableFigure: a circle's reach, an arc's centre; a record's points and derived
-// values, UsableRecord), within what a project holds. An edit past it, or onto a world point the map has no
-// image point for, is refused whole (kEditPastLimit) and nothing changes, whether typed, clicked or dragged.
+// values, UsableRecord), within what a project holds. An edit past it (kEditPastLimit), or onto a world point
+// the map has no image point for (kEditNoImagePoint), is refused whole and nothing changes, whether typed,
+// clicked or dragged; where it would do both, past the limit is said (the world points past it have no
+// pixel to seek).
 #pragma once
 
 #include <cstdint>
@@ -67,9 +69,11 @@ struct VantorRctfdMeasure;
 
 namespace Vantor {
 
-// An edit refused because it would take a figure past what a project holds (or onto a world point
-// without an image point): nothing changed.
+// An edit refused because it would take a figure past what a project holds: nothing changed.
 inline constexpr int32_t kEditPastLimit = 3;
+// An edit made in the world refused because it would put a point of a figure where the map has no image
+// point (beyond where a bilinear map is one-to-one): nothing changed.
+inline constexpr int32_t kEditNoImagePoint = 5;
 // An offset that would leave a figure where it is (no edge beside the side point, the through point on
 // an edge): its copy would lie on the figure, so it is not made.
 inline constexpr int32_t kOffsetLeavesInPlace = 4;
@@ -131,12 +135,19 @@ public:
   TOp Op() const { return op_; }
   TFrame Frame() const { return frame_; }
 
+  // What the edit does to one point: made in the world, its moved world point may lie past the largest
+  // coordinate (its pixel then not sought) or where the map has no image point.
+  enum class TPointMove : uint8_t { kStays, kMoved, kWorldPastLimit, kNoImagePoint };
   // The image point `image` after the edit (a stretch moves only what lies in its window): false when
   // it stays, or when a world point has no image point (then `image` is unchanged).
   bool MovePoint(Fundal::T_POINT2D& image) const;
   // A vertex after the edit: its image point and its world x, y; in the image's frame the world point
-  // is `worldOf` of the moved image point. False as MovePoint (both unchanged).
-  bool MoveVertex(Fundal::T_POINT2D& image, Fundal::T_POINT2D& world, const TWorldOf& worldOf) const;
+  // is `worldOf` of the moved image point. Unless kMoved, both are unchanged.
+  TPointMove MoveVertex(Fundal::T_POINT2D& image, Fundal::T_POINT2D& world, const TWorldOf& worldOf) const;
+  // Why the edit, made in the world, cannot move the image point `image`: kEditPastLimit where its moved
+  // world point lies past the largest coordinate, kEditNoImagePoint where the map has no image point for
+  // it; kOk otherwise (the pixel it gets is judged with its figure).
+  int32_t PointFault(const Fundal::T_POINT2D& image) const;
   // fn(op), where op(p) answers `p` moved, scaled, turned or mirrored by the operands of `frame` (another
   // edit: the point itself), the edit chosen here once for all the points fn maps.
   template <class Fn>
@@ -282,25 +293,26 @@ public:
 // Edits every selected entity and what stands behind it. With `copy` each gets a copy (its record or
 // vector added, a new entity made) that takes the edit while the original stays. An entity whose
 // vector cannot be found, or whose edit fails, is passed over. Answers the walk's code, or
-// kEditPastLimit with nothing changed (see the top of this file).
+// kEditPastLimit or kEditNoImagePoint with nothing changed (see the top of this file).
 int32_t EditSelection(ISelectionEditSite& site, const TSelectionEdit& edit, bool copy);
 
 // An offset copy of every selected entity's vector, made into a new entity; records and entities
 // without a vector are passed over, and a copy the offset refuses is deleted again. The selected
-// vectors stay. kEditPastLimit, no copy made, when a copy would lie past what a project holds;
-// kOffsetLeavesInPlace when a copy would lie on its figure (that copy not made, the others are).
+// vectors stay. kEditPastLimit or kEditNoImagePoint, no copy made, when a copy would lie past what a
+// project holds or, made in the world, where the map has no image point; kOffsetLeavesInPlace when a
+// copy would lie on its figure (that copy not made, the others are).
 int32_t OffsetSelection(ISelectionEditSite& site, const TOffsetEdit& offset);
 
 // Why MoveGrip changed nothing.
-enum class TGripRefusal : uint8_t { None, NoSize, PastLimit };
+enum class TGripRefusal : uint8_t { None, NoSize, PastLimit, NoImagePoint };
 
 // Drags grip `grip` of the entity with runtime id `id` to the image point `at`: the record or vector
 // behind it (the grip rules of the entity's kind; a square or rectangle made in the world is rebuilt
 // there, and its entity takes the vector's points: FigureFrameGrips.h), then the entity's handle.
 // Answers the entity with a reference for the caller, who updates its display; empty when it or its
 // grip is not found, or when the drag would leave the figure without size (Planora's EditLeavesNoSize,
-// within `clickPrecision`: the grip is the mouse's) or past what a project holds: then `refused` says
-// which and nothing changes.
+// within `clickPrecision`: the grip is the mouse's), past what a project holds, or (a figure rebuilt in
+// the world) where the map has no image point: then `refused` says which and nothing changes.
 Fundal::TRefPtr<Planora::ICADEntity> MoveGrip(ISelectionEditSite& site, Planora::CADEntityRuntimeID_Dummy* id,
                                              uint32_t grip, const Fundal::T_POINT2D& at, double clickPrecision,
                                              TGripRefusal& refused);

@@ -252,9 +252,7 @@ int32_t DragSelection(TSourceImageForm& window, const ToolNotificationHdr& hdr) 
   const T_POINT2D image{r.p2.logic.x - r.p1.logic.x, r.p2.logic.y - r.p1.logic.y};
   const T_POINT2D world{r.p2.real.x - r.p1.real.x, r.p2.real.y - r.p1.real.y};
   TSrcEditSite site(window);
-  if (EditSelection(site, TSelectionEdit::Move(image, world), DragCopies(window.ToolOwner())) == kEditPastLimit &&
-      AppCmdIOTarget != nullptr)
-    AppCmdIOTarget->PrintLine(GetAppMessage(kMsgEditPastLimit).c_str());
+  SayEditRefusal(EditSelection(site, TSelectionEdit::Move(image, world), DragCopies(window.ToolOwner())));
   RefreshWindow(window);
   if (window.ToolOwner() != nullptr) window.ToolOwner()->SelectToolByName(Gestra::kSelectToolName);
   return kOk;

@@ -427,8 +427,15 @@ int32_t TRectifiedImageForm::AddEntity(uint32_t kind, uint32_t appId, uint32_t i
   return kOk;
 }
 
+// The records move with the raster and the georeference is fitted again to follow them; a map of axis
+// scales alone has no offset to follow a crop or a quarter turn with, so the figures take their world
+// points from the map now in force, as after a georeferencing: they stay the map of their pixels, which a
+// reopening checks.
 int32_t TRectifiedImageForm::MoveImageRecords(const VantorLib::VantorVectorGFx& fx) {
-  return rectified_ != nullptr ? rectified_->ApplyGeometricFx(&fx) : kFailed;
+  if (rectified_ == nullptr) return kFailed;
+  const int32_t code = rectified_->ApplyGeometricFx(&fx);
+  if (code == kOk && transform_ != nullptr) DoCmd_RecalcAll();
+  return code;
 }
 
 std::string TRectifiedImageForm::TurnCropFileName() const { return VantorLib::FileNameOfImage(rectified_); }

@@ -233,6 +233,13 @@ int32_t SayToolFailure(int32_t result) {
   return result;
 }
 
+bool SayEditRefusal(int32_t code) {
+  if (code != kEditPastLimit && code != kEditNoImagePoint) return false;
+  if (AppCmdIOTarget != nullptr)
+    AppCmdIOTarget->PrintLine(GetAppMessage(code == kEditNoImagePoint ? kMsgEditNoPixel : kMsgEditPastLimit).c_str());
+  return true;
+}
+
 int32_t ZoomInByTool(TBaseImageForm& window, const ToolNotificationHdr& hdr) {
   const Fundal::T_POINT2D at = As<Penvale::ToolNotifyZoom>(hdr).p1.logic;
   window.DoCmd_ZoomInAt(&at);
@@ -258,9 +265,10 @@ int32_t MoveGripOfSelection(W& window, ISelectionEditSite& site, const ToolNotif
   TGripRefusal refused = TGripRefusal::None;
   const TRefPtr<Planora::ICADEntity> entity =
       MoveGrip(site, id, r.handleRef2, r.point.logic, Fundal::ClickPrecision(ScreenPixel(window.Zoomer())), refused);
-  if (refused != TGripRefusal::None && AppCmdIOTarget != nullptr)
-    AppCmdIOTarget->PrintLine(
-        GetAppMessage(refused == TGripRefusal::NoSize ? kMsgGripLeavesNoSize : kMsgEditPastLimit).c_str());
+  if (refused == TGripRefusal::NoSize && AppCmdIOTarget != nullptr)
+    AppCmdIOTarget->PrintLine(GetAppMessage(kMsgGripLeavesNoSize).c_str());
+  if (refused == TGripRefusal::PastLimit) SayEditRefusal(kEditPastLimit);
+  if (refused == TGripRefusal::NoImagePoint) SayEditRefusal(kEditNoImagePoint);
   if (!entity) return kOk;
   window.UpdateEntityDisplay(entity.get(), 1);
   window.PaintBox()->Invalidate();

@@ -70,6 +70,11 @@ bool ControlPointPixelAccepted(Image& image, const Fundal::T_POINT2D& at);
 // A tool cycle's answer, said on the command line where it is a failure the handler has not said:
 // memory running out. Answers `result`.
 int32_t SayToolFailure(int32_t result);
+// An edit of the selection refused (EditSelection's and OffsetSelection's kEditPastLimit and
+// kEditNoImagePoint), said on the command line with its true reason: past the largest coordinate a
+// project holds (kMsgEditPastLimit), or a world point without a pixel (kMsgEditNoPixel). Any other code
+// says nothing. Answers whether it was a refusal.
+bool SayEditRefusal(int32_t code);
 
 // The zoom tools' points: zoom in or out at the point, or to the window.
 int32_t ZoomInByTool(TBaseImageForm& window, const Gestra::ToolNotificationHdr& hdr);
@@ -79,7 +84,8 @@ int32_t ZoomWindowByTool(TBaseImageForm& window, const Gestra::ToolNotificationH
 // "_handlemover" dropped a grip of the entity it names (MoveGrip through `site`, the window's edit site):
 // the entity is shown anew; a drop that would leave its figure without size, within the window's screen
 // pixel, is refused with the application message kMsgGripLeavesNoSize on the command line, one that
-// would take it past what a project holds with kMsgEditPastLimit, and changes nothing. Answers 0.
+// would take it past what a project holds, or put a corner rebuilt in the world where the map has no
+// pixel, as SayEditRefusal says it, and changes nothing. Answers 0.
 template <class W>
 int32_t MoveGripOfSelection(W& window, ISelectionEditSite& site, const Gestra::ToolNotificationHdr& hdr);
 

@@ -13,6 +13,10 @@ inline constexpr uint32_t kMsgGripLeavesNoSize = 7650;   // a grip dropped where
 inline constexpr uint32_t kMsgEditPastLimit = 22500;     // an edit that would take a figure past 1E15
 inline constexpr uint32_t kMsgFigurePastLimit = 22501;   // a figure a tool would make past 1E15
 inline constexpr uint32_t kMsgOffsetLeavesInPlace = 22520; // an offset copy that would lie on its figure
+// An edit, and a figure a tool would make, with a world point the georeference has no pixel for (beyond
+// where a bilinear map is one-to-one).
+inline constexpr uint32_t kMsgEditNoPixel = 22832;
+inline constexpr uint32_t kMsgFigureNoPixel = 22833;
 inline constexpr uint32_t kMsgUnitSquarePixels = 7080;   // the unit of areas in an image's pixels
 // A decimal comma, named alike in the dialogs and on the command line: the text to type instead, and
 // the text after the number that was not read.
@@ -61,6 +65,8 @@ inline constexpr TAppMessageUse kAppMessageUses[] = {
     {kMsgEditPastLimit, ""}, {kMsgFigurePastLimit, ""},
     // An offset copy not made: it would lie on its figure.
     {kMsgOffsetLeavesInPlace, ""},
+    // An edit, and a figure a tool would make, refused for a world point without a pixel.
+    {kMsgEditNoPixel, ""}, {kMsgFigureNoPixel, ""},
     // The code prefixes of new control points, known and computed measures; of a photograph's new
     // vanishing lines and control points.
     {5501, ""}, {5502, ""}, {5503, ""}, {6500, ""}, {6501, ""},
@@ -172,6 +178,13 @@ inline constexpr TAppMessageUse kAppMessageUses[] = {
     {22800, "sd"},
     // A typed command that only the other kind of image window offers: its name, the active window's title.
     {kMsgCmdOnRectifiedImages, "ss"}, {kMsgCmdOnPhotos, "ss"},
+    // A georeference the opening leaves out as not the map of its drawing: how far it puts the figures
+    // and every control point used (metres); an orientation past 1E15 (the image); a file to read that
+    // is no regular file (in the add box between 11000 and 11002; a line of the opening boxes).
+    {22830, "s"}, {22831, "s"}, {22837, "s"}, {22835, ""}, {22836, ""},
+    // A control point's X and Y typed far from where the georeference puts its pixel: how far, that
+    // place, the image's size.
+    {22834, "sss"},
     // Why the command line refused a typed number (the number), or a line too long (its length, the most).
     {4517, "s"}, {4518, "s"}, {4519, "s"}, {4520, "dd"},
     // The EXIF tree of the image information dialog.

@@ -30,6 +30,7 @@
 #include "Fundal/ResultCodes.h"
 #include "Ordonna/ICmdProcessor.h"
 #include "Toolra/CheckedFormat.h"
+#include "Toolra/FileNames.h"
 #include "Toolra/TMakeAllocSafe.h"
 #include "Toolra/TMRUFileList.h"
 #include "VantorLib/IVantorCmpImage.h"
@@ -94,6 +95,7 @@ constexpr uint32_t kMsgCmdRefusedNoProject = 7040, kMsgCmdRefusedNoImageWindow =
 constexpr uint32_t kMsgProjectFileMissing = 22628; // "%s": the whole path of a project file that is not there
 // "%s" the new language's name, "%d" the image windows open: whether to close them and switch.
 constexpr uint32_t kMsgLanguageClosesWindows = 22800;
+constexpr uint32_t kMsgNoRegularFile = 22836;      // a file to open that is a named pipe, a device or a folder
 
 std::string Message(uint32_t id) { return GetAppMessage(id); }
 std::string Message(uint32_t id, const std::string& argument) { return Toolra::FormatChecked(Message(id), {argument}); }
@@ -404,11 +406,14 @@ void TMainForm::DoCmd_FileOpen(const std::string& path, int recentIndex) {
       // as missing, by its whole path: it is neither damaged nor another kind of file.
       std::error_code error;
       const bool missing = !std::filesystem::exists(file, error) && !error;
+      // Nor is a named pipe, a device or a folder damaged: it is said for what it is.
+      const bool noFile = !missing && Toolra::NoRegularFile(file.c_str());
       const std::string text =
-          missing ? Message(7022, name) + "\n\n" + Message(kMsgProjectFileMissing, file) + "\n" + Message(7024)
-          : jpeg  ? Message(7025, name) + "\n\n" + Message(7026) + "\n" + Message(7027) + "\n\n" + Message(7028) + "\n" +
-                       Message(7029, "ORTIVEX") + "\n" + Message(7030)
-                  : Message(7022, name) + "\n\n" + Message(7023) + "\n" + Message(7024);
+          missing  ? Message(7022, name) + "\n\n" + Message(kMsgProjectFileMissing, file) + "\n" + Message(7024)
+          : noFile ? Message(7022, name) + "\n\n" + Message(kMsgNoRegularFile) + "\n" + Message(7024)
+          : jpeg   ? Message(7025, name) + "\n\n" + Message(7026) + "\n" + Message(7027) + "\n\n" + Message(7028) +
+                       "\n" + Message(7029, "ORTIVEX") + "\n" + Message(7030)
+                   : Message(7022, name) + "\n\n" + Message(7023) + "\n" + Message(7024);
       Box(text, Win32::MB_OK | Win32::MB_ICONERROR);
       return;
     }

@@ -1,6 +1,8 @@
 // Every figure kind under every edit that would take it past 1E15, the largest coordinate a project
 // holds, through the rectified window's tools as a user makes them: a Scale by 1e14 and a Move by 1e15
-// clicked and typed in world coordinates, a grip dragged 2e15 pixels, and Rotate, Mirror, Copy, Stretch,
+// clicked, and typed at the prompt in world coordinates (the factor and the displacement as values, which
+// the prompt does not judge as places, so the edit's own judgement in the world refuses them), a grip
+// dragged 2e15 pixels, and Rotate, Mirror, Copy, Stretch,
 // Align and Offset clicked so far; with no georeference and under the four maps of a framing (a turned
 // similarity, affines of unequal and of mirrored axes, a bilinear map). Each is refused and names the
 // limit, every point stays as it was to the bit, and the project saved after each edit reads back the
@@ -16,8 +18,7 @@
 #include "Fundal/ResultCodes.h"
 #include "Fundal/TRefPtr.h"
 #include "GeoreferenceFixtures.h"
-#include "IdTextLoader.h"
-#include "Ordonna/testing/TRecordingCmdIOTarget.h"
+#include "Ordonna/ICmdContext.h"
 #include "Penvale/CADToolRecords.h"
 #include "Planora/CADEntityData.h"
 #include "Planora/ICADDrawing.h"
@@ -30,7 +31,6 @@
 #include "VantorLib/IVantorVectorHatchImp.h"
 #include "VantorLib/VantorModelRecords.h"
 #include "imagewindows/IRctfdImgCmdCtx.h"
-#include "shell/TMainForm.h"
 
 namespace Vantor {
 namespace {
@@ -127,8 +127,7 @@ void AddEveryKind(TGeoRig& rig, const TPointMap& truth) {
 struct TLimitEdit {
   const char* name;
   void (*run)(TGeoRig& rig, Planora::CADEntityRuntimeID_Dummy* id);
-  // The refusal is the edit's line naming the limit; a typed point may be refused at its prompt first
-  // (one far off the image, in pixels), which changes nothing either.
+  // The refusal is the edit's line naming the limit (a typed value reaches the edit).
   bool namesTheLimit;
   // A kind the edit leaves as it is, unsaid (a stretch does not take a construction line): 0, none.
   uint16_t untouchedKind = 0;
@@ -147,16 +146,16 @@ void ClickedMove(TGeoRig& rig, Planora::CADEntityRuntimeID_Dummy*) {
             kOk);
 }
 
-// The tool `tool`'s two points typed: the base in the world of the base pixel, the second `travel` (in
-// world units) from it.
+// The tool `tool`'s two points typed: the base in the world of the base pixel, then the factor or the
+// displacement as a value (Ordonna::kClickValue: the point `travel`, in world units, from the base).
 void TypedTwoPoints(TGeoRig& rig, const char* tool, const T_POINT2D& travel) {
   auto* ctx = new IRctfdImgCmdCtx(nullptr, *rig.form);
   const auto held = Fundal::TRefPtr<IRctfdImgCmdCtx>::Adopt(ctx);
   const T_POINT2D base = rig.form->SpacePointOf(kBase);
   ASSERT_EQ(rig.owner->SelectToolByName(tool), kOk);
   const Fundal::T_POINT3D p1{base.x, base.y, 0}, p2{base.x + travel.x, base.y + travel.y, 0};
-  ctx->SimulateClick(&p1, 0);
-  ctx->SimulateClick(&p2, 0);
+  ASSERT_NE(ctx->SimulateClick(&p1, 0), Ordonna::kClickRefused);
+  ASSERT_NE(ctx->SimulateClick(&p2, Ordonna::kClickValue), Ordonna::kClickRefused) << "the value reaches the tool";
 }
 
 void TypedScale(TGeoRig& rig, Planora::CADEntityRuntimeID_Dummy*) { TypedTwoPoints(rig, "_scale", {1e14, 0}); }
@@ -218,9 +217,9 @@ void ClickedOffset(TGeoRig& rig, Planora::CADEntityRuntimeID_Dummy* id) {
 }
 
 const TLimitEdit kLimitEdits[] = {{"clicked Scale by 1e14", ClickedScale, true},
-                                  {"typed Scale by 1e14", TypedScale, false},
+                                  {"typed Scale by 1e14", TypedScale, true},
                                   {"clicked Move by 1e15", ClickedMove, true},
-                                  {"typed Move by 1e15", TypedMove, false},
+                                  {"typed Move by 1e15", TypedMove, true},
                                   {"grip dragged 2e15 pixels", GripPast, true},
                                   {"half turn about a point 7e14 off", ClickedRotate, true},
                                   {"mirror about an axis 7e14 off", ClickedMirror, true},
@@ -276,10 +275,7 @@ const TMapRow kMaps[] = {{"no georeference", nullptr},
                          {"bilinear", &VantorTesting::kGeoModels[4]}};
 
 TEST(FigureLimit, EveryKindUnderEveryEditPastTheLimitIsRefusedUnderEveryMapAndSavesWhole) {
-  const VantorTesting::TIdTextLoader texts;
-  OrdonnaTesting::TRecordingCmdIOTarget said;
-  Ordonna::ICmdIOTarget* const saved = AppCmdIOTarget;
-  AppCmdIOTarget = &said;
+  VantorTesting::TCommandLineSaid said;
   for (const TMapRow& map : kMaps) {
     const T_POINT2D offset{5e5, 5e6};
     const TPointMap truth =
@@ -302,11 +298,11 @@ TEST(FigureLimit, EveryKindUnderEveryEditPastTheLimitIsRefusedUnderEveryMapAndSa
         SCOPED_TRACE(std::string(map.name) + ", " + edit.name + ", entity kind " + std::to_string(kind));
         rig.form->Drawing()->UnselectAll(nullptr, nullptr);
         entity->Select(0);
-        said.Clear();
+        said.target.Clear();
         edit.run(rig, id);
         EXPECT_TRUE(SameBits(StoredPoints(rig.Image(), *vectors.get()), before)) << "a point changed";
         if (edit.namesTheLimit && kind != edit.untouchedKind) {
-          EXPECT_EQ(said.Lines(), std::vector<std::string>{"#22500"});
+          EXPECT_EQ(said.target.Lines(), std::vector<std::string>{"#22500"});
         }
       }
       SCOPED_TRACE(std::string(map.name) + ", saved after " + edit.name);
@@ -315,7 +311,6 @@ TEST(FigureLimit, EveryKindUnderEveryEditPastTheLimitIsRefusedUnderEveryMapAndSa
       EXPECT_EQ(back.figures, ids.size()) << "a figure of the drawing missing from the project read back";
     }
   }
-  AppCmdIOTarget = saved;
 }
 
 }  // namespace

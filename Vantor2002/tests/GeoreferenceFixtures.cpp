@@ -1,5 +1,6 @@
 #include "GeoreferenceFixtures.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -9,6 +10,7 @@
 #include "Penvale/CADToolRecords.h"
 #include "Planora/ICADDrawing.h"
 #include "Planora/ICADEntity.h"
+#include "shell/TMainForm.h"
 
 namespace VantorTesting {
 
@@ -46,8 +48,51 @@ const TGeoModel kScalingPageModels[2] = {
     {"scaling page, axes 1 : 1.3", 2, [](const T_POINT2D& p) { return T_POINT2D{0.002 * p.x, 0.0026 * p.y}; }},
     {"scaling page, axes 0.97 % apart", 2, [](const T_POINT2D& p) { return T_POINT2D{0.0025 * p.x, 0.0025 * 1.0097 * p.y}; }},
 };
+const TGeoModel kBentBilinear{"bilinear folding beside the image", 3, [](const T_POINT2D& p) {
+                                return T_POINT2D{0.02 * p.x + 0.003 * p.y + 3.42e-5 * p.x * p.y,
+                                                 0.001 * p.x + 0.025 * p.y - 4.829e-5 * p.x * p.y};
+                              }};
 
 const T_POINT2D kGeoOffsets[2] = {{0, 0}, {5e5, 5e6}};
+
+TExactBilinear::TExactBilinear(const TGeoModel& model) {
+  const T_POINT2D o = model.map({0, 0}), x = model.map({1, 0}), y = model.map({0, 1}), xy = model.map({1, 1});
+  const double as[4] = {o.x, x.x - o.x, y.x - o.x, xy.x - x.x - y.x + o.x};
+  const double bs[4] = {o.y, x.y - o.y, y.y - o.y, xy.y - x.y - y.y + o.y};
+  std::copy(as, as + 4, a);
+  std::copy(bs, bs + 4, b);
+}
+
+double TExactBilinear::Jacobian(const T_POINT2D& p) const {
+  return (a[1] + a[3] * p.y) * (b[2] + b[3] * p.x) - (a[2] + a[3] * p.x) * (b[1] + b[3] * p.y);
+}
+
+std::vector<T_POINT2D> TExactBilinear::Pixels(const T_POINT2D& world) const {
+  const double X = world.x - a[0], Y = world.y - b[0];
+  const double A = b[2] * a[3] - b[3] * a[2];
+  const double B = -b[1] * a[2] + b[3] * X + b[2] * a[1] - Y * a[3];
+  const double C = b[1] * X - Y * a[1];
+  std::vector<double> ys;
+  if (A == 0) {
+    if (B != 0) ys.push_back(-C / B);
+  } else if (const double disc = B * B - 4 * A * C; disc >= 0) {
+    const double q = -0.5 * (B + std::copysign(std::sqrt(disc), B));
+    ys.push_back(q / A);
+    if (q != 0) ys.push_back(C / q);
+  }
+  std::vector<T_POINT2D> out;
+  for (const double y : ys)
+    if (const double d = a[1] + a[3] * y; d != 0) out.push_back({(X - a[2] * y) / d, y});
+  return out;
+}
+
+std::vector<T_POINT2D> TExactBilinear::PixelsOnSheetOf(const T_POINT2D& world, const T_POINT2D& inside) const {
+  const double sheet = Jacobian(inside);
+  std::vector<T_POINT2D> out;
+  for (const T_POINT2D& p : Pixels(world))
+    if (Jacobian(p) * sheet > 0) out.push_back(p);
+  return out;
+}
 
 TPointMap GeoTruth(const TGeoModel& model, const T_POINT2D& offset) {
   return [&model, offset](const T_POINT2D& p) {
@@ -88,6 +133,10 @@ Fundal::TRefPtr<Pictal::IGfxRotoTransImp> FittedGeoreference(int32_t option, con
   EXPECT_EQ(transform->Compute(), kOk);
   return transform;
 }
+
+TCommandLineSaid::TCommandLineSaid() : saved(Vantor::AppCmdIOTarget) { Vantor::AppCmdIOTarget = &target; }
+
+TCommandLineSaid::~TCommandLineSaid() { Vantor::AppCmdIOTarget = saved; }
 
 std::vector<VantorLib::VantorVectorVertex> VerticesOf(VantorLib::IVantorVector& vector) {
   std::vector<VantorLib::VantorVectorVertex> out;

@@ -13,6 +13,8 @@
 #include "Fundal/FundalTypes.h"
 #include "Fundal/TRefPtr.h"
 #include "Gestra/ToolRecords.h"
+#include "IdTextLoader.h"
+#include "Ordonna/testing/TRecordingCmdIOTarget.h"
 #include "Pictal/IGfxRotoTransImp.h"
 #include "RctfdToolFixtures.h"
 #include "VantorLib/IVantorRectifiedImage.h"
@@ -37,6 +39,24 @@ extern const TGeoModel kGeoModels[5];
 // axis (model 2, each axis its own scale, no offset): axes 1 : 1.3, and the facade's two lengths 0.97 %
 // apart.
 extern const TGeoModel kScalingPageModels[2];
+// A bilinear map whose fold (where its Jacobian vanishes, x - y = 497) passes beside the 400 x 300 raster,
+// within a raster's size of its edges: past it the map takes pixels back over world points of the other
+// side, and some world points beyond have no pixel at all.
+extern const TGeoModel kBentBilinear;
+
+// The exact map of a bilinear model as X = a0 + a1 x + a2 y + a3 x y, Y likewise with b: the independent
+// oracle of where a world point's pixels lie.
+struct TExactBilinear {
+  double a[4], b[4];
+
+  explicit TExactBilinear(const TGeoModel& model);
+  double Jacobian(const Fundal::T_POINT2D& p) const;
+  // Every pixel the map takes to `world` (relative to the map's origin): eliminating x leaves a quadratic
+  // in y.
+  std::vector<Fundal::T_POINT2D> Pixels(const Fundal::T_POINT2D& world) const;
+  // Those of Pixels on the sheet of the map that holds `inside`.
+  std::vector<Fundal::T_POINT2D> PixelsOnSheetOf(const Fundal::T_POINT2D& world, const Fundal::T_POINT2D& inside) const;
+};
 // A site's local grid and a national one.
 extern const Fundal::T_POINT2D kGeoOffsets[2];
 
@@ -54,6 +74,19 @@ std::vector<VantorLib::VantorRctfdGCPoint> ControlPointsOf(VantorLib::IVantorRec
 // A new vector of `vectors` whose world points are `worldOf` of its image points (a text's words "Ab").
 void AddVectorTo(VantorLib::IVantorVectors& vectors, int32_t kind, const std::vector<Fundal::T_POINT2D>& image,
                  const TPointMap& worldOf);
+
+// What the program says on the command line while it lives: a recording target stands as the program's
+// AppCmdIOTarget, and the messages read as their ids ("#22500").
+struct TCommandLineSaid {
+  TIdTextLoader texts;
+  OrdonnaTesting::TRecordingCmdIOTarget target;
+  Ordonna::ICmdIOTarget* const saved;
+
+  TCommandLineSaid();
+  ~TCommandLineSaid();
+  TCommandLineSaid(const TCommandLineSaid&) = delete;
+  TCommandLineSaid& operator=(const TCommandLineSaid&) = delete;
+};
 
 // The rectified window of the tool rig with its image's records and vectors at hand, and the tools'
 // completions as the window's tools report them.

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <string>
@@ -17,6 +18,7 @@
 #include "Fundal/ResultCodes.h"
 #include "Fundal/TOwnedPtr.h"
 #include "Fundal/TRefPtr.h"
+#include "Pictal/IGfxRotoTransImp.h"
 #include "Pixora/IImgIOExpert.h"
 #include "Pixora/IImgSaver.h"
 #include "Pixora/IRasterImage.h"
@@ -27,6 +29,7 @@
 #include "TProjectFormFixtures.h"
 #include "VantorLib/IVantorCmpImage.h"
 #include "VantorLib/IVantorProject.h"
+#include "VantorLib/IVantorProjectImp.h"
 #include "VantorLib/IVantorRectifiedImage.h"
 #include "VantorLib/IVantorSrcImage.h"
 #include "VantorLib/IVantorVector.h"
@@ -153,7 +156,8 @@ protected:
 
 // A project in a project window with one source photograph and one rectified image whose file is the
 // fixture, a control point, a known and a computed measure, a point vector on the marked pixel and an
-// open polyline; the rectified window over it with a recording tool owner.
+// open polyline; the rectified window over it with a recording tool owner. With `georeference`, the image
+// is georeferenced by it and the vectors' world points are its map of their pixels.
 struct TTurnCropRig {
   TProjectWindowRig rig;
   std::string file, original;
@@ -165,7 +169,7 @@ struct TTurnCropRig {
   std::unique_ptr<QMdiArea> area;
   TTurnCropForm* form = nullptr;
 
-  TTurnCropRig() {
+  explicit TTurnCropRig(Pictal::IGfxRotoTrans* georeference = nullptr) {
     EXPECT_EQ(rig.Window().AddSourceImgToPrj(TProjectWindowRig::MakeImage(rig.PrjFolder() + "photo.bmp", 8, 8), &srcId),
               kOk);
     file = rig.PrjFolder() + "photo_R1.bmp";
@@ -180,7 +184,10 @@ struct TTurnCropRig {
     EXPECT_EQ(source->GetComputedImageByID(cmpId, &heldComputed), kOk);
     computed = Fundal::TRefPtr<VantorLib::IVantorCmpImage>::Adopt(heldComputed);
     rectified = dynamic_cast<VantorLib::IVantorRectifiedImage*>(computed.get());
-    AddRecords();
+    if (georeference != nullptr) {
+      EXPECT_EQ(rectified->SetRotoTrans(georeference), kOk);
+    }
+    AddRecords(georeference);
     // Through the window, which would take a save behind its back for another program's.
     EXPECT_EQ(rig.Window().SavePrj(false), 1);
 
@@ -192,7 +199,7 @@ struct TTurnCropRig {
     area = Testing::ShowInMdiArea(form);
   }
 
-  void AddRecords() {
+  void AddRecords(Pictal::IGfxRotoTrans* georeference) {
     VantorLib::VantorRctfdGCPoint point{};
     point.size = sizeof point;
     point.photoPt = {50.25, 60.75};
@@ -214,7 +221,9 @@ struct TTurnCropRig {
       VantorLib::IVantorVector* made = nullptr;
       EXPECT_EQ(vectors->NewVector(&kind, &made, nullptr, nullptr), kOk);
       for (const T_POINT2D& p : shape) {
-        const VantorLib::VantorVectorVertex v{sizeof v, p, {p.x, p.y, 0}};
+        T_POINT2D w = p;
+        if (georeference != nullptr) georeference->ApplyRotoTrans(&p, &w);
+        const VantorLib::VantorVectorVertex v{sizeof v, p, {w.x, w.y, 0}};
         EXPECT_EQ(made->AddVtx(&v, nullptr), kOk);
       }
       made->Release();
@@ -390,6 +399,64 @@ TEST(TurnOrCropConfirmed, TheFileIsTheChangedPictureAndTheDrawingStaysOnItsPixel
     EXPECT_EQ(quality, kTurnCropQuality);
     // The project was saved with the moved records.
     ExpectNear(r.SavedImagePoints(), ImagePointsOf(*r.rectified));
+  }
+}
+
+// A georeferenced image turned or cropped: its georeference follows the moved pixels as it can (axis
+// scales, as a scaling by known lengths makes them, have no offset to follow a crop with, nor a quarter
+// turn's), and every figure's world points are its map of their pixels after it, so the project saved
+// opens georeferenced, the map the drawing's. Figures kept their world points under a scaling, which the
+// map then put a crop's offset away.
+TEST(TurnOrCropConfirmed, AGeoreferencedImagesFiguresStayTheMapOfTheirPixelsAndTheProjectOpensSo) {
+  const struct {
+    const char* name;
+    int32_t mode;
+    double c[8];
+  } kMaps[] = {{"axis scales", 2, {0.02, 0.025}},
+               {"affine at survey coordinates", 1, {200, 150, 0.02, 0.003, 0.025, -0.001, 5e5, 5e6}}};
+  const std::pair<const char*, std::function<void(TRectifiedImageForm&)>> kChanges[] = {
+      {"quarter turn", [](TRectifiedImageForm& f) { f.DoCmd_ImageRotateOrCrop(414); }},
+      {"crop", [](TRectifiedImageForm& f) { f.CropImage(20, 30, 219, 129); }}};
+  for (const auto& map : kMaps) {
+    for (const auto& [name, change] : kChanges) {
+      SCOPED_TRACE(std::string(map.name) + ", " + name);
+      Pictal::GfxRotoTransStreamableCoeffs coeffs{};
+      coeffs.size = sizeof coeffs;
+      coeffs.mode = uint32_t(map.mode);
+      std::copy(std::begin(map.c), std::end(map.c), coeffs.coeffs);
+      const auto georeference = Fundal::TRefPtr<Pictal::IGfxRotoTransImp>::Adopt(new Pictal::IGfxRotoTransImp());
+      ASSERT_EQ(georeference->InitFromStreamableCoeffs(&coeffs), kOk);
+      TTurnCropRig r(georeference.get());
+      r.rig.dialogs.ExpectMessageBox(Win32::IDOK);
+      change(*r.form);
+      ASSERT_EQ(r.Boxes().size(), 1u);
+      VantorLib::IVantorVectors* held = nullptr;
+      ASSERT_EQ(r.rectified->GetVectors(&held), kOk);
+      const auto vectors = Fundal::TRefPtr<VantorLib::IVantorVectors>::Adopt(held);
+      uint32_t count = 0;
+      vectors->GetCount(&count);
+      for (uint32_t i = 0; i < count; ++i) {
+        VantorLib::IVantorVector* vector = nullptr;
+        ASSERT_EQ(vectors->GetVectorByIndex(i, &vector), kOk);
+        const auto heldVector = Fundal::TRefPtr<VantorLib::IVantorVector>::Adopt(vector);
+        uint32_t n = 0;
+        vector->GetVtxCount(&n);
+        for (uint32_t k = 0; k < n; ++k) {
+          VantorLib::VantorVectorVertex v{};
+          v.size = sizeof v;
+          ASSERT_EQ(vector->GetVtx(k, &v), kOk);
+          T_POINT2D w{};
+          ASSERT_EQ(r.form->Transform()->ApplyRotoTrans(&v.image, &w), kOk);
+          EXPECT_NEAR(v.world.x, w.x, 1e-6) << i << ", " << k;
+          EXPECT_NEAR(v.world.y, w.y, 1e-6) << i << ", " << k;
+        }
+      }
+      Fundal::TOwnedPtr<VantorLib::IVantorProject> saved(NewAppProject(AppImgIOExpert));
+      ASSERT_EQ(saved->LoadFromFile(r.ProjectFile().c_str(), nullptr), kOk);
+      auto* opened = dynamic_cast<VantorLib::IVantorProjectImp*>(saved.get());
+      ASSERT_NE(opened, nullptr);
+      EXPECT_TRUE(opened->TakeLoadOmissions().empty()) << "the georeference left out";
+    }
   }
 }
 

@@ -1,7 +1,10 @@
 #include "DialogTestShell.h"
+#include "Fundal/TRefPtr.h"
+#include "Pictal/IGfxRotoTransImp.h"
 #include "VantorLib/IVantorRectifiedImage.h"
 #include "VantorProjectFixtures.h"
 #include "Win32/MessageBox.h"
+#include "dialogs/ProjectFormMessages.h"
 #include "dialogs/TGCPointEditDlg.h"
 
 #include <QApplication>
@@ -11,6 +14,8 @@
 #include <QLineEdit>
 #include <QSlider>
 #include <QTest>
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
 
@@ -254,6 +259,96 @@ TEST(TGCPointEditDlgOk, AnOkThatChangesNothingKeepsEveryCoordinateBitForBit) {
   EXPECT_EQ(point.objPt.x, before.objPt.x);
   EXPECT_EQ(point.objPt.y, before.objPt.y);
   EXPECT_EQ(point.objPt.z, before.objPt.z);
+}
+
+// A rectified image of 4000 x 3000 pixels georeferenced at survey coordinates (2 mm pixels, about
+// 10 m across), its point G1 where the georeference puts its pixel. An X or Y typed farther from that
+// place than the image's size (a digit too many: 45,000 km off) is said with how far, that place and the
+// image's size, and kept only when confirmed: the value as typed on Yes, nothing changed on No (the
+// dialog stays open). A survey's centimetre off, a code changed over a far X, an image without a
+// georeference and one scaled by known lengths (two axis scales, no offset: the survey's X and Y lie
+// 5,000 km from their map) ask nothing.
+TEST(TRctfdGCPointEditDlgFar, AnXOrYTypedFarFromTheGeoreferencesPlaceIsSaidAndKeptOnlyWhenConfirmed) {
+  const TDialogShell shell;
+  TPoints points;
+  VantorLib::IVantorRectifiedImage& image = *points.rig.rectified;
+  const Fundal::T_POINT2D corners[4] = {{0, 0}, {4000, 0}, {4000, 3000}, {0, 3000}};
+  ASSERT_EQ(image.SetTrapezium(corners), Fundal::kOk);
+  Pictal::GfxRotoTransStreamableCoeffs coeffs{};
+  coeffs.size = sizeof coeffs;
+  coeffs.mode = 1;
+  const double c[8] = {2000, 1500, 0.002, 0.0001, 0.0025, -0.0002, 512345, 5012345};
+  std::copy(std::begin(c), std::end(c), coeffs.coeffs);
+  const auto map = Fundal::TRefPtr<Pictal::IGfxRotoTransImp>::Adopt(new Pictal::IGfxRotoTransImp());
+  ASSERT_EQ(map->InitFromStreamableCoeffs(&coeffs), Fundal::kOk);
+  Pictal::GfxRotoTransStreamableCoeffs scalesCoeffs{};
+  scalesCoeffs.size = sizeof scalesCoeffs;
+  scalesCoeffs.mode = 2;
+  scalesCoeffs.coeffs[0] = 0.002, scalesCoeffs.coeffs[1] = 0.0025;
+  const auto scales = Fundal::TRefPtr<Pictal::IGfxRotoTransImp>::Adopt(new Pictal::IGfxRotoTransImp());
+  ASSERT_EQ(scales->InitFromStreamableCoeffs(&scalesCoeffs), Fundal::kOk);
+  VantorRctfdGCPoint placed = points.rectified;
+  Fundal::T_POINT2D world{};
+  map->ApplyRotoTrans(&placed.photoPt, &world);
+  placed.objPt = {world.x, world.y, 3};
+  // The image's size: the diagonal of the world box of its corners.
+  double lowX = HUGE_VAL, lowY = HUGE_VAL, highX = -HUGE_VAL, highY = -HUGE_VAL;
+  for (const Fundal::T_POINT2D& corner : corners) {
+    Fundal::T_POINT2D w{};
+    map->ApplyRotoTrans(&corner, &w);
+    lowX = std::min(lowX, w.x), lowY = std::min(lowY, w.y), highX = std::max(highX, w.x), highY = std::max(highY, w.y);
+  }
+  const double size = std::hypot(highX - lowX, highY - lowY);
+  const std::string slip = FixedText(world.x * 10, 6).toStdString();
+  const double off = world.x * 10 - world.x;
+  const std::string question = "#22834 " + DistanceText(off) + " " + DistanceText(world.x) + ", " +
+                               DistanceText(world.y) + " " + DistanceText(size);
+  const struct {
+    const char* name;
+    Pictal::IGfxRotoTrans* georeference;
+    const char* edit;
+    std::string text;
+    int32_t answer;  // 0: no question
+    bool kept;       // the dialog closed with the record changed
+  } kCases[] = {
+      {"a digit too many, confirmed", map.get(), "O_X_Edit", slip, Win32::IDYES, true},
+      {"a digit too many, not confirmed", map.get(), "O_X_Edit", slip, Win32::IDNO, false},
+      {"a survey's centimetre off", map.get(), "O_Y_Edit", FixedText(world.y + 0.01, 6).toStdString(), 0, true},
+      {"without a georeference", nullptr, "O_X_Edit", slip, 0, true},
+      {"scaled by known lengths", scales.get(), "O_X_Edit", slip, 0, true},
+  };
+  for (const auto& row : kCases) {
+    SCOPED_TRACE(row.name);
+    ASSERT_EQ(image.SetRotoTrans(row.georeference), Fundal::kOk);
+    TScriptedDialogService service;
+    VantorRctfdGCPoint point = placed;
+    TRctfdGCPointEditDlg dialog(nullptr, image, point);
+    service.ExpectDialog<TRctfdGCPointEditDlg>([&](TRctfdGCPointEditDlg& shown) {
+      VantorTesting::TypeAndConfirm(shown, row.edit, QString::fromStdString(row.text), "OkBtn", "CancelButton");
+    });
+    if (row.answer != 0) service.ExpectMessageBox(row.answer);
+    EXPECT_EQ(Dialogs().RunModal(dialog), row.kept ? kModalOk : kModalCancel);
+    EXPECT_EQ(VantorTesting::BoxTexts(service),
+              row.answer != 0 ? std::vector<std::string>{question} : std::vector<std::string>{});
+    if (row.answer != 0 && !service.Calls().empty()) {
+      EXPECT_EQ(service.Calls().back().type, Win32::MB_YESNO | Win32::MB_ICONQUESTION | Win32::MB_DEFBUTTON2);
+    }
+    const bool typedX = std::strcmp(row.edit, "O_X_Edit") == 0;
+    EXPECT_EQ(point.objPt.x, row.kept && typedX ? world.x * 10 : placed.objPt.x);
+    EXPECT_EQ(point.objPt.y, row.kept && !typedX ? world.y + 0.01 : placed.objPt.y);
+  }
+  // A far X kept before is not asked about again when only the code changes.
+  ASSERT_EQ(image.SetRotoTrans(map.get()), Fundal::kOk);
+  TScriptedDialogService service;
+  VantorRctfdGCPoint point = placed;
+  point.objPt.x = world.x * 10;
+  TRctfdGCPointEditDlg dialog(nullptr, image, point);
+  service.ExpectDialog<TRctfdGCPointEditDlg>([&](TRctfdGCPointEditDlg& shown) {
+    VantorTesting::TypeAndConfirm(shown, "CodeEdit", QStringLiteral("G7"), "OkBtn", "CancelButton");
+  });
+  EXPECT_EQ(Dialogs().RunModal(dialog), kModalOk);
+  EXPECT_TRUE(VantorTesting::BoxTexts(service).empty());
+  EXPECT_STREQ(point.code, "G7");
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -18,6 +19,8 @@
 #include <QTimer>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include "Fundal/ResultCodes.h"
 #include "Toolra/CheckedFormat.h"
@@ -205,24 +208,32 @@ TEST(TMainFormUpdateMRUFileListMenu, NumbersTheRecentProjectsAndDoublesAmpersand
 
 // A file that is there and does not load is named by its name, as damaged or no project; one that is
 // not there (a name mistyped on the command line) is said as missing, by its whole path: it used to be
-// called "damaged or not a project file" too.
+// called "damaged or not a project file" too. A named pipe or a folder of the name is said to be no
+// regular file (a pipe was called damaged), and is never opened for reading, which would wait.
 TEST(TMainFormDoCmdFileOpen, AFileThatDoesNotLoadShowsItsBoxAndChangesNothing) {
+  enum class TThere { kFile, kNothing, kPipe, kFolder };
   struct Case {
     const char* name;
-    bool there;
+    TThere there;
     std::vector<uint32_t> messages;
   };
   const Case cases[] = {
-      {"site.vpj", true, {7022, 7023, 7024}},
-      {"site.Jpeg", true, {7025, 7026, 7027, 7028, 7029, 7030}},
-      {"site.vpj", false, {7022, 22628, 7024}},
-      {"site.Jpeg", false, {7022, 22628, 7024}},
+      {"site.vpj", TThere::kFile, {7022, 7023, 7024}},
+      {"site.Jpeg", TThere::kFile, {7025, 7026, 7027, 7028, 7029, 7030}},
+      {"site.vpj", TThere::kNothing, {7022, 22628, 7024}},
+      {"site.Jpeg", TThere::kNothing, {7022, 22628, 7024}},
+      {"site.vpj", TThere::kPipe, {7022, 22836, 7024}},
+      {"site.Jpeg", TThere::kPipe, {7022, 22836, 7024}},
+      {"site.vpj", TThere::kFolder, {7022, 22836, 7024}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.name) + (c.there ? ", there" : ", not there"));
+    const bool there = c.there != TThere::kNothing;
+    SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(static_cast<int>(c.there)));
     const OrtivexTest::TTempFolder folder;
     const std::string file = folder.File(c.name);
-    if (c.there) std::ofstream(file) << "no project";
+    if (c.there == TThere::kFile) std::ofstream(file) << "no project";
+    if (c.there == TThere::kPipe) ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+    if (c.there == TThere::kFolder) std::filesystem::create_directory(file);
     TCommandsRig rig;
     TFakeProject::loads = false;
     AppGlobals->MRUFileList.Add(file.c_str());
@@ -233,14 +244,14 @@ TEST(TMainFormDoCmdFileOpen, AFileThatDoesNotLoadShowsItsBoxAndChangesNothing) {
     const std::string& text = dialogs.Calls()[0].text;
     EXPECT_EQ(text.rfind(Toolra::FormatChecked(GetAppMessage(c.messages[0]), {std::string(c.name)}), 0), 0u) << text;
     // The whole path only where the file is not there, to say where it was looked for.
-    EXPECT_EQ(text.find(folder.Path().string()) != std::string::npos, !c.there) << text;
+    EXPECT_EQ(text.find(folder.Path().string()) != std::string::npos, !there) << text;
     for (uint32_t id : c.messages) {
       const std::string message = GetAppMessage(id);
       const size_t placeholder = message.find("%s");
       const std::string fixed = placeholder == std::string::npos ? message : message.substr(placeholder + 2);
       EXPECT_NE(text.find(fixed), std::string::npos) << id;
     }
-    if (!c.there) {
+    if (!there) {
       EXPECT_NE(text.find(Toolra::FormatChecked(GetAppMessage(22628), {file})), std::string::npos);
     }
     EXPECT_EQ(dialogs.Calls()[0].type, Win32::MB_OK | Win32::MB_ICONERROR);

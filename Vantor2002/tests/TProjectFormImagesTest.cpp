@@ -15,6 +15,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <sys/resource.h>
 
 #include "Fundal/ResultCodes.h"
@@ -75,6 +77,38 @@ TEST(TProjectFormAddSrcImage, ADamagedFileIsCalledDamagedWithItsSizeAndATextFile
                                "been added.");
   for (const auto& call : rig.dialogs.Calls()) EXPECT_EQ(call.type, Win32::MB_OK | Win32::MB_ICONERROR);
   EXPECT_EQ(rig.ImageFile(1), "<none>");
+}
+
+// A named pipe chosen as a photo (named like one) is said to be no regular file, not an image of no
+// known format, and is never opened for reading (the addition would wait for a writer forever); a photo
+// whose path a named pipe takes later is said so when its window opens. By ids, then as the user reads it.
+TEST(TProjectFormAddSrcImage, ANamedPipeIsSaidToBeNoRegularFileAndNeverRead) {
+  TProjectWindowRig rig;
+  const std::string pipe = rig.PrjFolder() + "facade.jpg";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  rig.dialogs.ExpectMessageBox(Win32::IDOK);
+  rig.Window().DoCmd_AddSrcImage(pipe);
+  EXPECT_EQ(rig.BoxTexts(), (std::vector<std::string>{"#11000 facade.jpg" + GetAppMessage(22835) + "#11002"}));
+  EXPECT_EQ(rig.ImageFile(1), "<none>");
+  SpeakEnglish(rig);
+  rig.dialogs.ExpectMessageBox(Win32::IDOK);
+  rig.Window().DoCmd_AddSrcImage(pipe);
+  ASSERT_EQ(rig.BoxTexts().size(), 2u);
+  EXPECT_EQ(rig.BoxTexts()[1], "The file facade.jpg could not be read—it is no regular file but a named pipe, a device or "
+                               "a folder—and has not been added.");
+
+  // Added while a photo, the path a named pipe since.
+  const std::string photo = TProjectWindowRig::MakeImage(rig.PrjFolder() + "porch.bmp", 8, 8);
+  rig.Window().DoCmd_AddSrcImage(photo);
+  ASSERT_EQ(rig.ImageFile(1), photo);
+  std::filesystem::remove(photo);
+  ASSERT_EQ(::mkfifo(photo.c_str(), 0600), 0);
+  rig.dialogs.ExpectMessageBox(Win32::IDOK);
+  EXPECT_EQ(rig.Window().OpenSrcImageForm(1), nullptr);
+  ASSERT_EQ(rig.BoxTexts().size(), 3u);
+  const std::string opened = rig.BoxTexts()[2];
+  EXPECT_NE(opened.find("It is no regular file but a named pipe, a device or a folder."), std::string::npos) << opened;
+  EXPECT_EQ(opened.find("damaged"), std::string::npos) << opened;
 }
 
 // A photo damaged after it was added is called damaged when it is opened, with its declared size.

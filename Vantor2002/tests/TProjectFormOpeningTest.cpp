@@ -5,6 +5,7 @@
 #include "Fundal/ResultCodes.h"
 #include "Fundal/TRefPtr.h"
 #include "Pictal/IGfxRotoTrans.h"
+#include "Pictal/IGfxRotoTransImp.h"
 #include "TProjectFormFixtures.h"
 #include "Pixora/PixoraTypes.h"
 #include "VantorLib/IVantorProject.h"
@@ -29,7 +30,9 @@
 #include "shell/TQtDialogService.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -822,6 +825,150 @@ TEST(TProjectFormOpening, PhotosFoundBesideTheProjectAreKeptAndNotLookedForAgain
   for (std::size_t k = 0; k < photos.size(); ++k) EXPECT_EQ(rig.ImageFile(static_cast<uint32_t>(k + 1)), beside[k]);
   EXPECT_NE(rig.Project().CheckModified(), Fundal::kOk);
   EXPECT_NE(rig.Window().OpenSrcImageForm(2), nullptr);
+}
+
+// The georeference of a board surveyed at (5e5, 5e6) whose first coefficient a file holds as 3e15 (the
+// centre of its affine map, which put the figures 6e12 m from their world points and every image point
+// back onto itself): the box names the image, that it is not the drawing's map and how far it puts the
+// figures; the figures keep their world points as stored, the image opens without a georeference, and a
+// save writes none; saved again, the project opens without a word.
+TEST(TProjectFormOpening, AGeoreferenceThatIsNotTheDrawingsMapIsLeftOutNamingHowFar) {
+  TProjectWindowRig rig;
+  const auto [photo, rectPath, cmp] = AddPhotoAndRectified(rig);
+  Pictal::GfxRotoTransStreamableCoeffs coeffs{};
+  coeffs.size = sizeof coeffs;
+  coeffs.mode = 1;
+  const double c[8] = {20, 15, 0.002, 0.0001, 0.0025, -0.0002, 5e5, 5e6};
+  std::copy(std::begin(c), std::end(c), coeffs.coeffs);
+  const std::vector<Fundal::T_POINT2D> pixels{{2, 3}, {38, 4}, {30, 27}};
+  std::vector<Fundal::T_POINT2D> stored;
+  {
+    Fundal::TRefPtr<VantorLib::IVantorCmpImage> hold;
+    VantorLib::IVantorRectifiedImage& rectified = *RectifiedOf(rig.Project(), 1, cmp, hold);
+    const Fundal::T_POINT2D corners[4] = {{0, 0}, {40, 0}, {40, 30}, {0, 30}};
+    ASSERT_EQ(rectified.SetTrapezium(corners), Fundal::kOk);
+    const auto map = Fundal::TRefPtr<Pictal::IGfxRotoTransImp>::Adopt(new Pictal::IGfxRotoTransImp());
+    ASSERT_EQ(map->InitFromStreamableCoeffs(&coeffs), Fundal::kOk);
+    ASSERT_EQ(rectified.SetRotoTrans(map.get()), Fundal::kOk);
+    for (const Fundal::T_POINT2D& p : pixels) {
+      Fundal::T_POINT2D w{};
+      map->ApplyRotoTrans(&p, &w);
+      stored.push_back(w);
+    }
+    AddFigure(rectified, VantorLib::kVectorPolyline, "BOARD", pixels);
+    VantorLib::IVantorVectors* heldVectors = nullptr;
+    ASSERT_EQ(rectified.GetVectors(&heldVectors), Fundal::kOk);
+    const auto vectors = Fundal::TRefPtr<VantorLib::IVantorVectors>::Adopt(heldVectors);
+    VantorLib::IVantorVector* heldVector = nullptr;
+    ASSERT_EQ(vectors->GetVectorByIndex(0, &heldVector), Fundal::kOk);
+    const auto vector = Fundal::TRefPtr<VantorLib::IVantorVector>::Adopt(heldVector);
+    for (uint32_t k = 0; k < pixels.size(); ++k) {
+      VantorLib::VantorVectorVertex v{};
+      v.size = sizeof v;
+      ASSERT_EQ(vector->GetVtx(k, &v), Fundal::kOk);
+      v.world.x = stored[k].x, v.world.y = stored[k].y;
+      ASSERT_EQ(vector->SetVtx(k, &v), Fundal::kOk);
+    }
+  }
+  ASSERT_EQ(rig.Window().SavePrj(false), 1);
+  SpoilGeoreferences(rig.PrjFolder() + "site.vpj", 1, 0.0, 3e15);
+  // How far the patched map puts the figures' pixels from their world points, the farthest.
+  coeffs.coeffs[0] = 3e15;
+  const auto patched = Fundal::TRefPtr<Pictal::IGfxRotoTransImp>::Adopt(new Pictal::IGfxRotoTransImp());
+  ASSERT_EQ(patched->InitFromStreamableCoeffs(&coeffs), Fundal::kOk);
+  double farthest = 0;
+  for (size_t k = 0; k < pixels.size(); ++k) {
+    Fundal::T_POINT2D w{};
+    patched->ApplyRotoTrans(&pixels[k], &w);
+    farthest = std::max(farthest, std::hypot(w.x - stored[k].x, w.y - stored[k].y));
+  }
+  ASSERT_GT(farthest, 1e12);
+
+  rig.dialogs.ExpectMessageBox(Win32::IDOK);
+  rig.ReopenThroughMainWindow();
+  ASSERT_EQ(rig.BoxTexts().size(), 1u);
+  // The line of message 22830, its distance read back (to the last bit a double holds at 6e12 m).
+  const std::string reason = GetAppMessage(22830), before = reason.substr(0, reason.find("%s"));
+  const std::string head = "#4459\n\n#4457 " + rectPath + " " + before;
+  const std::string note = rig.BoxTexts()[0];
+  ASSERT_EQ(note.substr(0, head.size()), head) << note;
+  char* end = nullptr;
+  EXPECT_NEAR(std::strtod(note.c_str() + head.size(), &end), farthest, farthest * 1e-15) << note;
+  EXPECT_EQ(std::string(end), reason.substr(reason.find("%s") + 2) + "\n\n#4460") << note;
+  EXPECT_FALSE(Georeferenced(rig.Project(), 1, cmp));
+  const auto worldPoints = [&] {
+    Fundal::TRefPtr<VantorLib::IVantorCmpImage> hold;
+    VantorLib::IVantorVectors* held = nullptr;
+    EXPECT_EQ(RectifiedOf(rig.Project(), 1, cmp, hold)->GetVectors(&held), Fundal::kOk);
+    const auto vectors = Fundal::TRefPtr<VantorLib::IVantorVectors>::Adopt(held);
+    VantorLib::IVantorVector* heldVector = nullptr;
+    EXPECT_EQ(vectors->GetVectorByIndex(0, &heldVector), Fundal::kOk);
+    const auto vector = Fundal::TRefPtr<VantorLib::IVantorVector>::Adopt(heldVector);
+    std::vector<Fundal::T_POINT2D> out;
+    for (uint32_t k = 0; k < pixels.size(); ++k) {
+      VantorLib::VantorVectorVertex v{};
+      v.size = sizeof v;
+      EXPECT_EQ(vector->GetVtx(k, &v), Fundal::kOk);
+      out.push_back({v.world.x, v.world.y});
+    }
+    return out;
+  };
+  const auto same = [](const std::vector<Fundal::T_POINT2D>& a, const std::vector<Fundal::T_POINT2D>& b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof a[0]) == 0;
+  };
+  EXPECT_TRUE(same(worldPoints(), stored)) << "the figures' world points as stored";
+
+  // Saved again: no georeference written, the project opens without a word, the world points kept.
+  rig.Project().SetModified(1);
+  ASSERT_EQ(rig.Window().SavePrj(false), 1);
+  const Bytes saved = ReadFile(rig.PrjFolder() + "site.vpj");
+  for (size_t at = 8; at + 4 <= saved.size(); ++at)
+    ASSERT_FALSE(U32At(saved, at) == VantorLib::PrjFormat::kTagRotoTrans &&
+                 U32At(saved, at - 8) == 12 + VantorLib::PrjFormat::kRotoTransSize)
+        << "a georeference saved";
+  rig.ReopenThroughMainWindow();
+  EXPECT_EQ(rig.BoxTexts().size(), 1u);
+  EXPECT_FALSE(Georeferenced(rig.Project(), 1, cmp));
+  EXPECT_TRUE(same(worldPoints(), stored));
+}
+
+// An orientation whose omega a file holds as 1e300 or -3e15 is named as holding a number past 1E15, one
+// of NaN or an infinity as holding numbers that are not finite: each said for what it is, the orientation
+// set to zero either way. What used to go wrong: 1e300 was called "not finite".
+TEST(TProjectFormOpening, AnOrientationPastTheLimitIsNotCalledNotFinite) {
+  TProjectWindowRig rig;
+  const auto [photo, rectPath, cmp] = AddPhotoAndRectified(rig);
+  const auto omega = [&rig, cmp = cmp] {
+    Fundal::TRefPtr<VantorLib::IVantorCmpImage> hold;
+    double value = 1;
+    EXPECT_EQ(RectifiedOf(rig.Project(), 1, cmp, hold)->GetOmega(&value), Fundal::kOk);
+    return value;
+  };
+  {
+    Fundal::TRefPtr<VantorLib::IVantorCmpImage> hold;
+    ASSERT_EQ(RectifiedOf(rig.Project(), 1, cmp, hold)->SetOmega(Marker(0)), Fundal::kOk);
+  }
+  ASSERT_EQ(rig.Window().SavePrj(false), 1);
+  const std::string path = rig.PrjFolder() + "site.vpj";
+  const Bytes saved = ReadFile(path);
+  const struct {
+    double value;
+    uint32_t said;
+  } kRows[] = {{1e300, 22837},
+               {-3e15, 22837},
+               {std::numeric_limits<double>::quiet_NaN(), 4458},
+               {std::numeric_limits<double>::infinity(), 4458}};
+  for (const auto& row : kRows) {
+    SCOPED_TRACE(row.value);
+    WriteFile(path, saved);
+    PatchMarkers(path, 1, row.value);
+    rig.dialogs.ExpectMessageBox(Win32::IDOK);
+    const size_t before = rig.BoxTexts().size();
+    rig.ReopenThroughMainWindow();
+    ASSERT_EQ(rig.BoxTexts().size(), before + 1);
+    EXPECT_EQ(rig.BoxTexts().back(), "#4459\n\n" + ProjectFormText::Msg(row.said, {rectPath}) + "\n\n#4460");
+    EXPECT_EQ(omega(), 0.0);
+  }
 }
 
 }  // namespace

@@ -24,14 +24,18 @@
 #include "Planora/ICADEntityPolylineImp.h"
 #include "Planora/ICADEntitySplineImp.h"
 #include "Planora/ICADEntityTextImp.h"
+#include "Pictal/IGfxRotoTransImp.h"
 #include "Rastrel/ILTRasterImageImp.h"
 #include "Toolra/CheckedFormat.h"
+#include "Vcl/tests/TempFolder.h"
 #include "VantorLib/IVantorLayers.h"
+#include "VantorLib/IVantorProjectImp.h"
 #include "VantorLib/IVantorRectifiedImage.h"
 #include "VantorLib/IVantorVector.h"
 #include "VantorLib/IVantorVectorSplineImp.h"
 #include "VantorLib/IVantorVectors.h"
 #include "VantorLib/VantorModelRecords.h"
+#include "VantorLib/VantorProjectRecords.h"
 #include "VantorLib/VantorVectorTypes.h"
 #include "Win32/MessageBox.h"
 #include "dialogs/ProjectImageWindows.h"
@@ -748,6 +752,41 @@ TEST(RectifiedImageFormDoCmd_GeoRef, TheNewTransformReachesWindowAndDrawTargetAn
   const T_POINT2D world = Testing::CentimetreWorldOf(v.image);
   EXPECT_NEAR(v.world.x, world.x, 1e-6);
   EXPECT_NEAR(v.world.y, world.y, 1e-6);
+}
+
+// Figures drawn before the image was georeferenced (their world points its pixels) take the map's world
+// points when the wizard applies it, so the project saved then opens with that map as the drawing's, at the
+// origin and at survey coordinates: nothing is left out.
+TEST(RectifiedImageFormDoCmd_GeoRef, FiguresDrawnBeforeTheGeoreferenceOpenWithItAsTheirMap) {
+  for (const T_POINT2D& offset : {T_POINT2D{0, 0}, T_POINT2D{5e5, 5e6}}) {
+    SCOPED_TRACE(offset.x);
+    VantorTesting::TScriptedDialogService dialogs;
+    TRctfdFormRig rig(/*georeferenced=*/false);
+    Pictal::GfxRotoTransStreamableCoeffs coeffs{};
+    coeffs.size = sizeof coeffs;
+    coeffs.mode = 1;
+    const double c[8] = {0, 0, 0.01, 0.001, 0.012, -0.0005, offset.x, offset.y};
+    std::copy(std::begin(c), std::end(c), coeffs.coeffs);
+    const auto map = TRefPtr<Pictal::IGfxRotoTransImp>::Adopt(new Pictal::IGfxRotoTransImp());
+    ASSERT_EQ(map->InitFromStreamableCoeffs(&coeffs), kOk);
+    dialogs.ExpectRunModal([&](QDialog& dialog) {
+      EXPECT_EQ(rig.project.rectified->SetRotoTrans(map.get()), kOk);
+      dialog.done(1);
+      return 1;
+    });
+    EXPECT_TRUE(rig.form->ProcessOnClick(904));
+    const OrtivexTest::TTempFolder folder;
+    const std::string path = folder.File("site.vpj");
+    ASSERT_EQ(rig.project.project->SaveToFile(path.c_str(), 0), kOk);
+    const VantorLib::Testing::ProjectPtr read = VantorLib::Testing::MakeProject();
+    ASSERT_EQ(read->LoadFromFile(path.c_str(), nullptr), kOk);
+    EXPECT_TRUE(read->TakeLoadOmissions().empty());
+    VantorLib::VS_CMPIMAGE* record = nullptr;
+    uint32_t srcId = 0;
+    rig.project.source->GetID(&srcId);
+    ASSERT_EQ(read->GetCmpImageRecByID(srcId, rig.ComputedId(), &record, nullptr), kOk);
+    EXPECT_NE(record->rotoTrans, nullptr) << "opened georeferenced";
+  }
 }
 
 // Removed, the georeference leaves every figure's world points the pixels at once, and a computed

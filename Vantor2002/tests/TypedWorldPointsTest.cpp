@@ -4,7 +4,6 @@
 // whose fold passes beside the image, against an independent oracle: every pixel the exact map takes to
 // the typed point, from the map's own coefficients.
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -29,47 +28,6 @@ using Fundal::T_POINT3D;
 using VantorTesting::TGeoModel;
 
 constexpr double kWidth = 400, kHeight = 300; // the rig's raster
-
-// A bilinear map whose fold (where its Jacobian vanishes, x - y = 497) passes beside the image, within
-// a raster's size of its edges: past it the map takes pixels back over world points of the other side.
-const TGeoModel kBentBilinear{"bilinear folding beside the image", 3, [](const T_POINT2D& p) {
-                                return T_POINT2D{0.02 * p.x + 0.003 * p.y + 3.42e-5 * p.x * p.y,
-                                                 0.001 * p.x + 0.025 * p.y - 4.829e-5 * p.x * p.y};
-                              }};
-
-// The exact map as X = a0 + a1 x + a2 y + a3 x y, Y likewise with b.
-struct TBilinear {
-  std::array<double, 4> a, b;
-
-  explicit TBilinear(const TGeoModel& model) {
-    const T_POINT2D o = model.map({0, 0}), x = model.map({1, 0}), y = model.map({0, 1}), xy = model.map({1, 1});
-    a = {o.x, x.x - o.x, y.x - o.x, xy.x - x.x - y.x + o.x};
-    b = {o.y, x.y - o.y, y.y - o.y, xy.y - x.y - y.y + o.y};
-  }
-  double Jacobian(const T_POINT2D& p) const {
-    return (a[1] + a[3] * p.y) * (b[2] + b[3] * p.x) - (a[2] + a[3] * p.x) * (b[1] + b[3] * p.y);
-  }
-  // Every pixel the map takes to `world` (relative to the map's origin): eliminating x leaves a
-  // quadratic in y.
-  std::vector<T_POINT2D> Pixels(const T_POINT2D& world) const {
-    const double X = world.x - a[0], Y = world.y - b[0];
-    const double A = b[2] * a[3] - b[3] * a[2];
-    const double B = -b[1] * a[2] + b[3] * X + b[2] * a[1] - Y * a[3];
-    const double C = b[1] * X - Y * a[1];
-    std::vector<double> ys;
-    if (A == 0) {
-      if (B != 0) ys.push_back(-C / B);
-    } else if (const double disc = B * B - 4 * A * C; disc >= 0) {
-      const double q = -0.5 * (B + std::copysign(std::sqrt(disc), B));
-      ys.push_back(q / A);
-      if (q != 0) ys.push_back(C / q);
-    }
-    std::vector<T_POINT2D> out;
-    for (const double y : ys)
-      if (const double d = a[1] + a[3] * y; d != 0) out.push_back({(X - a[2] * y) / d, y});
-    return out;
-  }
-};
 
 bool WithinMargin(const T_POINT2D& p) {
   return p.x >= -kWidth && p.x <= 2 * kWidth && p.y >= -kHeight && p.y <= 2 * kHeight;
@@ -119,8 +77,7 @@ TTally SweepTypedWorldPoints(const TGeoModel& model, const T_POINT2D& offset) {
   const VantorTesting::TPointMap truth = VantorTesting::GeoTruth(model, offset);
   const auto georeference = VantorTesting::FittedGeoreference(model.option, truth);
   TTypingRig rig(georeference.get());
-  const TBilinear exact(model);
-  const double imageSheet = exact.Jacobian({kWidth / 2, kHeight / 2});
+  const VantorTesting::TExactBilinear exact(model);
   T_POINT2D low{HUGE_VAL, HUGE_VAL}, high{-HUGE_VAL, -HUGE_VAL};
   for (double x = -kWidth; x <= 2 * kWidth; x += kWidth / 4)
     for (double y = -kHeight; y <= 2 * kHeight; y += kHeight / 4) {
@@ -137,9 +94,7 @@ TTally SweepTypedWorldPoints(const TGeoModel& model, const T_POINT2D& offset) {
       const T_POINT2D about{low.x + span.x * (1.5 * i / kSteps - 0.25),
                             low.y + span.y * (1.5 * j / kSteps - 0.25)};
       const T_POINT2D world{about.x + offset.x, about.y + offset.y};
-      std::vector<T_POINT2D> sheet;
-      for (const T_POINT2D& p : exact.Pixels(about))
-        if (exact.Jacobian(p) * imageSheet > 0) sheet.push_back(p);
+      const std::vector<T_POINT2D> sheet = exact.PixelsOnSheetOf(about, {kWidth / 2, kHeight / 2});
       const bool expected = sheet.size() == 1 && WithinMargin(sheet[0]);
       T_POINT2D took{};
       const bool accepted = rig.Type(world, /*flag=*/0, took);
@@ -173,7 +128,7 @@ TTally SweepTypedWorldPoints(const TGeoModel& model, const T_POINT2D& offset) {
 
 TEST(TypedWorldPoints, AreTakenWhereTheirPixelLiesOnTheImagesSheetWithinItsSizeOfItsEdges) {
   std::vector<TGeoModel> models(std::begin(VantorTesting::kGeoModels), std::end(VantorTesting::kGeoModels));
-  models.push_back(kBentBilinear);
+  models.push_back(VantorTesting::kBentBilinear);
   int wrong = 0;
   for (const TGeoModel& model : models) {
     for (const T_POINT2D& offset : VantorTesting::kGeoOffsets) {

@@ -310,5 +310,29 @@ TEST(FileNames, OutOfMemoryLeavesAnEmptyBufferAndAnswersFailure) {
                      });
 }
 
+// A named pipe, a folder and a device are told from a regular file without being opened (an open of the
+// pipe for reading would wait for a writer that never comes); a link is followed; nothing there and a
+// null path are no such thing.
+TEST(NoRegularFile, TellsAPipeAFolderAndADeviceFromAFileWithoutOpeningThem) {
+  const OrtivexTest::TTempFolder folder;
+  const std::string pipe = folder.File("photo.jpg"), file = folder.File("plain.jpg"), link = folder.File("link.jpg");
+  const std::string gone = folder.File("gone.jpg"), inside = folder.Path().string();
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  WriteBytes(file, "bytes");
+  std::filesystem::create_symlink(pipe, link);
+  const struct {
+    const char* name;
+    const char* path;
+    bool noRegularFile;
+  } kCases[] = {{"named pipe", pipe.c_str(), true},        {"link to a named pipe", link.c_str(), true},
+                {"folder", inside.c_str(), true},            {"device", "/dev/null", true},
+                {"regular file", file.c_str(), false},       {"nothing there", gone.c_str(), false},
+                {"null path", nullptr, false}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(NoRegularFile(c.path), c.noRegularFile);
+  }
+}
+
 } // namespace
 } // namespace Toolra

@@ -27,13 +27,6 @@ using Fundal::kOk;
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-void PutF64At(Bytes& bytes, size_t offset, double value) {
-  ASSERT_LE(offset + 8, bytes.size());
-  uint64_t bits = 0;
-  std::memcpy(&bits, &value, 8);
-  for (int i = 0; i < 8; ++i) bytes[offset + i] = uint8_t(bits >> (8 * i));
-}
-
 // The full project, and a second rectified image of its first source with a sound georeference.
 struct TTwoRectified {
   PrjPtr project = MakeFullProject();

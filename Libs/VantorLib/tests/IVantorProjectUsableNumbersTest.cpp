@@ -153,7 +153,8 @@ struct TMarkedProject {
     SetVertexWorld(AddVectorRecord(vectors, 7, "WZ", two), 1, {5, 6, Marker(33)});
     SetVertexWorld(AddVectorRecord(vectors, 5, "RIM", two), 1, {Marker(34), 6, 0});
     AddVectorRecord(vectors, 11, "", {{1, 1}, {Marker(35), 2}});
-    AddVectorRecord(*rectified->image.vectors, 7, "ON-RECT-M", {{1, 1}, {Marker(36), 2}});
+    MapWorldPoints(AddVectorRecord(*rectified->image.vectors, 7, "ON-RECT-M", {{1, 1}, {Marker(36), 2}}),
+                   *rectified->rotoTrans);
     EXPECT_EQ(Rows().size(), 37u);
   }
 
@@ -260,7 +261,7 @@ TEST(ProjectFileLoad, EachRecordWithAnUnusableNumberIsLeftOutAndNamedAndTheRestO
       ASSERT_EQ(loaded->LoadFromFile(file.c_str(), nullptr), kOk);
       const std::vector<Omission> omissions = loaded->TakeLoadOmissions();
       const Omission expected{marked.srcId, row.onRectified ? marked.rectId : kOnPhoto, row.part, kRotoTransBadInput, {},
-                              row.vectorKind, row.vectorKind == kVectorPolygon ? 1 : 0};
+                              row.vectorKind, row.vectorKind == kVectorPolygon ? 1 : 0, 0.0};
       const bool named = omissions.size() == 1 && omissions[0].srcImageId == expected.srcImageId &&
                          omissions[0].cmpImageId == expected.cmpImageId && omissions[0].part == expected.part &&
                          std::string(omissions[0].code) == row.code && omissions[0].vectorKind == expected.vectorKind &&

@@ -11,6 +11,7 @@
 #include "VantorLib/IVantorLayers.h"
 #include "VantorLib/IVantorVectorsImp.h"
 #include "VantorLib/TVantorModelList.h"
+#include "VantorLib/VectorVertices.h"
 #include "VantorProjectFixtures.h"
 
 #include <cstdio>
@@ -154,6 +155,14 @@ VS_VANTORVECTOR& AddVectorRecord(IVantorVectorsImp& vectors, int32_t kind, const
   return *vector;
 }
 
+void MapWorldPoints(VS_VANTORVECTOR& vector, Pictal::IGfxRotoTrans& map) {
+  ForEachVertex(vector, [&](VS_VANTORVECTORVERTEX& v) {
+    Fundal::T_POINT2D world{};
+    EXPECT_EQ(map.ApplyRotoTrans(&v.image, &world), kOk);
+    SetWorldXY(v, world);
+  });
+}
+
 PrjPtr MakeFullProject(int failingThumbnail) {
   PrjPtr project = MakeCodecProject();
   VantorRctfISearchParms search = DefaultRctfISearchParms();
@@ -222,7 +231,9 @@ PrjPtr MakeFullProject(int failingThumbnail) {
   rect->tarvel.profiles[1].params[0].value = 6.5;
   rect->bkColors->Append(reinterpret_cast<void*>(uintptr_t{0x123456}), nullptr);
   IVantorVectorsImp& rectVectors = *rect->image.vectors;
-  AddVectorRecord(rectVectors, 11, "ON-RECT", {{1, 1}, {2, 2}});
+  // A figure's world points are the map of its pixels, as the program keeps them: a map that put them
+  // elsewhere would not be the drawing's, and the reader would leave it out.
+  MapWorldPoints(AddVectorRecord(rectVectors, 11, "ON-RECT", {{1, 1}, {2, 2}}), *rotoTrans);
   project->SetModified(0);
   return project;
 }
@@ -264,6 +275,13 @@ uint32_t U32At(const Bytes& bytes, size_t offset) {
 }
 
 void PutU32At(Bytes& bytes, size_t offset, uint32_t value) { std::memcpy(bytes.data() + offset, &value, 4); }
+
+void PutF64At(Bytes& bytes, size_t offset, double value) {
+  ASSERT_LE(offset + 8, bytes.size());
+  uint64_t bits = 0;
+  std::memcpy(&bits, &value, 8);
+  for (int i = 0; i < 8; ++i) bytes[offset + i] = uint8_t(bits >> (8 * i));
+}
 
 std::vector<TChunkAt> Chunks(const Bytes& bytes) {
   std::vector<TChunkAt> chunks;

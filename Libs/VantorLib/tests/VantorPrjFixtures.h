@@ -14,6 +14,10 @@
 #include <string>
 #include <vector>
 
+namespace Pictal {
+class IGfxRotoTrans;
+}
+
 namespace VantorLib::Testing {
 
 using Bytes = std::vector<uint8_t>;
@@ -32,6 +36,9 @@ PrjPtr MakeFullProject(int failingThumbnail = 0);
 // -kind / 2, with a vertex at each of `points` (world point 2p + (1, -1), z rising by 1/8).
 VS_VANTORVECTOR& AddVectorRecord(IVantorVectorsImp& vectors, int32_t kind, const char* code,
                                  const std::vector<Fundal::T_POINT2D>& points);
+
+// Gives every vertex of `vector` the world x and y `map` gives its pixel, as the program keeps them.
+void MapWorldPoints(VS_VANTORVECTOR& vector, Pictal::IGfxRotoTrans& map);
 
 Bytes ReadBytes(const std::string& path);
 void WriteBytes(const std::string& path, const Bytes& bytes);
@@ -60,6 +67,8 @@ std::vector<TChunkAt> Chunks(const Bytes& bytes);
 TChunkAt FindChunk(const Bytes& bytes, const char (&tag)[5]);
 
 uint32_t U32At(const Bytes& bytes, size_t offset);
+// Writes `value` over the 8 bytes at `offset` (little-endian), as a file holds a double.
+void PutF64At(Bytes& bytes, size_t offset, double value);
 void PutU32At(Bytes& bytes, size_t offset, uint32_t value);
 
 }  // namespace VantorLib::Testing

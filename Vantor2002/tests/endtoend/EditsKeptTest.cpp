@@ -32,6 +32,7 @@
 #include "VantorLib/IVantorVector.h"
 #include "VantorLib/IVantorVectors.h"
 #include "VantorLib/VantorModelRecords.h"
+#include "Win32/MessageBox.h"
 #include "dialogs/TGCPointEditDlg.h"
 #include "dialogs/TProjectFormImp.h"
 #include "endtoend/DrawingSession.h"
@@ -266,6 +267,9 @@ const TRectifiedEdit kRectifiedEdits[] = {
          KeyIn(shown, "O_Y_Edit", Decimal(kTypedAgain.y));
          DlgClick(shown, "OkBtn");
        });
+       // Typed 309 m from where the georeference puts the new photo point, more than the image's 107 m,
+       // they are asked about and kept as typed.
+       if (c.s.window->Transform() != nullptr) c.s.session.dialogs.ExpectMessageBox(Win32::IDYES);
        // The window the menu acts on is the active one: the export and the save went through the
        // project's window.
        auto* frame = qobject_cast<QMdiSubWindow*>(c.s.window->parentWidget());

@@ -1,0 +1,379 @@
+// A stored georeference is the map of the drawing stored with it. A project whose map a coefficient
+// changed after the save (3e15, -3e15, 1e13 in turn, each coefficient the model uses, each model) opens
+// with the map left out and named with how far it puts the drawing, the figures' and control points'
+// numbers as stored, and a save writes no map again; sound maps at survey coordinates, with figures the
+// program drew in pixels and in the world and control points a survey put within its error, open as
+// they were. What used to go wrong: a first coefficient of 3e15 put a board surveyed at 5e6 m 2.7e12 m
+// away, opened georeferenced and was saved back.
+#include "Pictal/GfxPointMap.h"
+#include "Pictal/IGfxRotoTrans.h"
+#include "Pictal/IGfxRotoTransImp.h"
+#include "VantorLib/IVantorRectifiedImage.h"
+#include "VantorLib/VantorDrawingMap.h"
+#include "VantorLib/VantorPrjFormat.h"
+#include "VantorLib/VantorRotoTransJudge.h"
+#include "VantorLib/VectorVertices.h"
+#include "VantorPrjFixtures.h"
+#include "VantorProjectFixtures.h"
+
+#include <cmath>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <limits>
+#include <numbers>
+#include <string>
+#include <vector>
+
+namespace VantorLib {
+namespace {
+
+using namespace Testing;
+using Fundal::kOk;
+using Fundal::T_POINT2D;
+
+constexpr double kEps = std::numeric_limits<double>::epsilon();
+
+// The maps a rectified image is georeferenced with: a similarity turned 20 degrees, affines of unequal
+// and of mirrored axes, two axis scales (a scaling by known lengths, which has no offset) and a bilinear
+// map, with pixels of 2 mm; `offset` moves the world (survey coordinates).
+struct TMapCase {
+  const char* name;
+  int32_t model;
+  int coefficients;  // those the map uses (a bilinear map's inverse only seeds its iteration)
+  double c[8];
+};
+
+TMapCase Turned(const T_POINT2D& offset) {
+  const double a = 0.002 * std::cos(20 * std::numbers::pi / 180), b = 0.002 * std::sin(20 * std::numbers::pi / 180);
+  return {"similarity turned 20 degrees", 0, 6, {2000, 1500, b, a, offset.x, offset.y}};
+}
+
+std::vector<TMapCase> MapCases(const T_POINT2D& offset) {
+  return {Turned(offset),
+          {"affine, unequal scales", 1, 8, {2000, 1500, 0.002, 0.0003, 0.0026, -0.0001, offset.x, offset.y}},
+          {"affine, mirrored axes", 1, 8, {2000, 1500, -0.002, 0.0001, 0.0025, 0.0002, offset.x, offset.y}},
+          {"axis scales", 2, 2, {0.002, 0.0026}},
+          {"bilinear", 3, 8, {offset.x, 0.002, 0.0001, 4e-9, offset.y, -0.0002, 0.0025, 6e-9}}};
+}
+
+// The map of the case: restored from its coefficients, a bilinear one fitted (forward and inverse) to
+// its exact forward map on a grid, as the framing fits it.
+Fundal::TOwnedPtr<Pictal::IGfxRotoTransImp> MapOf(const TMapCase& c) {
+  Fundal::TOwnedPtr<Pictal::IGfxRotoTransImp> map(new Pictal::IGfxRotoTransImp());
+  if (c.model != 3) {
+    Pictal::GfxRotoTransStreamableCoeffs coeffs{};
+    coeffs.size = sizeof coeffs;
+    coeffs.mode = uint32_t(c.model);
+    std::copy(c.c, c.c + c.coefficients, coeffs.coeffs);
+    EXPECT_EQ(map->InitFromStreamableCoeffs(&coeffs), kOk);
+    return map;
+  }
+  map->SetOption(0, 3);
+  for (double x = 0; x <= 4000; x += 1000) {
+    for (double y = 0; y <= 3000; y += 750) {
+      Pictal::GfxRotoTransPoint pair{};
+      pair.size = sizeof pair;
+      pair.first = {x, y};
+      pair.second = Pictal::GfxBilinearForward(c.c, pair.first);
+      EXPECT_EQ(map->AddRefPoint(&pair, nullptr), kOk);
+    }
+  }
+  EXPECT_EQ(map->Compute(), kOk);
+  return map;
+}
+
+T_POINT2D Forward(Pictal::IGfxRotoTrans& map, const T_POINT2D& p) {
+  T_POINT2D w{};
+  EXPECT_EQ(map.ApplyRotoTrans(&p, &w), kOk);
+  return w;
+}
+
+// A project with a rectified image of 4000 x 3000 pixels georeferenced by `map`: with `figures`, a
+// polyline drawn in pixels over the image and beyond its edges by up to its size, a circle, and a
+// rectangle typed in the world (its world corners exact, its pixels the inverse map of them); control
+// points the survey put within 5 mm of the map, one left out of computations 100 km off and one used whose
+// X was typed a digit too long (confirmed).
+struct TDrawnProject {
+  PrjPtr project = MakeCodecProject();
+  uint32_t srcId = 0, cmpId = 0;
+
+  TDrawnProject(Pictal::IGfxRotoTransImp& map, bool figures) {
+    srcId = AddSource(*project, "photo.jpg", 4000, 3000);
+    SrcImageRef source = SourceAt(*project, 0);
+    cmpId = AddComputed(*source, kCmpKindRectified, "rect.tif");
+    CmpImageRef computed = ComputedByID(*source, cmpId);
+    auto& image = *dynamic_cast<IVantorRectifiedImage*>(computed.get());
+    const T_POINT2D corners[4] = {{0, 0}, {4000, 0}, {4000, 3000}, {0, 3000}};
+    EXPECT_EQ(image.SetTrapezium(corners), kOk);
+    const struct {
+      const char* code;
+      T_POINT2D photo, error;
+      uint32_t flags;
+    } points[] = {{"P1", {300, 200}, {0.004, -0.003}, 0},          {"P2", {3700, 250}, {-0.002, 0.001}, 0},
+                  {"P3", {3600, 2800}, {0.003, 0.002}, 0},         {"P4", {400, 2750}, {-0.001, -0.004}, 0},
+                  {"FAR", {2000, 1500}, {1e5, 0}, kGCPointNotUsed}, {"SLIP", {1000, 1000}, {4.5e7, 0}, 0}};
+    for (const auto& p : points) {
+      VantorRctfdGCPoint point{};
+      point.size = sizeof point;
+      point.id = 0xFFFFFFFF;
+      std::strcpy(point.code, p.code);
+      point.photoPt = p.photo;
+      const T_POINT2D w = Forward(map, p.photo);
+      point.objPt = {w.x + p.error.x, w.y + p.error.y, 1.5};
+      point.flags = p.flags;
+      EXPECT_EQ(image.AddGCPoint(&point, nullptr), kOk);
+    }
+    if (figures) Draw(map);
+    EXPECT_EQ(image.SetRotoTrans(&map), kOk);
+  }
+
+  VS_CMPIMAGE& Record() {
+    VS_CMPIMAGE* record = nullptr;
+    EXPECT_EQ(project->GetCmpImageRecByID(srcId, cmpId, &record, nullptr), kOk);
+    return *record;
+  }
+
+  void Draw(Pictal::IGfxRotoTransImp& map) {
+    IVantorVectorsImp& vectors = *Record().image.vectors;
+    const auto inPixels = [&](int32_t kind, const char* code, const std::vector<T_POINT2D>& pixels) {
+      VS_VANTORVECTOR& vector = AddVectorRecord(vectors, kind, code, pixels);
+      ForEachVertex(vector, [&](VS_VANTORVECTORVERTEX& v) { SetWorldXY(v, Forward(map, v.image)); });
+    };
+    inPixels(kVectorPolyline, "PL", {{10, 20}, {2500, 1700}, {3990, 2990}, {-3000, 5000}, {8000, -2000}});
+    inPixels(kVectorCircle, "CI", {{1200, 900}, {1450, 900}});
+    // Typed in the world: exact world corners around the middle of the image, their pixels the inverse.
+    const T_POINT2D centre = Forward(map, {2000, 1500});
+    VS_VANTORVECTOR& typed = AddVectorRecord(vectors, kVectorRectangle, "RW", {{0, 0}, {0, 0}, {0, 0}, {0, 0}});
+    const T_POINT2D world[4] = {{centre.x - 1.25, centre.y - 0.75},
+                                {centre.x + 1.25, centre.y - 0.75},
+                                {centre.x + 1.25, centre.y + 0.75},
+                                {centre.x - 1.25, centre.y + 0.75}};
+    int k = 0;
+    ForEachVertex(typed, [&](VS_VANTORVECTORVERTEX& v) {
+      SetWorldXY(v, world[k]);
+      EXPECT_EQ(map.ApplyRotoTransInv(&world[k], &v.image), kOk);
+      ++k;
+    });
+  }
+};
+
+// Every number of the image's figures and control points, as stored.
+std::vector<double> StoredNumbers(VS_CMPIMAGE& record) {
+  std::vector<double> out;
+  if (record.image.vectors != nullptr)
+    Contara::ForEachRecord<VS_VANTORVECTOR>(record.image.vectors->Records(), [&](VS_VANTORVECTOR& vector) {
+      ForEachVertex(vector, [&](const VS_VANTORVECTORVERTEX& v) {
+        out.insert(out.end(), {v.image.x, v.image.y, v.world.x, v.world.y, v.world.z});
+      });
+    });
+  TVantorModelList<VantorRctfdGCPoint>(record.gcPoints, nullptr, nullptr, kRctfdGCPointRules)
+      .ForEach([&](const VantorRctfdGCPoint& p) {
+        out.insert(out.end(), {p.photoPt.x, p.photoPt.y, p.objPt.x, p.objPt.y, p.objPt.z});
+      });
+  return out;
+}
+
+bool SameBits(const std::vector<double>& a, const std::vector<double>& b) {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
+}
+
+// The stored record of the first roto-translation of the file: its coefficients from 52.
+size_t CoefficientsAt(const Bytes& bytes) { return FindChunk(bytes, "RRoT").offset + PrjFormat::kStdHeaderSize + 12 + 52; }
+
+// The project read from `path`, with what its opening left out.
+struct TOpened {
+  PrjPtr project = MakeCodecProject();
+  std::vector<IVantorProjectImp::TLoadOmission> omissions;
+
+  explicit TOpened(const std::string& path) {
+    EXPECT_EQ(project->LoadFromFile(path.c_str(), nullptr), kOk);
+    omissions = project->TakeLoadOmissions();
+  }
+  VS_CMPIMAGE& Record(uint32_t srcId, uint32_t cmpId) {
+    VS_CMPIMAGE* record = nullptr;
+    EXPECT_EQ(project->GetCmpImageRecByID(srcId, cmpId, &record, nullptr), kOk);
+    return *record;
+  }
+};
+
+// -- The rounding a stored world point may carry ----------------------------------------------------------
+
+// World points made from pixels by the map, and pixels made from exact world points by its inverse (an
+// edit or a figure typed in the world), lie within MapRounding of the map of their pixel, at the origin and
+// at survey coordinates, from the image's middle to its size beyond its edges; a world point a tenth of a
+// millimetre off does not, at any of them.
+TEST(MapRounding, HoldsWhatTheProgramStoresAndNothingATenthOfAMillimetreOff) {
+  for (const T_POINT2D& offset : {T_POINT2D{0, 0}, T_POINT2D{5e5, 5e6}}) {
+    for (const TMapCase& c : MapCases(offset)) {
+      if (c.model == 2 && offset.x != 0) continue;  // axis scales have no offset
+      SCOPED_TRACE(std::string(c.name) + (offset.x == 0 ? " at 0" : " at (5e5, 5e6)"));
+      const auto map = MapOf(c);
+      Pictal::TGfxPointMap plain;
+      ASSERT_TRUE(PointMapOf(*map.get(), plain));
+      double worst = 0, largest = 0;
+      for (double x = -4000; x <= 8000; x += 997) {
+        for (double y = -3000; y <= 6000; y += 751) {
+          const T_POINT2D pixel{x, y}, world = Forward(*map.get(), pixel);
+          // Typed in the world: a world point a third of a millimetre from the map of the pixel.
+          const T_POINT2D typed{world.x + 3.3e-4, world.y - 2.7e-4};
+          T_POINT2D back{};
+          ASSERT_EQ(map->ApplyRotoTransInv(&typed, &back), kOk);
+          const T_POINT2D again = Forward(*map.get(), back);
+          const double rounding = MapRounding(plain, back);
+          const double off = std::max(std::fabs(again.x - typed.x), std::fabs(again.y - typed.y));
+          EXPECT_LE(off, rounding) << x << ", " << y;
+          worst = std::max(worst, off / rounding);
+          largest = std::max(largest, rounding);
+          EXPECT_LT(MapRounding(plain, pixel), 1e-4) << "a tenth of a millimetre off would pass at " << x << ", " << y;
+        }
+      }
+      std::printf("[ map rounding ] %s%s: the round trip at most %.3g of the rounding, which is at most %.3g m\n",
+                  c.name, offset.x == 0 ? " at 0" : " at (5e5, 5e6)", worst, largest);
+    }
+  }
+}
+
+// -- The drawing's verdict -------------------------------------------------------------------------------
+
+TEST(JudgeDrawingMap, NamesTheFarthestFigurePointOrEveryControlPointUsedBeyondTheImagesSize) {
+  const T_POINT2D offset{5e5, 5e6};
+  const TMapCase c = Turned(offset);
+  const auto map = MapOf(c);
+  {
+    TDrawnProject drawn(*map.get(), true);
+    EXPECT_EQ(JudgeDrawingMap(*map.get(), drawn.Record()).reason, kRotoTransSound)
+        << "figures in pixels and in the world, a survey's errors, a slip confirmed, a point left out";
+    // A world point 3 mm from where the map puts its pixel is no rounding.
+    VS_VANTORVECTOR& first = *Contara::RecordAt<VS_VANTORVECTOR>(drawn.Record().image.vectors->Records(), 0);
+    ForEachVertex(first, [](VS_VANTORVECTORVERTEX& v) {
+      if (v.image.x == 2500) v.world.y += 0.003;
+    });
+    const TDrawingMapVerdict verdict = JudgeDrawingMap(*map.get(), drawn.Record());
+    EXPECT_EQ(verdict.reason, kRotoTransFiguresElsewhere);
+    EXPECT_NEAR(verdict.distance, 0.003, 1e-9);
+  }
+  {
+    TDrawnProject drawn(*map.get(), false);
+    EXPECT_EQ(JudgeDrawingMap(*map.get(), drawn.Record()).reason, kRotoTransSound) << "the framing's points agree";
+    // Every used point moved 20 m, farther than the image's 12.7 m: not the map they were framed on.
+    TVantorModelList<VantorRctfdGCPoint>(drawn.Record().gcPoints, nullptr, nullptr, kRctfdGCPointRules)
+        .ForEach([](VantorRctfdGCPoint& p) { p.objPt.x += (p.flags & kGCPointNotUsed) != 0 ? 0 : 20; });
+    const TDrawingMapVerdict verdict = JudgeDrawingMap(*map.get(), drawn.Record());
+    EXPECT_EQ(verdict.reason, kRotoTransControlPointsElsewhere);
+    EXPECT_NEAR(verdict.distance, 20, 0.01) << "the nearest";
+  }
+}
+
+// Axis scales are fitted on known lengths: a scaled image's control points keep the survey's coordinates
+// far from its pixels' map, and say nothing of it.
+TEST(JudgeDrawingMap, LeavesAScalingToItsKnownLengths) {
+  const TMapCase scales = MapCases({0, 0})[3];
+  const auto map = MapOf(scales);
+  TDrawnProject drawn(*map.get(), false);
+  TVantorModelList<VantorRctfdGCPoint>(drawn.Record().gcPoints, nullptr, nullptr, kRctfdGCPointRules)
+      .ForEach([](VantorRctfdGCPoint& p) { p.objPt.x += 5e5, p.objPt.y += 5e6; });
+  EXPECT_EQ(JudgeDrawingMap(*map.get(), drawn.Record()).reason, kRotoTransSound);
+}
+
+// -- Files ----------------------------------------------------------------------------------------------
+
+struct TPatch {
+  int coefficient;
+  double value;
+};
+
+// Each coefficient a map uses patched to 3e15, -3e15 and 1e13 in turn, with figures and without, at 0
+// and at survey coordinates: left out and named (as not the drawing's map, or as a map the image cannot
+// use), every stored number kept, and a save writes no map; unpatched, it opens georeferenced without a
+// word.
+TEST(ProjectFileLoad, AGeoreferenceThatIsNotTheDrawingsMapIsLeftOutAndNamed) {
+  TPrjTempDir dir;
+  int leftOut = 0, asElsewhere = 0;
+  for (const T_POINT2D& offset : {T_POINT2D{0, 0}, T_POINT2D{5e5, 5e6}}) {
+    for (const TMapCase& c : MapCases(offset)) {
+      if (c.model == 2 && offset.x != 0) continue;  // axis scales have no offset
+      for (const bool figures : {true, false}) {
+        SCOPED_TRACE(std::string(c.name) + (offset.x == 0 ? " at 0" : " at (5e5, 5e6)") +
+                     (figures ? ", figures" : ", control points alone"));
+        const auto map = MapOf(c);
+        TDrawnProject drawn(*map.get(), figures);
+        const std::vector<double> stored = StoredNumbers(drawn.Record());
+        const std::string path = dir.File("site.vpr");
+        ASSERT_EQ(drawn.project->SaveToFile(path.c_str(), 0), kOk);
+        const Bytes saved = ReadBytes(path);
+        {
+          TOpened sound(path);
+          EXPECT_TRUE(sound.omissions.empty()) << "a sound map opens as it was";
+          EXPECT_NE(sound.Record(drawn.srcId, drawn.cmpId).rotoTrans, nullptr);
+        }
+        std::vector<TPatch> patches;
+        for (int k = 0; k < c.coefficients; ++k)
+          for (const double value : {3e15, -3e15, 1e13}) patches.push_back({k, value});
+        for (const TPatch& patch : patches) {
+          SCOPED_TRACE("c" + std::to_string(patch.coefficient) + " = " + std::to_string(patch.value));
+          Bytes bytes = saved;
+          PutF64At(bytes, CoefficientsAt(bytes) + 8 * size_t(patch.coefficient), patch.value);
+          WriteBytes(path, bytes);
+          TOpened opened(path);
+          ASSERT_EQ(opened.omissions.size(), 1u);
+          const IVantorProjectImp::TLoadOmission& omission = opened.omissions[0];
+          EXPECT_EQ(omission.part, IVantorProjectImp::kOmittedGeoreference);
+          EXPECT_EQ(omission.cmpImageId, drawn.cmpId);
+          ++leftOut;
+          if (omission.reason == kRotoTransFiguresElsewhere || omission.reason == kRotoTransControlPointsElsewhere) {
+            ++asElsewhere;
+            EXPECT_GT(omission.distance, 1e6) << "how far it puts the drawing";
+          }
+          VS_CMPIMAGE& record = opened.Record(drawn.srcId, drawn.cmpId);
+          EXPECT_EQ(record.rotoTrans, nullptr);
+          EXPECT_TRUE(SameBits(StoredNumbers(record), stored)) << "the figures' and points' numbers as stored";
+          // Saved again once a coefficient (a save goes to the disk, the test's slow part).
+          if (patch.value != patches.front().value) continue;
+          const std::string again = dir.File("again.vpr");
+          ASSERT_EQ(opened.project->SaveToFile(again.c_str(), 0), kOk);
+          const Bytes written = ReadBytes(again);
+          for (const TChunkAt& chunk : Chunks(written)) EXPECT_NE(chunk.tag, PrjFormat::kTagRotoTrans) << "a map saved";
+          TOpened reopened(again);
+          EXPECT_TRUE(reopened.omissions.empty());
+          EXPECT_TRUE(SameBits(StoredNumbers(reopened.Record(drawn.srcId, drawn.cmpId)), stored));
+        }
+      }
+    }
+  }
+  std::printf("%d maps left out, %d of them as not the drawing's map (the rest the image cannot use)\n", leftOut,
+              asElsewhere);
+}
+
+// A bilinear map's inverse terms only seed world-to-image (a small object's at survey coordinates pass
+// 1E15): patched, the map is the same, the drawing's, and it opens as it was.
+TEST(ProjectFileLoad, ABilinearMapsInverseTermsPastTheLimitStay) {
+  TPrjTempDir dir;
+  const TMapCase c = MapCases({5e5, 5e6})[4];
+  const auto map = MapOf(c);
+  TDrawnProject drawn(*map.get(), true);
+  const std::string path = dir.File("site.vpr");
+  ASSERT_EQ(drawn.project->SaveToFile(path.c_str(), 0), kOk);
+  const Bytes saved = ReadBytes(path);
+  for (int k = 8; k < 16; ++k) {
+    for (const double value : {3e15, -3e15}) {
+      SCOPED_TRACE("c" + std::to_string(k) + " = " + std::to_string(value));
+      Bytes bytes = saved;
+      PutF64At(bytes, CoefficientsAt(bytes) + 8 * size_t(k), value);
+      WriteBytes(path, bytes);
+      TOpened opened(path);
+      EXPECT_TRUE(opened.omissions.empty());
+      Pictal::IGfxRotoTrans* restored = opened.Record(drawn.srcId, drawn.cmpId).rotoTrans;
+      ASSERT_NE(restored, nullptr);
+      for (const T_POINT2D& pixel : {T_POINT2D{0, 0}, T_POINT2D{4000, 3000}, T_POINT2D{1234, 567}}) {
+        const T_POINT2D world = Forward(*restored, pixel);
+        T_POINT2D back{};
+        ASSERT_EQ(restored->ApplyRotoTransInv(&world, &back), kOk);
+        EXPECT_NEAR(back.x, pixel.x, 1e-6);
+        EXPECT_NEAR(back.y, pixel.y, 1e-6);
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace VantorLib
