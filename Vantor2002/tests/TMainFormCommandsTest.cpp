@@ -230,7 +230,9 @@ TEST(TMainFormDoCmdFileOpen, AFileThatDoesNotLoadShowsItsBoxAndChangesNothing) {
     const OrtivexTest::TTempFolder folder;
     const std::string file = folder.File(c.name);
     if (c.there == TThere::kFile) std::ofstream(file) << "no project";
-    if (c.there == TThere::kPipe) ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+    if (c.there == TThere::kPipe) {
+      ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+    }
     if (c.there == TThere::kFolder) std::filesystem::create_directory(file);
     TCommandsRig rig;
     TFakeProject::loads = false;
