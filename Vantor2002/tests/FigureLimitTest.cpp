@@ -6,7 +6,8 @@
 // Align and Offset clicked so far; with no georeference and under the four maps of a framing (a turned
 // similarity, affines of unequal and of mirrored axes, a bilinear map). Each is refused and names the
 // limit, every point stays as it was to the bit, and the project saved after each edit reads back the
-// same figures. So do the figures a drawing tool would make there.
+// same figures, its georeference with them (every kind's world points are its map's). So do the figures a
+// drawing tool would make there.
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -233,6 +234,7 @@ const TLimitEdit kLimitEdits[] = {{"clicked Scale by 1e14", ClickedScale, true},
 struct TReadBack {
   std::vector<double> points;
   uint32_t figures = 0;
+  size_t leftOut = 0;  // what the opening left out (a georeference that is not the drawing's map)
 };
 
 TReadBack SavedAndReadBack(TGeoRig& rig) {
@@ -242,6 +244,7 @@ TReadBack SavedAndReadBack(TGeoRig& rig) {
   VantorLib::Testing::ProjectPtr read = VantorLib::Testing::MakeProject();
   uint32_t version = 0;
   EXPECT_EQ(read->LoadFromFile(path.c_str(), &version), kOk);
+  const size_t leftOut = read->TakeLoadOmissions().size();
   const auto source = VantorLib::Testing::SourceAt(*read, 0);
   VantorLib::IVantorCmpImage* computed = nullptr;
   EXPECT_EQ(source->GetComputedImage(0, &computed), kOk);
@@ -250,7 +253,7 @@ TReadBack SavedAndReadBack(TGeoRig& rig) {
   VantorLib::IVantorVectors* vectors = nullptr;
   EXPECT_EQ(image->GetVectors(&vectors), kOk);
   const auto heldVectors = Fundal::TRefPtr<VantorLib::IVantorVectors>::Adopt(vectors);
-  TReadBack back{StoredPoints(*image, *vectors)};
+  TReadBack back{StoredPoints(*image, *vectors), 0, leftOut};
   uint32_t n = 0;
   vectors->GetCount(&n);
   back.figures += n;
@@ -309,6 +312,7 @@ TEST(FigureLimit, EveryKindUnderEveryEditPastTheLimitIsRefusedUnderEveryMapAndSa
       const TReadBack back = SavedAndReadBack(rig);
       EXPECT_TRUE(SameBits(back.points, before)) << "the project read back differs";
       EXPECT_EQ(back.figures, ids.size()) << "a figure of the drawing missing from the project read back";
+      EXPECT_EQ(back.leftOut, 0u) << "every kind's world points are its map's: the georeference opens with them";
     }
   }
 }

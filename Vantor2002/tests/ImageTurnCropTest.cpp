@@ -34,6 +34,7 @@
 #include "VantorLib/IVantorSrcImage.h"
 #include "VantorLib/IVantorVector.h"
 #include "VantorLib/IVantorVectors.h"
+#include "VantorProjectFixtures.h"
 #include "Vcl/tests/TempFolder.h"
 #include "Toolra/CheckedFormat.h"
 #include "Win32/MessageBox.h"
@@ -439,16 +440,11 @@ TEST(TurnOrCropConfirmed, AGeoreferencedImagesFiguresStayTheMapOfTheirPixelsAndT
         VantorLib::IVantorVector* vector = nullptr;
         ASSERT_EQ(vectors->GetVectorByIndex(i, &vector), kOk);
         const auto heldVector = Fundal::TRefPtr<VantorLib::IVantorVector>::Adopt(vector);
-        uint32_t n = 0;
-        vector->GetVtxCount(&n);
-        for (uint32_t k = 0; k < n; ++k) {
-          VantorLib::VantorVectorVertex v{};
-          v.size = sizeof v;
-          ASSERT_EQ(vector->GetVtx(k, &v), kOk);
+        for (const VantorLib::VantorVectorVertex& v : VantorLib::Testing::VerticesOf(*vector)) {
           T_POINT2D w{};
           ASSERT_EQ(r.form->Transform()->ApplyRotoTrans(&v.image, &w), kOk);
-          EXPECT_NEAR(v.world.x, w.x, 1e-6) << i << ", " << k;
-          EXPECT_NEAR(v.world.y, w.y, 1e-6) << i << ", " << k;
+          EXPECT_NEAR(v.world.x, w.x, 1e-6) << i;
+          EXPECT_NEAR(v.world.y, w.y, 1e-6) << i;
         }
       }
       Fundal::TOwnedPtr<VantorLib::IVantorProject> saved(NewAppProject(AppImgIOExpert));
