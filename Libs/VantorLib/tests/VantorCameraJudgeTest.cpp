@@ -15,7 +15,7 @@
 #include <random>
 #include <vector>
 
-#include "OrientationScene.h"
+#include "CameraPointsScene.h"
 
 namespace VantorLib {
 namespace {
@@ -25,26 +25,7 @@ using Testing::TPlaneView;
 
 constexpr double kDegree = std::numbers::pi / 180;
 
-// Points at `at` (fractions of the frame's half sides) of `view`, clicked with `noise` pixels (seeded),
-// their object points moved by `offset`, with every pair for the scale fit.
-struct TScene {
-  std::vector<T_POINT2D> photo, object;
-  std::vector<TIndexPair> pairs;
-  TCameraPoints points;
-
-  TScene(const TPlaneView& view, const std::vector<T_POINT2D>& at, double noise, const T_POINT2D& offset, uint32_t seed = 1) {
-    const double hw = view.width * view.PixelSize() / 2, hh = view.height * view.PixelSize() / 2;
-    for (const T_POINT2D& a : at) photo.push_back({a.x * hw, a.y * hh});
-    for (const Testing::TControlPoint& p : Testing::ControlPointsAt(view, photo, 0.3, false))
-      object.push_back({p.object.x + offset.x, p.object.y + offset.y});
-    std::mt19937 random(seed);
-    std::normal_distribution<double> click(0.0, noise * view.PixelSize());
-    for (T_POINT2D& p : photo) p.x += click(random), p.y += click(random);
-    for (size_t i = 0; i < at.size(); ++i)
-      for (size_t j = i + 1; j < at.size(); ++j) pairs.emplace_back(i, j);
-    points = {photo, object, view.PixelSize(), {{-hw, -hh}, {hw, hh}}, pairs};
-  }
-};
+using TScene = Testing::TCameraScene;
 
 const std::vector<T_POINT2D> kEightSpread{{-0.8, -0.7}, {-0.1, -0.8}, {0.75, -0.75}, {0.8, 0.05},
                                           {0.7, 0.8},   {0.05, 0.7},  {-0.75, 0.75}, {-0.8, 0.0}};

@@ -13,7 +13,7 @@
 #include <numbers>
 #include <vector>
 
-#include "OrientationScene.h"
+#include "CameraPointsScene.h"
 
 namespace VantorLib {
 namespace {
@@ -44,23 +44,7 @@ const TLayout kLayouts[] = {
     {"four near one line", {{-0.8, 0.0}, {-0.3, 0.01}, {0.3, -0.01}, {0.8, 0.005}}, kCameraPointsOnALine, kCameraPointsOnALine},
 };
 
-// The layout's photo and object points on `view` (object points moved by `offset`), with the points'
-// pairs for the scale fit.
-struct TScene {
-  std::vector<T_POINT2D> photo, object;
-  std::vector<TIndexPair> pairs;
-  TCameraPoints points;
-
-  TScene(const TPlaneView& view, const std::vector<T_POINT2D>& at, const T_POINT2D& offset = {0, 0}) {
-    const double hw = view.width * view.PixelSize() / 2, hh = view.height * view.PixelSize() / 2;
-    for (const T_POINT2D& a : at) photo.push_back({a.x * hw, a.y * hh});
-    for (const Testing::TControlPoint& p : Testing::ControlPointsAt(view, photo, 0.3, false))
-      object.push_back({p.object.x + offset.x, p.object.y + offset.y});
-    for (size_t i = 0; i < at.size(); ++i)
-      for (size_t j = i + 1; j < at.size(); ++j) pairs.emplace_back(i, j);
-    points = {photo, object, view.PixelSize(), {{-hw, -hh}, {hw, hh}}, pairs};
-  }
-};
+using TScene = Testing::TCameraScene;
 
 TEST(JudgeCameraLayout, LayoutsAreJudgedAlikeAtEveryPhotoSizeAndOffset) {
   for (const TLayout& layout : kLayouts) {
@@ -68,7 +52,7 @@ TEST(JudgeCameraLayout, LayoutsAreJudgedAlikeAtEveryPhotoSizeAndOffset) {
       for (const uint32_t width : {640u, 6000u, 20000u}) {
         SCOPED_TRACE(testing::Message() << layout.name << (searched ? ", focal searched, " : ", focal given, ") << width << " px");
         const TPlaneView view{0.035, 12 * kDegree, -18 * kDegree, 3 * kDegree, width, width * 2 / 3, 0.0235 / width};
-        const TScene scene(view, layout.at, width == 6000 ? T_POINT2D{5e5, 5e6} : T_POINT2D{0, 0});
+        const TScene scene(view, layout.at, 0.0, width == 6000 ? T_POINT2D{5e5, 5e6} : T_POINT2D{0, 0});
         const TCameraFit fit = FitCameraToPoints(view.Camera(), searched, scene.points);
         const TCameraLayoutVerdict verdict = JudgeCameraLayout(fit, searched, scene.points);
         EXPECT_EQ(verdict.reason, searched ? layout.searched : layout.given) << verdict.leastShare;
@@ -88,7 +72,7 @@ TEST(ProportionsTailPerClick, AClickIsALargerShareOfASmallPhoto) {
     for (const uint32_t width : {640u, 6000u}) {
       for (const T_POINT2D offset : {T_POINT2D{0, 0}, T_POINT2D{5e5, 5e6}}) {
         const TPlaneView view{0.035, 12 * kDegree, -18 * kDegree, 3 * kDegree, width, width * 2 / 3, 0.0235 / width};
-        const TScene scene(view, kLayouts[0].at, offset);
+        const TScene scene(view, kLayouts[0].at, 0.0, offset);
         const TCameraFit fit = FitCameraToPoints(view.Camera(), searched, scene.points);
         const TCorners region = CornersInFront(fit, scene.points, BoxAround(scene.photo));
         const double perClick = ProportionsTailPerClick(fit, searched, scene.points, region, 0.01);

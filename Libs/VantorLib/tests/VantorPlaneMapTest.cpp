@@ -9,7 +9,7 @@
 #include <numbers>
 #include <vector>
 
-#include "OrientationScene.h"
+#include "CameraPointsScene.h"
 #include "VantorLib/VantorCameraLayoutJudge.h"
 
 namespace VantorLib {
@@ -26,12 +26,8 @@ struct TPoints {
 
 // Points at `at` (fractions of the frame's half sides) of `view`, their object points moved by `offset`.
 TPoints PointsOf(const TPlaneView& view, const std::vector<T_POINT2D>& at, const T_POINT2D& offset) {
-  TPoints points;
-  const double hw = view.width * view.PixelSize() / 2, hh = view.height * view.PixelSize() / 2;
-  for (const T_POINT2D& a : at) points.photo.push_back({a.x * hw, a.y * hh});
-  for (const Testing::TControlPoint& p : Testing::ControlPointsAt(view, points.photo, 0.3, false))
-    points.object.push_back({p.object.x + offset.x, p.object.y + offset.y});
-  return points;
+  const Testing::TCameraScene scene(view, at, 0.0, offset);
+  return {scene.photo, scene.object};
 }
 
 const std::vector<T_POINT2D> kFour{{-0.8, -0.7}, {0.75, -0.8}, {0.8, 0.75}, {-0.7, 0.8}};
