@@ -2,12 +2,15 @@
 
 #include "Fundal/ResultCodes.h"
 #include "Matrix/TGivensLeastSquares.h"
+#include "StatLib/ChiSquare.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <complex>
 #include <limits>
+#include <numbers>
+#include <optional>
 #include <vector>
 
 namespace VantorLib {
@@ -28,10 +31,8 @@ constexpr double kStep = 1e-6;
 // Gauss-Newton's steps at most, and the step under which it has arrived (in the unknowns' units).
 constexpr int kMostSteps = 30;
 constexpr double kArrived = 1e-11;
-constexpr int kSamplesPerSide = 9;
-// Points within a band this thin (its width over its length, from their second moments) lie on one
-// line as a refusal names them; crowded otherwise.
-constexpr double kThinBand = 0.1;
+// The rectifier's scale fit puts a length's component that is exactly 0 at this instead.
+constexpr double kLeastComponent = 1e-8;
 
 using TRow = std::array<double, kSearchedUnknowns>;
 using TComplex = std::complex<double>;
@@ -114,6 +115,7 @@ class TCameraModel {
   }
 
   const TVantorMathCameraCalibration& Camera() const { return camera_; }
+  TObjectPlacement Placement() const { return {Point(centre_), Point(shift_), scale_, std::arg(turn_)}; }
 
   // Where the model puts object point i on the plane, and in the photo.
   T_POINT2D Plane(size_t i) const { return Point(shift_ + scale_ * turn_ * (Complex(points_.object[i]) - centre_)); }
@@ -124,8 +126,14 @@ class TCameraModel {
   }
 
   // The rows of point i's photo point by the unknowns, metres a unit.
-  void Rows(size_t i, TRow& x, TRow& y) const {
-    const T_POINT2D r = Plane(i);
+  void Rows(size_t i, TRow& x, TRow& y) const { RowsAt(Plane(i), x, y); }
+  // The same for an object point off the list.
+  void RowsOfObject(const T_POINT2D& object, TRow& x, TRow& y) const {
+    RowsAt(Point(shift_ + scale_ * turn_ * (Complex(object) - centre_)), x, y);
+  }
+
+  // The rows of the photo point of the plane point r.
+  void RowsAt(const T_POINT2D& r, TRow& x, TRow& y) const {
     for (int axis = 0; axis < 3; ++axis)
       Put(axis, Difference(PhotoOf(Turned(camera_, axis, kStep), r), PhotoOf(Turned(camera_, axis, -kStep), r), 2 * kStep), x, y);
     const auto scaled = [&](double logStep) { return PhotoOf(camera_, Point(shift_ + std::exp(logStep) * (Complex(r) - shift_))); };
@@ -134,15 +142,6 @@ class TCameraModel {
     Put(4, Difference(PhotoOf(camera_, {r.x + shift, r.y}), PhotoOf(camera_, {r.x - shift, r.y}), 2 * kStep), x, y);
     Put(5, Difference(PhotoOf(camera_, {r.x, r.y + shift}), PhotoOf(camera_, {r.x, r.y - shift}), 2 * kStep), x, y);
     Put(6, Difference(PhotoOf(Focused(camera_, kStep), r), PhotoOf(Focused(camera_, -kStep), r), 2 * kStep), x, y);
-  }
-
-  // The rows of the rectified plane's point of the photo point q, metres of the plane a unit: the
-  // object's scale and shift move the object on the plane, not the plane.
-  void PlaneRows(const T_POINT2D& q, TRow& x, TRow& y) const {
-    x.fill(0), y.fill(0);
-    for (int axis = 0; axis < 3; ++axis)
-      Put(axis, Difference(PlaneOf(Turned(camera_, axis, kStep), q), PlaneOf(Turned(camera_, axis, -kStep), q), 2 * kStep), x, y);
-    Put(6, Difference(PlaneOf(Focused(camera_, kStep), q), PlaneOf(Focused(camera_, -kStep), q), 2 * kStep), x, y);
   }
 
   // Moves the first `unknowns` unknowns by `delta`.
@@ -199,14 +198,6 @@ std::vector<TRow> ClickRows(const TCameraModel& model, size_t count, double pixe
   return rows;
 }
 
-// Rows of 2 per point or sample (x then y) as UncertaintyPerClick takes them: the first `unknowns`.
-TJacobianRows RowsOf(const std::vector<TRow>& rows, uint32_t unknowns) {
-  return [&rows, unknowns](uint32_t i, double* x, double* y) {
-    std::copy_n(rows[2 * i].begin(), unknowns, x);
-    std::copy_n(rows[2 * i + 1].begin(), unknowns, y);
-  };
-}
-
 // Gauss-Newton over the first `unknowns` unknowns, each step halved while it would raise the squares.
 void FitModel(TCameraModel& model, size_t count, uint32_t unknowns, double pixel, const TCameraPoints& points) {
   double squares = model.Squares();
@@ -233,80 +224,27 @@ void FitModel(TCameraModel& model, size_t count, uint32_t unknowns, double pixel
   }
 }
 
-// Samples of the box on a 9 x 9 grid, each kept in front (TCameraModel::InFront).
-std::vector<T_POINT2D> SamplesOver(const TCameraModel& model, const TPhotoBox& box) {
-  std::vector<T_POINT2D> samples;
-  for (int i = 0; i < kSamplesPerSide; ++i)
-    for (int j = 0; j < kSamplesPerSide; ++j) {
-      const double s = double(i) / (kSamplesPerSide - 1), t = double(j) / (kSamplesPerSide - 1);
-      samples.push_back(model.InFront({box.min.x + s * (box.max.x - box.min.x), box.min.y + t * (box.max.y - box.min.y)}));
-    }
-  return samples;
-}
-
-// The rows of the shape's error at each sample (x then y): its point's rows on the rectified plane
-// less those of the similarity of the plane (shift, turn and scale) that fits the samples' rows best, as
-// a share of the domain's size on the plane (the largest distance between two samples there) times
-// `photoPixels`, the photo's diagonal in pixels. The similarity's four ways are at right angles over
-// the samples' centred points, so each unknown's column is projected on them one by one. Empty where
-// the domain has no size.
-std::vector<TRow> ShapeRows(const TCameraModel& model, std::span<const T_POINT2D> samples, double photoPixels) {
-  const size_t n = samples.size();
-  std::vector<TRow> rows(2 * n);
-  std::vector<T_POINT2D> at(n);
-  T_POINT2D centre{0, 0};
-  for (size_t k = 0; k < n; ++k) {
-    model.PlaneRows(samples[k], rows[2 * k], rows[2 * k + 1]);
-    at[k] = PlaneOf(model.Camera(), samples[k]);
-    centre.x += at[k].x / n, centre.y += at[k].y / n;
-  }
-  double size = 0, spread = 0;
-  for (size_t k = 0; k < n; ++k)
-    for (size_t j = k + 1; j < n; ++j) size = std::max(size, std::hypot(at[j].x - at[k].x, at[j].y - at[k].y));
-  for (T_POINT2D& p : at) {
-    p = {p.x - centre.x, p.y - centre.y};
-    spread += p.x * p.x + p.y * p.y;
-  }
-  if (!(size > 0) || !std::isfinite(size) || !std::isfinite(spread)) return {};
-  const double unit = size / photoPixels;
-  for (uint32_t u = 0; u < kSearchedUnknowns; ++u) {
-    double a = 0, b = 0, c = 0, d = 0;
-    for (size_t k = 0; k < n; ++k) {
-      const double x = rows[2 * k][u], y = rows[2 * k + 1][u];
-      a += x / n, b += y / n, c += at[k].x * x + at[k].y * y, d += at[k].x * y - at[k].y * x;
-    }
-    c /= spread, d /= spread;
-    for (size_t k = 0; k < n; ++k) {
-      double &x = rows[2 * k][u], &y = rows[2 * k + 1][u];
-      x = (x - a - c * at[k].x + d * at[k].y) / unit;
-      y = (y - b - c * at[k].y - d * at[k].x) / unit;
-    }
-  }
-  return rows;
-}
-
-// The worst of UncertaintyPerClick over the samples of `box`.
-double CarryOver(const TCameraModel& model, const std::vector<TRow>& clicks, uint32_t unknowns, double photoPixels,
-                 const TPhotoBox& box) {
-  const std::vector<T_POINT2D> samples = SamplesOver(model, box);
-  const std::vector<TRow> shape = ShapeRows(model, samples, photoPixels);
-  if (shape.empty()) return kInfinite;
-  return UncertaintyPerClick({unknowns, false}, uint32_t(clicks.size() / 2), RowsOf(clicks, unknowns),
-                             uint32_t(samples.size()), RowsOf(shape, unknowns));
-}
-
-// Each point's leverage under a fit of the first `unknowns` columns of `clicks`: the larger and the
-// smaller eigenvalue of its 2 x 2 block of the hat matrix (how much of its error in each direction the
-// fit follows rather than shows). Empty where the rows fix no camera.
-std::vector<std::array<double, 2>> Leverages(const std::vector<TRow>& clicks, uint32_t unknowns) {
+// Each point's 2 x 2 block of the hat matrix under a fit of the first `unknowns` columns of `clicks`
+// (xx, xy, yy: how much of its error in each direction the fit follows rather than shows). Empty where
+// the rows fix no camera.
+std::vector<std::array<double, 3>> HatBlocks(const std::vector<TRow>& clicks, uint32_t unknowns) {
   MtxLib::TGivensLeastSquares fit(unknowns);
   for (const TRow& row : clicks) fit.AddRow(row.data(), {0.0, 0.0});
-  std::vector<std::array<double, 2>> leverages;
+  std::vector<std::array<double, 3>> blocks;
   for (size_t i = 0; i < clicks.size() / 2; ++i) {
     double zx[kSearchedUnknowns], zy[kSearchedUnknowns];
     if (!fit.Whiten(unknowns, clicks[2 * i].data(), zx) || !fit.Whiten(unknowns, clicks[2 * i + 1].data(), zy)) return {};
     double xx = 0, xy = 0, yy = 0;
     for (uint32_t k = 0; k < unknowns; ++k) xx += zx[k] * zx[k], xy += zx[k] * zy[k], yy += zy[k] * zy[k];
+    blocks.push_back({xx, xy, yy});
+  }
+  return blocks;
+}
+
+// Each point's leverage: the larger and the smaller eigenvalue of its hat block.
+std::vector<std::array<double, 2>> Leverages(const std::vector<TRow>& clicks, uint32_t unknowns) {
+  std::vector<std::array<double, 2>> leverages;
+  for (const auto& [xx, xy, yy] : HatBlocks(clicks, unknowns)) {
     const double middle = (xx + yy) / 2, half = std::hypot((xx - yy) / 2, xy);
     leverages.push_back({middle + half, middle - half});
   }
@@ -327,6 +265,18 @@ bool InBand(std::span<const T_POINT2D> points, double thin) {
   return std::sqrt(std::max(middle - half, 0.0) / (middle + half)) < thin;
 }
 
+
+// The camera whose rectified plane is `c`'s turned by -`turn` about its normal: a plane point r of `c`
+// is e^(-i turn) r of the result.
+TVantorMathCameraCalibration Untwisted(TVantorMathCameraCalibration c, double turn) {
+  const double co = std::cos(turn), si = std::sin(turn);
+  for (auto& row : c.mtx) {
+    const double m0 = row[0], m1 = row[1];
+    row[0] = co * m0 + si * m1, row[1] = -si * m0 + co * m1;
+  }
+  return c;
+}
+
 // Whether the points can be judged from a camera `c` (its matrix filled when so).
 bool Judgeable(TVantorMathCameraCalibration& c, const TCameraPoints& points) {
   c.cbSize = sizeof c;
@@ -336,7 +286,61 @@ bool Judgeable(TVantorMathCameraCalibration& c, const TCameraPoints& points) {
          std::isfinite(c.focalDist) && VantorCalcCameraMtx(&c) == Fundal::kOk;
 }
 
+// How many of the points count apart (those closer together than kClosePointsShare of the photo's
+// width as one, by single linkage), and the first two found so close, into `verdict`.
+void CountApart(const TCameraPoints& points, TCameraLayoutVerdict& verdict) {
+  const size_t n = points.photo.size();
+  const double close = kClosePointsShare * (points.frame.max.x - points.frame.min.x);
+  std::vector<uint32_t> group(n);
+  for (uint32_t i = 0; i < n; ++i) group[i] = i;
+  const auto root = [&](uint32_t i) {
+    while (group[i] != i) i = group[i] = group[group[i]];
+    return i;
+  };
+  verdict.counted = static_cast<uint32_t>(n);
+  for (uint32_t i = 0; i < n; ++i)
+    for (uint32_t j = i + 1; j < n; ++j) {
+      if (!(std::hypot(points.photo[i].x - points.photo[j].x, points.photo[i].y - points.photo[j].y) < close)) continue;
+      if (verdict.close[0] == kNoPoint) verdict.close[0] = i, verdict.close[1] = j;
+      if (const uint32_t a = root(i), b = root(j); a != b) group[a] = b, --verdict.counted;
+    }
+}
+
+// The fit's model again, at its camera (whose matrix is its own: the angles are read from it).
+bool ModelOf(const TCameraFit& fit, const TCameraPoints& points, std::optional<TCameraModel>& model) {
+  TVantorMathCameraCalibration c = fit.camera;
+  if (fit.camera.valid != 1 || !Judgeable(c, points)) return false;
+  model.emplace(c, points);
+  return model->Usable();
+}
+
+// The rectifier's scale fit of the pairs' object lengths and directions against their lengths on the
+// plane of `camera`: the x and y scales (1 and 1 without pairs).
+T_POINT2D ImageScales(const TVantorMathCameraCalibration& camera, const TCameraPoints& points) {
+  double xx = 0, xt = 0, yy = 0, yt = 0;
+  for (const auto& [i, j] : points.scalePairs) {
+    const T_POINT2D a = PlaneOf(camera, points.photo[i]), b = PlaneOf(camera, points.photo[j]);
+    const double ax = std::max(std::abs(a.x - b.x), kLeastComponent), ay = std::max(std::abs(a.y - b.y), kLeastComponent);
+    const double dx = points.object[i].x - points.object[j].x, dy = points.object[i].y - points.object[j].y;
+    const double length = std::hypot(dx, dy), angle = std::atan2(dy, dx);
+    xx += ax * ax, xt += ax * std::abs(std::cos(angle)) * length;
+    yy += ay * ay, yt += ay * std::abs(std::sin(angle)) * length;
+  }
+  return points.scalePairs.empty() ? T_POINT2D{1, 1} : T_POINT2D{xt / xx, yt / yy};
+}
+
+// The pairs of corners in TLogDistances' order.
+constexpr int kCornerPairs[6][2] = {{0, 1}, {0, 2}, {0, 3}, {1, 2}, {1, 3}, {2, 3}};
+
 }  // namespace
+
+double TCameraFit::NoisePx() const { return freedom > 0 ? std::sqrt(squares / freedom) : kInfinite; }
+
+double TCameraFit::NoiseBoundPx() const {
+  if (freedom < 1) return kInfinite;
+  const double bound = NoisePx() * std::sqrt(freedom / StatLib::ChiSquareQuantile(kNoiseBoundShare, freedom));
+  return std::isfinite(bound) ? std::max(kLeastNoisePx, bound) : kInfinite;
+}
 
 TCameraFit FitCameraToPoints(const TVantorMathCameraCalibration& start, bool focalSearched, const TCameraPoints& points) {
   TCameraFit fit;
@@ -347,8 +351,14 @@ TCameraFit FitCameraToPoints(const TVantorMathCameraCalibration& start, bool foc
   const size_t count = points.photo.size();
   const uint32_t unknowns = focalSearched ? kSearchedUnknowns : kHeldUnknowns;
   FitModel(model, count, unknowns, points.pixel, points);
-  fit.camera = model.Camera();
+  // The plane turned under the camera until the object lies on it unturned, as a rectifier's scale fit
+  // takes it: its axes are the object's.
+  fit.placement = model.Placement();
+  fit.camera = Untwisted(model.Camera(), fit.placement.turn);
+  fit.placement.shift = Point(std::polar(1.0, -fit.placement.turn) * Complex(fit.placement.shift));
+  fit.placement.turn = 0;
   if (VantorCalcOmFiKaFromCameraMtx(&fit.camera) != Fundal::kOk) return TCameraFit{};
+  fit.squares = model.Squares();
   for (size_t i = 0; i < count; ++i) {
     const T_POINT2D q = model.Photo(i), o = model.ObjectOfClick(i);
     const double pixels = std::hypot(points.photo[i].x - q.x, points.photo[i].y - q.y) / points.pixel;
@@ -359,45 +369,169 @@ TCameraFit FitCameraToPoints(const TVantorMathCameraCalibration& start, bool foc
   // A point's residual shows its error unequally in its two directions (the camera's rows of x and y
   // differ): the direction it is checked best is the share its residual is judged by, which never
   // takes a sound point for a wrong one.
-  for (const auto& leverage : Leverages(ClickRows(model, count, points.pixel), unknowns))
-    fit.redundancy.push_back(std::clamp(1 - leverage[1], 0.0, 1.0));
+  const std::vector<std::array<double, 3>> blocks = HatBlocks(ClickRows(model, count, points.pixel), unknowns);
+  for (size_t i = 0; i < blocks.size(); ++i) {
+    const auto& [xx, xy, yy] = blocks[i];
+    const double middle = (xx + yy) / 2, half = std::hypot((xx - yy) / 2, xy);
+    fit.redundancy.push_back(std::clamp(1 - (middle - half), 0.0, 1.0));
+    // The residual e of a point the fit follows by its hat block H is (I - H) times the one it would
+    // have left out of the fit, whose variance is (I - H)^-1 a click's: e (I - H)^-1 e.
+    const T_POINT2D q = model.Photo(i);
+    const double dx = (points.photo[i].x - q.x) / points.pixel, dy = (points.photo[i].y - q.y) / points.pixel;
+    const double det = (1 - xx) * (1 - yy) - xy * xy;
+    const double deleted = ((1 - yy) * dx * dx + 2 * xy * dx * dy + (1 - xx) * dy * dy) / det;
+    fit.deleted.push_back(det > kLeastPointRedundancy && std::isfinite(deleted) ? deleted : 0.0);
+  }
   fit.freedom = 2 * int32_t(count) - int32_t(unknowns);
   return fit;
 }
 
+T_POINT2D PhotoOfObject(const TCameraFit& fit, const T_POINT2D& object) {
+  const TObjectPlacement& p = fit.placement;
+  const TComplex plane = Complex(p.shift) + p.scale * std::polar(1.0, p.turn) * (Complex(object) - Complex(p.centre));
+  return PhotoOf(fit.camera, Point(plane));
+}
+
+T_POINT2D ObjectOfPhoto(const TCameraFit& fit, const T_POINT2D& photo) {
+  const TObjectPlacement& p = fit.placement;
+  return Point(Complex(p.centre) + (Complex(PlaneOf(fit.camera, photo)) - Complex(p.shift)) / (p.scale * std::polar(1.0, p.turn)));
+}
+
+bool PointsInALineBand(std::span<const T_POINT2D> photo) { return InBand(photo, kLineBand); }
+
 TCameraLayoutVerdict JudgeCameraLayout(const TCameraFit& fit, bool focalSearched, const TCameraPoints& points) {
   TCameraLayoutVerdict verdict;
-  TVantorMathCameraCalibration c = fit.camera;
-  if (fit.camera.valid != 1 || !Judgeable(c, points)) return verdict;
-  const TCameraModel model(c, points);
-  if (!model.Usable()) return verdict;
-  const std::vector<TRow> clicks = ClickRows(model, points.photo.size(), points.pixel);
+  // A band fixes no camera across it whatever camera is found on it, or none.
+  if (points.photo.size() >= 2 && PointsInALineBand(points.photo)) {
+    verdict.reason = kCameraPointsOnALine;
+    return verdict;
+  }
+  std::optional<TCameraModel> model;
+  if (!ModelOf(fit, points, model)) return verdict;
+  // The share each point's residual shows of its error, both ways together: two less the trace of its
+  // leverage under the unknowns the fit has (the focal distance given is not one).
   const uint32_t unknowns = focalSearched ? kSearchedUnknowns : kHeldUnknowns;
-  const double photoPixels = std::hypot(points.frame.max.x - points.frame.min.x, points.frame.max.y - points.frame.min.y) / points.pixel;
-  const TPhotoBox region = BoxAround(points.photo);
-  verdict.regionShare = std::hypot(region.max.x - region.min.x, region.max.y - region.min.y) /
-                        std::hypot(points.frame.max.x - points.frame.min.x, points.frame.max.y - points.frame.min.y);
-  verdict.regionLimit = kMaxRegionShapeCarry * verdict.regionShare;
-  verdict.regionCarry = CarryOver(model, clicks, unknowns, photoPixels, region);
-  verdict.photoCarry = CarryOver(model, clicks, unknowns, photoPixels, points.frame);
-  const bool exceeds = !(verdict.regionCarry <= verdict.regionLimit && verdict.photoCarry <= kMaxPhotoShapeCarry);
-  // With the focal distance searched, the share each point's residual shows of its error, both ways
-  // together: two less the trace of its leverage.
-  const std::vector<std::array<double, 2>> leverages = Leverages(clicks, kSearchedUnknowns);
-  uint32_t least = kNoPoint;
+  const std::vector<std::array<double, 2>> leverages = Leverages(ClickRows(*model, points.photo.size(), points.pixel), unknowns);
   for (uint32_t i = 0; i < leverages.size(); ++i) {
     const double share = 2 - leverages[i][0] - leverages[i][1];
-    if (share < verdict.leastShare) verdict.leastShare = share, least = i;
+    if (share < verdict.leastShare) verdict.leastShare = share, verdict.alone = i;
   }
-  if (InBand(points.photo, kLineBand) || (exceeds && InBand(points.photo, kThinBand))) {
-    verdict.reason = kCameraPointsOnALine;
-  } else if (least != kNoPoint && verdict.leastShare < kLeastPointRedundancy) {
-    verdict.reason = kCameraPointAlone;
-    verdict.alone = least;
-  } else {
-    verdict.reason = exceeds ? kCameraPointsCrowded : kCameraLayoutSound;
-  }
+  const TPhotoBox region = BoxAround(points.photo), &frame = points.frame;
+  verdict.regionShare = std::hypot(region.max.x - region.min.x, region.max.y - region.min.y) /
+                        std::hypot(frame.max.x - frame.min.x, frame.max.y - frame.min.y);
+  CountApart(points, verdict);
+  verdict.reason = verdict.regionShare < kCrowdedShare          ? kCameraPointsCrowded
+                   : verdict.counted < 4                        ? kCameraPointsTooClose
+                   : verdict.leastShare < kLeastPointRedundancy ? kCameraPointAlone
+                                                                : kCameraLayoutSound;
+  if (verdict.reason != kCameraPointAlone) verdict.alone = kNoPoint;
   return verdict;
+}
+
+T_POINT2D PointInFront(const TCameraFit& fit, const TCameraPoints& points, const T_POINT2D& q) {
+  std::optional<TCameraModel> model;
+  return ModelOf(fit, points, model) ? model->InFront(q) : q;
+}
+
+double PredictionSquares(const TCameraFit& fit, bool focalSearched, const TCameraPoints& points, const T_POINT2D& photo,
+                         const T_POINT2D& object) {
+  std::optional<TCameraModel> model;
+  if (!ModelOf(fit, points, model)) return kInfinite;
+  const uint32_t unknowns = focalSearched ? kSearchedUnknowns : kHeldUnknowns;
+  MtxLib::TGivensLeastSquares clicks(unknowns);
+  for (const TRow& row : ClickRows(*model, points.photo.size(), points.pixel)) clicks.AddRow(row.data(), {0.0, 0.0});
+  TRow x{}, y{};
+  model->RowsOfObject(object, x, y);
+  double zx[kSearchedUnknowns], zy[kSearchedUnknowns];
+  for (TRow* row : {&x, &y})
+    for (double& v : *row) v /= points.pixel;
+  if (!clicks.Whiten(unknowns, x.data(), zx) || !clicks.Whiten(unknowns, y.data(), zy)) return kInfinite;
+  // The covariance of the residual, in a click's variance: its own noise and the fit's there.
+  double xx = 1, xy = 0, yy = 1;
+  for (uint32_t k = 0; k < unknowns; ++k) xx += zx[k] * zx[k], xy += zx[k] * zy[k], yy += zy[k] * zy[k];
+  const T_POINT2D there = PhotoOfObject(fit, object);
+  const double dx = (photo.x - there.x) / points.pixel, dy = (photo.y - there.y) / points.pixel;
+  const double squares = (yy * dx * dx - 2 * xy * dx * dy + xx * dy * dy) / (xx * yy - xy * xy);
+  return std::isfinite(squares) ? squares : kInfinite;
+}
+
+TCorners CornersInFront(const TCameraFit& fit, const TCameraPoints& points, const TPhotoBox& box) {
+  const TCorners corners{{{box.min.x, box.min.y}, {box.max.x, box.min.y}, {box.max.x, box.max.y}, {box.min.x, box.max.y}}};
+  std::optional<TCameraModel> model;
+  if (!ModelOf(fit, points, model)) return corners;
+  TCorners inFront;
+  std::transform(corners.begin(), corners.end(), inFront.begin(), [&](const T_POINT2D& c) { return model->InFront(c); });
+  return inFront;
+}
+
+TLogDistances ImageLogDistances(const TVantorMathCameraCalibration& camera, const TCameraPoints& points,
+                                const TCorners& corners) {
+  const T_POINT2D scales = ImageScales(camera, points);
+  TCorners image;
+  std::transform(corners.begin(), corners.end(), image.begin(), [&](const T_POINT2D& c) {
+    const T_POINT2D plane = PlaneOf(camera, c);
+    return T_POINT2D{scales.x * plane.x, scales.y * plane.y};
+  });
+  TLogDistances distances;
+  for (int k = 0; k < 6; ++k) {
+    const T_POINT2D &a = image[kCornerPairs[k][0]], &b = image[kCornerPairs[k][1]];
+    const double log = std::log(std::hypot(a.x - b.x, a.y - b.y));
+    distances[k] = std::isfinite(log) ? log : kInfinite;
+  }
+  return distances;
+}
+
+double OutOfProportion(const TLogDistances& a, const TLogDistances& b) {
+  double lowest = kInfinite, highest = -kInfinite;
+  for (int k = 0; k < 6; ++k) {
+    const double apart = a[k] - b[k];
+    if (!std::isfinite(apart)) return kInfinite;
+    lowest = std::min(lowest, apart), highest = std::max(highest, apart);
+  }
+  return std::expm1(highest - lowest);
+}
+
+double ProportionsTailPerClick(const TCameraFit& fit, bool focalSearched, const TCameraPoints& points,
+                               const TCorners& corners, double tailShare) {
+  std::optional<TCameraModel> model;
+  if (!ModelOf(fit, points, model) || !(tailShare > 0 && tailShare < 1)) return kInfinite;
+  const uint32_t unknowns = focalSearched ? kSearchedUnknowns : kHeldUnknowns;
+  MtxLib::TGivensLeastSquares clicks(unknowns);
+  for (const TRow& row : ClickRows(*model, points.photo.size(), points.pixel)) clicks.AddRow(row.data(), {0.0, 0.0});
+  // The distances' rows by the camera's turns and focal distance; the object's scale and shift move no
+  // part of the image.
+  const TVantorMathCameraCalibration& c = model->Camera();
+  const auto at = [&](const TVantorMathCameraCalibration& moved) { return ImageLogDistances(moved, points, corners); };
+  std::array<TRow, 6> rows{};
+  for (int unknown : {0, 1, 2, 6}) {
+    if (unknown == 6 && !focalSearched) continue;
+    const TLogDistances ahead = unknown == 6 ? at(Focused(c, kStep)) : at(Turned(c, unknown, kStep));
+    const TLogDistances behind = unknown == 6 ? at(Focused(c, -kStep)) : at(Turned(c, unknown, -kStep));
+    for (int k = 0; k < 6; ++k) rows[k][unknown] = (ahead[k] - behind[k]) / (2 * kStep);
+  }
+  // Each pair of distances' standard deviation, then the t whose tails together hold tailShare.
+  std::vector<double> deviations;
+  for (int a = 0; a < 6; ++a)
+    for (int b = a + 1; b < 6; ++b) {
+      TRow apart{};
+      for (uint32_t u = 0; u < kSearchedUnknowns; ++u) apart[u] = rows[a][u] - rows[b][u];
+      double z[kSearchedUnknowns];
+      if (!clicks.Whiten(unknowns, apart.data(), z)) return kInfinite;
+      double variance = 0;
+      for (uint32_t u = 0; u < unknowns; ++u) variance += z[u] * z[u];
+      if (!std::isfinite(variance)) return kInfinite;
+      deviations.push_back(std::sqrt(variance));
+    }
+  const double largest = *std::max_element(deviations.begin(), deviations.end());
+  if (!(largest > 0)) return 0.0;
+  const auto tails = [&](double t) {
+    double sum = 0;
+    for (const double d : deviations) sum += d > 0 ? std::erfc(t / (d * std::numbers::sqrt2)) : 0.0;
+    return sum;
+  };
+  double low = 0, high = 10 * largest;
+  for (int k = 0; k < 60; ++k) (tails((low + high) / 2) > tailShare ? low : high) = (low + high) / 2;
+  return high;
 }
 
 }  // namespace VantorLib

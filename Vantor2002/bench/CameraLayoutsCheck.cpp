@@ -1,85 +1,131 @@
-// The camera by control points judged by the camera it gives, over the layouts users give: for each
-// family (two rows of windows, points spread at random, the corners of a board half and a quarter of
-// the photo across, the chessboard photo's 54 corners; three of four on a row, four near a line, a
-// cluster) on random views (18-105 mm, tilts up to 30 and 40 degrees, 0.5-3 px of clicking, survey
-// offsets 0 and UTM, the focal distance given and searched), the run's search and judgement against
-// the true camera. Prints each family's shares: the views whose camera found is within 5 % of the
-// truth over the points' region, those made among them, those refused for their layout, for
-// disagreeing or for no camera, and the images made more than 5 % out of proportion there; and how
-// far a click carries (region, photo; of a sound family, where its camera is right): the least, the median, the 99th percentile and the most.
+// The camera by control points, right or refused, over the layouts users give (CameraLayoutsScene.h):
+// each family on random views (18-105 mm, tilts up to 30 and 40 degrees) at photos 640, 1,600, 3,000 and
+// 6,000 px wide, 0.5-3 px of clicking, survey offsets 0 and UTM, the focal distance searched and given,
+// the run's search and judgement against the true camera. Prints, per family, photo width and focal
+// distance searched or given: the views, those made, made more than 5 % and 20 % out of proportion over
+// the points' region, refused by cause, and the views at the bar's noises (0.5-2 px, at 640 px 0.5-1 px)
+// whose camera found without a judge is within 5 %, with the share of them made; for slips, those
+// refused naming the wrong points first. Each family's sums follow.
 //
-//   CameraLayoutsCheck [trials per family] [dump]   (default 200)
+//   CameraLayoutsCheck [rounds per family] [dump] [family ...]   (default 4 rounds of 64 views, every family)
 //
-// `dump`: a line for each trial besides (family, focal given, points, photo width, noise, answer,
-// reason, carries, least share, camera's and image's proportions, focal distance in mm).
+// `dump`: a line for each trial besides (family, width, focal given, points, noise, reason, the
+// residuals' noise and freedom, the region's standard deviation per pixel, region and photo off at the
+// noise taken, two cameras apart, unjudged and made image off, named first).
 //
-// Exits 1 where a family misses its bar: a sound family makes at least 99 % of the views whose camera
-// is right and at most 1 % of its images out of proportion; an unsound one is refused for its layout
-// every time.
+// Exits 1 where a family misses its bar (MeetsBar).
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 #include <vector>
 
+#include "VantorLib/VantorScaleFitPairs.h"
 #include "tests/CameraLayoutsScene.h"
 
 namespace {
 
 using namespace Vantor::Testing;
 
-double Percentile(std::vector<double> v, double q) {
-  if (v.empty()) return NAN;
-  std::sort(v.begin(), v.end());
-  return v[std::min(v.size() - 1, size_t(q * double(v.size() - 1) + 0.5))];
+double Share(int part, int whole) { return whole > 0 ? 100.0 * part / whole : 0.0; }
+
+std::string Refusals(const TLayoutTally& t) {
+  std::string text;
+  for (int32_t reason = 1; reason <= 9; ++reason)
+    if (t.refused[reason] > 0) text += std::string(CauseName(reason)) + " " + std::to_string(t.refused[reason]) + " ";
+  return text;
 }
 
-double Share(int part, int whole) { return whole > 0 ? 100.0 * part / whole : 0.0; }
+void PrintRow(const char* family, const char* width, const char* focal, const TLayoutTally& t, bool met) {
+  std::printf("%-22s %-5s %-8s %5d %5d %6d %6d  %5d/%-5d %6.1f%% %6d  %s%s\n", family, width, focal, t.trials, t.made,
+              t.madeWrong, t.madeFarWrong, t.madeOfRightAtBar, t.rightAtBar, Share(t.madeOfRightAtBar, t.rightAtBar),
+              t.namedFirst, Refusals(t).c_str(), met ? "" : " MISSED");
+}
+
+// Diagnostic: every camera the judge fits besides the best, its image's difference over the region and
+// its squares above the best's.
+void PrintCandidates(const TLayoutTrial& trial, const TLayoutOutcome& o) {
+  if (!o.searched) return;
+  std::vector<Fundal::T_POINT2D> photo, object;
+  for (const auto& p : trial.points) photo.push_back(PhotoPoint(trial.frame, p.photoPt)), object.push_back({p.objPt.x, p.objPt.y});
+  const auto pairs = VantorLib::ScaleFitPairs(object, kScaleFitLengths);
+  const VantorLib::TPhotoBox box{PhotoPoint(trial.frame, {0, 0}), PhotoPoint(trial.frame, {trial.frame.width - 1.0, trial.frame.height - 1.0})};
+  const VantorLib::TCameraPoints points{photo, object, PixelSize(trial.frame), box, pairs};
+  std::vector<VantorLib::TCameraFit> fits = VantorLib::CameraFits(points, !trial.focalGiven, o.verdict.fit.camera,
+                                                                   trial.focalGiven ? trial.focalGivenMetres : 0.0);
+  if (fits.empty()) return;
+  std::sort(fits.begin(), fits.end(), [](const auto& a, const auto& b) { return a.squares < b.squares; });
+  const auto region = VantorLib::CornersInFront(fits[0], points, VantorLib::BoxAround(photo));
+  const auto image = VantorLib::ImageLogDistances(fits[0].camera, points, region);
+  std::printf("  cands %.3f", fits[0].squares);
+  for (size_t k = 1; k < fits.size(); ++k)
+    std::printf(" %.4f:%.3f:%d", VantorLib::OutOfProportion(VantorLib::ImageLogDistances(fits[k].camera, points, region), image),
+                fits[k].squares - fits[0].squares, int(VantorLib::AgreementOf(fits[k], points).disagree));
+  std::printf("\n");
+}
 
 } // namespace
 
 int main(int argc, char** argv) {
-  const int trials = argc > 1 ? std::max(1, std::atoi(argv[1])) : 200;
+  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 4;
   const bool dump = argc > 2 && std::string_view(argv[2]) == "dump";
+  // The families asked for by their index (all without).
+  std::vector<int> only;
+  for (int k = 3; k < argc; ++k) only.push_back(std::atoi(argv[k]));
   bool allMet = true;
-  std::printf("%-24s %-8s %5s %7s %9s %7s %8s %7s %7s %8s  carry region / photo (least, median, 99 %%, most)\n", "family", "focal",
-              "views", "right%", "made/rt%", "made%", "layout%", "disagr%", "nocam%", "image>5%");
+  std::printf("%-22s %-5s %-8s %5s %5s %6s %6s  %11s %7s %6s  %s\n", "family", "px", "focal", "views", "made", ">5%",
+              ">20%", "made/right", "share", "named", "refused by cause");
   for (const TLayoutFamily family : kLayoutFamilies) {
-    std::mt19937 random(110 + static_cast<int>(family));
-    TLayoutTally tally[2];
-    std::vector<double> region[2], photo[2];
-    // The chessboard photo is one view: its trials differ only by the noise and the focal distance.
-    const int runs = family == TLayoutFamily::kChessboard ? std::min(trials, 16) : trials;
-    for (int i = 0; i < runs; ++i) {
+    if (!only.empty() && std::find(only.begin(), only.end(), static_cast<int>(family)) == only.end()) continue;
+    std::mt19937 random(116 + static_cast<int>(family));
+    TLayoutTally tally[4][2];
+    for (int i = 0; i < 64 * rounds; ++i) {
       const TLayoutTrial trial = MakeLayoutTrial(family, i, random);
       const TLayoutOutcome o = RunLayoutTrial(trial);
-      tally[trial.focalGiven].Add(o);
+      tally[i % 4][trial.focalGiven].Add(trial, o);
       if (dump)
-        std::printf("trial %d %d %zu %u %.2f %d %d %.4g %.4g %.4g %.5f %.5f %.4g %.4g\n", static_cast<int>(family),
-                    int(trial.focalGiven), trial.points.size(), trial.frame.width, trial.noise, static_cast<int>(o.answer),
-                    o.verdict.reason, o.verdict.regionCarry, o.verdict.photoCarry, o.verdict.leastShare, o.camera,
-                    o.image, trial.focal * 1000, o.verdict.regionShare);
-      // A sound family's carries where its camera is right (what the limits must take), all of an
-      // unsound one's (what they must refuse).
-      if (SoundFamily(family) && !(o.camera <= kOutOfProportion)) continue;
-      region[trial.focalGiven].push_back(o.verdict.regionCarry);
-      photo[trial.focalGiven].push_back(o.verdict.photoCarry);
+        std::printf("trial %d %u %d %zu %.1f %s %.3f %d %.5f %.4f %.4f %.4f %.4f %.4f %d %.3f\n", static_cast<int>(family),
+                    trial.frame.width, int(trial.focalGiven), trial.points.size(), trial.noise, CauseName(o.reason),
+                    o.verdict.fit.NoisePx(), o.verdict.fit.freedom,
+                    std::log1p(o.verdict.regionOffPerPx), o.verdict.regionOff,
+                    o.verdict.noisePx, o.verdict.camerasApart, o.unjudged, o.image, int(o.namedFirst),
+                    o.verdict.regionShare);
+      if (dump && std::getenv("CANDIDATES") != nullptr) PrintCandidates(trial, o);
+      if (dump && !o.namedFirst && !trial.wrong.empty() && !o.verdict.fit.deleted.empty())
+        std::printf("  deleted %.2f of %u, allowed by %.2f px\n",
+                    std::sqrt(*std::max_element(o.verdict.fit.deleted.begin(), o.verdict.fit.deleted.end())),
+                    unsigned(std::max_element(o.verdict.fit.deleted.begin(), o.verdict.fit.deleted.end()) - o.verdict.fit.deleted.begin()),
+                    o.verdict.agreement.agreedNoisePx);
+      if (dump && !o.namedFirst && !trial.wrong.empty())
+        for (const auto& r : o.verdict.residuals) std::printf("  residual %u %.2f %.4f\n", r.index, r.pixels, r.object);
     }
-    for (int given = 0; given < 2; ++given) {
-      const TLayoutTally& t = tally[given];
-      if (t.trials == 0) continue;
-      const bool met = t.Meets(SoundFamily(family));
+    // The bars' groups: 640 px and 1,600 to 6,000 px, with the focal distance searched and given.
+    TLayoutTally group[2][2], sum;
+    for (int w = 0; w < 4; ++w)
+      for (int given = 0; given < 2; ++given) {
+        PrintRow(LayoutFamilyName(family), std::to_string(kPhotoWidths[w]).c_str(), given ? "given" : "searched",
+                 tally[w][given], true);
+        group[kPhotoWidths[w] < 1600][given].Add(tally[w][given]);
+        sum.Add(tally[w][given]);
+      }
+    for (int small = 0; small < 2; ++small) {
+      TLayoutTally both;
+      for (int given = 0; given < 2; ++given) {
+        both.Add(group[small][given]);
+        // Three of four on a row is judged apart with the focal distance given and searched.
+        if (family != TLayoutFamily::kThreeOnARow) continue;
+        const bool met = MeetsBar(family, small, given, group[small][given]);
+        allMet = allMet && met;
+        PrintRow(LayoutFamilyName(family), small ? "640" : "1600+", given ? "given" : "searched", group[small][given], met);
+      }
+      if (family == TLayoutFamily::kThreeOnARow) continue;
+      const bool met = MeetsBar(family, small, false, both);
       allMet = allMet && met;
-      std::printf("%-24s %-8s %5d %7.1f %9.1f %7.1f %8.1f %7.1f %7.1f %8.1f  %.3g/%.3g/%.3g/%.3g  %.3g/%.3g/%.3g/%.3g%s\n",
-                  LayoutFamilyName(family), given ? "given" : "searched", t.trials, Share(t.cameraRight, t.trials),
-                  Share(t.madeOfRight, t.cameraRight), Share(t.made, t.trials), Share(t.layoutRefused, t.trials),
-                  Share(t.disagree, t.trials), Share(t.noCamera, t.trials), Share(t.imageWrong, t.trials),
-                  Percentile(region[given], 0), Percentile(region[given], 0.5), Percentile(region[given], 0.99),
-                  Percentile(region[given], 1), Percentile(photo[given], 0), Percentile(photo[given], 0.5),
-                  Percentile(photo[given], 0.99), Percentile(photo[given], 1),
-                  met ? "" : "  MISSED");
+      PrintRow(LayoutFamilyName(family), small ? "640" : "1600+", "both", both, met);
     }
+    PrintRow(LayoutFamilyName(family), "all", "both", sum, true);
     std::fflush(stdout);
   }
   return allMet ? 0 : 1;

@@ -4,30 +4,38 @@
 #include <cmath>
 #include <vector>
 
+#include "VantorLib/IVantorImageRectifierCCImp.h"
+#include "VantorLib/VantorScaleFitPairs.h"
 #include "VantorLib/VantorText.h"
 #include "dialogs/ProjectFormMessages.h"
 #include "dialogs/TVantorDialog.h"
 #include "shell/AppCmdProcessor.h"
 #include "shell/AppMessages.h"
 #include "shell/MainFormControls.h"
+#include "Toolra/CheckedFormat.h"
 
 namespace Vantor {
 
 namespace {
 
 using Fundal::T_POINT2D;
+using VantorLib::TCameraVerdict;
 using VantorLib::VantorSrcGCPoint;
 
-constexpr uint32_t kMsgPointAlone = 22110, kMsgPointsOnALine = 22111, kMsgClickMovesShape = 22112,
-                   kMsgNoCameraFixed = 22113, kMsgAddOffTheLine = 22114, kMsgAddSpread = 22115,
+constexpr uint32_t kMsgPointAlone = 22110, kMsgPointsOnALine = 22111, kMsgAddOffTheLine = 22114, kMsgAddSpread = 22115,
                    kMsgPointsCrowded = 22116, kMsgAddOffTheLineOfAll = 22117, kMsgNoCameraExplains = 22118,
                    kMsgDisagreeMost = 22119, kMsgSetTheAxisOfACrop = 22128, kMsgResidualOfPoint = 22001;
+constexpr uint32_t kMsgPointDisagrees = 22700, kMsgPairDisagrees = 22701, kMsgFromTheOthers = 22702,
+                   kMsgTwoCameras = 22703, kMsgOneMorePoint = 22704, kMsgPartsOfThePhoto = 22705, // to 22713
+                   kMsgNotJudged = 22714, kMsgImageLoose = 22715, kMsgLooseRemedy = 22716, kMsgPhotoLoose = 22717,
+                   kMsgStatement = 22718, kMsgPointsTooClose = 22723;
 // The command that sets a photo's optical axis (its definition in the command tables).
 constexpr uint32_t kOpticalAxisCommand = 5401;
 // The most codes a box names one by one, and the most points it lists with their residuals.
 constexpr size_t kCodesNamed = 12, kResidualsListed = 4;
-// Past this many pixels of shape a pixel of clicking the points fix no camera a user can weigh.
-constexpr double kFixesNothing = 1e6;
+
+std::string Text(uint32_t id) { return ProjectFormText::Msg(id); }
+std::string Text(uint32_t id, std::initializer_list<Toolra::TFormatArg> args) { return ProjectFormText::Msg(id, args); }
 
 std::string CodeOf(const VantorSrcGCPoint& point) { return std::string(VantorLib::FieldText(point.code)); }
 
@@ -55,66 +63,126 @@ std::string TypedCommandName(uint32_t definition) {
 
 std::string Pixels(double value) { return FixedText(value, 1).toStdString(); }
 std::string Metres(double value) { return FixedText(value, 5, 4).toStdString(); }
+// A share as the boxes write it: "2.5 %" (the message loader takes "%%" for a macro's mark).
+std::string PerCent(double share) { return Toolra::FormatChecked("%.1f %s", {share * 100, "%"}); }
+
+// The points as the judge takes them, held for its spans.
+struct TJudgedPoints {
+  std::vector<T_POINT2D> photo, object;
+  std::vector<VantorLib::TIndexPair> pairs;
+  VantorLib::TCameraPoints points;
+
+  TJudgedPoints(std::span<const VantorSrcGCPoint> used, const TPhotoFrame& frame) {
+    for (const VantorSrcGCPoint& p : used) {
+      photo.push_back(PhotoPoint(frame, p.photoPt));
+      object.push_back({p.objPt.x, p.objPt.y});
+    }
+    pairs = VantorLib::ScaleFitPairs(object, VantorLib::IVantorImageRectifierCCImp::ScaleFitCapacity());
+    const VantorLib::TPhotoBox box{PhotoPoint(frame, {0, 0}), PhotoPoint(frame, {std::max(frame.width, 1u) - 1.0,
+                                                                                 std::max(frame.height, 1u) - 1.0})};
+    points = {photo, object, PixelSize(frame), box, pairs};
+  }
+};
+
+// The residual lines of the first kResidualsListed points.
+std::string ResidualLines(const std::vector<VantorLib::TCameraResidual>& residuals, std::span<const VantorSrcGCPoint> used) {
+  std::string text;
+  for (size_t k = 0; k < residuals.size() && k < kResidualsListed; ++k) {
+    const VantorLib::TCameraResidual& r = residuals[k];
+    text.append("\n").append(Text(kMsgResidualOfPoint, {CodeOf(used[r.index]), Pixels(r.pixels), Metres(r.object)}));
+  }
+  return text;
+}
+
+// The box of points that disagree: the slip or the swapped pair whose removal leaves the others
+// agreeing, with every point's distance from the camera of the others; where none is found, those
+// that disagree most with the camera of all, and a crop's optical axis where the photo may be one.
+std::string DisagreeText(const TCameraVerdict& verdict, std::span<const VantorSrcGCPoint> used, bool mayBeACrop) {
+  const std::string noise = Pixels(verdict.agreement.agreedNoisePx);
+  if (verdict.wrong.size() == 1)
+    return Text(kMsgPointDisagrees, {CodeOf(used[verdict.wrong[0]]), noise}) + "\n" + Text(kMsgFromTheOthers) +
+           ResidualLines(verdict.residuals, used);
+  if (verdict.wrong.size() == 2)
+    return Text(kMsgPairDisagrees, {CodeOf(used[verdict.wrong[0]]), CodeOf(used[verdict.wrong[1]]), noise}) + "\n" +
+           Text(kMsgFromTheOthers) + ResidualLines(verdict.residuals, used);
+  std::string text = Text(kMsgNoCameraExplains, {noise});
+  if (!verdict.residuals.empty()) text.append("\n").append(Text(kMsgDisagreeMost)).append(ResidualLines(verdict.residuals, used));
+  if (mayBeACrop)
+    text.append("\n").append(Text(kMsgSetTheAxisOfACrop, {TypedCommandName(kOpticalAxisCommand),
+                                                        MenuPathText("ToolsOpticalAxisCmd", GetAppMessage)}));
+  return text;
+}
+
+// The part of the photo a photo point lies in, in words (thirds of each side).
+std::string PartOfThePhoto(const T_POINT2D& at, const VantorLib::TPhotoBox& frame) {
+  const auto third = [](double v, double low, double high) {
+    return std::clamp(static_cast<int>(std::floor(3 * (v - low) / (high - low))), 0, 2);
+  };
+  const int column = third(at.x, frame.min.x, frame.max.x), fromTop = 2 - third(at.y, frame.min.y, frame.max.y);
+  return Text(kMsgPartsOfThePhoto + 3 * fromTop + column);
+}
 
 } // namespace
 
-TPointsCameraVerdict JudgePointsCamera(std::span<const VantorSrcGCPoint> used, const TPhotoFrame& frame,
-                                       const VantorLib::TVantorMathCameraCalibration& found, bool focalSearched) {
-  TPointsCameraVerdict verdict;
-  std::vector<T_POINT2D> photo, object, pixels;
-  for (const VantorSrcGCPoint& p : used) {
-    photo.push_back(PhotoPoint(frame, p.photoPt));
-    object.push_back({p.objPt.x, p.objPt.y});
-    pixels.push_back(p.photoPt);
+TCameraVerdict JudgePointsCamera(std::span<const VantorSrcGCPoint> used, const TPhotoFrame& frame,
+                                 const VantorLib::TVantorMathCameraCalibration& found, double focalGiven) {
+  const TJudgedPoints judged(used, frame);
+  return VantorLib::JudgeCamera(found, !(focalGiven > 0), focalGiven, judged.points);
+}
+
+bool CameraMade(const TCameraVerdict& verdict) { return verdict.reason == VantorLib::kCameraMade; }
+
+std::string PointsCameraRefusal(const TCameraVerdict& verdict, std::span<const VantorSrcGCPoint> used, const TPhotoFrame& frame,
+                                bool mayBeACrop, const std::string& fileName) {
+  const std::string head = Text(kMsgRctfPointsRefused, {fileName}) + "\n\n";
+  switch (verdict.reason) {
+  case VantorLib::kCameraPointsDisagree:
+    return Text(kMsgRctfPointsFailed, {fileName}) + "\n\n" + DisagreeText(verdict, used, mayBeACrop);
+  case VantorLib::kCameraPointAlone:
+    return head + Text(kMsgPointAlone, {CodeList(used, verdict.alone), CodeOf(used[verdict.alone])}) + "\n" +
+           Text(kMsgAddOffTheLine);
+  case VantorLib::kCameraPointsOnALine:
+    return head + Text(kMsgPointsOnALine, {CodeList(used, VantorLib::kNoPoint)}) + "\n" + Text(kMsgAddOffTheLineOfAll);
+  case VantorLib::kCameraPointsCrowded:
+    return head + Text(kMsgPointsCrowded, {CodeList(used, VantorLib::kNoPoint)}) + "\n" +
+           Text(kMsgPhotoLoose, {PerCent(verdict.regionShare)}) + "\n" + Text(kMsgAddSpread);
+  case VantorLib::kCameraTwoCameras: {
+    const TJudgedPoints judged(used, frame);
+    return head + Text(kMsgTwoCameras, {PerCent(verdict.camerasApart)}) + "\n" +
+           Text(kMsgOneMorePoint, {PartOfThePhoto(verdict.deciding, judged.points.frame), Pixels(verdict.decidingPx)});
   }
-  const VantorLib::TPhotoBox box{PhotoPoint(frame, {0, 0}),
-                                 PhotoPoint(frame, {std::max(frame.width, 1u) - 1.0, std::max(frame.height, 1u) - 1.0})};
-  const VantorLib::TCameraPoints points{photo, object, PixelSize(frame), box};
-  verdict.fit = VantorLib::FitCameraToPoints(found, focalSearched, points);
-  verdict.layout = VantorLib::JudgeCameraLayout(verdict.fit, focalSearched, points);
-  if (verdict.layout.reason == VantorLib::kCameraNotJudged) return verdict;
-  for (uint32_t i = 0; i < used.size(); ++i)
-    verdict.residuals.push_back({i, CodeOf(used[i]), verdict.fit.pixels[i], verdict.fit.object[i]});
-  std::stable_sort(verdict.residuals.begin(), verdict.residuals.end(),
-                   [](const VantorLib::TPointResidual& a, const VantorLib::TPointResidual& b) { return a.pixels > b.pixels; });
-  verdict.agreement = VantorLib::JudgeAgreement(pixels, verdict.fit.pixels, verdict.fit.freedom, verdict.fit.redundancy);
-  return verdict;
-}
-
-bool LayoutRefused(const TPointsCameraVerdict& verdict) {
-  const int32_t reason = verdict.layout.reason;
-  return reason != VantorLib::kCameraLayoutSound && reason != VantorLib::kCameraNotJudged;
-}
-
-std::string PointsLayoutRefusal(const TPointsCameraVerdict& verdict, std::span<const VantorSrcGCPoint> used,
-                                const std::string& fileName) {
-  if (!LayoutRefused(verdict)) return {};
-  const VantorLib::TCameraLayoutVerdict& layout = verdict.layout;
-  std::string text = ProjectFormText::Msg(kMsgRctfPointsRefused, {fileName}) + "\n\n";
-  if (layout.reason == VantorLib::kCameraPointAlone)
-    return text + ProjectFormText::Msg(kMsgPointAlone, {CodeList(used, layout.alone), CodeOf(used[layout.alone])}) + "\n" +
-           ProjectFormText::Msg(kMsgAddOffTheLine);
-  const bool line = layout.reason == VantorLib::kCameraPointsOnALine;
-  text += ProjectFormText::Msg(line ? kMsgPointsOnALine : kMsgPointsCrowded, {CodeList(used, VantorLib::kNoPoint)}) + "\n";
-  const bool fixes = layout.regionCarry < kFixesNothing && layout.photoCarry < kFixesNothing;
-  text += fixes ? ProjectFormText::Msg(kMsgClickMovesShape, {layout.regionCarry, layout.photoCarry,
-                                                             layout.regionLimit, VantorLib::kMaxPhotoShapeCarry})
-                : ProjectFormText::Msg(kMsgNoCameraFixed);
-  return text + "\n" + ProjectFormText::Msg(line ? kMsgAddOffTheLineOfAll : kMsgAddSpread);
-}
-
-std::string PointsDisagreeText(const TPointsCameraVerdict& verdict, bool mayBeACrop, const std::string& fileName) {
-  std::string text = ProjectFormText::Msg(kMsgRctfPointsFailed, {fileName});
-  text.append("\n\n").append(ProjectFormText::Msg(kMsgNoCameraExplains, {Pixels(verdict.agreement.agreedNoisePx)}));
-  if (!verdict.residuals.empty()) text.append("\n").append(ProjectFormText::Msg(kMsgDisagreeMost));
-  for (size_t k = 0; k < verdict.residuals.size() && k < kResidualsListed; ++k) {
-    const VantorLib::TPointResidual& r = verdict.residuals[k];
-    text.append("\n").append(ProjectFormText::Msg(kMsgResidualOfPoint, {r.name, Pixels(r.pixels), Metres(r.world)}));
+  case VantorLib::kCameraImageLoose:
+    return head + Text(kMsgImageLoose, {PerCent(verdict.regionOffPerPx), Pixels(verdict.noisePx), PerCent(verdict.regionOff),
+                                       PerCent(VantorLib::kMaxImageOutOfProportion)}) +
+           "\n" + Text(kMsgLooseRemedy);
+  case VantorLib::kCameraPointsTooClose: {
+    const VantorSrcGCPoint &a = used[verdict.close[0]], &b = used[verdict.close[1]];
+    const double apart = std::hypot(a.photoPt.x - b.photoPt.x, a.photoPt.y - b.photoPt.y);
+    return head + Text(kMsgPointsTooClose, {CodeOf(a), CodeOf(b), Pixels(apart)}) + "\n" + Text(kMsgAddSpread);
   }
-  if (mayBeACrop)
-    text.append("\n").append(ProjectFormText::Msg(
-        kMsgSetTheAxisOfACrop, {TypedCommandName(kOpticalAxisCommand), MenuPathText("ToolsOpticalAxisCmd", GetAppMessage)}));
-  return text;
+  case VantorLib::kCameraNotJudged: return head + Text(kMsgNotJudged) + "\n" + Text(kMsgAddSpread);
+  default: return {};
+  }
+}
+
+std::string PointsCameraStatement(const TCameraVerdict& verdict) {
+  return Text(kMsgStatement, {PerCent(verdict.regionOffPerPx), Pixels(verdict.noisePx), PerCent(verdict.regionOff)});
+}
+
+std::string MirroredPointsRefusal(std::span<const VantorSrcGCPoint> used, const TPhotoFrame& frame, double focalGiven,
+                                  const std::string& fileName) {
+  const TJudgedPoints judged(used, frame);
+  VantorLib::TVantorMathCameraCalibration none{};
+  none.cbSize = sizeof none;
+  const std::optional<VantorLib::TCameraSlip> slip =
+      VantorLib::FindCameraSlip(judged.points, !(focalGiven > 0), none, focalGiven);
+  if (!slip) return {};
+  TCameraVerdict verdict;
+  verdict.reason = VantorLib::kCameraPointsDisagree;
+  verdict.agreement = slip->agreement;
+  verdict.wrong = slip->wrong;
+  verdict.residuals = slip->residuals;
+  return PointsCameraRefusal(verdict, used, frame, false, fileName);
 }
 
 } // namespace Vantor

@@ -1,8 +1,9 @@
-// The camera a rectification by control points finds, judged before it is used: whether the points
-// fix it (VantorLib's JudgeCameraLayout, by what a pixel of clicking does through the camera's own
-// unknowns to the rectified plane's shape: one point alone off the line of the others, all near one
-// line, crowded into part of the photo) and whether they agree with it (each point's residual against
-// the camera, by the rule of VantorDisagreement.h). The refusals name the points and what to do.
+// The camera a rectification by control points finds, judged before an image is made (VantorLib's
+// JudgeCamera: the points' agreement first, then what they fix), and the run's words for the verdict:
+// each refusal names its true cause and what to do (the points that disagree, the focal distance they
+// contradict, the two cameras they fit and where one more point would decide, the point alone off the
+// line of the others, the points on a line or crowded, an image a click would move too far), and an
+// image made says how far a click may move its proportions over the points.
 #pragma once
 
 #include <cstdint>
@@ -10,44 +11,38 @@
 #include <string>
 #include <vector>
 
-#include "VantorLib/VantorCameraLayoutJudge.h"
-#include "VantorLib/VantorDisagreement.h"
-#include "VantorLib/VantorLayoutJudge.h"
+#include "VantorLib/VantorCameraJudge.h"
 #include "VantorLib/VantorMath.h"
 #include "VantorLib/VantorModelRecords.h"
 #include "dialogs/SrcImgRectificationRun.h"
 
 namespace Vantor {
 
-struct TPointsCameraVerdict {
-  VantorLib::TCameraFit fit;
-  VantorLib::TCameraLayoutVerdict layout;
-  VantorLib::TAgreement agreement;
-  // Every point's residual (pixels of the photo, metres of the object), the largest in pixels first.
-  std::vector<VantorLib::TPointResidual> residuals;
-};
+// The verdict on the camera `found` (its angles and focal distance; valid 0 where the search gave
+// none) for the control points `used` of the photo `frame`, the focal distance searched (`focalGiven`
+// 0) or given (metres), the scale fit's pairs those the run's rectifier takes. Throws std::bad_alloc.
+VantorLib::TCameraVerdict JudgePointsCamera(std::span<const VantorLib::VantorSrcGCPoint> used, const TPhotoFrame& frame,
+                                            const VantorLib::TVantorMathCameraCalibration& found, double focalGiven);
 
-// The verdict on the camera `found` (its angles and focal distance) for the control points `used` of
-// the photo `frame`, the focal distance searched or given: the camera the points fit best near it
-// (VantorLib's FitCameraToPoints), its layout's judgement there and the points' residuals against it
-// (each clicked photo point against the camera's view of its object point, and its object point
-// against where its click lies on the object). Throws std::bad_alloc.
-TPointsCameraVerdict JudgePointsCamera(std::span<const VantorLib::VantorSrcGCPoint> used, const TPhotoFrame& frame,
-                                       const VantorLib::TVantorMathCameraCalibration& found, bool focalSearched);
+// Whether the verdict makes the image.
+bool CameraMade(const VantorLib::TCameraVerdict& verdict);
 
-// Whether the verdict refuses the points' layout.
-bool LayoutRefused(const TPointsCameraVerdict& verdict);
+// The refusal box's text of a verdict that is not made (empty where it is) for the image file
+// `fileName` (no folder), save the focal distance it contradicts, whose words name where it came from
+// (the run's): its cause, the points it names (their residuals in pixels and the object's units where
+// they disagree) and what to do; where the points disagree with no slip found and the photo may be cut
+// from a larger one (`mayBeACrop`), that a crop's optical axis lies off its centre. Throws
+// std::bad_alloc.
+std::string PointsCameraRefusal(const VantorLib::TCameraVerdict& verdict, std::span<const VantorLib::VantorSrcGCPoint> used,
+                                const TPhotoFrame& frame, bool mayBeACrop, const std::string& fileName);
 
-// The refusal box's text of a layout the verdict refuses, for the image file `fileName` (no folder): the
-// point alone off the line of the others and those on it, or all the points on or near one line, or
-// crowded, with how far a pixel of clicking moves the plane's shape; then what to add. Empty where
-// the layout is not refused. Throws std::bad_alloc.
-std::string PointsLayoutRefusal(const TPointsCameraVerdict& verdict, std::span<const VantorLib::VantorSrcGCPoint> used,
-                                const std::string& fileName);
+// What the image made fixes, in a line: how far a click one pixel off, and a click of the points' own
+// noise, may move the image's proportions over the control points.
+std::string PointsCameraStatement(const VantorLib::TCameraVerdict& verdict);
 
-// The refusal box's text of points no camera explains: the noise they were allowed, the points that
-// disagree most (pixels and metres), what to check and, where the photo may be cut from a larger one
-// (`mayBeACrop`), to set its optical axis. Throws std::bad_alloc.
-std::string PointsDisagreeText(const TPointsCameraVerdict& verdict, bool mayBeACrop, const std::string& fileName);
+// The mirrored frame's refusal, or where a slip or a swapped pair among the points makes it look
+// mirrored, the slip's box (FindCameraSlip, no camera found yet). Throws std::bad_alloc.
+std::string MirroredPointsRefusal(std::span<const VantorLib::VantorSrcGCPoint> used, const TPhotoFrame& frame,
+                                  double focalGiven, const std::string& fileName);
 
 } // namespace Vantor

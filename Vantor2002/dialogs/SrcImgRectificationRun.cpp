@@ -6,7 +6,6 @@
 #include <cmath>
 #include <functional>
 #include <new>
-#include <numeric>
 #include <numbers>
 #include <string_view>
 #include <type_traits>
@@ -33,6 +32,7 @@
 #include "VantorLib/VantorCadentiGroups.h"
 #include "VantorLib/VantorImageRecords.h"
 #include "VantorLib/VantorProjectRecords.h"
+#include "VantorLib/VantorScaleFitPairs.h"
 #include "VantorLib/VantorText.h"
 #include "dialogs/DialogSettings.h"
 #include "dialogs/ExifFocalDistance.h"
@@ -386,19 +386,25 @@ std::string OpenText(const TSearchAnswer& a) {
   return BoxLines(lines);
 }
 
-// A fixed focal distance the lines contradict: both values, a resize or crop where the pixels show
-// one, and what to check where the value came from.
-std::string ContradictedText(const TSearchAnswer& a) {
+// A fixed focal distance the lines or the control points (`fromLines` false) contradict: both values
+// (for points with how well each explains them), a resize or crop where the pixels show one, and what
+// to check where the value came from.
+std::string ContradictedText(const TSearchAnswer& a, bool fromLines) {
   const bool fromExif = a.focal.source == TFocalSource::kExif;
-  std::vector<std::string> lines{Text(kMsgRctfFocalContradicted, {Text(fromExif ? kMsgRctfFocalFromExif : kMsgRctfFocalFromInfo),
-                                                                  a.focal.metres * 1000, a.estimate * 1000})};
+  const std::string source = Text(fromExif ? kMsgRctfFocalFromExif : kMsgRctfFocalFromInfo);
+  std::vector<std::string> lines{
+      fromLines ? Text(kMsgRctfFocalContradicted, {source, a.focal.metres * 1000, a.estimate * 1000})
+                : Text(kMsgRctfPointsFocalContradicted, {source, a.focal.metres * 1000, a.estimate * 1000,
+                                                         FixedText(a.calledForNoisePx, 1).toStdString(),
+                                                         FixedText(a.givenNoisePx, 1).toStdString()})};
   if (a.frameChanged) lines.push_back(Text(kMsgRctfPixelsNotTheFrame));
   if (fromExif) {
-    lines.push_back(Text(kMsgRctfExifContradicted, {a.focal.exifTags, Text(kMsgSetupComputeFocal), Text(kMsgSetupFocalGroup)}));
+    lines.push_back(Text(fromLines ? kMsgRctfExifContradicted : kMsgRctfExifContradictedByPoints,
+                         {a.focal.exifTags, Text(kMsgSetupComputeFocal), Text(kMsgSetupFocalGroup)}));
   } else {
-    lines.push_back(Text(kMsgRctfInfoFocalContradicted, {DpiText(a.frame), a.focal.metres * 1000,
-                                                         FocalLength35mmOf(a.focal.metres, a.frame),
-                                                         FocalLength35mmOf(a.estimate, a.frame)}));
+    lines.push_back(Text(fromLines ? kMsgRctfInfoFocalContradicted : kMsgRctfInfoFocalContradictedByPoints,
+                         {DpiText(a.frame), a.focal.metres * 1000, FocalLength35mmOf(a.focal.metres, a.frame),
+                          FocalLength35mmOf(a.estimate, a.frame)}));
     lines.push_back(CorrectInfoFocalText());
   }
   return BoxLines(lines);
@@ -429,9 +435,10 @@ std::string WindowEndText(const TSearchAnswer& a) {
 // (formatted with the file name), whether the lines are vanishing lines (else pairs of control
 // points), whether what the user gave fixes the proportions where the lines leave them open, what
 // refuses a camera found (the known lengths' box; empty when none), and what refuses the camera the
-// search ended on whatever its answer (the control points' layout and disagreement; empty: nothing).
+// search ended on whatever its answer (the control points' judgement, which may take its own camera
+// into the answer and say what it fixes; empty: nothing).
 struct TOrientationInput {
-  std::string (*refusal)(VantorLib::IVantorSrcImage& source, const std::string& fileName);
+  std::string (*refusal)(VantorLib::IVantorSrcImage& source, const TPhotoFrame& frame, const std::string& fileName);
   int32_t (*lines)(VantorLib::IVantorSrcImage& source, const TPhotoFrame& frame, TRctfCalcLines& lines);
   uint32_t refused;
   bool fromLines;
@@ -439,35 +446,48 @@ struct TOrientationInput {
   std::string (*cameraRefusal)(VantorLib::IVantorSrcImage& source, const TPhotoFrame& frame,
                                const TVantorMathRectifCalcParms& calc, const std::string& fileName);
   std::string (*searchedRefusal)(VantorLib::IVantorSrcImage& source, const TPhotoFrame& frame,
-                                 const TVantorMathRectifCalcParms& calc, int32_t code, const TFocalGiven& focal,
-                                 const std::string& fileName);
+                                 TVantorMathRectifCalcParms& calc, int32_t code, const TFocalGiven& focal,
+                                 const std::string& fileName, std::string& statement);
 };
 
 constexpr TOrientationInput kFromCadenti{
-    [](VantorLib::IVantorSrcImage& source, const std::string& fileName) {
+    [](VantorLib::IVantorSrcImage& source, const TPhotoFrame&, const std::string& fileName) {
       return CadentiRefusal(CountCadenti(source), fileName, CountGCPoints(source).usable);
     },
     CadentiLines, kMsgRctfLinesRefused, /*fromLines=*/true, LengthOnEachAxis, LengthsRefusal,
-    [](VantorLib::IVantorSrcImage&, const TPhotoFrame&, const TVantorMathRectifCalcParms&, int32_t, const TFocalGiven&,
-       const std::string&) { return std::string(); }};
+    [](VantorLib::IVantorSrcImage&, const TPhotoFrame&, TVantorMathRectifCalcParms&, int32_t, const TFocalGiven&,
+       const std::string&, std::string&) { return std::string(); }};
 
-// The control points' refusal of the camera the search found: their layout judged at the camera they
-// fit best near it (a layout that fixes no camera is said before whether they agree with one); then
-// each point's residual against that camera, by the size of what they span, naming those that disagree
-// most and, where the photo may be a crop (its EXIF data do not show the whole frame), its optical axis.
-// A camera the search's window holds on its end that the points do not agree with is the window's box.
+// The control points' refusal of the camera the search found, judged by what the points fix
+// (JudgePointsCamera: their agreement first, then their layout and what a click does to the image); a
+// camera made is written into `calc` (the search's own, or the points' best where the search's makes
+// another image) and what it fixes into `statement`. A camera the search's window holds on its end that
+// the points disagree with, no slip named, is the window's box; a focal distance held that the points
+// disagree with is named with how to have it searched.
 std::string GCPointsCameraRefusal(VantorLib::IVantorSrcImage& source, const TPhotoFrame& frame,
-                                  const TVantorMathRectifCalcParms& calc, int32_t code, const TFocalGiven& focal,
-                                  const std::string& fileName) {
+                                  TVantorMathRectifCalcParms& calc, int32_t code, const TFocalGiven& focal,
+                                  const std::string& fileName, std::string& statement) {
   if (code != Fundal::kOk) return {};
   const std::vector<VantorLib::VantorSrcGCPoint> used = UsedGCPoints(source);
-  const TPointsCameraVerdict verdict = JudgePointsCamera(used, frame, calc.result, /*focalSearched=*/!(focal.metres > 0));
-  if (LayoutRefused(verdict)) return PointsLayoutRefusal(verdict, used, fileName);
-  if (!verdict.agreement.disagree || verdict.layout.reason == VantorLib::kCameraNotJudged) return {};
-  if (VantorLib::VantorFocalOnWindowEnd(&calc))
+  const VantorLib::TCameraVerdict verdict = JudgePointsCamera(used, frame, calc.result, focal.metres);
+  if (CameraMade(verdict)) {
+    VantorLib::VantorCopyCC(&verdict.camera, &calc.result);
+    statement = PointsCameraStatement(verdict);
+    return {};
+  }
+  if (verdict.reason == VantorLib::kCameraFocalContradicted) {
+    TSearchAnswer answer = AnswerOf(VantorLib::kOrientationFocalContradicted, calc, focal, source, frame);
+    answer.estimate = verdict.focalCalledFor;
+    answer.givenNoisePx = verdict.givenNoisePx;
+    answer.calledForNoisePx = verdict.calledForNoisePx;
+    return SearchFailureText(answer, /*fromLines=*/false, fileName);
+  }
+  const bool disagree = verdict.reason == VantorLib::kCameraPointsDisagree;
+  if (disagree && verdict.wrong.empty() && VantorLib::VantorFocalOnWindowEnd(&calc))
     return SearchFailureText(AnswerOf(Fundal::kFailed, calc, focal, source, frame), /*fromLines=*/false, fileName);
-  std::string text = PointsDisagreeText(verdict, ExifFocalOfFile(source, frame).kind != TExifFocalKind::kFixed, fileName);
-  if (focal.metres > 0)
+  std::string text = PointsCameraRefusal(verdict, used, frame, ExifFocalOfFile(source, frame).kind != TExifFocalKind::kFixed,
+                                         fileName);
+  if (disagree && verdict.wrong.empty() && focal.metres > 0)
     text.append("\n").append(Text(kMsgRctfFocalHeldForPoints, {focal.metres * 1000, FocalLength35mmOf(focal.metres, frame),
                                                               Text(kMsgSetupComputeFocal), Text(kMsgSetupFocalGroup)}));
   return text;
@@ -475,8 +495,12 @@ std::string GCPointsCameraRefusal(VantorLib::IVantorSrcImage& source, const TPho
 
 // Every pair carries its length, and the lengths are the points' own distances.
 constexpr TOrientationInput kFromGCPoints{
-    [](VantorLib::IVantorSrcImage& source, const std::string& fileName) {
-      return GCPointRefusal(CountGCPoints(source), fileName);
+    [](VantorLib::IVantorSrcImage& source, const TPhotoFrame& frame, const std::string& fileName) {
+      const TGCPointCount count = CountGCPoints(source);
+      // Two codes swapped or a coordinate slipped may turn the points' frame over: named as such.
+      if (count.mirrored && GCPointRefusal({count.usable, count.readError, false}, fileName).empty())
+        if (std::string slip = MirroredPointsRefusal(UsedGCPoints(source), frame, 0, fileName); !slip.empty()) return slip;
+      return GCPointRefusal(count, fileName);
     },
     PairLines, kMsgRctfPointsRefused, /*fromLines=*/false, [](VantorLib::IVantorSrcImage&) { return true; },
     [](VantorLib::IVantorSrcImage&, const TPhotoFrame&, const TVantorMathRectifCalcParms&, const std::string&) {
@@ -488,12 +512,16 @@ constexpr TOrientationInput kFromGCPoints{
 // and a failed search are shown in a box. A camera of lines that leave the focal distance open is
 // taken when known lengths fix the proportions instead.
 void ComputeOrientation(const TSrcImgRectifySubject& subject, const TOrientationInput& input,
-                        TVantorMathCameraCalibration& cc) {
+                        TVantorMathCameraCalibration& cc, std::string& statement) {
   const std::string fileName = ImageFileName(*subject.source);
-  if (const std::string refusal = input.refusal(*subject.source, fileName); !refusal.empty())
-    return OrientationBox(refusal);
-  TRctfCalcLines lines;
   const TPhotoFrame frame = PhotoFrameOf(*subject.source, *subject.raster);
+  try {
+    if (const std::string refusal = input.refusal(*subject.source, frame, fileName); !refusal.empty())
+      return OrientationBox(refusal);
+  } catch (const std::bad_alloc&) {
+    return OrientationBox(ReasonText(input.refused, fileName, kMsgRctfNoMemory, kMsgRctfNoMemory));
+  }
+  TRctfCalcLines lines;
   if (input.lines(*subject.source, frame, lines) != Fundal::kOk)
     return OrientationBox(ReasonText(input.refused, fileName, kMsgRctfNoMemory, kMsgRctfNoMemory));
   TVantorMathRectifCalcParms calc{};
@@ -508,7 +536,7 @@ void ComputeOrientation(const TSrcImgRectifySubject& subject, const TOrientation
   if (code == Fundal::kNo) return;
   // What the answer is judged and named by takes memory of its own.
   try {
-    if (const std::string refusal = input.searchedRefusal(*subject.source, frame, calc, code, focal, fileName);
+    if (const std::string refusal = input.searchedRefusal(*subject.source, frame, calc, code, focal, fileName, statement);
         !refusal.empty())
       return OrientationBox(refusal);
     const bool lengthsFix = code == VantorLib::kOrientationFocalOpen && input.lengthsFix(*subject.source);
@@ -755,7 +783,8 @@ TSrcImgRectifyOutcome Run(const TSrcImgRectifySubject& subject) {
                                                         QString::fromStdString(Text(kMsgRctfPhaseOrientation)),
                                                         kRectifyWaitPlace);
   TVantorMathCameraCalibration cc = EmptyCalibration();
-  ComputeRctfParms(subject, mode, cc);
+  std::string fixes;
+  ComputeRctfParms(subject, mode, cc, &fixes);
   if (cc.valid == 0) {
     if (progress->Cancelled()) outcome.result = Fundal::kNo;
     return outcome;
@@ -787,7 +816,7 @@ TSrcImgRectifyOutcome Run(const TSrcImgRectifySubject& subject) {
   projectForm->AddImgForm(outcome.window, subject.srcId, cmpId);
   // The control points carry the object's coordinates, but the image takes them only through Georeference.
   if (auto* rectified = dynamic_cast<TRectifiedImageForm*>(outcome.window); rectified && mode == RSDLG_RMODE_PUNTI_ITER)
-    rectified->SetNextStep(kMsgRctfInPixels);
+    rectified->SetNextStep(kMsgRctfInPixels, fixes);
   return outcome;
 }
 
@@ -945,58 +974,12 @@ int32_t CadentiLines(VantorLib::IVantorSrcImage& source, const TPhotoFrame& fram
   return Fundal::kOk;
 }
 
-namespace {
-
-// The indices of `points` in the order of their object points' bearings from their centre (ties in
-// index order).
-std::vector<std::size_t> OrderOfBearings(std::span<const VantorLib::VantorSrcGCPoint> points) {
-  double centreX = 0, centreY = 0;
-  for (const VantorLib::VantorSrcGCPoint& p : points) centreX += p.objPt.x, centreY += p.objPt.y;
-  const auto n = static_cast<double>(points.size());
-  centreX /= n, centreY /= n;
-  std::vector<double> bearing;
-  bearing.reserve(points.size());
-  for (const VantorLib::VantorSrcGCPoint& p : points) bearing.push_back(std::atan2(p.objPt.y - centreY, p.objPt.x - centreX));
-  std::vector<std::size_t> order(points.size());
-  std::iota(order.begin(), order.end(), std::size_t{0});
-  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return bearing[a] < bearing[b]; });
-  return order;
-}
-
-} // namespace
-
 std::vector<std::pair<std::size_t, std::size_t>> ScaleFitPairs(std::span<const VantorLib::VantorSrcGCPoint> points,
                                                                std::size_t capacity) {
-  std::vector<std::pair<std::size_t, std::size_t>> pairs;
-  const std::size_t n = points.size();
-  if (n < 2) return pairs;
-  if (n * (n - 1) / 2 <= capacity) {
-    for (std::size_t i = 0; i < n; ++i)
-      for (std::size_t j = i + 1; j < n; ++j) pairs.emplace_back(i, j);
-    return pairs;
-  }
-  // Short lengths weigh little against the clicks' noise, and lengths of one direction leave the
-  // other axis's scale to their small components: points a stride apart in the order of bearings are
-  // opposite about the centre for a stride of half the count, each stride down a step less so. Every
-  // stride from n / 2 down to 1 gives its own pairs, so none is given twice.
-  const std::vector<std::size_t> order = OrderOfBearings(points);
-  // Half a turn's pairs reach every point from the first ceil(n / 2) starts; where the fit takes fewer,
-  // they are taken evenly over that half turn, so that the lengths still run in every direction and no
-  // point is in two of them.
-  const std::size_t half = n / 2, reach = (n + 1) / 2;
-  if (reach > capacity) {
-    for (std::size_t k = 0; k < capacity; ++k) {
-      const std::size_t start = k * reach / capacity;
-      pairs.push_back(std::minmax(order[start], order[(start + half) % n]));
-    }
-    return pairs;
-  }
-  for (std::size_t stride = half; stride >= 1 && pairs.size() < capacity; --stride) {
-    const std::size_t starts = 2 * stride == n ? stride : n; // half a turn pairs each point with its opposite once
-    for (std::size_t k = 0; k < starts && pairs.size() < capacity; ++k)
-      pairs.push_back(std::minmax(order[k], order[(k + stride) % n]));
-  }
-  return pairs;
+  std::vector<Fundal::T_POINT2D> objects;
+  objects.reserve(points.size());
+  for (const VantorLib::VantorSrcGCPoint& p : points) objects.push_back({p.objPt.x, p.objPt.y});
+  return VantorLib::ScaleFitPairs(objects, capacity);
 }
 
 int32_t PairLines(std::span<const VantorLib::VantorSrcGCPoint> used, const TPhotoFrame& frame, TRctfCalcLines& lines) {
@@ -1054,7 +1037,7 @@ std::string SearchFailureText(const TSearchAnswer& answer, bool fromLines, const
   std::string text = Text(failed, {fileName}) + "\n\n";
   switch (answer.code) {
   case VantorLib::kOrientationFocalOpen: return text + OpenText(answer);
-  case VantorLib::kOrientationFocalContradicted: return text + ContradictedText(answer);
+  case VantorLib::kOrientationFocalContradicted: return text + ContradictedText(answer, fromLines);
   case VantorLib::kOrientationNoRealCamera: return ReasonText(failed, fileName, kMsgRctfNoRealCamera, kMsgRctfNoRealCamera + 1);
   case Fundal::kInvalidArg:
     return text + Text(kMsgRctfSearchParmsRefused) + "\n" +
@@ -1069,12 +1052,14 @@ std::string SearchFailureText(const TSearchAnswer& answer, bool fromLines, const
   return text;
 }
 
-void ComputeRctfParms(const TSrcImgRectifySubject& subject, int32_t mode, TVantorMathCameraCalibration& cc) {
+void ComputeRctfParms(const TSrcImgRectifySubject& subject, int32_t mode, TVantorMathCameraCalibration& cc,
+                      std::string* statement) {
   ORTIVEX_ASSERT(cc.cbSize == sizeof cc);
   cc.valid = 0;
+  std::string fixes;
   switch (mode) {
-  case RSDLG_RMODE_CADENTI: ComputeOrientation(subject, kFromCadenti, cc); break;
-  case RSDLG_RMODE_PUNTI_ITER: ComputeOrientation(subject, kFromGCPoints, cc); break;
+  case RSDLG_RMODE_CADENTI: ComputeOrientation(subject, kFromCadenti, cc, fixes); break;
+  case RSDLG_RMODE_PUNTI_ITER: ComputeOrientation(subject, kFromGCPoints, cc, fixes); break;
   case RSDLG_RMODE_PARMS3D:
     // Angles without a focal distance make no camera.
     if (!(RectificationSetupDlgLP.coeffs.focalDist > 0)) {
@@ -1093,6 +1078,7 @@ void ComputeRctfParms(const TSrcImgRectifySubject& subject, int32_t mode, TVanto
   }
   default: break;
   }
+  if (statement != nullptr) *statement = cc.valid != 0 ? fixes : std::string();
 }
 
 // -- The run -------------------------------------------------------------------------------------------

@@ -137,6 +137,11 @@ inline constexpr uint32_t kMsgRctfTooManyLengths = 21200;  // "%d", "%d": the li
 inline constexpr uint32_t kMsgRctfLeaveOutLengths = 21201; // "%s" x 3: the menu path, the group, the choice
 inline constexpr uint32_t kMsgRctfUseControlPoints = 22200; // "%d", "%s", "%s": the points, the method, its group
 inline constexpr uint32_t kMsgRctfFocalHeldForPoints = 22129; // "%.2f", "%.0f", "%s", "%s": mm, 35-mm terms, the option, its group
+// A focal distance given that the control points contradict: "%s", "%.2f", "%.2f", "%s", "%s": where it
+// came from, its and the points' mm, how well each explains them (pixels); then where it came from.
+inline constexpr uint32_t kMsgRctfPointsFocalContradicted = 22720;
+inline constexpr uint32_t kMsgRctfExifContradictedByPoints = 22721;      // "%s" x 3: the tags, the option, its group
+inline constexpr uint32_t kMsgRctfInfoFocalContradictedByPoints = 22722; // "%s", "%.2f", "%.0f", "%.0f"
 
 // The fewest control points an orientation takes.
 inline constexpr uint32_t kLeastOrientationPoints = 4;
@@ -287,6 +292,9 @@ struct TSearchAnswer {
   // The photo's EXIF data hold a focal length that gives no focal distance of it (the run's box says
   // why): the remedies offer the image information's alone.
   bool exifNotUsable = false;
+  // A focal distance the control points contradict: how well the camera with it and the one with the
+  // focal distance they call for explain them (pixels a coordinate).
+  double givenNoisePx = 0, calledForNoisePx = 0;
 };
 // The text of the box of a failed search from vanishing lines (`fromLines`) or control points, the
 // image file `fileName` (no folder). Lines leaving the proportions open: what was used and the remedies
@@ -300,9 +308,12 @@ std::string SearchFailureText(const TSearchAnswer& answer, bool fromLines, const
 
 // Fills `cc` for the calculation mode (0 vanishing lines, 1 control points, 2 and 3 the set-up's
 // typed orientation); its valid flag tells success. Refusals and failed searches are shown in a box
-// (SearchFailureText), so are known lengths that disagree (CheckLengths). Mode 2 without a typed focal
-// distance (0 or less) asks for one in a box.
-void ComputeRctfParms(const TSrcImgRectifySubject& subject, int32_t mode, VantorLib::TVantorMathCameraCalibration& cc);
+// (SearchFailureText), so are known lengths that disagree (CheckLengths) and control points whose
+// camera is not right (PointsCameraRefusal). Mode 2 without a typed focal distance (0 or less) asks for
+// one in a box. `statement`, where given, receives what control points fix of the image made
+// (PointsCameraStatement; empty otherwise).
+void ComputeRctfParms(const TSrcImgRectifySubject& subject, int32_t mode, VantorLib::TVantorMathCameraCalibration& cc,
+                      std::string* statement = nullptr);
 
 // -- The run ---------------------------------------------------------------------------------------------
 

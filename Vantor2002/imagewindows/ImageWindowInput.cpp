@@ -110,20 +110,21 @@ void TImageWindowInput::FollowFrame(std::function<void()> activated) {
                             });
 }
 
-void ActivateImageWindow(TBaseImageForm& window, bool linked, Ordonna::ICmdContext* context, uint32_t nextStep) {
+void ActivateImageWindow(TBaseImageForm& window, bool linked, Ordonna::ICmdContext* context, uint32_t nextStep,
+                         const std::string& detail) {
   RunGuarded(window.ClassName(), "FormActivate", [&] {
     // Before its first show the linker does not know the window: asking would leave none active.
     if (linked) MainFormDataLinker().SetActiveForm(&window, true);
     if (AppCmdEditor != nullptr) AppCmdEditor->SelectForm(&window);
     if (context != nullptr) context->Activate();
-    ShowNextStep(nextStep);
+    ShowNextStep(nextStep, detail);
   });
 }
 
-void ShowNextStep(uint32_t message) {
+void ShowNextStep(uint32_t message, const std::string& detail) {
   if (MainForm == nullptr) return;
   if (message == 0) MainForm->statusBar()->clearMessage();
-  else MainForm->statusBar()->showMessage(QString::fromStdString(GetAppMessage(message)));
+  else MainForm->statusBar()->showMessage(QString::fromStdString(GetAppMessage(message) + (detail.empty() ? "" : " " + detail)));
 }
 
 void TImageWindowInput::ScrollBy(int32_t dh, int32_t dv) {

@@ -20,6 +20,7 @@
 #include <functional>
 #include <optional>
 #include <span>
+#include <string>
 #include <utility>
 
 #include <Qt>
@@ -107,11 +108,12 @@ private:
 // `linked`), the command line's current window and `context` (when there is one) the active context;
 // the main window's status line shows the window's next step (ShowNextStep).
 void ActivateImageWindow(TBaseImageForm& window, bool linked, Ordonna::ICmdContext* context,
-                         uint32_t nextStep = 0);
+                         uint32_t nextStep = 0, const std::string& detail = {});
 
 // The main window's status line tells the step to take next in the active image window: the text of
-// application message `message`, or nothing for 0 (a hint another window left is not shown on this one).
-void ShowNextStep(uint32_t message);
+// application message `message` followed by `detail` (where not empty), or nothing for 0 (a hint another
+// window left is not shown on this one).
+void ShowNextStep(uint32_t message, const std::string& detail = {});
 
 // Whether the tool of `name` is the active tool or waits suspended (false without a manager): the tick
 // of a tool's command.

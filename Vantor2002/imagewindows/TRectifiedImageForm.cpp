@@ -736,12 +736,13 @@ void TRectifiedImageForm::LocalizeControls() {
 
 void TRectifiedImageForm::FormActivate() {
   if (tearingDown_ || Destroying()) return;
-  ActivateImageWindow(*this, linked_, cmdCtx_, nextStep_);
+  ActivateImageWindow(*this, linked_, cmdCtx_, nextStep_, nextStepDetail_);
 }
 
-void TRectifiedImageForm::SetNextStep(uint32_t message) {
+void TRectifiedImageForm::SetNextStep(uint32_t message, std::string detail) {
   nextStep_ = message;
-  if (IsActiveChild()) ShowNextStep(message);
+  nextStepDetail_ = message != 0 ? std::move(detail) : std::string();
+  if (IsActiveChild()) ShowNextStep(message, nextStepDetail_);
 }
 
 } // namespace Vantor

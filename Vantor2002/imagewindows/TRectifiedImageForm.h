@@ -137,10 +137,11 @@ public:
   // The window became the MDI area's active window: the linker's active window, the command line's
   // current window and its command context the active context.
   void FormActivate();
-  // The step to take next in this window, an application message (0: none), which the main window's
-  // status line shows while the window is the active one: a control-point rectification sets it, a
-  // Georeference that gives the image world coordinates takes it away.
-  void SetNextStep(uint32_t message);
+  // The step to take next in this window, an application message (0: none) and a text after it (what
+  // the control points fixed of the image), which the main window's status line shows while the window
+  // is the active one: a control-point rectification sets it, a Georeference that gives the image world
+  // coordinates takes it away.
+  void SetNextStep(uint32_t message, std::string detail = {});
   // Esc, PgUp ... as the paint box's key handler sees them; true when the key was consumed.
   bool FormKeyDown(int key, Qt::KeyboardModifiers shift, bool fromKeyboard = true);
   // A wheel event's share: answers whether the wheel was handled.
@@ -241,6 +242,7 @@ private:
   uint32_t lastBlinkMs_ = 0;
   bool linked_ = false;
   uint32_t nextStep_ = 0;
+  std::string nextStepDetail_;
   bool tearingDown_ = false;
   IRctfdImgCmdCtx* cmdCtx_ = nullptr;
   IRctfdProjectWindow* projectWindow_ = nullptr;

@@ -331,13 +331,22 @@ inline constexpr TAppMessageUse kAppMessageUses[] = {
     // beyond the clicks on two images (the images, the codes, the images again).
     {22750, "ssssssss"}, {22751, ""}, {22752, "ss"}, {22753, "d"}, {22757, "sssss"},
     // Control points that do not fix the camera of a rectification by control points: those on a line
-    // and the one alone off it, or all of them on or near a line; how far a click moves the plane's
-    // proportions over the points' region and the photo and the most taken, or none fixed; the remedies
-    // for a lone point and for a crowd; all of them crowded; the remedy for all on a line. Points no
-    // camera explains: the noise allowed, the heading of the points that disagree most, a crop's optical
-    // axis (the command, the menu path), the focal distance held.
-    {22110, "ss"}, {22111, "s"}, {22112, "ffff"}, {22113, ""}, {22114, ""}, {22115, ""}, {22116, "s"}, {22117, ""},
+    // and the one alone off it, or all of them on or near a line; the remedies for a lone point and for
+    // a crowd; all of them crowded; the remedy for all on a line. Points no camera explains: the noise
+    // allowed, the heading of the points that disagree most, a crop's optical axis (the command, the menu
+    // path), the focal distance held.
+    {22110, "ss"}, {22111, "s"}, {22114, ""}, {22115, ""}, {22116, "s"}, {22117, ""},
     {22118, "s"}, {22119, ""}, {22128, "ss"}, {22129, "ffss"},
+    // A slip and a swapped pair among the control points, with the heading of the points' distances from
+    // the camera of the others; two cameras and where one more point decides, in the nine parts of the
+    // photo; a camera that cannot be judged; an image a click moves too far over the points and what to
+    // do; the share of the photo crowded points span; what an image made fixes; a focal distance given
+    // that the points contradict, where it came from (EXIF tags, the image information); two points too
+    // close together to count as two.
+    {22700, "ss"}, {22701, "sss"}, {22702, ""}, {22703, "s"}, {22704, "ss"}, {22705, ""}, {22706, ""}, {22707, ""},
+    {22708, ""}, {22709, ""}, {22710, ""}, {22711, ""}, {22712, ""}, {22713, ""}, {22714, ""}, {22715, "ssss"},
+    {22716, ""}, {22717, "s"}, {22718, "sss"}, {22720, "sffss"}, {22721, "sss"}, {22722, "sfff"},
+    {22723, "sss"},
     // The scaling's note on known measures that disagree with the others: its heading for several and
     // for one, a measure's line, the count of those not listed, the scale's source, what to do with one.
     {21400, ""}, {21401, "sss"}, {21402, "d"}, {21403, ""}, {21404, ""}, {21405, "s"},

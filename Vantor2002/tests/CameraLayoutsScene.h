@@ -1,10 +1,14 @@
 // Control points as users give them for a rectification by control points, on views of a plane whose
-// camera is known (the oracle): the families of layouts the camera's judge is chosen by, sound (two
-// rows of windows, points spread at random, the corners of a board half or a quarter of the photo
-// across, the 54 corners of the chessboard photo) and unsound (three of four on a row, four within 1 %
-// of the photo's height of one line, a cluster a twentieth of the photo across), each clicked with
-// noise and given at survey offsets; and how far out of proportion the image a camera found on them
-// makes is over the points' region. Shared by the run's tests and its check program.
+// camera is known (the oracle, independent of any fit): photos 640, 1,600, 3,000 and 6,000 px wide,
+// 0.5-3 px of clicking, the focal distance given and searched, object points at offsets 0 and UTM. The
+// families of layouts: sound ones (two rows of windows, points spread at random, the corners of a board
+// half, a quarter or a fifth of the photo across), four points two of which lie close together, a
+// chessboard's 4, 6 and 54 corners with a lens's radial distortion left in (the focal distance given a
+// little off), layouts that fix no camera (three of four on a row, four near a line, a cluster), and
+// eight spread points with a slip (a coordinate off by 0.5 to 1,000 m or typed ten times, two codes
+// swapped). A trial runs the run's search and its judge, and measures how far out of proportion over
+// the points' region the image made is, and the image the search's camera alone would make. Shared by
+// the run's tests and its check program.
 #pragma once
 
 #include <algorithm>
@@ -24,7 +28,6 @@
 #include "VantorLib/tests/OrientationScene.h"
 #include "dialogs/SrcImgPointsLayout.h"
 #include "dialogs/SrcImgRectificationRun.h"
-#include "endtoend/ChessboardPhoto.h"
 
 namespace Vantor::Testing {
 
@@ -32,36 +35,78 @@ using Fundal::T_POINT2D;
 using VantorLib::Testing::TPlaneView;
 
 enum class TLayoutFamily {
-  kTwoRows6, kTwoRows8, kSpread, kBoardHalf, kBoardQuarter, kChessboard, kThreeOnARow, kNearALine, kCluster
+  kTwoRows6, kTwoRows8, kSpread, kBoardHalf, kBoardQuarter, kBoardFifth, kTwoClose, kChessboard4, kChessboard6,
+  kChessboard54, kThreeOnARow, kNearALine, kCluster, kSlip05, kSlip5, kSlip50, kSlip1000, kTypedTenTimes, kSwapped
 };
 inline constexpr TLayoutFamily kLayoutFamilies[] = {
-    TLayoutFamily::kTwoRows6,    TLayoutFamily::kTwoRows8,   TLayoutFamily::kSpread,
-    TLayoutFamily::kBoardHalf,   TLayoutFamily::kBoardQuarter, TLayoutFamily::kChessboard,
-    TLayoutFamily::kThreeOnARow, TLayoutFamily::kNearALine,  TLayoutFamily::kCluster};
+    TLayoutFamily::kTwoRows6,    TLayoutFamily::kTwoRows8,    TLayoutFamily::kSpread,       TLayoutFamily::kBoardHalf,
+    TLayoutFamily::kBoardQuarter, TLayoutFamily::kBoardFifth, TLayoutFamily::kTwoClose,     TLayoutFamily::kChessboard4,
+    TLayoutFamily::kChessboard6, TLayoutFamily::kChessboard54, TLayoutFamily::kThreeOnARow, TLayoutFamily::kNearALine,
+    TLayoutFamily::kCluster,     TLayoutFamily::kSlip05,      TLayoutFamily::kSlip5,        TLayoutFamily::kSlip50,
+    TLayoutFamily::kSlip1000,    TLayoutFamily::kTypedTenTimes, TLayoutFamily::kSwapped};
 inline const char* LayoutFamilyName(TLayoutFamily f) {
-  constexpr const char* kNames[] = {"two rows, 6 points",  "two rows, 8 points",   "4-6 spread",
-                                    "board a half across", "board a quarter across", "chessboard, 54 corners",
-                                    "three of four on a row", "four near a line",   "cluster a twentieth"};
+  constexpr const char* kNames[] = {"two rows of 6",        "two rows of 8",        "4-6 spread",
+                                    "board half across",    "board quarter across", "board fifth across",
+                                    "four, two close",      "chessboard 4, bent",   "chessboard 6, bent",
+                                    "chessboard 54, bent",  "three of four on a row", "four near a line",
+                                    "cluster a twentieth",  "slip 0.5 m",           "slip 5 m",
+                                    "slip 50 m",            "slip 1000 m",          "typed ten times",
+                                    "two codes swapped"};
   return kNames[static_cast<int>(f)];
 }
-// Whether the family's layouts fix the camera (the others must be refused every time).
-inline bool SoundFamily(TLayoutFamily f) {
-  return f != TLayoutFamily::kThreeOnARow && f != TLayoutFamily::kNearALine && f != TLayoutFamily::kCluster;
+
+// What a family is for the bars: sound (made where its camera is right), two close points and bent
+// chessboards (never made out of proportion), layouts that fix no camera (refused for their cause), slips
+// (refused naming them).
+enum class TFamilyKind { kSound, kTwoClose, kBent, kDegenerate, kSlip };
+inline TFamilyKind KindOf(TLayoutFamily f) {
+  switch (f) {
+  case TLayoutFamily::kTwoClose: return TFamilyKind::kTwoClose;
+  case TLayoutFamily::kChessboard4:
+  case TLayoutFamily::kChessboard6:
+  case TLayoutFamily::kChessboard54: return TFamilyKind::kBent;
+  case TLayoutFamily::kThreeOnARow:
+  case TLayoutFamily::kNearALine:
+  case TLayoutFamily::kCluster: return TFamilyKind::kDegenerate;
+  case TLayoutFamily::kSlip05:
+  case TLayoutFamily::kSlip5:
+  case TLayoutFamily::kSlip50:
+  case TLayoutFamily::kSlip1000:
+  case TLayoutFamily::kTypedTenTimes:
+  case TLayoutFamily::kSwapped: return TFamilyKind::kSlip;
+  default: return TFamilyKind::kSound;
+  }
 }
+
+// The cause a degenerate family is refused for.
+inline int32_t CauseOf(TLayoutFamily f) {
+  switch (f) {
+  case TLayoutFamily::kThreeOnARow: return VantorLib::kCameraPointAlone;
+  case TLayoutFamily::kNearALine: return VantorLib::kCameraPointsOnALine;
+  default: return VantorLib::kCameraPointsCrowded;
+  }
+}
+
+// The photos' widths (3:2 frames of an APS-C sensor 23.5 mm wide) and the clicks' noises of the sweep.
+inline constexpr uint32_t kPhotoWidths[] = {640, 1600, 3000, 6000};
+inline constexpr double kClickNoises[] = {0.5, 1, 2, 3};
 
 // One trial: the photo and its frame as the run sees it (the optical axis in the middle), the control
 // points the run takes (photo points in pixels, rows from the bottom; object points in metres), whether
-// the focal distance is given (the truth), the points' region in photo metres and the true plane of a
-// photo point (metres on the image plane to a plane whose proportions are the object's).
+// the focal distance is given and what is given, the points' region in photo metres, the true plane of a
+// photo point (metres on the image plane to a plane whose proportions are the object's), and the points
+// a slip put wrong.
 struct TLayoutTrial {
   TLayoutFamily family;
   TPhotoFrame frame;
   double pixel = 0, focal = 0, noise = 0;
   bool focalGiven = false;
+  double focalGivenMetres = 0;
   bool surveyOffset = false;
   std::vector<VantorLib::VantorSrcGCPoint> points;
   std::array<T_POINT2D, 4> region{};
   std::function<T_POINT2D(const T_POINT2D&)> truth;
+  std::vector<uint32_t> wrong;
 };
 
 namespace Detail {
@@ -69,16 +114,14 @@ namespace Detail {
 constexpr double kDegree = std::numbers::pi / 180;
 constexpr T_POINT2D kUtm{5e5, 5e6};
 
-// The photos of the sweep: an APS-C camera (23.5 mm wide) behind lenses of 18 to 105 mm, its frame of
-// 6000 x 4000, 3000 x 2000 or 1600 x 1200 pixels.
-inline TPlaneView RandomView(std::mt19937& random) {
-  constexpr uint32_t kFrames[3][2] = {{6000, 4000}, {3000, 2000}, {1600, 1200}};
+// A view of lenses of 18 to 105 mm on the frame `width` px wide (3:2), tilted up to 30 and 40 degrees.
+inline TPlaneView RandomView(std::mt19937& random, uint32_t width) {
   std::uniform_real_distribution<double> unit(0, 1);
-  const auto& frame = kFrames[random() % 3];
   const double focal = std::exp(std::log(0.018) + unit(random) * std::log(105.0 / 18.0));
   const double omega = (unit(random) * 60 - 30) * kDegree, fi = (unit(random) * 80 - 40) * kDegree;
   const double kappa = (unit(random) * 10 - 5) * kDegree;
-  return {focal, omega, fi, kappa, frame[0], frame[1], 0.0235 / frame[0]};
+  const uint32_t height = static_cast<uint32_t>(std::lround(width * 2.0 / 3.0));
+  return {focal, omega, fi, kappa, width, height, 0.0235 / width};
 }
 
 // Whether the plane fills the photo: every corner in front, no nearer the horizon than a third of the
@@ -92,7 +135,7 @@ inline bool PlaneFillsFrame(const TPlaneView& v) {
   return true;
 }
 
-// The photo points (metres from the middle, y up) of a family's layout on a frame of half sides hw, hh.
+// The photo points (metres from the middle, y up) of a family's layout on the view's frame.
 inline std::vector<T_POINT2D> PhotoLayout(TLayoutFamily family, const TPlaneView& v, std::mt19937& random, int trial) {
   std::uniform_real_distribution<double> unit(0, 1);
   const double hw = v.width * v.PixelSize() / 2, hh = v.height * v.PixelSize() / 2;
@@ -112,6 +155,13 @@ inline std::vector<T_POINT2D> PhotoLayout(TLayoutFamily family, const TPlaneView
   case TLayoutFamily::kSpread:
     for (int k = 0; k < 4 + trial % 3; ++k) at.push_back({across(hw), across(hh)});
     break;
+  case TLayoutFamily::kTwoClose: {
+    // Three spread and a fourth within 1 to 3 % of the photo's width of one of them.
+    for (int k = 0; k < 3; ++k) at.push_back({across(hw), across(hh)});
+    const double apart = (0.01 + 0.02 * unit(random)) * 2 * hw, turn = unit(random) * 2 * std::numbers::pi;
+    at.push_back({at[0].x + apart * std::cos(turn), at[0].y + apart * std::sin(turn)});
+    break;
+  }
   case TLayoutFamily::kThreeOnARow: {
     const double y = across(hh);
     for (int k = 0; k < 3; ++k) at.push_back({across(hw), y});
@@ -142,7 +192,9 @@ inline std::vector<T_POINT2D> PhotoLayout(TLayoutFamily family, const TPlaneView
     for (int k = 0; k < 4 + trial % 3; ++k) at.push_back({corner.x + unit(random) * side, corner.y + unit(random) * side});
     break;
   }
-  default: break;
+  default:  // the slips' eight spread points
+    for (int k = 0; k < 8; ++k) at.push_back({across(hw), across(hh)});
+    break;
   }
   return at;
 }
@@ -211,60 +263,85 @@ inline TPhotoFrame FrameOf(uint32_t width, uint32_t height, double pixel) {
   return frame;
 }
 
-// The chessboard photo's trial: its 54 corners (pixels, y down, in its frame) as photo points.
-inline void ChessboardTrial(TLayoutTrial& trial, std::mt19937& random) {
-  const VantorTesting::TChessboardView view;
-  // A camera of 1500 px focal length: its pixel is the focal distance's fifteen-hundredth.
-  trial.pixel = 4.3e-3 / 1500;
-  trial.focal = 4.3e-3;
-  trial.frame = FrameOf(VantorTesting::kBoardPhotoWidth, VantorTesting::kBoardPhotoHeight, trial.pixel);
-  std::normal_distribution<double> noise(0.0, trial.noise);
-  std::vector<T_POINT2D> photos;
-  const double w = VantorTesting::kBoardPhotoWidth, h = VantorTesting::kBoardPhotoHeight;
-  int index = 0;
-  for (int j = 0; j <= VantorTesting::kBoardRows; ++j)
-    for (int i = 0; i <= VantorTesting::kBoardColumns; ++i) {
-      const double x = i * VantorTesting::kBoardSquare, y = j * VantorTesting::kBoardSquare;
-      const QPointF q = view.Project(x, y);
-      const T_POINT2D photo{(q.x() - w / 2) * trial.pixel, (h / 2 - q.y()) * trial.pixel};
-      photos.push_back(photo);
-      const T_POINT2D noisy{photo.x + noise(random) * trial.pixel, photo.y + noise(random) * trial.pixel};
-      const T_POINT2D offset = trial.surveyOffset ? kUtm : T_POINT2D{0, 0};
-      trial.points.push_back(PointAt(trial.frame, trial.pixel, noisy, {x + offset.x, y + offset.y}, index++));
+// A lens's radial distortion: a photo point moved along its radius by `share` of the frame's half
+// diagonal times the square of its radius over that half diagonal (barrel for a negative share).
+struct TRadialDistortion {
+  double share = 0, halfDiagonal = 1;
+
+  T_POINT2D Bent(const T_POINT2D& p) const {
+    const double factor = 1 + share * (p.x * p.x + p.y * p.y) / (halfDiagonal * halfDiagonal);
+    return {p.x * factor, p.y * factor};
+  }
+  // The point Bent takes to `q` (fixed-point iteration: the distortion is a few per cent).
+  T_POINT2D Straight(const T_POINT2D& q) const {
+    T_POINT2D p = q;
+    for (int k = 0; k < 20; ++k) {
+      const double factor = 1 + share * (p.x * p.x + p.y * p.y) / (halfDiagonal * halfDiagonal);
+      p = {q.x / factor, q.y / factor};
     }
-  const QTransform photoToObject = view.ObjectToPhoto().inverted();
-  trial.truth = [photoToObject, w, h, pixel = trial.pixel](const T_POINT2D& p) {
-    const QPointF o = photoToObject.map(QPointF(p.x / pixel + w / 2, h / 2 - p.y / pixel));
-    return T_POINT2D{o.x(), o.y()};
-  };
-  trial.region = RegionOf(photos, [](const T_POINT2D&) { return 1.0; });
+    return p;
+  }
+};
+
+// Which of a 9 x 6 chessboard's corners a chessboard family clicks: the outer four, the six at the
+// ends and the middle of the two long edges, or all 54.
+inline std::vector<int> ChessboardCorners(TLayoutFamily family) {
+  if (family == TLayoutFamily::kChessboard4) return {0, 8, 45, 53};
+  if (family == TLayoutFamily::kChessboard6) return {0, 4, 8, 45, 49, 53};
+  std::vector<int> all(54);
+  for (int k = 0; k < 54; ++k) all[k] = k;
+  return all;
+}
+
+// Moves point `index` of `points` (object coordinates) as the slip family does.
+inline void Slip(TLayoutFamily family, std::vector<T_POINT2D>& objects, std::mt19937& random) {
+  std::uniform_real_distribution<double> unit(0, 1);
+  const double metres[] = {0.5, 5, 50, 1000};
+  switch (family) {
+  case TLayoutFamily::kSlip05:
+  case TLayoutFamily::kSlip5:
+  case TLayoutFamily::kSlip50:
+  case TLayoutFamily::kSlip1000: {
+    double& coordinate = unit(random) < 0.5 ? objects[3].x : objects[3].y;
+    coordinate += (unit(random) < 0.5 ? -1 : 1) * metres[static_cast<int>(family) - static_cast<int>(TLayoutFamily::kSlip05)];
+    break;
+  }
+  case TLayoutFamily::kTypedTenTimes: (unit(random) < 0.5 ? objects[3].x : objects[3].y) *= 10; break;
+  default: std::swap(objects[2], objects[5]); break;
+  }
 }
 
 } // namespace Detail
 
-// Trial `index` of `family` from `random`: noise of 0.5, 1, 2 and 3 px in turn, the focal distance
-// given in every other pair, survey offsets in every other trial; a view the family's layout does not
-// fit is drawn again.
+// Trial `index` of `family` from `random`: in turn each photo width, then each noise, the focal
+// distance given in every other round of 16, survey offsets in every other round of 32; a view the
+// family's layout does not fit is drawn again. A chessboard's lens bends its corners by up to 2 % of
+// the half diagonal at the frame's corner, and its focal distance is given 2 to 4 % off.
 inline TLayoutTrial MakeLayoutTrial(TLayoutFamily family, int index, std::mt19937& random) {
   using namespace Detail;
-  constexpr double kNoises[] = {0.5, 1, 2, 3};
+  std::uniform_real_distribution<double> unit(0, 1);
   TLayoutTrial trial;
   trial.family = family;
-  trial.noise = kNoises[index % 4];
-  trial.focalGiven = index / 4 % 2 == 1;
-  trial.surveyOffset = index % 2 == 1;
-  if (family == TLayoutFamily::kChessboard) {
-    ChessboardTrial(trial, random);
-    return trial;
-  }
+  const uint32_t width = kPhotoWidths[index % 4];
+  trial.noise = kClickNoises[index / 4 % 4];
+  trial.focalGiven = index / 16 % 2 == 1;
+  trial.surveyOffset = index / 32 % 2 == 1;
+  const TFamilyKind kind = KindOf(family);
   for (;;) {
-    const TPlaneView view = RandomView(random);
+    const TPlaneView view = RandomView(random, width);
     if (!PlaneFillsFrame(view)) continue;
     std::vector<T_POINT2D> photos;
-    if (family == TLayoutFamily::kBoardHalf || family == TLayoutFamily::kBoardQuarter) {
+    TRadialDistortion lens{0, std::hypot(view.width, view.height) * view.PixelSize() / 2};
+    if (family == TLayoutFamily::kBoardHalf || family == TLayoutFamily::kBoardQuarter || family == TLayoutFamily::kBoardFifth) {
       constexpr int kCorners[3][2] = {{2, 2}, {3, 2}, {4, 2}};
-      const auto& corners = kCorners[index / 8 % 3];
-      photos = BoardLayout(view, family == TLayoutFamily::kBoardHalf ? 0.5 : 0.25, corners[0], corners[1], random);
+      const auto& corners = kCorners[index / 64 % 3];
+      const double part = family == TLayoutFamily::kBoardHalf ? 0.5 : family == TLayoutFamily::kBoardQuarter ? 0.25 : 0.2;
+      photos = BoardLayout(view, part, corners[0], corners[1], random);
+    } else if (kind == TFamilyKind::kBent) {
+      const std::vector<T_POINT2D> board = BoardLayout(view, 0.5, 9, 6, random);
+      for (const int k : ChessboardCorners(family))
+        if (!board.empty()) photos.push_back(board[k]);
+      lens.share = (unit(random) * 2 - 1) * 0.02;
     } else {
       photos = PhotoLayout(family, view, random, index);
     }
@@ -274,20 +351,30 @@ inline TLayoutTrial MakeLayoutTrial(TLayoutFamily family, int index, std::mt1993
       continue;
     trial.pixel = view.PixelSize();
     trial.focal = view.focal;
+    trial.focalGivenMetres = view.focal * (kind == TFamilyKind::kBent ? 1 + (unit(random) < 0.5 ? -1 : 1) * (0.02 + 0.02 * unit(random)) : 1.0);
     trial.frame = FrameOf(view.width, view.height, trial.pixel);
     std::vector<VantorLib::Testing::TControlPoint> points = VantorLib::Testing::ControlPointsAt(view, photos, 0.3, false);
     VantorLib::Testing::AddNoise(points, trial.noise, trial.pixel, random);
+    std::vector<T_POINT2D> objects;
+    for (const auto& p : points) objects.push_back(p.object);
+    if (kind == TFamilyKind::kSlip) {
+      Slip(family, objects, random);
+      trial.wrong = family == TLayoutFamily::kSwapped ? std::vector<uint32_t>{2, 5} : std::vector<uint32_t>{3};
+    }
     for (size_t k = 0; k < points.size(); ++k) {
       const T_POINT2D offset = trial.surveyOffset ? kUtm : T_POINT2D{0, 0};
-      trial.points.push_back(PointAt(trial.frame, trial.pixel, points[k].photo,
-                                     {points[k].object.x + offset.x, points[k].object.y + offset.y}, int(k)));
+      trial.points.push_back(PointAt(trial.frame, trial.pixel, lens.Bent(points[k].photo),
+                                     {objects[k].x + offset.x, objects[k].y + offset.y}, int(k)));
     }
-    trial.truth = [cc](const T_POINT2D& p) {
+    trial.truth = [cc, lens](const T_POINT2D& p) {
+      const T_POINT2D straight = lens.Straight(p);
       T_POINT2D out{};
-      VantorLib::VantorPhoto2Rectified(&p, &out, &cc);
+      VantorLib::VantorPhoto2Rectified(&straight, &out, &cc);
       return out;
     };
-    trial.region = RegionOf(photos, [cc](const T_POINT2D& p) { return VantorLib::Testing::DepthOf(p, cc); });
+    std::vector<T_POINT2D> bent;
+    for (const T_POINT2D& p : photos) bent.push_back(lens.Bent(p));
+    trial.region = RegionOf(bent, [cc, lens](const T_POINT2D& p) { return VantorLib::Testing::DepthOf(lens.Straight(p), cc); });
     return trial;
   }
 }
@@ -312,7 +399,7 @@ inline double RegionOutOfProportion(const TLayoutTrial& trial, const std::functi
 inline constexpr size_t kScaleFitLengths = 256;
 
 // The image a run makes with `camera`: its plane scaled along each axis as the rectifier's scale fit
-// scales it by every pair of the points' object distances and directions; the region's proportions
+// scales it by the pairs of the points' object distances and directions; the region's proportions
 // against the truth (RegionOutOfProportion). Infinity where the scales cannot be fitted.
 inline double ImageOutOfProportion(const TLayoutTrial& trial, const VantorLib::TVantorMathCameraCalibration& camera) {
   if (camera.valid != 1) return INFINITY;
@@ -345,29 +432,21 @@ inline double ImageOutOfProportion(const TLayoutTrial& trial, const VantorLib::T
   });
 }
 
-// The camera alone, its plane unscaled.
-inline double CameraOutOfProportion(const TLayoutTrial& trial, const VantorLib::TVantorMathCameraCalibration& camera) {
-  if (camera.valid != 1) return INFINITY;
-  return RegionOutOfProportion(trial, [&](const T_POINT2D& photo) {
-    T_POINT2D out{};
-    VantorLib::VantorPhoto2Rectified(&photo, &out, &camera);
-    return out;
-  });
-}
-
-// What the run does with a trial: its answer, as the run decides it (made, or refused by the points'
-// layout, by their disagreement with the camera, or by a search that found none), the layout's
-// verdict, and how far out of proportion over the points' region the camera found and the image made
-// with it are against the truth.
-enum class TLayoutAnswer { kMade, kLayoutRefused, kDisagree, kNoCamera };
-
+// What the run does with a trial: its verdict (made, or refused and why; kCameraNotJudged also where
+// the search found no camera), how far out of proportion over the points' region the image made is and
+// the image the search's camera alone would make, and whether a refusal named the trial's wrong points
+// first.
 struct TLayoutOutcome {
-  TLayoutAnswer answer = TLayoutAnswer::kNoCamera;
-  VantorLib::TCameraLayoutVerdict verdict;
-  double camera = INFINITY, image = INFINITY;
+  int32_t reason = VantorLib::kCameraNotJudged;
+  bool searched = false;  // the search answered a camera
+  VantorLib::TCameraVerdict verdict;
+  double unjudged = INFINITY, image = INFINITY;
+  bool namedFirst = false;
+
+  bool Made() const { return reason == VantorLib::kCameraMade; }
 };
 
-// The search over the trial's pairs as the run searches them (the focal distance held at the truth
+// The search over the trial's pairs as the run searches them (the focal distance held at the one given
 // where it is given), then the run's judgement of the camera found.
 inline TLayoutOutcome RunLayoutTrial(const TLayoutTrial& trial) {
   TRctfCalcLines lines;
@@ -375,49 +454,90 @@ inline TLayoutOutcome RunLayoutTrial(const TLayoutTrial& trial) {
   if (PairLines(trial.points, trial.frame, lines) != Fundal::kOk) return out;
   std::vector<VantorLib::TVantorMathCadente*> pointers(lines.Pointers(), lines.Pointers() + lines.Count());
   VantorLib::TVantorMathRectifCalcParms calc = VantorLib::Testing::DefaultSearchParms(pointers);
-  if (trial.focalGiven) calc.focalMin = calc.focalMax = trial.focal, calc.focalStep = 0;
+  if (trial.focalGiven) calc.focalMin = calc.focalMax = trial.focalGivenMetres, calc.focalStep = 0;
   const int32_t code = VantorLib::VantorCalcOmFiKaFromCadentiOld(&calc, PixelSize(trial.frame), nullptr, nullptr,
                                                                  VantorLib::TSegmentsKind::kPointPairs);
   if (code != Fundal::kOk) return out;
-  const TPointsCameraVerdict judged = JudgePointsCamera(trial.points, trial.frame, calc.result, !trial.focalGiven);
-  out.verdict = judged.layout;
-  out.answer = LayoutRefused(judged) ? TLayoutAnswer::kLayoutRefused
-               : judged.agreement.disagree ? TLayoutAnswer::kDisagree
-                                           : TLayoutAnswer::kMade;
-  VantorLib::TVantorMathCameraCalibration camera = calc.result;
-  VantorLib::VantorCalcCameraMtx(&camera);
-  out.camera = CameraOutOfProportion(trial, camera);
-  out.image = ImageOutOfProportion(trial, camera);
+  out.searched = true;
+  VantorLib::TVantorMathCameraCalibration found = calc.result;
+  VantorLib::VantorCalcCameraMtx(&found);
+  out.unjudged = ImageOutOfProportion(trial, found);
+  out.verdict = JudgePointsCamera(trial.points, trial.frame, found, trial.focalGiven ? trial.focalGivenMetres : 0.0);
+  out.reason = out.verdict.reason;
+  if (out.Made()) out.image = ImageOutOfProportion(trial, out.verdict.camera);
+  const std::vector<uint32_t>& wrong = out.verdict.wrong;
+  out.namedFirst = !trial.wrong.empty() && wrong.size() == trial.wrong.size() &&
+                   std::is_permutation(wrong.begin(), wrong.end(), trial.wrong.begin());
   return out;
 }
 
-// The most out of proportion over the points' region a camera is taken as right, and an image made.
+// The most out of proportion over the points' region an image is taken as right.
 inline constexpr double kOutOfProportion = 0.05;
+// Far out of proportion.
+inline constexpr double kFarOutOfProportion = 0.2;
 
-// One family's tally over its trials: the views, those whose camera found is right, those made among
-// them, those refused for their layout, images made out of proportion.
+// Whether a trial's noise counts for the bar of the views made where their camera is right: 0.5-2 px
+// from 1,600 px up, 0.5-1 px at 640 px.
+inline bool NoiseOfTheMadeBar(const TLayoutTrial& trial) {
+  return trial.frame.width >= 1600 ? trial.noise <= 2 : trial.noise <= 1;
+}
+
+// One tally of trials: the views, those made, made more than 5 % and 20 % out, refused by each cause,
+// the views whose unjudged camera is within 5 % at the noises of the bar and those made among them, and
+// the slips' refusals that named the wrong points first.
 struct TLayoutTally {
-  int trials = 0, cameraRight = 0, madeOfRight = 0, made = 0, layoutRefused = 0, disagree = 0, noCamera = 0;
-  int imageWrong = 0;
+  int trials = 0, made = 0, madeWrong = 0, madeFarWrong = 0, rightAtBar = 0, madeOfRightAtBar = 0, namedFirst = 0;
+  int refused[10] = {};  // by reason (1 to 9; 0 unused)
 
-  void Add(const TLayoutOutcome& o) {
+  void Add(const TLayoutTrial& trial, const TLayoutOutcome& o) {
     ++trials;
-    const bool made_ = o.answer == TLayoutAnswer::kMade;
-    cameraRight += o.camera <= kOutOfProportion;
-    madeOfRight += made_ && o.camera <= kOutOfProportion;
-    made += made_;
-    layoutRefused += o.answer == TLayoutAnswer::kLayoutRefused;
-    disagree += o.answer == TLayoutAnswer::kDisagree;
-    noCamera += o.answer == TLayoutAnswer::kNoCamera;
-    imageWrong += made_ && !(o.image <= kOutOfProportion);
+    if (o.Made()) {
+      ++made;
+      madeWrong += !(o.image <= kOutOfProportion);
+      madeFarWrong += !(o.image <= kFarOutOfProportion);
+    } else {
+      ++refused[std::clamp(o.reason, 1, 9)];
+    }
+    if (NoiseOfTheMadeBar(trial) && o.unjudged <= kOutOfProportion) {
+      ++rightAtBar;
+      madeOfRightAtBar += o.Made();
+    }
+    namedFirst += o.namedFirst && o.reason == VantorLib::kCameraPointsDisagree;
   }
-  // Whether the tally meets the family's bar: a sound family makes 99 % of the views whose camera is
-  // right and at most 1 % of its images out of proportion; an unsound one refuses every view for its
-  // layout and makes no image.
-  bool Meets(bool sound) const {
-    if (!sound) return layoutRefused == trials && made == 0;
-    return madeOfRight >= 0.99 * cameraRight && imageWrong <= 0.01 * trials;
+  void Add(const TLayoutTally& t) {
+    trials += t.trials, made += t.made, madeWrong += t.madeWrong, madeFarWrong += t.madeFarWrong;
+    rightAtBar += t.rightAtBar, madeOfRightAtBar += t.madeOfRightAtBar, namedFirst += t.namedFirst;
+    for (int k = 0; k < 10; ++k) refused[k] += t.refused[k];
   }
+  int Refused() const { return trials - made; }
 };
+
+// The short names of the refusals' causes, by reason.
+inline const char* CauseName(int32_t reason) {
+  constexpr const char* kNames[] = {"made",     "alone", "line",    "crowded", "notjudged",
+                                    "disagree", "focal", "twocams", "loose",   "close"};
+  return reason >= 0 && reason <= 9 ? kNames[reason] : "?";
+}
+
+// Whether a family's tally over photos 640 px wide (`small`) or 1,600 to 6,000 px wide, with the focal
+// distance given or searched, meets its bar: no image more than 20 % out; a sound family makes at most
+// 0.5 % of its images more than 5 % out from 1,600 px up (3 % at 640 px) and at least 90 % (60 % at
+// 640 px) of the views at the bar's noises whose unjudged camera is within 5 %; two close points and
+// bent chessboards make none more than 5 % out; a degenerate family is refused every time for its
+// cause, save three of four on a row with the focal distance given, which leaves a check across the row
+// (as two close points); a slip every time naming the wrong points, never for the layout.
+inline bool MeetsBar(TLayoutFamily family, bool small, bool focalGiven, const TLayoutTally& t) {
+  if (t.madeFarWrong > 0) return false;
+  if (family == TLayoutFamily::kThreeOnARow && focalGiven) return t.madeWrong == 0;
+  switch (KindOf(family)) {
+  case TFamilyKind::kSound:
+    return t.madeWrong <= (small ? 0.03 : 0.005) * t.made && t.madeOfRightAtBar >= (small ? 0.6 : 0.9) * t.rightAtBar;
+  case TFamilyKind::kTwoClose:
+  case TFamilyKind::kBent: return t.madeWrong == 0;
+  case TFamilyKind::kDegenerate: return t.refused[CauseOf(family)] == t.trials;
+  case TFamilyKind::kSlip: return t.namedFirst == t.trials;
+  }
+  return false;
+}
 
 } // namespace Vantor::Testing

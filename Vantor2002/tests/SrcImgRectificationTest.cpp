@@ -27,6 +27,7 @@
 #include <optional>
 #include <random>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -982,8 +983,11 @@ TEST(DoCmd_RectifyImage, ControlPointsGiveTheFacadesCamera) {
   const TSrcImgRectifyOutcome outcome = project.Run({RSDLG_RMODE_PUNTI_ITER, 0, 0, {}});
   ASSERT_EQ(outcome.result, Fundal::kOk);
   EXPECT_TRUE(project.rig.BoxTexts().empty());
-  // The points' metres reach the image only through Georeference: the status line says so.
-  EXPECT_EQ(MainForm->statusBar()->currentMessage().toStdString(), M(6191));
+  // The points' metres reach the image only through Georeference: the status line says so, and how far a
+  // click may move the image's proportions over the points.
+  const std::string status = MainForm->statusBar()->currentMessage().toStdString();
+  const std::string statement = GetAppMessage(22718).substr(0, GetAppMessage(22718).find('%'));
+  EXPECT_EQ(status.substr(0, M(6191).size() + 1 + statement.size()), M(6191) + " " + statement);
   const auto computed = project.Computed(outcome.cmpId);
   VantorLib::IVantorRectifiedImage& rectified = Rectified(computed);
   double omega = 0, fi = 0, kappa = 0;
@@ -1172,38 +1176,69 @@ TEST(DoCmd_RectifyImage, TwoRowsOfWindowsAndSpreadPointsGiveTheFacadeInProportio
   RectificationSetupDlgLP = {};
 }
 
-// Eight spread control points of the facade, one of them with its object X mistyped by half a metre,
-// the focal distance searched and given: no camera explains them, and the box names the mistyped point
-// first among those that disagree most, with pixels and metres, says what to check and, the photo's
-// EXIF data showing no whole frame, that a crop's optical axis lies off its centre, naming the command
-// that sets it. No image is made.
-TEST(DoCmd_RectifyImage, PointsNoCameraExplainsAreRefusedNamingTheWorstAndACropsAxis) {
-  for (const int32_t focalOption : {0, 2}) {
-    SCOPED_TRACE(focalOption);
-    TFacadeProject project;
-    GiveTheFacadesFocalDistance(*project.source.get());
-    const Eigen::Vector2d at[] = {{-2.8, -1.6}, {-0.4, -1.7}, {2.7, -1.5}, {2.9, 0.2},
-                                  {2.6, 1.6},   {0.3, 1.5},   {-2.5, 1.4}, {-2.9, 0.1}};
-    for (size_t k = 0; k < std::size(at); ++k) {
-      const Eigen::Vector2d onFacade = Facade().hit + at[k];
-      const T_POINT2D pixel = Facade().Pixel(onFacade.x(), onFacade.y());
-      const double mistyped = k == 3 ? 0.5 : 0.0;
-      AddPoint(*project.source.get(), PointCode(k).c_str(), {std::round(pixel.x), std::round(pixel.y)},
-               {at[k].x() + mistyped, at[k].y(), 0});
+// Eight spread control points of the facade clicked to the whole pixel, with the image information's
+// focal distance given and searched, and with slips: one object X mistyped by half a metre, or the
+// codes of two points swapped. The box names the slip first, as the point or the pair whose removal
+// leaves the others agreeing, with every point's distance from the camera of the others in pixels and
+// metres, and says what to check; never the layout. Every point a few decimetres off (a survey no camera
+// explains) names those that disagree most and, the photo's EXIF data showing no whole frame, that a
+// crop's optical axis lies off its centre, naming the command that sets it. No image is made.
+TEST(DoCmd_RectifyImage, PointsNoCameraExplainsAreRefusedNamingTheSlipFirst) {
+  const Eigen::Vector2d at[] = {{-2.8, -1.6}, {-0.4, -1.7}, {2.7, -1.5}, {2.9, 0.2},
+                                {2.6, 1.6},   {0.3, 1.5},   {-2.5, 1.4}, {-2.9, 0.1}};
+  struct Row {
+    const char* name;
+    std::vector<uint32_t> wrong;  // empty: every point off
+  };
+  const Row rows[] = {{"a slip", {3}}, {"a swap", {2, 5}}, {"every point off", {}}};
+  for (const Row& row : rows) {
+    for (const int32_t focalOption : {0, 2}) {
+      SCOPED_TRACE(testing::Message() << row.name << ", focal option " << focalOption);
+      TFacadeProject project;
+      GiveTheFacadesFocalDistance(*project.source.get());
+      std::vector<Eigen::Vector2d> object(std::begin(at), std::end(at));
+      if (row.wrong.size() == 1) object[3].x() += 0.5;
+      if (row.wrong.size() == 2) std::swap(object[2], object[5]);
+      for (size_t k = 0; row.wrong.empty() && k < object.size(); ++k) object[k] += Eigen::Vector2d(k % 2 ? 0.4 : -0.4, k % 3 ? 0.3 : -0.3);
+      for (size_t k = 0; k < std::size(at); ++k) {
+        const Eigen::Vector2d onFacade = Facade().hit + at[k];
+        const T_POINT2D pixel = Facade().Pixel(onFacade.x(), onFacade.y());
+        AddPoint(*project.source.get(), PointCode(k).c_str(), {std::round(pixel.x), std::round(pixel.y)},
+                 {object[k].x(), object[k].y(), 0});
+      }
+      project.rig.dialogs.ExpectMessageBox(Win32::IDOK);
+      VantorLib::TVantorMathCameraCalibration cc{};
+      cc.cbSize = sizeof cc;
+      RectificationSetupDlgLP.focalDistOption = focalOption;
+      ComputeRctfParms(project.Subject(), RSDLG_RMODE_PUNTI_ITER, cc);
+      EXPECT_EQ(cc.valid, 0u);
+      EXPECT_EQ(project.ComputedCount(), 0u);
+      ASSERT_EQ(project.rig.BoxTexts().size(), 1u);
+      const std::string box = project.rig.BoxTexts()[0];
+      std::printf("%s\n", box.c_str());
+      const std::string head = M(6137, {"facade.bmp"}) + "\n\n";
+      ASSERT_EQ(box.substr(0, head.size()), head);
+      if (row.wrong.empty()) {
+        EXPECT_NE(box.find("\n" + M(22119) + "\n"), std::string::npos);
+        EXPECT_NE(box.find("with the command oa ("), std::string::npos);
+        continue;
+      }
+      // "P3 disagrees ...", or "P2 and P5 disagree ...", then every point from the camera of the others.
+      const std::string named = row.wrong.size() == 1 ? "P3 disagrees" : "P2 and P5 disagree";
+      EXPECT_EQ(box.substr(head.size(), named.size()), named);
+      // The named points head the list, the larger residual first.
+      const std::string heading = "\n" + M(22702) + "\n";
+      const size_t list = box.find(heading);
+      ASSERT_NE(list, std::string::npos);
+      std::istringstream lines(box.substr(list + heading.size()));
+      for (size_t k = 0; k < row.wrong.size(); ++k) {
+        std::string line;
+        std::getline(lines, line);
+        const std::string code = line.substr(0, line.find(':'));
+        EXPECT_TRUE(code == PointCode(row.wrong[0]) || code == PointCode(row.wrong.back())) << line;
+      }
+      EXPECT_EQ(box.find("with the command oa ("), std::string::npos);
     }
-    project.rig.dialogs.ExpectMessageBox(Win32::IDOK);
-    VantorLib::TVantorMathCameraCalibration cc{};
-    cc.cbSize = sizeof cc;
-    RectificationSetupDlgLP.focalDistOption = focalOption;
-    ComputeRctfParms(project.Subject(), RSDLG_RMODE_PUNTI_ITER, cc);
-    EXPECT_EQ(cc.valid, 0u);
-    ASSERT_EQ(project.rig.BoxTexts().size(), 1u);
-    const std::string box = project.rig.BoxTexts()[0];
-    std::printf("%s\n", box.c_str());
-    const std::string worst = "\n" + M(22119) + "\n" + PointCode(3) + ": ";
-    EXPECT_NE(box.find(worst), std::string::npos);
-    EXPECT_NE(box.find("with the command oa ("), std::string::npos);
-    EXPECT_EQ(project.ComputedCount(), 0u);
   }
   RectificationSetupDlgLP = {};
 }

@@ -1,7 +1,9 @@
-// Whether control points fix the camera a rectification fits to them, judged at the true camera: the
-// layouts users give (spread, two rows of windows, the corners of a board) fix it, three of four on a
-// row leave the fourth alone to fix it across the row, four near a line and a cluster fix nothing;
-// each at every photo size and survey offset alike, with the focal distance given and searched.
+// The camera by control points, judged at the true camera: the layouts users give (spread, two rows of
+// windows, the corners of a board) fix it, three of four on a row leave the fourth alone to fix it
+// across the row with the focal distance searched (not with it given), four near a line fix nothing
+// whatever the camera; each alike at every photo size and survey offset. What a click does to the
+// image is a share of the object: the same layout moves it 9.4 times as much on a 640 px photo as on a
+// 6,000 px one.
 #include "VantorLib/VantorCameraLayoutJudge.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +13,7 @@
 #include <numbers>
 #include <vector>
 
-#include "OrientationScene.h"
+#include "CameraPointsScene.h"
 
 namespace VantorLib {
 namespace {
@@ -25,67 +27,108 @@ constexpr double kDegree = std::numbers::pi / 180;
 struct TLayout {
   const char* name;
   std::vector<T_POINT2D> at;
-  int32_t reason;      // with the focal distance searched
+  int32_t searched, given;  // the reason with the focal distance searched and given
   uint32_t alone = kNoPoint;
 };
 
 const TLayout kLayouts[] = {
-    {"four spread", {{-0.8, -0.7}, {0.75, -0.8}, {0.8, 0.75}, {-0.7, 0.8}}, kCameraLayoutSound},
-    {"six spread", {{-0.8, -0.8}, {0.8, -0.8}, {0.8, 0.8}, {-0.8, 0.8}, {-0.3, 0.2}, {0.4, -0.3}}, kCameraLayoutSound},
-    {"two rows of three", {{-0.7, -0.25}, {0.1, -0.25}, {0.6, -0.25}, {-0.5, 0.25}, {0.05, 0.25}, {0.8, 0.25}},
+    {"four spread", {{-0.8, -0.7}, {0.75, -0.8}, {0.8, 0.75}, {-0.7, 0.8}}, kCameraLayoutSound, kCameraLayoutSound},
+    {"six spread", {{-0.8, -0.8}, {0.8, -0.8}, {0.8, 0.8}, {-0.8, 0.8}, {-0.3, 0.2}, {0.4, -0.3}}, kCameraLayoutSound,
      kCameraLayoutSound},
-    {"a board a quarter across", {{-0.25, -0.25}, {0.25, -0.25}, {0.25, 0.25}, {-0.25, 0.25}}, kCameraLayoutSound},
-    {"three of four on a row", {{-0.7, -0.4}, {0.1, -0.4}, {0.7, -0.4}, {0.2, 0.5}}, kCameraPointAlone, 3},
-    {"four near one line", {{-0.8, 0.0}, {-0.3, 0.01}, {0.3, -0.01}, {0.8, 0.005}}, kCameraPointsOnALine},
-    {"a cluster a fortieth across", {{0.5, 0.5}, {0.55, 0.5}, {0.55, 0.55}, {0.5, 0.56}}, kCameraPointsCrowded},
+    {"two rows of three", {{-0.7, -0.25}, {0.1, -0.25}, {0.6, -0.25}, {-0.5, 0.25}, {0.05, 0.25}, {0.8, 0.25}},
+     kCameraLayoutSound, kCameraLayoutSound},
+    {"a board a quarter across", {{-0.25, -0.25}, {0.25, -0.25}, {0.25, 0.25}, {-0.25, 0.25}}, kCameraLayoutSound,
+     kCameraLayoutSound},
+    // With the focal distance given the row and the fourth point leave a check across the row.
+    {"three of four on a row", {{-0.7, -0.4}, {0.1, -0.4}, {0.7, -0.4}, {0.2, 0.5}}, kCameraPointAlone, kCameraLayoutSound, 3},
+    {"four near one line", {{-0.8, 0.0}, {-0.3, 0.01}, {0.3, -0.01}, {0.8, 0.005}}, kCameraPointsOnALine, kCameraPointsOnALine},
 };
 
-// The layout's verdict at the camera its exact points fit, found from the true one; `offset` moves the
-// object points (survey coordinates).
-TCameraLayoutVerdict Judged(const TPlaneView& view, const std::vector<T_POINT2D>& at, bool searched,
-                            const T_POINT2D& offset = {0, 0}) {
-  const double hw = view.width * view.PixelSize() / 2, hh = view.height * view.PixelSize() / 2;
-  std::vector<T_POINT2D> photo, object;
-  for (const T_POINT2D& a : at) photo.push_back({a.x * hw, a.y * hh});
-  for (const Testing::TControlPoint& p : Testing::ControlPointsAt(view, photo, 0.3, false))
-    object.push_back({p.object.x + offset.x, p.object.y + offset.y});
-  const TCameraPoints points{photo, object, view.PixelSize(), {{-hw, -hh}, {hw, hh}}};
-  const TCameraFit fit = FitCameraToPoints(view.Camera(), searched, points);
-  return JudgeCameraLayout(fit, searched, points);
-}
+using TScene = Testing::TCameraScene;
 
-TEST(JudgeCameraLayout, LayoutsAreJudgedAlikeAtEveryPhotoSize) {
+TEST(JudgeCameraLayout, LayoutsAreJudgedAlikeAtEveryPhotoSizeAndOffset) {
   for (const TLayout& layout : kLayouts) {
     for (const bool searched : {true, false}) {
-      double region = -1, photo = -1;
       for (const uint32_t width : {640u, 6000u, 20000u}) {
         SCOPED_TRACE(testing::Message() << layout.name << (searched ? ", focal searched, " : ", focal given, ") << width << " px");
         const TPlaneView view{0.035, 12 * kDegree, -18 * kDegree, 3 * kDegree, width, width * 2 / 3, 0.0235 / width};
-        const TCameraLayoutVerdict verdict = Judged(view, layout.at, searched, width == 6000 ? T_POINT2D{5e5, 5e6} : T_POINT2D{0, 0});
-        EXPECT_EQ(verdict.reason, layout.reason) << verdict.regionCarry << " / " << verdict.photoCarry;
-        EXPECT_EQ(verdict.alone, layout.alone);
-        if (region < 0) {
-          region = verdict.regionCarry, photo = verdict.photoCarry;
-          std::printf("%-30s %s: region %.3g, photo %.3g\n", layout.name, searched ? "searched" : "given   ", region, photo);
-        } else if (photo < 1e6) {
-          EXPECT_NEAR(verdict.regionCarry / region, 1.0, 2e-3);
-          EXPECT_NEAR(verdict.photoCarry / photo, 1.0, 2e-3);
-        }
+        const TScene scene(view, layout.at, 0.0, width == 6000 ? T_POINT2D{5e5, 5e6} : T_POINT2D{0, 0});
+        const TCameraFit fit = FitCameraToPoints(view.Camera(), searched, scene.points);
+        const TCameraLayoutVerdict verdict = JudgeCameraLayout(fit, searched, scene.points);
+        EXPECT_EQ(verdict.reason, searched ? layout.searched : layout.given) << verdict.leastShare;
+        EXPECT_EQ(verdict.alone, searched ? layout.alone : kNoPoint);
       }
     }
   }
 }
 
+// What a pixel of clicking does to the image's proportions over the points' region, at the tail of the
+// errors, is a share of the object: the same layout on photos of 640 and 6,000 px moves them in the
+// ratio of the sizes, and the survey's offset changes nothing. Infinity where no camera is fitted.
+TEST(ProportionsTailPerClick, AClickIsALargerShareOfASmallPhoto) {
+  for (const bool searched : {true, false}) {
+    SCOPED_TRACE(searched ? "focal searched" : "focal given");
+    double at640 = 0;
+    for (const uint32_t width : {640u, 6000u}) {
+      for (const T_POINT2D offset : {T_POINT2D{0, 0}, T_POINT2D{5e5, 5e6}}) {
+        const TPlaneView view{0.035, 12 * kDegree, -18 * kDegree, 3 * kDegree, width, width * 2 / 3, 0.0235 / width};
+        const TScene scene(view, kLayouts[0].at, 0.0, offset);
+        const TCameraFit fit = FitCameraToPoints(view.Camera(), searched, scene.points);
+        const TCorners region = CornersInFront(fit, scene.points, BoxAround(scene.photo));
+        const double perClick = ProportionsTailPerClick(fit, searched, scene.points, region, 0.01);
+        std::printf("four spread, focal %s, %u px: %.3g %% a pixel at the tail\n", searched ? "searched" : "given", width,
+                    perClick * 100);
+        if (at640 == 0) at640 = perClick;
+        else if (width == 640) EXPECT_NEAR(perClick / at640, 1.0, 1e-5);
+        else EXPECT_NEAR(at640 / perClick, 6000.0 / 640, 6000.0 / 640 * 3e-3);  // 427 px high, not 426.7
+      }
+    }
+  }
+  const TPlaneView view{0.035, 12 * kDegree, -18 * kDegree, 3 * kDegree, 3000, 2000, 0.0235 / 3000};
+  const TScene scene(view, kLayouts[0].at);
+  EXPECT_EQ(ProportionsTailPerClick(TCameraFit{}, true, scene.points,
+                                    CornersInFront(TCameraFit{}, scene.points, BoxAround(scene.photo)), 0.01),
+            std::numeric_limits<double>::infinity());
+}
+
+// The image's distances come from the plane scaled by the pairs' scale fit, the plane turned to the
+// object's axes: the camera the exact points fit keeps every distance's scale alike (0 out of
+// proportion, whatever turn the object has on the true camera's plane); a camera 10 % off in its focal
+// distance puts the plane out, the image less (the scale fit takes up what one axis's scale can).
+TEST(ImageLogDistances, TheCameraOfExactPointsKeepsTheRegionInProportion) {
+  const TPlaneView view{0.035, 12 * kDegree, -18 * kDegree, 3 * kDegree, 3000, 2000, 0.0235 / 3000};
+  const TScene scene(view, kLayouts[1].at);
+  const TCameraFit fit = FitCameraToPoints(view.Camera(), true, scene.points);
+  ASSERT_EQ(fit.camera.valid, 1u);
+  EXPECT_EQ(fit.placement.turn, 0.0);
+  const TCorners region = CornersInFront(fit, scene.points, BoxAround(scene.photo));
+  TLogDistances truth;
+  for (int k = 0, a = 0; a < 4; ++a)
+    for (int b = a + 1; b < 4; ++b, ++k) {
+      const T_POINT2D oa = ObjectOfPhoto(fit, region[a]), ob = ObjectOfPhoto(fit, region[b]);
+      truth[k] = std::log(std::hypot(oa.x - ob.x, oa.y - ob.y));
+    }
+  EXPECT_LT(OutOfProportion(ImageLogDistances(fit.camera, scene.points, region), truth), 1e-6);
+  TVantorMathCameraCalibration off = fit.camera;
+  off.focalDist *= 1.1;
+  TCameraPoints unscaled = scene.points;
+  unscaled.scalePairs = {};
+  const double scaledOff = OutOfProportion(ImageLogDistances(off, scene.points, region), truth);
+  const double planeOff = OutOfProportion(ImageLogDistances(off, unscaled, region), truth);
+  std::printf("focal 10 %% off: plane %.3f %%, image %.3f %%\n", planeOff * 100, scaledOff * 100);
+  EXPECT_GT(planeOff, 0.01);
+  EXPECT_LT(scaledOff, planeOff);
+}
+
 // Fewer than four points, spans of two sizes, a coordinate not finite and a camera with no focal
-// distance give no fit, and the judge then judges nothing (no refusal, no number).
+// distance give no fit, and the judge then judges nothing (no refusal); a fit's placement carries the
+// object points onto their photo points and back.
 TEST(JudgeCameraLayout, NoFitIsJudgedAsNotJudged) {
   const TPlaneView view{0.035, 12 * kDegree, -18 * kDegree, 3 * kDegree, 3000, 2000, 0.0235 / 3000};
+  const TScene scene(view, kLayouts[0].at);
   const double hw = view.width * view.PixelSize() / 2, hh = view.height * view.PixelSize() / 2;
-  std::vector<T_POINT2D> photo, object;
-  for (const T_POINT2D& a : kLayouts[0].at) photo.push_back({a.x * hw, a.y * hh});
-  for (const Testing::TControlPoint& p : Testing::ControlPointsAt(view, photo, 0.3, false)) object.push_back(p.object);
   const TPhotoBox frame{{-hw, -hh}, {hw, hh}};
-  std::vector<T_POINT2D> notFinite = object;
+  std::vector<T_POINT2D> notFinite = scene.object;
   notFinite[2].x = std::nan("");
   TVantorMathCameraCalibration noFocal = view.Camera();
   noFocal.focalDist = 0;
@@ -95,10 +138,10 @@ TEST(JudgeCameraLayout, NoFitIsJudgedAsNotJudged) {
     TVantorMathCameraCalibration start;
   };
   const Case cases[] = {
-      {"three points", {std::span(photo).first(3), std::span(object).first(3), view.PixelSize(), frame}, view.Camera()},
-      {"spans of two sizes", {photo, std::span(object).first(3), view.PixelSize(), frame}, view.Camera()},
-      {"a coordinate not finite", {photo, notFinite, view.PixelSize(), frame}, view.Camera()},
-      {"no focal distance", {photo, object, view.PixelSize(), frame}, noFocal},
+      {"three points", {std::span(scene.photo).first(3), std::span(scene.object).first(3), view.PixelSize(), frame}, view.Camera()},
+      {"spans of two sizes", {scene.photo, std::span(scene.object).first(3), view.PixelSize(), frame}, view.Camera()},
+      {"a coordinate not finite", {scene.photo, notFinite, view.PixelSize(), frame}, view.Camera()},
+      {"no focal distance", {scene.photo, scene.object, view.PixelSize(), frame}, noFocal},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -106,6 +149,16 @@ TEST(JudgeCameraLayout, NoFitIsJudgedAsNotJudged) {
     EXPECT_NE(fit.camera.valid, 1u);
     EXPECT_EQ(JudgeCameraLayout(fit, true, c.points).reason, kCameraNotJudged);
   }
+  const TCameraFit fit = FitCameraToPoints(view.Camera(), true, scene.points);
+  ASSERT_EQ(fit.camera.valid, 1u);
+  for (size_t i = 0; i < scene.photo.size(); ++i) {
+    const T_POINT2D photo = PhotoOfObject(fit, scene.object[i]), object = ObjectOfPhoto(fit, scene.photo[i]);
+    EXPECT_NEAR(photo.x / view.PixelSize(), scene.photo[i].x / view.PixelSize(), 1e-6);
+    EXPECT_NEAR(photo.y / view.PixelSize(), scene.photo[i].y / view.PixelSize(), 1e-6);
+    EXPECT_NEAR(object.x, scene.object[i].x, 1e-9 * std::abs(scene.object[i].x) + 1e-9);
+    EXPECT_NEAR(object.y, scene.object[i].y, 1e-9 * std::abs(scene.object[i].y) + 1e-9);
+  }
+  EXPECT_LT(fit.NoisePx(), 1e-6);
 }
 
 }  // namespace

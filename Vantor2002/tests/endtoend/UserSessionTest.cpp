@@ -298,13 +298,15 @@ TEST(UserSessionControlPoints, TheStatusLineLeadsToAGeoreferenceFramedByThePoint
   board.Rectify(Vantor::RSDLG_RMODE_PUNTI_ITER);
   ASSERT_NE(board.RectifiedWindow(), nullptr);
   const std::string messages = board.session.Installation().File("Vantor2002.ENG");
-  const std::string hint = MessageOfFile(messages, 6191);
+  // The hint, then how far a click may move the image's proportions over the points.
+  const std::string statement = MessageOfFile(messages, 22718);
+  const std::string hint = MessageOfFile(messages, 6191) + " " + statement.substr(0, statement.find('%'));
   const auto statusLine = [] { return Vantor::MainForm->statusBar()->currentMessage().toStdString(); };
-  EXPECT_EQ(statusLine(), hint);
+  EXPECT_EQ(statusLine().substr(0, hint.size()), hint);
   board.Activate(board.SourceWindow());
   EXPECT_EQ(statusLine(), "") << "the photograph's window has control points, but the step is not its own";
   board.Activate(board.RectifiedWindow());
-  EXPECT_EQ(statusLine(), hint);
+  EXPECT_EQ(statusLine().substr(0, hint.size()), hint);
   const auto computed = board.Computed();
   auto* rectified = Fundal::CastTo<VantorLib::IVantorRectifiedImage, VantorLib::IVantorRectifiedImageImp>(computed.get());
   ASSERT_NE(rectified, nullptr);

@@ -1,0 +1,161 @@
+#include "VantorLib/VantorCameraJudge.h"
+
+#include "StatLib/ChiSquare.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace VantorLib {
+
+using Fundal::T_POINT2D;
+
+namespace {
+
+// The photo's samples where one more point may go: a grid of this many a side over its frame.
+constexpr int kSamplesPerSide = 9;
+
+double Squared(double v) { return v * v; }
+
+// The quantile of a chi-square of one degree at 1 - share: a standard normal's two-sided bound squared.
+double OneDegreeBound(double share) { return StatLib::ChiSquareQuantile(1 - share, 1); }
+
+TLogDistances ImageOf(const TCameraFit& fit, const TCameraPoints& points, const TCorners& corners) {
+  return ImageLogDistances(fit.camera, points, corners);
+}
+
+// Whether the camera with the focal distance searched (`free`) fits the points clearly better than
+// the one with it given (`held`) and makes an image that differs from it by more than kFocalMatters.
+bool FocalContradicted(const TCameraFit& held, const TCameraFit& free, const TCameraPoints& points, const TCorners& corners) {
+  if (free.camera.valid != 1 || free.freedom < 1) return false;
+  const double variance = std::max(Squared(kLeastNoisePx), free.squares / free.freedom);
+  const bool clearlyBetter = held.squares - free.squares > OneDegreeBound(kFocalTestShare) * variance;
+  return clearlyBetter && OutOfProportion(ImageOf(held, points, corners), ImageOf(free, points, corners)) > kFocalMatters;
+}
+
+void TakeLayout(TCameraVerdict& verdict, const TCameraLayoutVerdict& layout) {
+  verdict.reason = layout.reason;
+  verdict.alone = layout.alone;
+  verdict.close[0] = layout.close[0], verdict.close[1] = layout.close[1];
+  verdict.regionShare = layout.regionShare;
+}
+
+void NameTheFocalDistance(TCameraVerdict& verdict, const TCameraFit& free) {
+  verdict.reason = kCameraFocalContradicted;
+  verdict.focalCalledFor = free.camera.focalDist;
+  verdict.givenNoisePx = verdict.fit.NoisePx();
+  verdict.calledForNoisePx = free.NoisePx();
+}
+
+// Where one more point decides between the two fits: of samples over the photo (each in front of the
+// first camera's view), the one whose object point under the first the second puts farthest from it.
+void WhereOneMorePointDecides(TCameraVerdict& verdict, const TCameraFit& second, const TCameraPoints& points) {
+  const TPhotoBox& frame = points.frame;
+  for (int i = 0; i < kSamplesPerSide; ++i)
+    for (int j = 0; j < kSamplesPerSide; ++j) {
+      const double s = double(i) / (kSamplesPerSide - 1), t = double(j) / (kSamplesPerSide - 1);
+      const T_POINT2D q = PointInFront(verdict.fit, points, {frame.min.x + s * (frame.max.x - frame.min.x),
+                                                             frame.min.y + t * (frame.max.y - frame.min.y)});
+      const T_POINT2D there = PhotoOfObject(second, ObjectOfPhoto(verdict.fit, q));
+      const double apart = std::hypot(there.x - q.x, there.y - q.y) / points.pixel;
+      if (std::isfinite(apart) && apart > verdict.decidingPx) verdict.decidingPx = apart, verdict.deciding = q;
+    }
+}
+
+}  // namespace
+
+
+TCameraVerdict JudgeCamera(const TVantorMathCameraCalibration& found, bool focalSearched, double focalGiven,
+                           const TCameraPoints& points) {
+  TCameraVerdict verdict;
+  if (points.photo.size() >= 2 && PointsInALineBand(points.photo)) {
+    verdict.reason = kCameraPointsOnALine;
+    return verdict;
+  }
+  const double focal = focalSearched ? 0.0 : focalGiven;
+  std::vector<TCameraFit> fits = CameraFits(points, focalSearched, found, focal);
+  if (fits.empty()) return verdict;
+  std::stable_sort(fits.begin(), fits.end(), [](const TCameraFit& a, const TCameraFit& b) { return a.squares < b.squares; });
+  verdict.fit = fits.front();
+  verdict.camera = verdict.fit.camera;
+  const TCorners region = CornersInFront(verdict.fit, points, BoxAround(points.photo));
+  // The points' agreement first: a slip bends the camera, and its layout judged there would be blamed.
+  verdict.agreement = AgreementOf(verdict.fit, points);
+  const TCameraFit free = focalSearched ? TCameraFit{} : BestCameraFit(points, true, verdict.fit.camera, 0);
+  if (verdict.agreement.disagree) {
+    // A slip, or a focal distance given that a camera with it searched explains every point with: the one
+    // that leaves the less noise (leaving out two of twelve points may let the rest take a wrong focal
+    // distance, and a focal distance searched takes up part of a slip).
+    verdict.reason = kCameraPointsDisagree;
+    const TAgreement freeAgreement = free.camera.valid == 1 ? AgreementOf(free, points) : TAgreement{true};
+    const std::optional<TCameraSlip> slip = FindCameraSlip(points, focalSearched, verdict.fit.camera, focal);
+    if (!freeAgreement.disagree && !(slip && slip->agreement.noisePx < freeAgreement.noisePx)) {
+      NameTheFocalDistance(verdict, free);
+    } else if (slip) {
+      verdict.wrong = slip->wrong;
+      verdict.residuals = slip->residuals;
+    } else if (const TCameraLayoutVerdict layout = JudgeCameraLayout(verdict.fit, focalSearched, points);
+               layout.reason != kCameraLayoutSound && layout.reason != kCameraNotJudged) {
+      // No slip explains it, and the layout fixes no camera to agree with: the layout is the cause.
+      TakeLayout(verdict, layout);
+    } else {
+      verdict.residuals = RankedResiduals(ResidualsAgainst(verdict.fit, points), {});
+    }
+    return verdict;
+  }
+  if (FocalContradicted(verdict.fit, free, points, region)) {
+    NameTheFocalDistance(verdict, free);
+    return verdict;
+  }
+  // Points that agree by the size they span may still hide a slip the fit bends towards.
+  if (const std::optional<TCameraSlip> slip =
+          FindHiddenSlip(points, focalSearched, verdict.fit, verdict.agreement.agreedNoisePx)) {
+    verdict.reason = kCameraPointsDisagree;
+    verdict.wrong = slip->wrong;
+    verdict.residuals = slip->residuals;
+    return verdict;
+  }
+  const TCameraLayoutVerdict layout = JudgeCameraLayout(verdict.fit, focalSearched, points);
+  verdict.regionShare = layout.regionShare;
+  if (layout.reason != kCameraLayoutSound) {
+    TakeLayout(verdict, layout);
+    return verdict;
+  }
+  verdict.noisePx = verdict.fit.NoiseBoundPx();
+  const double perClick = ProportionsTailPerClick(verdict.fit, focalSearched, points, region, kTailShare);
+  verdict.regionOffPerPx = std::expm1(perClick * kLeastNoisePx);
+  verdict.regionOff = std::expm1(perClick * verdict.noisePx);
+  if (!(verdict.regionOff <= kMaxImageOutOfProportion)) {
+    // A loose image whose noise one point's slip makes: the point is named, measured by the others' noise.
+    if (const std::optional<TCameraSlip> slip = FindHiddenSlip(points, focalSearched, verdict.fit, 0.0)) {
+      verdict.reason = kCameraPointsDisagree;
+      verdict.wrong = slip->wrong;
+      verdict.residuals = slip->residuals;
+      return verdict;
+    }
+    verdict.reason = kCameraImageLoose;
+    return verdict;
+  }
+  // A second camera that explains the points about as well (within the noise they may have) and puts
+  // the image farther off than the clicks leave room for: which of the two is the photo's decides by
+  // little, so that far is the image's uncertainty too.
+  const TLogDistances image = ImageOf(verdict.fit, points, region);
+  const double within = verdict.fit.squares + OneDegreeBound(kTailShare) * Squared(verdict.noisePx);
+  const double room = std::max(kMaxImageOutOfProportion - verdict.regionOff, kSameCamera);
+  for (size_t k = 1; k < fits.size(); ++k) {
+    const double apart = OutOfProportion(ImageOf(fits[k], points, region), image);
+    if (!(fits[k].squares <= within) || !(apart > room)) continue;
+    verdict.reason = kCameraTwoCameras;
+    verdict.second = fits[k].camera;
+    verdict.camerasApart = apart;
+    WhereOneMorePointDecides(verdict, fits[k], points);
+    return verdict;
+  }
+  // The search's own camera where it makes the image the points' best camera makes (the search judges
+  // directions between points, not where they lie: with noise its camera is a looser one).
+  if (found.valid == 1 && OutOfProportion(ImageLogDistances(found, points, region), image) <= kSameImage)
+    verdict.camera = found;
+  verdict.reason = kCameraMade;
+  return verdict;
+}
+
+}  // namespace VantorLib

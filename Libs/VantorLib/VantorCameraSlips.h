@@ -1,0 +1,71 @@
+// Which control points disagree with the camera the others fix: a coordinate slipped or typed ten
+// times, two codes swapped. The camera fitted to all of them bends towards the wrong ones and spreads
+// their error over every residual, so the largest residual need not be theirs; the fewest points whose
+// removal leaves the others agreeing with one camera (VantorDisagreement.h's rule) are. Each removal is
+// fitted afresh from the camera of the others' own plane map (VantorPlaneMap.h) and from the camera of
+// all, so a slip of a kilometre, which leaves the camera of all far from any right one, is found too.
+#pragma once
+
+#include "VantorLib/VantorCameraLayoutJudge.h"
+#include "VantorLib/VantorDisagreement.h"
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace VantorLib {
+
+// The most points among which single points are looked for (a fit of the others each), and among
+// which pairs are (C(16, 2) = 120 fits); past them the slip is not looked for.
+inline constexpr size_t kMostPointsForSlips = 64;
+inline constexpr size_t kMostPointsForSwaps = 16;
+
+// One point's residual against a camera: pixels of the photo and units of the object.
+struct TCameraResidual {
+  uint32_t index;
+  double pixels, object;
+};
+
+// The cameras the points fit (FitCameraToPoints) from these starts, those reached in that order: `near`
+// (where valid) and the camera of their plane map with the focal distance `focal` (0: the one the map
+// calls for, else near's and those of a wide, a normal and a long lens for the photo's size), each with
+// its other pose seen towards the points' middle. Only fits had.
+std::vector<TCameraFit> CameraFits(const TCameraPoints& points, bool focalSearched, const TVantorMathCameraCalibration& near,
+                                   double focal);
+// The one of the least sum of squares among CameraFits; no fit (valid 0) where none is had.
+TCameraFit BestCameraFit(const TCameraPoints& points, bool focalSearched, const TVantorMathCameraCalibration& near,
+                         double focal);
+
+// Every point's residual against `fit` (a camera fitted to some of them or to all), in index order.
+std::vector<TCameraResidual> ResidualsAgainst(const TCameraFit& fit, const TCameraPoints& points);
+// The residuals of the points `named` first, then the largest in pixels.
+std::vector<TCameraResidual> RankedResiduals(std::vector<TCameraResidual> residuals, std::span<const uint32_t> named);
+
+// The fewest points (one, or two where no one does) whose removal leaves the others agreeing with one
+// camera, the others' noise the least where more than one removal does: the points, the camera of the
+// others with their agreement, and every point's residual against it (RankedResiduals, the points
+// first). None where no removal does, where the others would leave no check, or past
+// kMostPointsForSlips (pairs: kMostPointsForSwaps) points.
+struct TCameraSlip {
+  std::vector<uint32_t> wrong;
+  TCameraFit others;
+  TAgreement agreement;
+  std::vector<TCameraResidual> residuals;
+};
+std::optional<TCameraSlip> FindCameraSlip(const TCameraPoints& points, bool focalSearched,
+                                          const TVantorMathCameraCalibration& near, double focal);
+
+// The slip that points agreeing by the size they span may hide (half a metre on a 640 px photo of a
+// facade, which their camera `fit` bends towards): the point whose residual left out of the fit
+// (TCameraFit::deleted) is the largest, where it lies from the camera of the others beyond what the
+// noise `noisePx` allows it (PredictionSquares) at kAgreementLevel shared among the points; a noise of
+// 0 stands for the noise the others may have (their NoiseBoundPx). None where it does not, or
+// past kMostPointsForSlips points.
+std::optional<TCameraSlip> FindHiddenSlip(const TCameraPoints& points, bool focalSearched, const TCameraFit& fit,
+                                          double noisePx);
+
+// The agreement of a fit's residuals with the points' photo points (JudgeAgreement on their pixels).
+TAgreement AgreementOf(const TCameraFit& fit, const TCameraPoints& points);
+
+}  // namespace VantorLib

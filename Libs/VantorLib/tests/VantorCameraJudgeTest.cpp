@@ -1,0 +1,126 @@
+// The camera by control points, right or refused: a slip or a swapped pair is named as the points
+// whose removal leaves the others agreeing (never a layout's fault), a focal distance given that the
+// points contradict is named with theirs, points that fix no camera refuse without one, the photo's size
+// counts for what a click does to the image, and points that fit two cameras are refused with where one
+// more point would decide. Views of a plane whose camera is known; the judgement starts from the true
+// camera, as a search would answer it.
+#include "VantorLib/VantorCameraJudge.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <numbers>
+#include <random>
+#include <vector>
+
+#include "CameraPointsScene.h"
+
+namespace VantorLib {
+namespace {
+
+using Fundal::T_POINT2D;
+using Testing::TPlaneView;
+
+constexpr double kDegree = std::numbers::pi / 180;
+
+using TScene = Testing::TCameraScene;
+
+const std::vector<T_POINT2D> kEightSpread{{-0.8, -0.7}, {-0.1, -0.8}, {0.75, -0.75}, {0.8, 0.05},
+                                          {0.7, 0.8},   {0.05, 0.7},  {-0.75, 0.75}, {-0.8, 0.0}};
+
+TPlaneView ViewOf(uint32_t width) {
+  return {0.035, 18 * kDegree, -25 * kDegree, 3 * kDegree, width, width * 2 / 3, 0.0235 / width};
+}
+
+// A coordinate slipped by 0.5 m to a kilometre or typed ten times, and two codes swapped, among eight
+// spread points (the object some 9 m across): refused as disagreeing, the wrong points named first with
+// their residuals against the camera of the others, at 640 and 6,000 px, at offsets 0 and UTM, the focal
+// distance searched and given. They were blamed on the layout ("on or near one line", "close
+// together"), judged at the camera the wrong points bent.
+TEST(JudgeCamera, ASlipIsNamedAsThePointsWhoseRemovalLeavesTheOthersAgreeing) {
+  struct Slip {
+    const char* name;
+    double metres;  // added to point 3's X; 0: typed ten times, -1: points 2 and 5 swapped
+  };
+  const Slip slips[] = {{"0.5 m", 0.5}, {"5 m", 5}, {"50 m", 50}, {"1000 m", 1000}, {"ten times", 0}, {"swapped", -1}};
+  for (const Slip& slip : slips)
+    for (const uint32_t width : {640u, 6000u})
+      for (const bool searched : {true, false})
+        for (const T_POINT2D offset : {T_POINT2D{0, 0}, T_POINT2D{5e5, 5e6}}) {
+          SCOPED_TRACE(testing::Message() << slip.name << ", " << width << " px, focal " << (searched ? "searched" : "given")
+                                          << ", offset " << offset.x);
+          const TPlaneView view = ViewOf(width);
+          TScene scene(view, kEightSpread, 1.0, offset);
+          std::vector<uint32_t> wrong{3};
+          if (slip.metres > 0) scene.object[3].x += slip.metres;
+          else if (slip.metres == 0) scene.object[3].x *= 10;
+          else std::swap(scene.object[2], scene.object[5]), wrong = {2, 5};
+          const TCameraVerdict verdict = JudgeCamera(view.Camera(), searched, searched ? 0.0 : view.focal, scene.points);
+          ASSERT_EQ(verdict.reason, kCameraPointsDisagree);
+          EXPECT_EQ(verdict.wrong, wrong);
+          ASSERT_EQ(verdict.residuals.size(), kEightSpread.size());
+          for (size_t k = 0; k < wrong.size(); ++k) EXPECT_EQ(verdict.residuals[k].index, wrong[k]);
+          // The others lie within a few pixels of their own camera.
+          EXPECT_LT(verdict.residuals[wrong.size()].pixels, 5.0);
+        }
+}
+
+// A focal distance given 15 % off, twelve spread points clicked within half a pixel: a camera with the
+// focal distance searched fits them clearly better and makes another image, so the verdict names the
+// one they call for. Given 0.2 % off it is the photo's as far as they tell, and the image is made.
+TEST(JudgeCamera, AFocalDistanceThePointsContradictIsNamedWithTheirs) {
+  const std::vector<T_POINT2D> twelve{{-0.8, -0.7}, {-0.3, -0.8}, {0.3, -0.75}, {0.8, -0.7}, {0.8, 0.0},  {0.3, 0.1},
+                                      {-0.2, -0.1}, {-0.8, 0.1},  {-0.75, 0.8}, {-0.2, 0.7}, {0.35, 0.75}, {0.8, 0.8}};
+  const TPlaneView view = ViewOf(3000);
+  const TScene scene(view, twelve, 0.5, {5e5, 5e6});
+  for (const double factor : {1.15, 0.85}) {
+    TVantorMathCameraCalibration given = view.Camera();
+    given.focalDist *= factor;
+    const TCameraVerdict verdict = JudgeCamera(given, false, given.focalDist, scene.points);
+    ASSERT_EQ(verdict.reason, kCameraFocalContradicted) << factor;
+    EXPECT_NEAR(verdict.focalCalledFor / view.focal, 1.0, 0.02);
+    EXPECT_GT(verdict.givenNoisePx, verdict.calledForNoisePx);
+  }
+  TVantorMathCameraCalibration close = view.Camera();
+  close.focalDist *= 1.002;
+  EXPECT_EQ(JudgeCamera(close, false, close.focalDist, scene.points).reason, kCameraMade);
+}
+
+// Points a camera cannot be fitted to are refused, never made: three points (no fit from any start),
+// four near one line whatever camera the search gave, or none.
+TEST(JudgeCamera, PointsNoCameraIsFittedToAreRefused) {
+  const TPlaneView view = ViewOf(3000);
+  TVantorMathCameraCalibration none{};
+  none.cbSize = sizeof none;
+  const TScene three(view, {{-0.8, -0.7}, {0.75, -0.8}, {0.0, 0.8}}, 0.0, {0, 0});
+  EXPECT_EQ(JudgeCamera(view.Camera(), true, 0.0, three.points).reason, kCameraNotJudged);
+  EXPECT_EQ(JudgeCamera(none, true, 0.0, three.points).reason, kCameraNotJudged);
+  const TScene line(view, {{-0.8, 0.0}, {-0.3, 0.01}, {0.3, -0.01}, {0.8, 0.005}}, 0.5, {0, 0});
+  for (const TVantorMathCameraCalibration& found : {view.Camera(), none})
+    EXPECT_EQ(JudgeCamera(found, true, 0.0, line.points).reason, kCameraPointsOnALine);
+}
+
+// The same layout is made on a 6,000 px photo and refused on a 640 px one: a pixel of clicking is nine
+// times the share of the object there. A board's four corners a fifth of the photo across, the focal
+// distance searched, clicked within half a pixel. What a pixel does is stated for the image made.
+TEST(JudgeCamera, ThePhotosSizeCountsForWhatAClickDoesToTheImage) {
+  const std::vector<T_POINT2D> board{{-0.25, -0.25}, {0.15, -0.25}, {0.15, 0.15}, {-0.25, 0.15}};
+  double perPx[2] = {};
+  for (const uint32_t width : {6000u, 640u}) {
+    const TPlaneView view = ViewOf(width);
+    const TScene scene(view, board, 0.5, {0, 0});
+    const TCameraVerdict verdict = JudgeCamera(view.Camera(), true, 0.0, scene.points);
+    std::printf("%u px: %s, a pixel moves the image by %.2f %%, the noise (%.2f px) by %.2f %%\n", width,
+                verdict.reason == kCameraMade ? "made" : "refused", verdict.regionOffPerPx * 100, verdict.noisePx,
+                verdict.regionOff * 100);
+    perPx[width == 640] = verdict.regionOffPerPx;
+    EXPECT_GE(verdict.noisePx, kLeastNoisePx);
+    EXPECT_EQ(verdict.reason, width == 640 ? kCameraImageLoose : kCameraMade);
+  }
+  EXPECT_GT(perPx[1] / perPx[0], 6.0);
+}
+
+}  // namespace
+}  // namespace VantorLib
