@@ -3,13 +3,18 @@
 set(ORTIVEX_ROOT ${CMAKE_CURRENT_LIST_DIR}/..)
 
 # Flags every target of ours gets. The geometry relies on IEEE rounding of each operation,
-# so contraction into fused multiply-adds is off everywhere.
+# so contraction into fused multiply-adds is off everywhere. UNINSTRUMENTED: under the sanitizers the
+# target's own code is compiled without their checks, though linked with their runtime, which the
+# libraries it links need (for code that such a build only compiles).
 function(ortivex_defaults target)
+  cmake_parse_arguments(ARG "UNINSTRUMENTED" "" "" ${ARGN})
   target_compile_options(${target} PRIVATE -Wall -Wextra -ffp-contract=off)
   target_include_directories(${target} PUBLIC ${ORTIVEX_ROOT}/Libs ${ORTIVEX_ROOT}/Platform)
   if(ORTIVEX_SANITIZE)
-    target_compile_options(${target} PRIVATE -fsanitize=address,undefined
-                           -fno-sanitize-recover=all -fno-omit-frame-pointer)
+    if(NOT ARG_UNINSTRUMENTED)
+      target_compile_options(${target} PRIVATE -fsanitize=address,undefined
+                             -fno-sanitize-recover=all -fno-omit-frame-pointer)
+    endif()
     target_link_options(${target} PRIVATE -fsanitize=address,undefined)
   endif()
   if(ORTIVEX_FUZZ)
@@ -138,10 +143,13 @@ function(ortivex_tests name)
   ortivex_test_shards(${name}Tests SHARDS "${ARG_SHARDS}")
 endfunction()
 
-# A benchmark is timed only in a build without the sanitizers; with them it is only compiled, as test code.
+# A benchmark or a check program is run only from a build without the sanitizers. The test build compiles
+# it all the same, so that it does not rot, as cheaply as it can be compiled: neither instrumented nor
+# optimised nor with debugging information.
 function(ortivex_bench_code target)
   if(ORTIVEX_SANITIZE)
-    ortivex_test_code(${target})
+    ortivex_defaults(${target} UNINSTRUMENTED)
+    target_compile_options(${target} PRIVATE -O0 -g0)
   else()
     ortivex_defaults(${target})
   endif()
