@@ -3,13 +3,18 @@
 set(ORTIVEX_ROOT ${CMAKE_CURRENT_LIST_DIR}/..)
 
 # Flags every target of ours gets. The geometry relies on IEEE rounding of each operation,
-# so contraction into fused multiply-adds is off everywhere.
+# so contraction into fused multiply-adds is off everywhere. UNINSTRUMENTED: under the sanitizers the
+# target's own code is compiled without their checks, though linked with their runtime, which the
+# libraries it links need (for code that such a build only compiles).
 function(ortivex_defaults target)
+  cmake_parse_arguments(ARG "UNINSTRUMENTED" "" "" ${ARGN})
   target_compile_options(${target} PRIVATE -Wall -Wextra -ffp-contract=off)
   target_include_directories(${target} PUBLIC ${ORTIVEX_ROOT}/Libs ${ORTIVEX_ROOT}/Platform)
   if(ORTIVEX_SANITIZE)
-    target_compile_options(${target} PRIVATE -fsanitize=address,undefined
-                           -fno-sanitize-recover=all -fno-omit-frame-pointer)
+    if(NOT ARG_UNINSTRUMENTED)
+      target_compile_options(${target} PRIVATE -fsanitize=address,undefined
+                             -fno-sanitize-recover=all -fno-omit-frame-pointer)
+    endif()
     target_link_options(${target} PRIVATE -fsanitize=address,undefined)
   endif()
   if(ORTIVEX_FUZZ)
@@ -66,11 +71,29 @@ function(ortivex_test_code target)
 endfunction()
 
 # Every source of a test binary parses GoogleTest's header, which costs more than many a test source's own
-# code: a precompiled header per test binary takes a third off the test build. `ARGN` adds headers the
-# binary's sources share (Qt's for the program's tests).
+# code. The test binaries share one precompiled header of it, made once a build by OrtivexTestHeaders
+# with the flags of test code (a precompiled header serves only a compile with the flags it was made
+# with; -Winvalid-pch says when one is passed over). `ARGN` gives a binary a header of its own, with
+# more headers its sources share (Qt's for the program's tests): Qt's code is position-independent
+# (-fPIC), so a binary that includes Qt's headers cannot use the shared one.
+set(ORTIVEX_TEST_HEADERS <gtest/gtest.h> <algorithm> <cmath> <cstdint> <cstring> <functional> <memory> <string>
+    <vector>)
 function(ortivex_test_pch target)
-  target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <algorithm> <cmath> <cstdint> <cstring>
-                            <functional> <memory> <string> <vector> ${ARGN})
+  if(ARGN)
+    target_precompile_headers(${target} PRIVATE ${ORTIVEX_TEST_HEADERS} ${ARGN})
+  else()
+    target_precompile_headers(${target} REUSE_FROM OrtivexTestHeaders)
+  endif()
+endfunction()
+
+# The target whose precompiled header the test binaries share (ortivex_test_pch); made once, before them.
+function(ortivex_test_headers)
+  set(source ${CMAKE_CURRENT_BINARY_DIR}/OrtivexTestHeaders.cpp)
+  file(CONFIGURE OUTPUT ${source} CONTENT "// Compiled only to make the test binaries' precompiled header.\n")
+  add_library(OrtivexTestHeaders OBJECT ${source})
+  target_link_libraries(OrtivexTestHeaders PRIVATE GTest::gtest)
+  ortivex_test_code(OrtivexTestHeaders)
+  target_precompile_headers(OrtivexTestHeaders PRIVATE ${ORTIVEX_TEST_HEADERS})
 endfunction()
 
 # ortivex_test_shards(Target SHARDS n [FILTER pattern] [ENVIRONMENT var=value...]): CTest entries
@@ -96,29 +119,37 @@ function(ortivex_test_shards target)
   endforeach()
 endfunction()
 
-# ortivex_tests(Name SOURCES ... LINKS ... [SHARDS n]): the one GoogleTest binary of a library,
-# <Name>Tests, run by CTest in n shards (1 unless given).
+# ortivex_tests(Name [QT] SOURCES ... LINKS ... [SHARDS n]): the one GoogleTest binary of a library,
+# <Name>Tests, run by CTest in n shards (1 unless given). QT: its sources include Qt's headers, and it
+# gets a precompiled header of its own (ortivex_test_pch).
 function(ortivex_tests name)
   if(NOT ORTIVEX_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "SHARDS" "SOURCES;LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "QT" "SHARDS" "SOURCES;LINKS" ${ARGN})
   if(NOT ARG_SOURCES)
     return()
   endif()
   add_executable(${name}Tests ${ARG_SOURCES})
   target_link_libraries(${name}Tests PRIVATE ${name} ${ARG_LINKS} GTest::gtest GTest::gmock GTest::gtest_main)
   ortivex_test_code(${name}Tests)
-  ortivex_test_pch(${name}Tests)
+  if(ARG_QT)
+    ortivex_test_pch(${name}Tests <QImage>)
+  else()
+    ortivex_test_pch(${name}Tests)
+  endif()
   target_compile_definitions(${name}Tests PRIVATE
                              ORTIVEX_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data")
   ortivex_test_shards(${name}Tests SHARDS "${ARG_SHARDS}")
 endfunction()
 
-# A benchmark is timed only in a build without the sanitizers; with them it is only compiled, as test code.
+# A benchmark or a check program is run only from a build without the sanitizers. The test build compiles
+# it all the same, so that it does not rot, as cheaply as it can be compiled: neither instrumented nor
+# optimised nor with debugging information.
 function(ortivex_bench_code target)
   if(ORTIVEX_SANITIZE)
-    ortivex_test_code(${target})
+    ortivex_defaults(${target} UNINSTRUMENTED)
+    target_compile_options(${target} PRIVATE -O0 -g0)
   else()
     ortivex_defaults(${target})
   endif()

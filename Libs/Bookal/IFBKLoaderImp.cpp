@@ -112,18 +112,20 @@ int32_t IFBKLoaderImp::Execute() {
 
 int32_t IFBKLoaderImp::Load() {
   Fundal::TOwnedPtr<Streamel::IFIOIStreamImp> stream;
-  std::unique_ptr<TFBKBasicDataInfo> block;
   {
     Toolra::TMakeAllocSafe allocSafe;
     stream.reset(Toolra::NewNoThrow<Streamel::IFIOIStreamImp>());
-    block.reset(Toolra::NewNoThrow<TFBKBasicDataInfo>());
+    if (!block_) block_.reset(Toolra::NewNoThrow<TFBKBasicDataInfo>());
   }
-  if (!stream || !block) return kOutOfMemory;
+  if (!stream || !block_) return kOutOfMemory;
+  // As a new block: zeroed, the last run's other-window entries freed.
+  std::destroy_at(block_.get());
+  std::construct_at(block_.get());
   if (const int32_t code = stream->SetFileName(fileName_.c_str()); code != kOk) return code;
   if (const int32_t code = stream->Open(0); code != kOk) return code;
   TFBKInput in(stream.get());
-  int32_t code = ReadSections(in, *block);
-  if (code == kOk) code = HandOver(stream.get(), *block);
+  int32_t code = ReadSections(in, *block_);
+  if (code == kOk) code = HandOver(stream.get(), *block_);
   return code;
 }
 

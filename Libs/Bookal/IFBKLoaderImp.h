@@ -1,6 +1,8 @@
-// The loader. Each Execute decodes the small sections of the file into a fresh TFBKBasicDataInfo,
-// locates the large tables without reading them, hands a data source over the open file and the block
-// to the handler, and then detaches that source and frees the block. Nothing survives one run.
+// The loader. Each Execute decodes the small sections of the file into a TFBKBasicDataInfo made empty
+// for it, locates the large tables without reading them, hands a data source over the open file and the
+// block to the handler, and then detaches that source. Nothing of one run's file survives into the next;
+// the block's memory stays with the loader (133 KB, which fresh for every run would cost more than
+// reading a small book).
 #pragma once
 
 #include "Bookal/IFBKLoader.h"
@@ -10,6 +12,7 @@
 #include "Streamel/TFileName.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace Streamel {
 class IFIOIStream;
@@ -89,6 +92,8 @@ private:
   Streamel::TFileName fileName_;
   Fundal::TRefPtr<IFBKDataHandler> handler_;
   Fundal::TRefPtr<IFBKScaler> scaler_;
+  // Made by the first run that gets the memory; emptied at the start of every run.
+  std::unique_ptr<TFBKBasicDataInfo> block_;
 };
 
 } // namespace Bookal

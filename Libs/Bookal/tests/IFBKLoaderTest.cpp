@@ -622,15 +622,21 @@ TEST(IFBKLoaderExecute, BooksCutAtEverySectionBoundaryAnswerWhatTheMapImplies) {
   }
 }
 
+// One loader reads every cut, as a program reading book after book would (the cuts at the section
+// boundaries above take a fresh loader each).
 TEST(IFBKLoaderExecute, BooksCutAtEveryLengthAnswerWhatTheMapImplies) {
+  Fundal::TOwnedPtr<IFBKLoaderImp> loader(new IFBKLoaderImp());
+  Fundal::TOwnedPtr<TVisitorHandler> handler(new TVisitorHandler([](IFBKDataSource&) { return kOk; }));
+  loader->SetDataHandler(handler.get());
   for (const char* name : {"fbk1010-end22", "fbk1059"}) {
     SCOPED_TRACE(name);
     const std::string bytes = FixtureBytes(name);
     const auto map = FixtureMap(name);
     TMemoryFile file(bytes);
+    ASSERT_EQ(loader->SetFileName(file.Path().c_str()), kOk);
     for (uint32_t length = static_cast<uint32_t>(bytes.size()) + 1; length-- > 0;) {
       file.Truncate(length);
-      const int32_t code = LoadFile(file.Path(), [](IFBKDataSource&) { return kOk; });
+      const int32_t code = loader->Execute();
       if (code != ExpectedCutCode(map, length)) {
         ADD_FAILURE() << "cut at " << length << " answers " << code;
         break;

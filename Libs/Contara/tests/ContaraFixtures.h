@@ -22,6 +22,9 @@ namespace Contara::testing {
 template <class T>
 using Owned = Fundal::TOwnedPtr<T>;
 
+// The index the containers answer for none (not found, no cache).
+inline constexpr uint32_t kNone = 0xFFFFFFFF;
+
 // Small integers stand in for the caller's pointers; 0 is the null pointer.
 inline void* P(uintptr_t value) { return reinterpret_cast<void*>(value); }
 

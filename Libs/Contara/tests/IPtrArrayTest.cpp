@@ -20,7 +20,6 @@ using Fundal::kOk;
 using Fundal::kOutOfMemory;
 using Ptrs = std::vector<uintptr_t>;
 
-constexpr uint32_t kNone = 0xFFFFFFFF;
 constexpr uintptr_t A = 0xA0, B = 0xB0, C = 0xC0, D = 0xD0, E = 0xE0, X = 0x50;
 
 // -- Randomized comparison with a std::vector model ---------------------------------------

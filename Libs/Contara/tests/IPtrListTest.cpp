@@ -19,8 +19,6 @@ using Fundal::kNo;
 using Fundal::kOk;
 using Node = IPtrList::Node;
 
-constexpr uint32_t kNone = 0xFFFFFFFF;
-
 int32_t IntOf(const void* pointer) { return static_cast<int32_t>(reinterpret_cast<uintptr_t>(pointer)); }
 
 struct PtrListAdapter {

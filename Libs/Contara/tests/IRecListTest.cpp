@@ -24,8 +24,6 @@ using Fundal::kOk;
 using Fundal::kOutOfMemory;
 using Node = IRecList::Node;
 
-constexpr uint32_t kNone = 0xFFFFFFFF;
-
 int32_t IntOf(const void* record) {
   int32_t value = 0;
   std::memcpy(&value, record, sizeof value);

@@ -7,6 +7,7 @@
 #include "Streamel/IFIOIStreamImp.h"
 #include "Streamel/IFIOOStreamImp.h"
 #include "Vcl/tests/TempFolder.h"
+#include "TaggedValSetReaders.h"
 
 #include <gtest/gtest.h>
 
@@ -31,11 +32,6 @@ using Bytes = std::vector<unsigned char>;
 using TSetPtr = Fundal::TOwnedPtr<ITaggedValSetImp>;
 template <class T>
 using THeld = Fundal::TOwnedPtr<T>;
-
-class TAllocHookReset {
-public:
-  ~TAllocHookReset() { Fundal::FailNthAllocation(0); }
-};
 
 // -- Bytes written by hand -------------------------------------------------------
 // Little-endian by shifting, independent of the library's own field helpers.
@@ -197,39 +193,6 @@ Bytes SaveBytes(ITaggedValSet* set, int32_t expectedCode = kOk) {
 }
 
 // -- Reading the loaded set -------------------------------------------------------------
-
-std::string NameOf(ITaggedValSet* set) {
-  uint32_t len = 0;
-  set->GetSetName(nullptr, &len);
-  std::string name(len, '\0');
-  set->GetSetName(name.data(), nullptr);
-  return name;
-}
-
-uint32_t IdOf(ITaggedValSet* set) {
-  uint32_t id = 0xFFFFFFFFu;
-  set->GetSetID(&id);
-  return id;
-}
-
-uint32_t ValueCountOf(ITaggedValSet* set) {
-  uint32_t n = 0;
-  set->GetValueCount(&n);
-  return n;
-}
-
-uint32_t SubSetCountOf(ITaggedValSet* set) {
-  uint32_t n = 0;
-  set->GetSubSetCount(&n);
-  return n;
-}
-
-ITaggedValSet* SubSetAt(ITaggedValSet* set, uint32_t index) {
-  ITaggedValSet* sub = nullptr;
-  EXPECT_EQ(set->GetSubSet(index, &sub), kOk);
-  if (sub != nullptr) sub->Release();  // the parent keeps it alive
-  return sub;
-}
 
 TaggedValSetValue ValueAt(ITaggedValSet* set, uint32_t index) {
   TaggedValSetValue v{};

@@ -5,6 +5,7 @@
 #include "Fundal/ResultCodes.h"
 #include "Fundal/TOwnedPtr.h"
 #include "Fundal/TRefPtr.h"
+#include "TaggedValSetReaders.h"
 
 #include <gtest/gtest.h>
 
@@ -32,40 +33,6 @@ TSetPtr MakeSet(const char* name = nullptr, uint32_t id = 0) {
   set->SetSetName(name);
   set->SetSetID(id);
   return set;
-}
-
-std::string NameOf(ITaggedValSet* set) {
-  uint32_t len = 0;
-  EXPECT_EQ(set->GetSetName(nullptr, &len), kOk);
-  std::string name(len, '\0');
-  EXPECT_EQ(set->GetSetName(name.data(), nullptr), kOk);
-  return name;
-}
-
-uint32_t IdOf(ITaggedValSet* set) {
-  uint32_t id = kNoIndex;
-  EXPECT_EQ(set->GetSetID(&id), kOk);
-  return id;
-}
-
-uint32_t ValueCountOf(ITaggedValSet* set) {
-  uint32_t n = kNoIndex;
-  EXPECT_EQ(set->GetValueCount(&n), kOk);
-  return n;
-}
-
-uint32_t SubSetCountOf(ITaggedValSet* set) {
-  uint32_t n = kNoIndex;
-  EXPECT_EQ(set->GetSubSetCount(&n), kOk);
-  return n;
-}
-
-// The sub-set at index without keeping a reference (the parent keeps it alive).
-ITaggedValSet* SubSetAt(ITaggedValSet* set, uint32_t index) {
-  ITaggedValSet* sub = nullptr;
-  EXPECT_EQ(set->GetSubSet(index, &sub), kOk);
-  if (sub != nullptr) sub->Release();
-  return sub;
 }
 
 // Adds a new sub-set that `parent` alone holds (the creator's hold ends) and answers it.
@@ -98,12 +65,6 @@ public:
 
 private:
   int* destroyed_;
-};
-
-// Disarms the allocation failure hook whatever a test does.
-class TAllocHookReset {
-public:
-  ~TAllocHookReset() { Fundal::FailNthAllocation(0); }
 };
 
 // -- Identifier and name -------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "Pictal/GfxSplinePoints.h"
 #include "Pictal/IGfxBSplineImp.h"
 #include "Pictal/IGfxPtDestination3Imp.h"
+#include "PictalFixtures.h"
 
 #include <gtest/gtest.h>
 #include <vector>
@@ -39,13 +40,7 @@ DestinationPtr NewDestination() {
   return DestinationPtr(made);
 }
 
-std::vector<T_POINT3D> PointsOf(IGfxPtSource3& source) {
-  uint32_t n = 0;
-  source.GetCount(&n);
-  std::vector<T_POINT3D> points(n);
-  for (uint32_t i = 0; i < n; ++i) EXPECT_EQ(source.GetPoint(i, &points[i]), kOk);
-  return points;
-}
+using Testing::PointsOf;
 
 // The curve CalcSplinePts makes, with its answer.
 std::vector<T_POINT3D> Curve(IGfxPtSource3& source, uint32_t degree, uint32_t intervals,

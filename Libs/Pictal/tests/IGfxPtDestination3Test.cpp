@@ -7,6 +7,7 @@
 #include "Fundal/AllocFailure.h"
 #include "Fundal/ResultCodes.h"
 #include "Fundal/TOwnedPtr.h"
+#include "PictalFixtures.h"
 
 namespace Fundal {
 // Point equality for comparing point lists in this file; found by argument-dependent lookup.
@@ -32,13 +33,7 @@ BufferPtr MakeBuffer(const std::vector<T_POINT3D>& points, uint32_t flags = 0) {
   return b;
 }
 
-std::vector<T_POINT3D> PointsOf(IGfxPtSource3& source) {
-  uint32_t n = 0;
-  EXPECT_EQ(source.GetCount(&n), kOk);
-  std::vector<T_POINT3D> points(n);
-  for (uint32_t i = 0; i < n; ++i) EXPECT_EQ(source.GetPoint(i, &points[i]), kOk);
-  return points;
-}
+using Testing::PointsOf;
 
 std::vector<T_POINT3D> FivePoints() { return {{0, 0, 0}, {1, 10, -1}, {2, 20, -2}, {3, 30, -3}, {4, 40, -4}}; }
 

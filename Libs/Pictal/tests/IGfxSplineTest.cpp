@@ -13,6 +13,7 @@
 #include "Pictal/IGfxCubicSplineImp.h"
 #include "Pictal/IGfxLWSmoothingCutImp.h"
 #include "Pictal/IGfxPtDestination3Imp.h"
+#include "PictalFixtures.h"
 
 namespace Pictal {
 namespace {
@@ -37,13 +38,7 @@ BufferPtr MakeBuffer(const std::vector<T_POINT2D>& points, bool closed = false) 
   return b;
 }
 
-std::vector<T_POINT3D> PointsOf(IGfxPtSource3& source) {
-  uint32_t n = 0;
-  source.GetCount(&n);
-  std::vector<T_POINT3D> points(n);
-  for (uint32_t i = 0; i < n; ++i) source.GetPoint(i, &points[i]);
-  return points;
-}
+using Testing::PointsOf;
 
 // Computes the curve of `control` into a new buffer.
 std::vector<T_POINT3D> Curve(const std::vector<T_POINT2D>& control, bool closed, uint32_t degree, uint32_t intervals,

@@ -6,7 +6,22 @@
 #include <initializer_list>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "Fundal/FundalTypes.h"
+#include "Fundal/ResultCodes.h"
+#include "Pictal/IGfxPtSource3.h"
+
 namespace Pictal::Testing {
+
+// Every point of `source`, in order.
+inline std::vector<Fundal::T_POINT3D> PointsOf(IGfxPtSource3& source) {
+  uint32_t n = 0;
+  EXPECT_EQ(source.GetCount(&n), Fundal::kOk);
+  std::vector<Fundal::T_POINT3D> points(n);
+  for (uint32_t i = 0; i < n; ++i) EXPECT_EQ(source.GetPoint(i, &points[i]), Fundal::kOk);
+  return points;
+}
 
 // Bytes written over a zeroed image at an offset.
 struct BytePatch {

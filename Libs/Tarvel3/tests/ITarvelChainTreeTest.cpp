@@ -34,8 +34,8 @@ using Testing::StepsOf;
 using Key = TTarvelChainTreeKey;
 using Node = TTarvelChainTreeNodeRec;
 
-constexpr int32_t kDone = 1;
-constexpr int32_t kNotDone = 0;
+using Testing::kDone;
+using Testing::kNotDone;
 
 bool Before(const Key& a, const Key& b) { return std::tie(a.x, a.y) < std::tie(b.x, b.y); }
 

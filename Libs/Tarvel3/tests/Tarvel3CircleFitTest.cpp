@@ -19,8 +19,8 @@ namespace {
 
 using std::numbers::pi;
 
-constexpr int32_t kDone = 1;
-constexpr int32_t kNotDone = 0;
+using Testing::kDone;
+using Testing::kNotDone;
 
 struct TPoint {
   double x, y;

@@ -16,6 +16,10 @@
 
 namespace Tarvel3::Testing {
 
+// What the tree's and the fit's calls answer besides the result codes: done, or not done.
+inline constexpr int32_t kDone = 1;
+inline constexpr int32_t kNotDone = 0;
+
 using Art = std::vector<std::string>;
 
 // How a DIB stores the picture: row order and which bits are foreground (colour entry 0 white makes 0

@@ -26,8 +26,6 @@ using Fundal::T_IPOINT2D;
 using Fundal::T_IRECT2D;
 using Fundal::T_RECT2D;
 
-constexpr T_IRECT2D kEmpty = {2147483647, 2147483647, -2147483647, -2147483647};
-
 // -- The model of a recorded list ---------------------------------------------------------------------------
 
 struct TModelGroup {

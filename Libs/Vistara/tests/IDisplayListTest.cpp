@@ -19,8 +19,6 @@ using Fundal::kOk;
 using Fundal::kOutOfMemory;
 using Fundal::T_IRECT2D;
 
-constexpr T_IRECT2D kEmpty = {2147483647, 2147483647, -2147483647, -2147483647};
-
 void ExpectBox(const TVistaraOpInfo& group, const T_IRECT2D& box) {
   EXPECT_EQ(group.box.xMin, box.xMin);
   EXPECT_EQ(group.box.yMin, box.yMin);

@@ -14,6 +14,9 @@
 
 namespace Vistara::Testing {
 
+// The box of a group that holds nothing.
+inline constexpr Fundal::T_IRECT2D kEmpty = {2147483647, 2147483647, -2147483647, -2147483647};
+
 // Test groups are keyed by small numbers standing for objects.
 inline const void* Obj(uintptr_t n) { return reinterpret_cast<const void*>(n); }
 // A complete op info whose key is Obj(key), its other fields zero.

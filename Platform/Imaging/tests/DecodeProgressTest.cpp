@@ -1,6 +1,7 @@
 #include "Imaging/DecodeProgress.h"
 
 #include "CraftedFiles.h"
+#include "ExternalTools.h"
 #include "ProgressChecks.h"
 #include "Fundal/ResultCodes.h"
 #include "Imaging/ByteSink.h"
@@ -142,8 +143,7 @@ TEST(TDecodeProgress, ScopesNestAndGoBack) {
   EXPECT_TRUE(DecodeGoesOn(1, 2));
 }
 
-// Runs a tool of the system; true when it succeeds.
-bool RunTool(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
+using Testing::RunTool;
 
 std::string Bytes(const TBitmap& bitmap, TImageFormat format) {
   TMemorySink sink;

@@ -7,6 +7,7 @@
 #include "Imaging/DecodeProgress.h"
 
 #include "CraftedFiles.h"
+#include "ExternalTools.h"
 #include "ProgressChecks.h"
 #include "Fundal/ResultCodes.h"
 #include "Fundal/testing/AllocationLimit.h"
@@ -31,7 +32,7 @@ using namespace Fundal;
 constexpr uint32_t kWidth = 203;
 constexpr uint32_t kHeight = 1500;
 
-bool RunTool(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
+using Testing::RunTool;
 
 // A picture no code packs to nothing, written as an RGB TIFF of LZW strips.
 void WritePicture(const std::string& file) {
