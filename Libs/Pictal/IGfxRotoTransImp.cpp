@@ -241,7 +241,8 @@ int32_t IGfxRotoTransImp::Compute_ScalesByDist() {
 
 // Fitted on both planes centred and scaled, then expanded into the raw terms the coefficients hold:
 // the forward map's input is pixels, where the raw terms lose nothing; the inverse map's raw terms at a
-// survey's offsets can lose digits, so they only start the inverse's iteration (Inverse).
+// survey's offsets can lose digits, so they are only kept for the files that hold them: the inverse is
+// the forward map's own, in closed form (Inverse).
 int32_t IGfxRotoTransImp::Compute_Bilinear() {
   const auto points = Points();
   if (points.size() < 4) return kFailed;

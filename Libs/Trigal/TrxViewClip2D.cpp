@@ -130,6 +130,11 @@ T_RECT2D ArcBox(const T_POINT2D& c, const T_POINT2D& u, const T_POINT2D& v, doub
   return box;
 }
 
+T_RECT2D EllipseBound(const T_POINT2D& c, const T_POINT2D& u, const T_POINT2D& v) {
+  const double dx = std::fabs(u.x) + std::fabs(v.x), dy = std::fabs(u.y) + std::fabs(v.y);
+  return {c.x - dx, c.y - dy, c.x + dx, c.y + dy};
+}
+
 bool InEllipse(const T_POINT2D& c, const T_POINT2D& u, const T_POINT2D& v, const T_POINT2D& p) {
   const double det = u.x * v.y - v.x * u.y;
   if (!(std::fabs(det) > 0) || !std::isfinite(det)) return false;

@@ -40,6 +40,10 @@ int ArcSpansInRect(const T_POINT2D& c, const T_POINT2D& u, const T_POINT2D& v, d
 
 // The smallest rectangle around the arc (its ends and the extremes it passes).
 T_RECT2D ArcBox(const T_POINT2D& c, const T_POINT2D& u, const T_POINT2D& v, double start, double sweep);
+// A rectangle around the whole ellipse with no trigonometry: c +- (|u.x| + |v.x|, |u.y| + |v.y|), the box
+// of the parallelogram the ellipse is drawn in, never smaller than ArcBox of any arc of it. Where this
+// lies in a rectangle, every arc of the ellipse does.
+T_RECT2D EllipseBound(const T_POINT2D& c, const T_POINT2D& u, const T_POINT2D& v);
 
 // Whether p lies in the closed ellipse (c, u, v); false for a degenerate one.
 bool InEllipse(const T_POINT2D& c, const T_POINT2D& u, const T_POINT2D& v, const T_POINT2D& p);

@@ -41,6 +41,27 @@ std::vector<T_POINT2D> HullOf(std::span<const T_POINT2D> pixels) {
   return hull;
 }
 
+// StatLib::ChiSquareQuantile(p, freedom), each worked out once a thread: the judge asks for the same few
+// (the level over all residuals at each freedom, each point's bound at each count of points) again and
+// again, once for every fit it judges and refit it tries while it looks for a slip, and a quantile is
+// some hundred evaluations of the distribution, more than the rest of a judgement.
+double RememberedQuantile(double p, int32_t freedom) {
+  struct TKnown {
+    double p;
+    int32_t freedom;
+    double quantile;
+  };
+  // Far more than a judge asks for; the list stays short to search.
+  constexpr size_t kMostKnown = 256;
+  thread_local std::vector<TKnown> known;
+  for (const TKnown& k : known)
+    if (k.p == p && k.freedom == freedom) return k.quantile;
+  const double quantile = StatLib::ChiSquareQuantile(p, freedom);
+  if (known.size() >= kMostKnown) known.clear();
+  known.push_back({p, freedom, quantile});
+  return quantile;
+}
+
 }  // namespace
 
 double SpanOf(std::span<const T_POINT2D> pixels) {
@@ -87,9 +108,9 @@ TAgreement JudgeAgreement(std::span<const T_POINT2D> pixels, std::span<const dou
   if (freedom <= 0) return agreement;
   agreement.noisePx = std::sqrt(squares / freedom);
   const double variance = agreement.agreedNoisePx * agreement.agreedNoisePx;
-  agreement.disagree = !(squares <= StatLib::ChiSquareQuantile(kAgreementLevel, freedom) * variance);
+  agreement.disagree = !(squares <= RememberedQuantile(kAgreementLevel, freedom) * variance);
   if (redundancies.size() != residualsPx.size()) return agreement;
-  const double pointBound = StatLib::ChiSquareQuantile(1.0 - (1.0 - kAgreementLevel) / double(residualsPx.size()), 2);
+  const double pointBound = RememberedQuantile(1.0 - (1.0 - kAgreementLevel) / double(residualsPx.size()), 2);
   for (size_t i = 0; i < residualsPx.size() && !agreement.disagree; ++i) {
     if (!(redundancies[i] >= kLeastRedundancy)) continue;
     agreement.disagree = residualsPx[i] * residualsPx[i] > pointBound * variance * redundancies[i];

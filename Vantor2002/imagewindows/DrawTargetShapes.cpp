@@ -154,12 +154,23 @@ T_IPOINT2D PixelOf(const T_POINT2D& p) {
 
 } // namespace
 
+bool PixelsInReach(const T_POINT2D* points, std::size_t count, const T_RECT2D& reach, T_IPOINT2D* out) {
+  if (!std::all_of(points, points + count, [&](const T_POINT2D& p) { return Finite(p) && InRect(p, reach); }))
+    return false;
+  std::transform(points, points + count, out, PixelOf);
+  return true;
+}
+
 int32_t DrawRunsInReach(const T_POINT2D* points, std::size_t count, const T_RECT2D& reach, const TDrawRun& draw) {
   if (!std::all_of(points, points + count, Finite)) return kFailed;
-  if (std::all_of(points, points + count, [&](const T_POINT2D& p) { return InRect(p, reach); })) {
-    std::vector<T_IPOINT2D> run(count);
-    std::transform(points, points + count, run.begin(), PixelOf);
-    return draw(run.data(), run.size());
+  // The figure as it stands where it needs no cut: a few points on the stack, more in memory taken only then.
+  if (count <= kFewPoints) {
+    T_IPOINT2D few[kFewPoints];
+    if (PixelsInReach(points, count, reach, few)) return draw(few, count);
+  } else if (std::all_of(points, points + count, [&](const T_POINT2D& p) { return InRect(p, reach); })) {
+    std::vector<T_IPOINT2D> whole(count);
+    std::transform(points, points + count, whole.begin(), PixelOf);
+    return draw(whole.data(), whole.size());
   }
   const Trigal::T_CLIPPER2D clipper{Trigal::T_CLIPPER2D::kLiangBarsky, reach};
   std::vector<T_IPOINT2D> run;

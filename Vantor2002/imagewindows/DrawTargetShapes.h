@@ -90,6 +90,13 @@ bool ToDevicePixel(const Fundal::T_POINT2D& p, Fundal::T_IPOINT2D* out);
 using TDrawRun = std::function<int32_t(const Fundal::T_IPOINT2D* points, std::size_t count)>;
 int32_t DrawRunsInReach(const Fundal::T_POINT2D* points, std::size_t count, const Fundal::T_RECT2D& reach,
                         const TDrawRun& draw);
+// The figure as it stands where it needs no cut: true, and `out` (room for `count`) gets its points
+// truncated as ToDevicePixel does, where every point is finite and lies in `reach`; else false, `out`
+// as it was. What a figure of up to kFewPoints points (a line, a segment of a polyline) is drawn from
+// without DrawRunsInReach, on the stack.
+inline constexpr std::size_t kFewPoints = 16;
+bool PixelsInReach(const Fundal::T_POINT2D* points, std::size_t count, const Fundal::T_RECT2D& reach,
+                   Fundal::T_IPOINT2D* out);
 
 // The angle between the points of a walk around a circle or arc, by the counts above but not bound by
 // the integers: a circle too large to count in 32 bits still walks in chords its rule allows.

@@ -172,7 +172,11 @@ T_RECT2D IRctfdImgDrawTargetImp::Reach(double around) const {
 
 int32_t IRctfdImgDrawTargetImp::DrawInReach(const T_POINT2D* points, std::size_t count, uint32_t flags) {
   if (List() == nullptr && parms_->canvas == nullptr) return kFailed;
-  return DrawRunsInReach(points, count, Reach(kLineReach),
+  const T_RECT2D reach = Reach(kLineReach);
+  // A figure wholly in the reach, as every figure is at zoom to extents, is drawn as it stands.
+  T_IPOINT2D pixels[kFewPoints];
+  if (count <= kFewPoints && PixelsInReach(points, count, reach, pixels)) return DrawFigure(pixels, count, flags);
+  return DrawRunsInReach(points, count, reach,
                          [&](const T_IPOINT2D* run, std::size_t n) { return DrawFigure(run, n, flags); });
 }
 
@@ -327,6 +331,13 @@ int32_t IRctfdImgDrawTargetImp::DeviceArc(const T_POINT2D& centre, double radius
   return kOk;
 }
 
+bool IRctfdImgDrawTargetImp::ArcInReach(const TDeviceArc& arc, double startRad, double sweepRad, T_RECT2D& box) const {
+  const T_RECT2D reach = Reach();
+  if (Trigal::RectInside(Trigal::EllipseBound(arc.c, arc.u, arc.v), reach)) return true;
+  box = Trigal::ArcBox(arc.c, arc.u, arc.v, startRad, sweepRad);
+  return Trigal::RectInside(box, reach);
+}
+
 // Only the stretches of the arc in the reach are walked, each in steps of at most `step` from where it
 // comes in to where it goes out, its points converted one by one as the whole walk converts them; the
 // arc's end at `last` (when given) is the end point exactly.
@@ -358,8 +369,8 @@ int32_t IRctfdImgDrawTargetImp::Circle(const T_POINT2D* centre, double radius, u
   TDeviceArc arc{};
   if (const int32_t answer = DeviceArc(*centre, radius, &arc); answer != kOk) return answer;
   const bool list = List() != nullptr;
-  const T_RECT2D box = Trigal::ArcBox(arc.c, arc.u, arc.v, 0, 2 * std::numbers::pi);
-  if (!Trigal::RectInside(box, Reach())) {
+  T_RECT2D box{};
+  if (!ArcInReach(arc, 0, 2 * std::numbers::pi, box)) {
     const double step = list ? ListCircleStep(deviceRadius) : CanvasCircleStep(deviceRadius);
     if (const int32_t answer = WalkStretches(arc, 0, 2 * std::numbers::pi, step, nullptr, flags); answer != kOk)
       return answer;
@@ -393,8 +404,8 @@ int32_t IRctfdImgDrawTargetImp::WalkedArc(const T_POINT2D& start, const T_POINT2
   const T_POINT2D& last = arc.Direction == 1.0 ? end : start;
   TDeviceArc device{};
   if (const int32_t answer = DeviceArc(arc.Center, radius, &device); answer != kOk) return answer;
-  const T_RECT2D box = Trigal::ArcBox(device.c, device.u, device.v, arc.StartAngle, sweep);
-  if (!Trigal::RectInside(box, Reach())) {
+  T_RECT2D box{};
+  if (!ArcInReach(device, arc.StartAngle, sweep, box)) {
     const double step = ListArcStep(sweep, radius, Zoom(), deviceRadius);
     if (const int32_t answer = WalkStretches(device, arc.StartAngle, sweep, step, &last, flags); answer != kOk)
       return answer;

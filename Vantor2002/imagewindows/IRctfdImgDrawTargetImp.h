@@ -160,6 +160,10 @@ private:
     Fundal::T_POINT2D c, u, v;
   };
   int32_t DeviceArc(const Fundal::T_POINT2D& centre, double radius, TDeviceArc* out);
+  // Whether the arc from `startRad` over `sweepRad` lies wholly in the reach: by its whole ellipse's
+  // bound first (every figure at zoom to extents, with no trigonometry), else by its own box, which `box`
+  // then receives.
+  bool ArcInReach(const TDeviceArc& arc, double startRad, double sweepRad, Fundal::T_RECT2D& box) const;
   // Walks the stretches of the arc from `startRad` over `sweepRad` that lie in the reach.
   int32_t WalkStretches(const TDeviceArc& arc, double startRad, double sweepRad, double step,
                         const Fundal::T_POINT2D* last, uint32_t flags);

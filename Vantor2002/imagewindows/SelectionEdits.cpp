@@ -354,8 +354,10 @@ void PrefetchPolylineParts(const Planora::CADEntityDataHdr& record) {
 // what a project holds after the edit, and has an image point: judged on the box's corners alone, which
 // is exact where each coordinate of the result is affine or bilinear in the pixel (the extremes over a
 // box lie at its corners): in the image's frame under any map (the edit is affine, the map affine or
-// bilinear), in the world's under an affine map. False for what the corners cannot tell (the inverse of
-// a bilinear map), and within a thousandth of a unit's margin of the limit, where rounding could differ
+// bilinear), in the world's under an affine map. In the world's under a bilinear map the world points
+// are told so, and their pixels by the bound of the inverse over the box they span
+// (GfxBilinearInverseReach). False for what the corners cannot tell (a box reaching towards the bilinear
+// map's fold), and within a thousandth of a unit's margin of the limit, where rounding could differ
 // from a corner to a point.
 template <class Forward>
 bool ReachWithinLimit(const TSelectionEdit& edit, const Forward& forward, const Pictal::TGfxPointMap& map,
@@ -366,9 +368,21 @@ bool ReachWithinLimit(const TSelectionEdit& edit, const Forward& forward, const 
   const T_POINT2D corners[4] = {{reach.min.x, reach.min.y}, {reach.max.x, reach.min.y},
                                 {reach.min.x, reach.max.y}, {reach.max.x, reach.max.y}};
   const bool inWorld = edit.Frame() == TSelectionEdit::TFrame::World;
-  if (inWorld && map.model == 3) return false;
   return edit.WithPointOp(edit.Frame(), [&](const auto& op) {
     T_POINT2D low{HUGE_VAL, HUGE_VAL}, high{-HUGE_VAL, -HUGE_VAL};
+    const auto widen = [&](const T_POINT2D& p) {
+      low = {std::min(low.x, p.x), std::min(low.y, p.y)};
+      high = {std::max(high.x, p.x), std::max(high.y, p.y)};
+    };
+    if (inWorld && map.model == 3) {
+      for (const T_POINT2D& corner : corners) {
+        const T_POINT2D world = op(forward(corner));
+        if (!within(world)) return false;
+        widen(world);
+      }
+      double largest = 0;
+      return Pictal::GfxBilinearInverseReach(map.c, {low.x, low.y, high.x, high.y}, largest) && largest <= kMargin;
+    }
     for (const T_POINT2D& corner : corners) {
       T_POINT2D image = op(corner), world{};
       if (inWorld) {
@@ -376,8 +390,7 @@ bool ReachWithinLimit(const TSelectionEdit& edit, const Forward& forward, const 
         if (!map.Inverse(world, image) || !within(world)) return false;
       }
       if (!within(image)) return false;
-      low = {std::min(low.x, image.x), std::min(low.y, image.y)};
-      high = {std::max(high.x, image.x), std::max(high.y, image.y)};
+      widen(image);
     }
     // The world points of the pixels moved in the image: extreme at the corners of their box.
     if (!inWorld)
@@ -410,14 +423,29 @@ void WalkInPlace(TEditWalk& walk, Planora::ICADDrawingImp& drawing, IVantorVecto
     // The object pointer lies lines away from what the walk reads: asked for now, it comes while the
     // vertices are edited.
     __builtin_prefetch(&vector->object);
-    VantorLib::ForEachVertex(*vector, [&vertex](VS_VANTORVECTORVERTEX& v) { vertex(v.image, v.world); });
+    // The record takes the pixels its vector's walk leaves: kept here for a polyline of a few vertices,
+    // read back from the vector for a longer one.
+    constexpr uint32_t kKept = 32;
+    T_POINT2D kept[kKept];
+    uint32_t count = 0;
+    VantorLib::ForEachVertex(*vector, [&](VS_VANTORVECTORVERTEX& v) {
+      vertex(v.image, v.world);
+      if constexpr (Placed) {
+        if (count < kKept) kept[count] = v.image;
+        ++count;
+      }
+    });
     auto& polyline = reinterpret_cast<Planora::CADEntityData_Polyline&>(record);
     if constexpr (Placed) {
       uint32_t k = 0;
       Planora::RecordPointsChanged(drawing, record, Planora::MapVertices<Planora::CADPolylineSeq>(polyline, [&](T_POINT2D& p) {
         void* data = nullptr;
-        if (vector->vertices->GetData(k++, &data) == kOk && data != nullptr)
+        if (count <= kKept) {
+          if (k < count) p = kept[k];
+        } else if (vector->vertices->GetData(k, &data) == kOk && data != nullptr) {
           p = static_cast<const VS_VANTORVECTORVERTEX*>(data)->image;
+        }
+        ++k;
       }));
     } else {
       Planora::RecordPointsChanged(drawing, record, Planora::MapVertices<Planora::CADPolylineSeq>(polyline, entityOp));
@@ -494,8 +522,8 @@ int32_t EditSelectedRecords(TEditWalk& walk, Planora::ICADDrawingImp& drawing, I
       });
     return edit.WithPointOp(TSelectionEdit::TFrame::World, [&](const auto& op) {
       // Judged point by point, the pixels the judgement found are kept for the walk: the inverse of a
-      // bilinear map is an iteration, worth making once. The room stays for the next edit (the user
-      // interface's thread alone edits): fresh memory for 10^6 pixels costs as much as the walk.
+      // bilinear map is worth making once. The room stays for the next edit (the user interface's thread
+      // alone edits): fresh memory for 10^6 pixels costs as much as the walk.
       static std::vector<T_POINT2D> pixels;
       pixels.clear();
       const bool byCorners = byReach && ReachWithinLimit(edit, forward, map, reach.box);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <numbers>
 #include <string>
@@ -515,6 +516,9 @@ const TTypedEdit kTypedEdits[] = {
 struct TTypedOutcome {
   double frameError = 0; // of the result from the exact answer, in metres
   double mapError = 0;   // of a world point from the map of its image point
+  // Typed in the world: polyline vertices the edit moved whose pixel is not the georeference's inverse of
+  // their world point to the bit (the walk over the selection and a single point invert alike).
+  size_t pixelsOffTheInverse = 0;
 };
 
 // Types `edit`'s points into the window through its command context, in world coordinates or in
@@ -552,6 +556,7 @@ TTypedOutcome RunTyped(const TModel& model, const T_POINT2D& offset, const TType
       for (uint32_t j = 0; j < n; ++j) scene[k++].kind = kind.kind;
     }
   }
+  const std::vector<VantorLib::VantorVectorVertex> before = rig.Vertices();
   const std::vector<T_POINT2D> typed = edit.points(at, unit);
   const std::vector<T_POINT2D> want = edit.oracle(scene, typed);
   auto* ctx = new IRctfdImgCmdCtx(nullptr, *rig.form);
@@ -573,6 +578,14 @@ TTypedOutcome RunTyped(const TModel& model, const T_POINT2D& offset, const TType
     outcome.frameError = std::max(outcome.frameError, Distance(world, expected));
   }
   for (const auto& v : after) outcome.mapError = std::max(outcome.mapError, Distance({v.world.x, v.world.y}, truth(v.image)));
+  const auto sameBits = [](const T_POINT2D& a, const T_POINT2D& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+  for (size_t i = 0; inWorld && after.size() == before.size() && i < after.size(); ++i) {
+    if (scene[i].kind != VantorLib::kVectorPolyline || sameBits(after[i].image, before[i].image)) continue;
+    const T_POINT2D world{after[i].world.x, after[i].world.y};
+    T_POINT2D back{};
+    georeference->ApplyRotoTransInv(&world, &back);
+    if (!sameBits(back, after[i].image)) ++outcome.pixelsOffTheInverse;
+  }
   return outcome;
 }
 
@@ -592,6 +605,7 @@ TEST(GeoreferencedEdits, WhatIsTypedInWorldCoordinatesOrInPixelsIsKeptExactlyInI
           const TTypedOutcome outcome = RunTyped(model, offset, edit, inWorld);
           EXPECT_LE(outcome.frameError, kWorldTolerance) << "the result is not the typed edit's";
           EXPECT_LE(outcome.mapError, kWorldTolerance) << "a world point off the map of its image point";
+          EXPECT_EQ(outcome.pixelsOffTheInverse, 0u) << "pixels of the walk unlike the inverse of a single point";
           if (outcome.frameError > kWorldTolerance || outcome.mapError > kWorldTolerance) ++wrong;
           worst = std::max(worst, outcome.frameError);
           worstMap = std::max(worstMap, outcome.mapError);

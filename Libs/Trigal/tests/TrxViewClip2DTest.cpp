@@ -220,6 +220,35 @@ TEST(ViewClip2D, ArcBoxHoldsTheArcsExtremesOnly) {
   EXPECT_NEAR(box.yMax, sampled.yMax, 1e-6);
 }
 
+// The bound that spares the drawing the extremes' trigonometry where a figure lies well inside the view:
+// around every arc of the ellipse as ArcBox computes it, for circles and turned, sheared and flat
+// ellipses from a thousandth to 1e9 across at the origin and at survey offsets.
+TEST(ViewClip2D, EllipseBoundHoldsTheBoxOfEveryArc) {
+  std::mt19937 random(11);
+  std::uniform_real_distribution<double> unit(-1, 1), angle(-2 * kPi, 2 * kPi);
+  int checked = 0;
+  for (const double size : {1e-3, 1.0, 1e3, 1e9})
+    for (const T_POINT2D c : {T_POINT2D{0, 0}, T_POINT2D{5e5, 5e6}, T_POINT2D{-1.5e6, 5e6}})
+      for (int k = 0; k < 200; ++k) {
+        const T_POINT2D u{size * unit(random), size * unit(random)};
+        // A circle, a turned or sheared ellipse, and one flat along u.
+        const T_POINT2D v = k % 3 == 0 ? T_POINT2D{-u.y, u.x}
+                            : k % 3 == 1 ? T_POINT2D{size * unit(random), size * unit(random)}
+                                         : T_POINT2D{0.5 * u.x, 0.5 * u.y};
+        const double start = angle(random), sweep = k % 4 == 0 ? 2 * kPi : angle(random);
+        const T_RECT2D bound = EllipseBound(c, u, v), box = ArcBox(c, u, v, start, sweep);
+        EXPECT_TRUE(RectInside(box, bound)) << "size " << size << ", case " << k;
+        ++checked;
+      }
+  EXPECT_EQ(checked, 2400);
+  // Of an ellipse along the axes the bound is the box itself.
+  const T_RECT2D bound = EllipseBound({10, 20}, {3, 0}, {0, -2});
+  EXPECT_EQ(bound.xMin, 7);
+  EXPECT_EQ(bound.yMin, 18);
+  EXPECT_EQ(bound.xMax, 13);
+  EXPECT_EQ(bound.yMax, 22);
+}
+
 TEST(ViewClip2D, InEllipseTellsInsideFromOutside) {
   EXPECT_TRUE(InEllipse({0, 0}, {2, 0}, {0, 1}, {1.9, 0}));
   EXPECT_FALSE(InEllipse({0, 0}, {2, 0}, {0, 1}, {0, 1.1}));
