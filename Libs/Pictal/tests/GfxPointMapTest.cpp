@@ -304,7 +304,9 @@ TEST(TGfxPointMap, TheInverseReachOfAWorldBoxHoldsEveryPointOfIt) {
               double largest = 0;
               ++boxes;
               const bool tells = GfxBilinearInverseReach(map.c, box, largest);
-              if (f.tellsThePhoto) EXPECT_TRUE(tells) << f.name << " at size " << size;
+              if (f.tellsThePhoto) {
+                EXPECT_TRUE(tells) << f.name << " at size " << size;
+              }
               if (!tells) continue;
               ++told;
               for (int i = 0; i <= 8; ++i)
