@@ -123,8 +123,17 @@ void ActivateImageWindow(TBaseImageForm& window, bool linked, Ordonna::ICmdConte
 
 void ShowNextStep(uint32_t message, const std::string& detail) {
   if (MainForm == nullptr) return;
-  if (message == 0) MainForm->statusBar()->clearMessage();
-  else MainForm->statusBar()->showMessage(QString::fromStdString(GetAppMessage(message) + (detail.empty() ? "" : " " + detail)));
+  QStatusBar& line = *MainForm->statusBar();
+  if (message == 0) {
+    line.clearMessage();
+    line.setToolTip({});
+    return;
+  }
+  // What the run fixed comes first: the step's text is long, and the status line, one line cut at the
+  // window's edge, showed nothing of a detail after it. The whole text is the line's tooltip.
+  const QString text = QString::fromStdString(detail.empty() ? GetAppMessage(message) : detail + " " + GetAppMessage(message));
+  line.showMessage(text);
+  line.setToolTip(text);
 }
 
 void TImageWindowInput::ScrollBy(int32_t dh, int32_t dv) {

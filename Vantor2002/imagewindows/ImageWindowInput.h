@@ -110,9 +110,9 @@ private:
 void ActivateImageWindow(TBaseImageForm& window, bool linked, Ordonna::ICmdContext* context,
                          uint32_t nextStep = 0, const std::string& detail = {});
 
-// The main window's status line tells the step to take next in the active image window: the text of
-// application message `message` followed by `detail` (where not empty), or nothing for 0 (a hint another
-// window left is not shown on this one).
+// The main window's status line tells the step to take next in the active image window: `detail` (where
+// not empty) followed by the text of application message `message`, also as the line's tooltip; or
+// nothing for 0 (a hint another window left is not shown on this one).
 void ShowNextStep(uint32_t message, const std::string& detail = {});
 
 // Whether the tool of `name` is the active tool or waits suspended (false without a manager): the tick

@@ -137,7 +137,7 @@ public:
   // The window became the MDI area's active window: the linker's active window, the command line's
   // current window and its command context the active context.
   void FormActivate();
-  // The step to take next in this window, an application message (0: none) and a text after it (what
+  // The step to take next in this window, an application message (0: none) and a text before it (what
   // the control points fixed of the image), which the main window's status line shows while the window
   // is the active one: a control-point rectification sets it, a Georeference that gives the image world
   // coordinates takes it away.

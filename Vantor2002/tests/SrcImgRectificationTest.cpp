@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
@@ -987,7 +988,15 @@ TEST(DoCmd_RectifyImage, ControlPointsGiveTheFacadesCamera) {
   // click may move the image's proportions over the points.
   const std::string status = MainForm->statusBar()->currentMessage().toStdString();
   const std::string statement = GetAppMessage(22718).substr(0, GetAppMessage(22718).find('%'));
-  EXPECT_EQ(status.substr(0, M(6191).size() + 1 + statement.size()), M(6191) + " " + statement);
+  // The statement first: the line is cut at the window's edge, and it used to follow the long step.
+  EXPECT_EQ(status.substr(0, statement.size()), statement);
+  const std::size_t step = status.find(M(6191));
+  ASSERT_NE(step, std::string::npos);
+  EXPECT_EQ(status.size(), step + M(6191).size());
+  EXPECT_EQ(MainForm->statusBar()->toolTip().toStdString(), status);
+  // The statement whole on the line of the narrowest main window users have, 768 pixels.
+  const QFontMetrics metrics(MainForm->statusBar()->font());
+  EXPECT_LE(metrics.horizontalAdvance(QString::fromStdString(status.substr(0, step - 1))), 740) << status;
   const auto computed = project.Computed(outcome.cmpId);
   VantorLib::IVantorRectifiedImage& rectified = Rectified(computed);
   double omega = 0, fi = 0, kappa = 0;

@@ -298,15 +298,19 @@ TEST(UserSessionControlPoints, TheStatusLineLeadsToAGeoreferenceFramedByThePoint
   board.Rectify(Vantor::RSDLG_RMODE_PUNTI_ITER);
   ASSERT_NE(board.RectifiedWindow(), nullptr);
   const std::string messages = board.session.Installation().File("Vantor2002.ENG");
-  // The hint, then how far a click may move the image's proportions over the points.
+  // How far a click may move the image's proportions over the points, then the step to take.
   const std::string statement = MessageOfFile(messages, 22718);
-  const std::string hint = MessageOfFile(messages, 6191) + " " + statement.substr(0, statement.find('%'));
+  const std::string said = statement.substr(0, statement.find('%')), step = MessageOfFile(messages, 6191);
   const auto statusLine = [] { return Vantor::MainForm->statusBar()->currentMessage().toStdString(); };
-  EXPECT_EQ(statusLine().substr(0, hint.size()), hint);
+  const auto hinted = [&](const std::string& line) {
+    return line.substr(0, said.size()) == said && line.size() > step.size() &&
+           line.substr(line.size() - step.size()) == step;
+  };
+  EXPECT_TRUE(hinted(statusLine())) << statusLine();
   board.Activate(board.SourceWindow());
   EXPECT_EQ(statusLine(), "") << "the photograph's window has control points, but the step is not its own";
   board.Activate(board.RectifiedWindow());
-  EXPECT_EQ(statusLine().substr(0, hint.size()), hint);
+  EXPECT_TRUE(hinted(statusLine())) << statusLine();
   const auto computed = board.Computed();
   auto* rectified = Fundal::CastTo<VantorLib::IVantorRectifiedImage, VantorLib::IVantorRectifiedImageImp>(computed.get());
   ASSERT_NE(rectified, nullptr);
