@@ -399,6 +399,12 @@ std::string ContradictedText(const TSearchAnswer& a, bool fromLines) {
                                                          FixedText(a.givenNoisePx, 1).toStdString()})};
   if (a.frameChanged) lines.push_back(Text(kMsgRctfPixelsNotTheFrame));
   if (fromExif) {
+    // The millimetres above are the photograph's at its density, which differ from the lens's the EXIF
+    // data name wherever the photo's density is not the sensor's (550 mm for a 50 mm lens at 72 dpi):
+    // both are given in 35-mm terms too.
+    lines.push_back(Text(kMsgRctfExifFocalInPhotoMillimetres,
+                         {DpiText(a.frame), a.focal.metres * 1000, FocalLength35mmOf(a.focal.metres, a.frame),
+                          FocalLength35mmOf(a.estimate, a.frame)}));
     lines.push_back(Text(fromLines ? kMsgRctfExifContradicted : kMsgRctfExifContradictedByPoints,
                          {a.focal.exifTags, Text(kMsgSetupComputeFocal), Text(kMsgSetupFocalGroup)}));
   } else {

@@ -141,6 +141,7 @@ inline constexpr uint32_t kMsgRctfFocalHeldForPoints = 22129; // "%.2f", "%.0f",
 // came from, its and the points' mm, how well each explains them (pixels); then where it came from.
 inline constexpr uint32_t kMsgRctfPointsFocalContradicted = 22720;
 inline constexpr uint32_t kMsgRctfExifContradictedByPoints = 22721;      // "%s" x 3: the tags, the option, its group
+inline constexpr uint32_t kMsgRctfExifFocalInPhotoMillimetres = 22724; // "%s" dpi, the focal in mm, both in 35-mm terms
 inline constexpr uint32_t kMsgRctfInfoFocalContradictedByPoints = 22722; // "%s", "%.2f", "%.0f", "%.0f"
 
 // The fewest control points an orientation takes.

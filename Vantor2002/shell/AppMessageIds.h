@@ -346,7 +346,7 @@ inline constexpr TAppMessageUse kAppMessageUses[] = {
     {22700, "ss"}, {22701, "sss"}, {22702, ""}, {22703, "s"}, {22704, "ss"}, {22705, ""}, {22706, ""}, {22707, ""},
     {22708, ""}, {22709, ""}, {22710, ""}, {22711, ""}, {22712, ""}, {22713, ""}, {22714, ""}, {22715, "ssss"},
     {22716, ""}, {22717, "s"}, {22718, "sss"}, {22720, "sffss"}, {22721, "sss"}, {22722, "sfff"},
-    {22723, "sss"},
+    {22723, "sss"}, {22724, "sfff"},
     // The scaling's note on known measures that disagree with the others: its heading for several and
     // for one, a measure's line, the count of those not listed, the scale's source, what to do with one.
     {21400, ""}, {21401, "sss"}, {21402, "d"}, {21403, ""}, {21404, ""}, {21405, "s"},

@@ -712,7 +712,8 @@ TEST(DoCmd_RectifyImage, FixedFocalDistanceTheLinesContradictNamesBothAndAddsNoI
     std::string (*why)(); // the messages are there once the project is
   } rows[] = {
       {"EXIF data", 1, {2540, file}, "facade.jpg", [] {
-         return M(6166, {M(6167), 140.0, 35.0}) + "\n" + M(6268, {"FocalLength, FocalPlaneXResolution", "Compute it", "Focal distance"});
+         return M(6166, {M(6167), 140.0, 35.0}) + "\n" + M(22724, {"2540", 140.0, 336.0, 84.0}) + "\n" +
+                M(6268, {"FocalLength, FocalPlaneXResolution", "Compute it", "Focal distance"});
        }},
       {"image information", 2, {}, "facade.bmp", [] {
          return M(6166, {M(6168), 140.0, 35.0}) + "\n" + M(6237, {"2540", 140.0, 336.0, 84.0}) + "\n" +
@@ -912,13 +913,17 @@ TEST(SearchFailureText, NamesWhatTheRunWasGivenAndOffersOnlyWhatWasNot) {
       answer.code = VantorLib::kOrientationFocalContradicted;
       const bool exif = source.focal.source == TFocalSource::kExif;
       const std::string both = M(6166, {M(exif ? 6167 : 6168), 2000.0, 3500.0});
-      const std::string check = exif ? M(6268, {source.focal.exifTags, "Compute it", "Focal distance"})
+      const std::string lens = M(22724, {"72", 2000.0, equivalent, FocalLength35mm(3.5, 72, 72, 1500, 1000)}) + "\n";
+      const std::string check = exif ? lens + M(6268, {source.focal.exifTags, "Compute it", "Focal distance"})
                                       : M(6237, {"72", 2000.0, equivalent, FocalLength35mm(3.5, 72, 72, 1500, 1000)}) + "\n" +
                                             M(6234, {"Image > Image information... (Ctrl+I)", "Compute it", "Focal distance"});
       EXPECT_EQ(SearchFailureText(answer, true, "f.jpg"), head + both + "\n" + check);
       answer.frameChanged = true;
       EXPECT_EQ(SearchFailureText(answer, true, "f.jpg"), head + both + "\n" + M(6269) + "\n" + check);
       answer.frameChanged = false;
+      // Control points: the EXIF millimetres are given in the lens's terms too.
+      const std::string byPoints = SearchFailureText(answer, false, "f.jpg");
+      EXPECT_EQ(byPoints.find(lens) != std::string::npos, exif) << byPoints;
       continue; // a fixed focal distance has no window to end
     }
 
