@@ -5,6 +5,7 @@
 #include "dialogs/TColorSelDialog.h"
 #include "dialogs/TProjectFormImp.h"
 #include "dialogs/TQtScanDialogService.h"
+#include "imagewindows/ImageCmdCtx.h"
 #include "shell/AppLifecycle.h"
 #include "shell/DialogService.h"
 #include "shell/ProgramFonts.h"
@@ -22,6 +23,7 @@ int main(int argc, char* argv[]) {
   Vantor::InstallColorSelDialogRunner(&Vantor::ExecColorSelDialog);
   Vantor::InstallProgramFonts();
   Vantor::NewAppProjectForm = &Vantor::NewProjectFormImp;
+  Vantor::InstallImageWindowOffering();
   Vantor::InstallSrcImgRectification();
   Vantor::TQtScanDialogService scanDialogs;
   Scanner::SetDialogService(&scanDialogs);

@@ -20,9 +20,12 @@
 #include "Toolra/CheckedFormat.h"
 #include "VantorLib/VantorRotoTransJudge.h"
 #include "imagewindows/IImageToolOwner.h"
+#include "imagewindows/IRctfdImgCmdCtx.h"
+#include "imagewindows/ISrcImgCmdCtx.h"
 #include "shell/AppCmdProcessor.h"
 #include "shell/AppMessageIds.h"
 #include "shell/AppMessages.h"
+#include "shell/TMainForm.h"
 
 namespace Vantor {
 
@@ -32,6 +35,15 @@ bool OffersMenuCmd(std::span<const TWindowCmdRow> table, uint16_t cmdId) {
   return menu != menus.end() && std::any_of(table.begin(), table.end(), [&](const TWindowCmdRow& row) {
            return row.messageId == menu->messageId;
          });
+}
+
+void InstallImageWindowOffering() {
+  ImageWindowOffering = [](uint16_t cmdId) {
+    const bool photo = OffersMenuCmd(SrcImgCmdTable(), cmdId);
+    const bool rectified = OffersMenuCmd(RctfdImgCmdTable(), cmdId);
+    if (photo == rectified) return TImageWindowKind::kEither;
+    return photo ? TImageWindowKind::kPhoto : TImageWindowKind::kRectified;
+  };
 }
 
 using Fundal::kFailed;

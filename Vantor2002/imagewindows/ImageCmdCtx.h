@@ -44,6 +44,8 @@ struct TWindowCmdRow {
 // Whether `table` holds the command that the application's table binds to the menu id `cmdId` (the same
 // definition in the command tables).
 bool OffersMenuCmd(std::span<const TWindowCmdRow> table, uint16_t cmdId);
+// Installs the answer to which image window offers a command (the main window's ImageWindowOffering).
+void InstallImageWindowOffering();
 
 template <class Handler>
 constexpr TWindowCmdRow CmdRow(uint32_t messageId, const char* toolName, uint8_t keepAlive = 1) {

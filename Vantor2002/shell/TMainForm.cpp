@@ -62,6 +62,7 @@ namespace Vantor {
 
 TMainForm* MainForm = nullptr;
 QPointer<QWidget> ProjectForm;
+TImageWindowKind (*ImageWindowOffering)(uint16_t cmdId) = nullptr;
 Ordonna::ICmdProcessor* AppCmdProcessor = nullptr;
 Ordonna::IRootCmdContext* AppRootCmdCtx = nullptr;
 Ordonna::ICmdIOTarget* AppCmdIOTarget = nullptr;

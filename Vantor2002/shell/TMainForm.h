@@ -205,6 +205,11 @@ private:
 extern TMainForm* MainForm;
 // The project window, null when there is none (it becomes null by itself when the window goes).
 extern QPointer<QWidget> ProjectForm;
+// Which kind of image window offers a menu command, so that a command refused with no image window
+// active names the window to open. The image windows' tables lie above the shell: the program installs
+// the answer; without it every command is taken as offered by both.
+enum class TImageWindowKind : uint8_t { kEither, kPhoto, kRectified };
+extern TImageWindowKind (*ImageWindowOffering)(uint16_t cmdId);
 // The application's command processor, root command context and command input/output target, owned
 // by the main window; null until the command manager is wired in.
 extern Ordonna::ICmdProcessor* AppCmdProcessor;

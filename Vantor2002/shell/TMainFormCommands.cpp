@@ -92,6 +92,9 @@ bool IsJpegFile(const std::string& path) {
 
 // A typed command whose id is not enabled: "%s" the command's name (and the active window's title).
 constexpr uint32_t kMsgCmdRefusedNoProject = 7040, kMsgCmdRefusedNoImageWindow = 7041, kMsgCmdRefusedInWindow = 7042;
+// The same with no image window active, for a command that only a photograph's (rectified image's)
+// window offers.
+constexpr uint32_t kMsgCmdNeedsRectifiedWindow = 22803, kMsgCmdNeedsPhotoWindow = 22804;
 constexpr uint32_t kMsgProjectFileMissing = 22628; // "%s": the whole path of a project file that is not there
 // "%s" the new language's name, "%d" the image windows open: whether to close them and switch.
 constexpr uint32_t kMsgLanguageClosesWindows = 22800;
@@ -120,6 +123,15 @@ int TreeNodesWidth(QTreeWidget& tree) {
 void ProcessPendingEvents() {
   QCoreApplication::processEvents();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+std::string NoImageWindowRefusal(uint16_t cmdId, const std::string& name) {
+  switch (ImageWindowOffering != nullptr ? ImageWindowOffering(cmdId) : TImageWindowKind::kEither) {
+  case TImageWindowKind::kPhoto: return Message(kMsgCmdNeedsPhotoWindow, name);
+  case TImageWindowKind::kRectified: return Message(kMsgCmdNeedsRectifiedWindow, name);
+  case TImageWindowKind::kEither: break;
+  }
+  return Message(kMsgCmdRefusedNoImageWindow, name);
 }
 
 } // namespace
@@ -164,7 +176,7 @@ std::string TMainForm::CmdRefusal(uint16_t cmdId, const std::string& name) {
   if (IsBusy() || IsCmdEnabled(cmdId)) return {};
   if (ProjectForm.isNull()) return Message(kMsgCmdRefusedNoProject, name);
   const TDKGUIMDIChildForm* child = ActiveMDIChild();
-  if (child == nullptr || child == ProjectForm.data()) return Message(kMsgCmdRefusedNoImageWindow, name);
+  if (child == nullptr || child == ProjectForm.data()) return NoImageWindowRefusal(cmdId, name);
   if (std::string own = child->CmdRefusal(cmdId, name); !own.empty()) return own;
   return Toolra::FormatChecked(Message(kMsgCmdRefusedInWindow), {name, child->windowTitle().toStdString()});
 }

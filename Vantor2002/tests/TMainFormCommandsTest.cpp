@@ -124,8 +124,9 @@ TEST(TMainFormEnableCommands, WindowCommandsFollowTheNumberOfChildren) {
   for (QWidget* child : children) delete child->parentWidget();
 }
 
-// A typed command whose id is disabled says why on the command line: no project, then no image window
-// (it used to print only that it could not be started). It names the command by its name in the
+// A typed command whose id is disabled says why on the command line: no project, then no image window,
+// naming the kind of window that offers it where only one does (it used to print only that it could not
+// be started). It names the command by its name in the
 // language in use, as the user knows it: the Italian screens said "_line" and "_georef" where the user
 // typed "li" or "geo".
 TEST(TMainFormCmdRefusal, ATypedCommandThatCannotRunSaysWhyByItsName) {
@@ -133,10 +134,15 @@ TEST(TMainFormCmdRefusal, ATypedCommandThatCannotRunSaysWhyByItsName) {
     uint16_t language;
     const char* typed;
     const char* name;
+    uint32_t withoutImageWindow; // the refusal in the project window: which image window to open, if one kind
   };
-  const Case cases[] = {{1421, "km", "knownmeasure"}, {1421, "l", "line"},          {1421, "gr", "georef"},
-                        {1422, "mn", "misuranota"},   {1422, "li", "linea"},        {1422, "geo", "georeferenzia"},
-                        {1422, "_line", "linea"}};
+  constexpr uint32_t kEither = 7041, kRectified = 22803, kPhoto = 22804;
+  const Case cases[] = {{1421, "km", "knownmeasure", kRectified}, {1421, "l", "line", kRectified},
+                        {1421, "gr", "georef", kEither},          {1421, "cp", "controlpoint", kEither},
+                        {1421, "zi", "zoomin", kEither},          {1422, "mn", "misuranota", kRectified},
+                        {1422, "li", "linea", kRectified},        {1422, "geo", "georeferenzia", kEither},
+                        {1422, "_line", "linea", kRectified},     {1422, "pap", "puntoappoggio", kEither},
+                        {1421, "hv", "hvanish", kPhoto},          {1422, "ao", "asseottico", kPhoto}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
     TCommandsRig rig;
@@ -152,7 +158,7 @@ TEST(TMainFormCmdRefusal, ATypedCommandThatCannotRunSaysWhyByItsName) {
     rig.Form().DoCmd_FileOpen("/data/a.vpj", -1);
     ASSERT_NE(rig.Project(), nullptr);
     rig.Form().InvalidateCmdStates(/*now=*/true);
-    EXPECT_EQ(typed(), Toolra::FormatChecked(GetAppMessage(7041), {c.name}));
+    EXPECT_EQ(typed(), Toolra::FormatChecked(GetAppMessage(c.withoutImageWindow), {c.name}));
   }
   // An enabled command has no refusal.
   TCommandsRig rig;

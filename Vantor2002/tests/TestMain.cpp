@@ -3,6 +3,7 @@
 #include "TScriptedDialogService.h"
 #include "dialogs/TProjectFormImp.h"
 #include "dialogs/TRectificationSetupDlg.h"
+#include "imagewindows/ImageCmdCtx.h"
 #include "shell/ProgramFonts.h"
 
 #include <QApplication>
@@ -47,6 +48,7 @@ int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
   Vantor::InstallProgramFonts();
   Vantor::NewAppProjectForm = &Vantor::NewProjectFormImp;
+  Vantor::InstallImageWindowOffering();
   testing::InitGoogleTest(&argc, argv);
   // Death tests start the test program again instead of forking a process that holds Qt's state.
   GTEST_FLAG_SET(death_test_style, "threadsafe");
