@@ -23,8 +23,11 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QWidget>
 #include <QtTest/QTest>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -264,6 +267,31 @@ TEST(TGeoRefWizardDlg, KeepsItsButtonsWhereTheyWereOnEveryPage) {
     }
     EXPECT_EQ(pages.size(), 8u) << "every page";
     EXPECT_TRUE(reasonShown);
+  }
+}
+
+// The wizard takes its size for every page only once it shows, after it was placed for a smaller one:
+// on a screen of 768 x 590 its lower part with Back, Next and Cancel lay below the screen's edge. Over
+// an owner window filling the smallest screen, in both languages, the whole wizard lies on the screen.
+TEST(TGeoRefWizardDlg, LiesWhollyOnTheSmallestScreen) {
+  const VantorTesting::TInstallTree tree;
+  const VantorTesting::TLoadedGlobals loaded(tree);
+  for (const char* language : {"ENG", "ITA"}) {
+    SCOPED_TRACE(language);
+    ASSERT_TRUE(SwitchMessageLoaders(language));
+    TScriptedDialogService dialogs;
+    TImage image(/*scaled=*/false);
+    QWidget owner;
+    const QRect screen = owner.screen()->availableGeometry();
+    owner.setGeometry(screen.x(), screen.y(), std::min(768, screen.width()), std::min(590, screen.height()));
+    owner.show();
+    TGeoRefWizardDlg wizard(&owner, image.rig.rectified, nullptr);
+    DlgShowActive(wizard);
+    QApplication::processEvents();
+    EXPECT_TRUE(owner.geometry().contains(wizard.frameGeometry()))
+        << "wizard at " << wizard.frameGeometry().x() << ", " << wizard.frameGeometry().y() << ", "
+        << wizard.frameGeometry().width() << " x " << wizard.frameGeometry().height();
+    Step(wizard, "Cancel");
   }
 }
 
