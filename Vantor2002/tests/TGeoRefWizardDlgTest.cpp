@@ -31,6 +31,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -189,9 +190,9 @@ TEST(TGeoRefWizardDlg, OpensOnFramingForAnImageWithControlPointsAndNoMeasure) {
   }
 }
 
-// The title, "Georeferencing", was cut by the title bar. On every page the wizard is as wide as its
-// whole title needs, in both languages.
-TEST(TGeoRefWizardDlg, IsAsWideAsItsWholeTitleOnEveryPage) {
+// `check` on the wizard of an image with control points and a measure, not georeferenced, shown over
+// `owner` (none: no owner) in each language.
+void InEachLanguage(QWidget* owner, const std::function<void(TGeoRefWizardDlg&)>& check) {
   const VantorTesting::TInstallTree tree;
   const VantorTesting::TLoadedGlobals loaded(tree);
   for (const char* language : {"ENG", "ITA"}) {
@@ -199,8 +200,16 @@ TEST(TGeoRefWizardDlg, IsAsWideAsItsWholeTitleOnEveryPage) {
     ASSERT_TRUE(SwitchMessageLoaders(language));
     TScriptedDialogService dialogs;
     TImage image(/*scaled=*/false);
-    TGeoRefWizardDlg wizard(nullptr, image.rig.rectified, nullptr);
+    TGeoRefWizardDlg wizard(owner, image.rig.rectified, nullptr);
     DlgShowActive(wizard);
+    check(wizard);
+  }
+}
+
+// The title, "Georeferencing", was cut by the title bar. On every page the wizard is as wide as its
+// whole title needs, in both languages.
+TEST(TGeoRefWizardDlg, IsAsWideAsItsWholeTitleOnEveryPage) {
+  InEachLanguage(nullptr, [](TGeoRefWizardDlg& wizard) {
     const QString title = wizard.windowTitle();
     EXPECT_EQ(title.toStdString(), GetAppMessage(1700));
     for (const char* step : {"Points", "Next", "Prev", "Scale", "Next"}) {
@@ -209,7 +218,7 @@ TEST(TGeoRefWizardDlg, IsAsWideAsItsWholeTitleOnEveryPage) {
       EXPECT_GE(wizard.width(), TitleBarWidth(wizard, title));
     }
     Step(wizard, "Cancel");
-  }
+  });
 }
 
 // The wizard took another size on each page, so its buttons moved and a second click where Next had
@@ -274,25 +283,17 @@ TEST(TGeoRefWizardDlg, KeepsItsButtonsWhereTheyWereOnEveryPage) {
 // on a screen of 768 x 590 its lower part with Back, Next and Cancel lay below the screen's edge. Over
 // an owner window filling the smallest screen, in both languages, the whole wizard lies on the screen.
 TEST(TGeoRefWizardDlg, LiesWhollyOnTheSmallestScreen) {
-  const VantorTesting::TInstallTree tree;
-  const VantorTesting::TLoadedGlobals loaded(tree);
-  for (const char* language : {"ENG", "ITA"}) {
-    SCOPED_TRACE(language);
-    ASSERT_TRUE(SwitchMessageLoaders(language));
-    TScriptedDialogService dialogs;
-    TImage image(/*scaled=*/false);
-    QWidget owner;
-    const QRect screen = owner.screen()->availableGeometry();
-    owner.setGeometry(screen.x(), screen.y(), std::min(768, screen.width()), std::min(590, screen.height()));
-    owner.show();
-    TGeoRefWizardDlg wizard(&owner, image.rig.rectified, nullptr);
-    DlgShowActive(wizard);
+  QWidget owner;
+  const QRect screen = owner.screen()->availableGeometry();
+  owner.setGeometry(screen.x(), screen.y(), std::min(768, screen.width()), std::min(590, screen.height()));
+  owner.show();
+  InEachLanguage(&owner, [&owner](TGeoRefWizardDlg& wizard) {
     QApplication::processEvents();
-    EXPECT_TRUE(owner.geometry().contains(wizard.frameGeometry()))
-        << "wizard at " << wizard.frameGeometry().x() << ", " << wizard.frameGeometry().y() << ", "
-        << wizard.frameGeometry().width() << " x " << wizard.frameGeometry().height();
+    const QRect frame = wizard.frameGeometry();
+    EXPECT_TRUE(owner.geometry().contains(frame))
+        << "wizard at " << frame.x() << ", " << frame.y() << ", " << frame.width() << " x " << frame.height();
     Step(wizard, "Cancel");
-  }
+  });
 }
 
 TEST(TGeoRefWizardDlg, AFailedFramingDisablesNextAndFocusesBack) {
