@@ -504,6 +504,7 @@ void TGeoRefWizardDlg::showEvent(QShowEvent* event) {
   SetCaptions();
   FitToEveryPage();
   ShowPage(kMainPage);
+  PlaceAtItsSize();
 }
 
 // The widest texts the pages may show: results of the most digits, and each reason a failure page names.

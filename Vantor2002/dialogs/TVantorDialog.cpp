@@ -34,7 +34,15 @@ void TVantorDialog::reject() { done(kModalCancel); }
 void TVantorDialog::showEvent(QShowEvent* event) {
   RunGuarded(metaObject()->className(), "FormShow", [this] { FormShow(); });
   FitToTexts();
+  PlaceAtItsSize();
   QDialog::showEvent(event);
+}
+
+void TVantorDialog::PlaceAtItsSize() {
+  if (testAttribute(Qt::WA_Moved)) return;
+  adjustPosition(parentWidget());
+  // As QDialog::setVisible leaves it: a place of Qt's choosing is not one the program gave.
+  setAttribute(Qt::WA_Moved, false);
 }
 
 void TVantorDialog::FitToTexts() {

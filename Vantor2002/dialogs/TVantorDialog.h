@@ -58,6 +58,11 @@ protected:
   // wrapped texts take fewer lines. A wizard takes the largest of these sizes over the texts its pages
   // may show and keeps it from page to page, so that its buttons stay where they are.
   QSize EveryPageSize();
+  // Placed again as Qt places a dialog (over its owner, within the screen), now at the size it took in
+  // its show event: Qt placed it before, at a size its texts were not in yet, and a dialog grown
+  // afterwards reached past the screen's lower edge on a small screen. A dialog the program or the user
+  // placed stays where it is.
+  void PlaceAtItsSize();
 
 private:
   // The layout's geometry now, and the dialog's size from its contents (or grown to them), at least

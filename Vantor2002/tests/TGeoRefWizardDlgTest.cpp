@@ -23,11 +23,15 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QWidget>
 #include <QtTest/QTest>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -186,9 +190,9 @@ TEST(TGeoRefWizardDlg, OpensOnFramingForAnImageWithControlPointsAndNoMeasure) {
   }
 }
 
-// The title, "Georeferencing", was cut by the title bar. On every page the wizard is as wide as its
-// whole title needs, in both languages.
-TEST(TGeoRefWizardDlg, IsAsWideAsItsWholeTitleOnEveryPage) {
+// `check` on the wizard of an image with control points and a measure, not georeferenced, shown over
+// `owner` (none: no owner) in each language.
+void InEachLanguage(QWidget* owner, const std::function<void(TGeoRefWizardDlg&)>& check) {
   const VantorTesting::TInstallTree tree;
   const VantorTesting::TLoadedGlobals loaded(tree);
   for (const char* language : {"ENG", "ITA"}) {
@@ -196,8 +200,16 @@ TEST(TGeoRefWizardDlg, IsAsWideAsItsWholeTitleOnEveryPage) {
     ASSERT_TRUE(SwitchMessageLoaders(language));
     TScriptedDialogService dialogs;
     TImage image(/*scaled=*/false);
-    TGeoRefWizardDlg wizard(nullptr, image.rig.rectified, nullptr);
+    TGeoRefWizardDlg wizard(owner, image.rig.rectified, nullptr);
     DlgShowActive(wizard);
+    check(wizard);
+  }
+}
+
+// The title, "Georeferencing", was cut by the title bar. On every page the wizard is as wide as its
+// whole title needs, in both languages.
+TEST(TGeoRefWizardDlg, IsAsWideAsItsWholeTitleOnEveryPage) {
+  InEachLanguage(nullptr, [](TGeoRefWizardDlg& wizard) {
     const QString title = wizard.windowTitle();
     EXPECT_EQ(title.toStdString(), GetAppMessage(1700));
     for (const char* step : {"Points", "Next", "Prev", "Scale", "Next"}) {
@@ -206,7 +218,7 @@ TEST(TGeoRefWizardDlg, IsAsWideAsItsWholeTitleOnEveryPage) {
       EXPECT_GE(wizard.width(), TitleBarWidth(wizard, title));
     }
     Step(wizard, "Cancel");
-  }
+  });
 }
 
 // The wizard took another size on each page, so its buttons moved and a second click where Next had
@@ -265,6 +277,23 @@ TEST(TGeoRefWizardDlg, KeepsItsButtonsWhereTheyWereOnEveryPage) {
     EXPECT_EQ(pages.size(), 8u) << "every page";
     EXPECT_TRUE(reasonShown);
   }
+}
+
+// The wizard takes its size for every page only once it shows, after it was placed for a smaller one:
+// on a screen of 768 x 590 its lower part with Back, Next and Cancel lay below the screen's edge. Over
+// an owner window filling the smallest screen, in both languages, the whole wizard lies on the screen.
+TEST(TGeoRefWizardDlg, LiesWhollyOnTheSmallestScreen) {
+  QWidget owner;
+  const QRect screen = owner.screen()->availableGeometry();
+  owner.setGeometry(screen.x(), screen.y(), std::min(768, screen.width()), std::min(590, screen.height()));
+  owner.show();
+  InEachLanguage(&owner, [&owner](TGeoRefWizardDlg& wizard) {
+    QApplication::processEvents();
+    const QRect frame = wizard.frameGeometry();
+    EXPECT_TRUE(owner.geometry().contains(frame))
+        << "wizard at " << frame.x() << ", " << frame.y() << ", " << frame.width() << " x " << frame.height();
+    Step(wizard, "Cancel");
+  });
 }
 
 TEST(TGeoRefWizardDlg, AFailedFramingDisablesNextAndFocusesBack) {
