@@ -203,12 +203,13 @@ void TProjectFormImp::DoCmd_AddSrcImage(const std::string& path) {
 }
 
 void TProjectFormImp::AddChosenFiles(const std::vector<std::string>& files) {
-  // Without a project file there is no project folder to copy into.
+  // Without a project file there is no project folder to copy into. A file that is refused unread (a
+  // named pipe, a device, a folder) is nothing to copy: the user is not asked about it.
   const std::string folder = FolderOf(GetPrjFileName());
   bool copy = false;
   if (!folder.empty())
     for (const std::string& file : files)
-      if (!SameFolder(FolderOf(file), folder)) {
+      if (!SameFolder(FolderOf(file), folder) && !Toolra::NoRegularFile(file.c_str())) {
         copy = Box(Msg(4550), Win32::MB_YESNO | Win32::MB_ICONQUESTION) == Win32::IDYES;
         break;
       }

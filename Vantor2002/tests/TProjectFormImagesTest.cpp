@@ -111,6 +111,32 @@ TEST(TProjectFormAddSrcImage, ANamedPipeIsSaidToBeNoRegularFileAndNeverRead) {
   EXPECT_EQ(opened.find("damaged"), std::string::npos) << opened;
 }
 
+// A named pipe chosen in the file dialog from another folder is refused at once: the user is not asked
+// first whether to copy into the project folder what cannot be added. Chosen with a photo, the question
+// is asked for the photo, which is copied, and the pipe refused.
+TEST(TProjectFormAddSrcImage, ANamedPipeFromAnotherFolderIsRefusedWithoutTheCopyQuestion) {
+  TProjectWindowRig rig;
+  const std::string elsewhere = rig.Path("photos") + "/";
+  std::filesystem::create_directories(elsewhere);
+  const std::string pipe = elsewhere + "facade.jpg";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  rig.dialogs.ExpectOpenFileName({pipe, 1, {pipe}});
+  rig.dialogs.ExpectMessageBox(Win32::IDOK);
+  rig.Window().DoCmd_AddSrcImage("");
+  EXPECT_EQ(rig.BoxTexts(), (std::vector<std::string>{"#11000 facade.jpg" + GetAppMessage(22835) + "#11002"}));
+  EXPECT_EQ(rig.ImageFile(1), "<none>");
+
+  const std::string photo = TProjectWindowRig::MakeImage(elsewhere + "porch.bmp", 8, 8);
+  rig.dialogs.ExpectOpenFileName({photo, 1, {pipe, photo}});
+  rig.dialogs.ExpectMessageBox(Win32::IDYES); // copy the photo into the project folder
+  rig.dialogs.ExpectMessageBox(Win32::IDOK);
+  rig.Window().DoCmd_AddSrcImage("");
+  ASSERT_EQ(rig.BoxTexts().size(), 3u);
+  EXPECT_EQ(rig.BoxTexts()[1], "#4550");
+  EXPECT_EQ(rig.BoxTexts()[2], "#11000 facade.jpg" + GetAppMessage(22835) + "#11002");
+  EXPECT_EQ(rig.ImageFile(1), rig.PrjFolder() + "porch.bmp");
+}
+
 // A photo damaged after it was added is called damaged when it is opened, with its declared size.
 TEST(TProjectFormOpenSrcImageForm, APhotoDamagedSinceItWasAddedIsCalledDamaged) {
   TProjectWindowRig rig;
