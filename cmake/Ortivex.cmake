@@ -86,6 +86,19 @@ function(ortivex_test_pch target)
   endif()
 endfunction()
 
+# A test binary's sources are compiled in batches of ORTIVEX_TEST_BATCH, one compilation a batch:
+# GoogleTest's, the standard library's and Eigen's templates are instantiated, instrumented and compiled
+# once a batch instead of once a source, which was most of the test build's time. A failing assertion
+# still names its own source and line. `ARGN` names sources that keep a compilation of their own: their
+# names of file scope clash with another source's of the binary.
+set(ORTIVEX_TEST_BATCH 8)
+function(ortivex_test_batches target)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ORTIVEX_TEST_BATCH})
+  if(ARGN)
+    set_source_files_properties(${ARGN} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endif()
+endfunction()
+
 # The target whose precompiled header the test binaries share (ortivex_test_pch); made once, before them.
 function(ortivex_test_headers)
   set(source ${CMAKE_CURRENT_BINARY_DIR}/OrtivexTestHeaders.cpp)
@@ -119,14 +132,15 @@ function(ortivex_test_shards target)
   endforeach()
 endfunction()
 
-# ortivex_tests(Name [QT] SOURCES ... LINKS ... [SHARDS n]): the one GoogleTest binary of a library,
-# <Name>Tests, run by CTest in n shards (1 unless given). QT: its sources include Qt's headers, and it
-# gets a precompiled header of its own (ortivex_test_pch).
+# ortivex_tests(Name [QT] SOURCES ... LINKS ... [APART ...] [SHARDS n]): the one GoogleTest binary of a
+# library, <Name>Tests, run by CTest in n shards (1 unless given). QT: its sources include Qt's headers,
+# and it gets a precompiled header of its own (ortivex_test_pch). APART: sources compiled on their own,
+# outside the batches (ortivex_test_batches).
 function(ortivex_tests name)
   if(NOT ORTIVEX_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "QT" "SHARDS" "SOURCES;LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "QT" "SHARDS" "SOURCES;LINKS;APART" ${ARGN})
   if(NOT ARG_SOURCES)
     return()
   endif()
@@ -138,6 +152,7 @@ function(ortivex_tests name)
   else()
     ortivex_test_pch(${name}Tests)
   endif()
+  ortivex_test_batches(${name}Tests ${ARG_APART})
   target_compile_definitions(${name}Tests PRIVATE
                              ORTIVEX_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data")
   ortivex_test_shards(${name}Tests SHARDS "${ARG_SHARDS}")
@@ -205,7 +220,8 @@ function(ortivex_fuzz lib reader)
     target_sources(${lib}Tests PRIVATE ${ARG_SOURCES} ${replay})
     # The fuzz entry is library code, not test code: GoogleTest's names (its namespace `testing`) stay
     # out of it, as in the fuzz build.
-    set_source_files_properties(${ARG_SOURCES} TARGET_DIRECTORY ${lib}Tests PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    set_source_files_properties(${ARG_SOURCES} TARGET_DIRECTORY ${lib}Tests PROPERTIES SKIP_PRECOMPILE_HEADERS ON
+                                SKIP_UNITY_BUILD_INCLUSION ON)
     target_link_libraries(${lib}Tests PRIVATE FundalTesting ${ARG_LINKS})
   endif()
 endfunction()

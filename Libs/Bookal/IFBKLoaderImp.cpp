@@ -475,7 +475,9 @@ int32_t IFBKLoaderImp::DoProcessOtherWndData(Streamel::IFIOIStream* stream, TFBK
   if (std::strcmp(upper, "DRWPRF") != 0) return kFailed;
   TFBKInput in(stream);
   if (const int32_t code = in.Start(); code != kOk) return code;
-  return DoProcessClassData_DrwPrf(in, *block);
+  const int32_t code = DoProcessClassData_DrwPrf(in, *block);
+  const int32_t settled = in.Settle();
+  return code != kOk ? code : settled;
 }
 
 int32_t IFBKLoaderImp::DoProcessClassData_DrwPrf(TFBKInput& in, TFBKBasicDataInfo& block) {

@@ -1,6 +1,8 @@
 // The loader's view of an open FBK file: the size taken once, the position kept here, and every read
 // or skip checked against the bytes that remain before it touches the file. A request for more bytes
-// than remain is bad data.
+// than remain is bad data. The file is read ahead in blocks: a field book is thousands of records of a
+// few dozen bytes, and a system call for each cost more than the loading itself. The stream's own
+// position runs ahead of Pos() then, until Settle.
 #pragma once
 
 #include "Bookal/FBKSections.h"
@@ -28,6 +30,8 @@ public:
   int32_t Read(void* bytes, uint32_t n);
   // Moves past n bytes that must remain.
   int32_t Skip(uint64_t n);
+  // Puts the stream back at Pos(), for a caller that reads on from it; the stream's failing code.
+  int32_t Settle();
 
   // Reads one section or record of version v through its description. When fewer bytes remain than
   // the version stores, answers `cutCode` (kFailed goes through BadData) and reads nothing.
@@ -45,11 +49,17 @@ public:
 
 private:
   static constexpr uint32_t kLargestLoadedSection = 1040;
+  static constexpr uint32_t kBlockSize = 16384;
   int32_t ReadBounded(uint8_t* bytes, uint32_t room, uint32_t n);
+  uint32_t Buffered() const { return blockEnd_ - blockPos_; }
 
   Streamel::IFIOIStream* stream_;
   uint32_t size_ = 0;
   uint32_t pos_ = 0;
+  // block_[blockPos_, blockEnd_) holds the file's bytes from pos_ on.
+  uint32_t blockPos_ = 0;
+  uint32_t blockEnd_ = 0;
+  uint8_t block_[kBlockSize];
 };
 
 } // namespace Bookal

@@ -788,6 +788,30 @@ TEST(IFBKLoaderOtherWindows, DrwPrfDataIsReadIntoTheNextRecord) {
   EXPECT_EQ(reader.DoProcessOtherWndData(nullptr, block.get(), "DRWPRF"), kInvalidArg);
 }
 
+TEST(IFBKLoaderOtherWindows, EachCallReadsItsOwnRecordOfTheCallersStream) {
+  // Two records without entries back to back: the reader leaves the stream at the end of the one it read.
+  constexpr size_t kRecord = 268 + 1969 + 22;
+  std::string bytes(2 * kRecord, '\0');
+  bytes[0] = 'A';
+  bytes[kRecord] = 'B';
+  auto block = std::make_unique<TFBKBasicDataInfo>();
+  block->version = 1059;
+  TMemoryFile file(bytes);
+  Fundal::TOwnedPtr<Streamel::IFIOIStreamImp> stream(new Streamel::IFIOIStreamImp());
+  ASSERT_EQ(stream->SetFileName(file.Path().c_str()), kOk);
+  ASSERT_EQ(stream->Open(0), kOk);
+  TOtherWindowReader reader;
+  for (uint32_t i = 0; i < 2; ++i) {
+    ASSERT_EQ(reader.DoProcessOtherWndData(stream.get(), block.get(), "DRWPRF"), kOk) << i;
+    uint32_t pos = 0;
+    ASSERT_EQ(stream->GetPos(&pos), kOk);
+    EXPECT_EQ(pos, (i + 1) * kRecord);
+  }
+  ASSERT_EQ(block->otherWindowCount, 2u);
+  EXPECT_EQ(block->otherWindows[0].classData1[0], 'A');
+  EXPECT_EQ(block->otherWindows[1].classData1[0], 'B');
+}
+
 TEST(IFBKLoaderOtherWindows, LimitsAnswerFailedWithoutWritingPastTheBlock) {
   std::string bytes(268 + 1969 + 22 + 46080, '\0');
   auto block = std::make_unique<TFBKBasicDataInfo>();

@@ -102,7 +102,7 @@ TEST(IHashTableResize, SizeFollowsTheCountThroughTheTablePrimes) {
   const Step kSteps[] = {{32, 11}, {33, 37}, {40, 37}, {12, 37}, {11, 19}, {6, 19}, {5, 11}, {0, 11}};
   uint32_t count = 0;
   for (const Step& step : kSteps) {
-    SCOPED_TRACE(testing::Message() << "count " << step.count);
+    SCOPED_TRACE(::testing::Message() << "count " << step.count);
     for (; count < step.count; ++count) ASSERT_EQ(t.table->Insert(&values[count]), kOk);
     for (; count > step.count; --count) ASSERT_EQ(t.table->Remove(&values[count - 1]), kOk);
     EXPECT_EQ(t.Size(), step.size);
@@ -198,7 +198,7 @@ TEST(IHashTableSetFillRatios, RefusesAnEmptyOrInvertedBand) {
                          {0.5, 0.5, kOk, 0.5, 0.5},
                          {0.1, 5.0, kOk, 0.1, 5.0}};
   for (const Case& c : kCases) {
-    SCOPED_TRACE(testing::Message() << c.min << ", " << c.max);
+    SCOPED_TRACE(::testing::Message() << c.min << ", " << c.max);
     EXPECT_EQ(t.table->SetFillRatios(c.min, c.max), c.code);
     double minRatio = 0;
     double maxRatio = 0;

@@ -23,9 +23,21 @@ using namespace Imaging;
 
 using TDecoder = int32_t (*)(const uint8_t*, size_t, TBitmap*);
 
+// Small inputs must not ask for gigabytes; a megapixel or so is plenty to reach every path. The limit
+// is the process's: it goes back when the input is done, for the tests that run beside the corpus.
+class TSmallPixelLimit {
+public:
+  TSmallPixelLimit() : previous_(PixelByteLimit()) { SetPixelByteLimit(uint64_t{1} << 24); }
+  ~TSmallPixelLimit() { SetPixelByteLimit(previous_); }
+  TSmallPixelLimit(const TSmallPixelLimit&) = delete;
+  TSmallPixelLimit& operator=(const TSmallPixelLimit&) = delete;
+
+private:
+  uint64_t previous_;
+};
+
 int Check(TDecoder decode, const uint8_t* data, size_t size) {
-  // Small inputs must not ask for gigabytes; a megapixel or so is plenty to reach every path.
-  SetPixelByteLimit(uint64_t{1} << 24);
+  const TSmallPixelLimit limit;
   TBitmap bitmap;
   if (decode(data, size, &bitmap) == 0) {
     uint32_t sum = 0;
@@ -54,7 +66,7 @@ int32_t DecodeJpegSmall(const uint8_t* data, size_t size, TBitmap* out) { return
 // The first byte picks the format a file name would give (or none); the rest is the file.
 int ImageFileCheck(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
-  SetPixelByteLimit(uint64_t{1} << 24);
+  const TSmallPixelLimit limit;
   const auto named = static_cast<TImageFormat>(data[0] % (static_cast<uint8_t>(TImageFormat::Targa) + 1));
   TBitmap bitmap;
   const int32_t decoded = DecodeImage(data + 1, size - 1, named, &bitmap);
