@@ -229,7 +229,7 @@ struct TGfxPointMap {
     default: return p;
     }
   }
-  // The first point of `p`: false for a divisor of 0, and where a bilinear map's iteration fails.
+  // The first point of `p`, in closed form: false for a divisor of 0, or where no pixel off a bilinear fold takes it.
   bool Inverse(const Fundal::T_POINT2D& p, Fundal::T_POINT2D& out) const {
     switch (model) {
     case 0: return GfxSimilarityInverse(c, p, out);

@@ -96,6 +96,12 @@ double AgreedNoisePx(double spanPx, double surveyShare) {
   return std::isfinite(spanPx) ? std::max(kClickNoisePx, surveyShare * spanPx) : kClickNoisePx;
 }
 
+double MostAgreeingSquaresPx(int32_t freedom, double spanPx, double surveyShare) {
+  if (freedom <= 0) return std::numeric_limits<double>::infinity();
+  const double noise = AgreedNoisePx(spanPx, surveyShare);
+  return RememberedQuantile(kAgreementLevel, freedom) * (noise * noise);
+}
+
 TAgreement JudgeAgreement(std::span<const T_POINT2D> pixels, std::span<const double> residualsPx, int32_t freedom,
                           std::span<const double> redundancies, double surveyShare) {
   TAgreement agreement;
@@ -108,7 +114,7 @@ TAgreement JudgeAgreement(std::span<const T_POINT2D> pixels, std::span<const dou
   if (freedom <= 0) return agreement;
   agreement.noisePx = std::sqrt(squares / freedom);
   const double variance = agreement.agreedNoisePx * agreement.agreedNoisePx;
-  agreement.disagree = !(squares <= RememberedQuantile(kAgreementLevel, freedom) * variance);
+  agreement.disagree = !(squares <= MostAgreeingSquaresPx(freedom, agreement.spanPx, surveyShare));
   if (redundancies.size() != residualsPx.size()) return agreement;
   const double pointBound = RememberedQuantile(1.0 - (1.0 - kAgreementLevel) / double(residualsPx.size()), 2);
   for (size_t i = 0; i < residualsPx.size() && !agreement.disagree; ++i) {

@@ -80,6 +80,12 @@ TAgreement JudgeAgreement(std::span<const Fundal::T_POINT2D> pixels, std::span<c
                           int32_t freedom, std::span<const double> redundancies = {},
                           double surveyShare = kSurveyShare);
 
+// The most the squares of the residuals of points spanning `spanPx` pixels may sum to and agree by
+// JudgeAgreement's test over all of them with `freedom` checks (infinity without checks): points
+// spanning less may sum to less, so a bound found without a fit that passes it decides without one (a
+// search for slipped points).
+double MostAgreeingSquaresPx(int32_t freedom, double spanPx, double surveyShare = kSurveyShare);
+
 // -- What a click does to a fitted map, bounding the tail -------------------------------------------------
 // How many times the residuals' own noise (TAgreement::noisePx, estimated with `freedom` checks) a
 // fitted map's error along its worst direction may reach at kReachLevel, per unit of its uncertainty

@@ -5,6 +5,7 @@
 #include "Matrix/TPlaneScaling.h"
 #include "Pictal/IGfxRotoTrans.h"
 #include "Pictal/IGfxRotoTransImp.h"
+#include "VantorLib/VantorLeaveOneOut.h"
 #include "VantorLib/VantorRotoTransJudge.h"
 
 #include <algorithm>
@@ -242,13 +243,20 @@ std::optional<TAgreement> AgreementWithout(int32_t mode, TLayoutModel model,
 // The fewest points (one, or two among kMostPointsForPairs) whose removal leaves the others agreeing,
 // the others' residuals smallest where more than one removal does; empty where none does (the others
 // then leave nothing to check, or disagree as well). With `agreeing` false, the one point whose removal
-// leaves the others' residuals smallest, whether they agree or not.
+// leaves the others' residuals smallest, whether they agree or not. `spanPx` is the span of all the
+// clicked pixels: points whose removal surely leaves the others disagreeing by what the fit of them all
+// tells (TLeaveOutBound) are not refitted.
 std::vector<uint32_t> WrongPoints(int32_t mode, TLayoutModel model, std::span<const Pictal::GfxRotoTransPoint> pairs,
-                                  bool agreeing = true) {
+                                  double spanPx, bool agreeing = true) {
   const auto n = uint32_t(pairs.size());
   std::vector<uint32_t> best;
   double bestNoise = kInfinity;
+  const TLeaveOutBound bound(model, pairs);
   const auto consider = [&](std::vector<uint32_t> leftOut) {
+    if (agreeing) {
+      const double most = MostAgreeingSquaresPx(FreedomOf(DesignOf(model), n - leftOut.size()), spanPx);
+      if (bound.SquaresWithout(leftOut, most) > most) return;
+    }
     const std::optional<TAgreement> agreement = AgreementWithout(mode, model, pairs, leftOut);
     if (agreement && !(agreeing && agreement->disagree) && agreement->noisePx < bestNoise)
       best = std::move(leftOut), bestNoise = agreement->noisePx;
@@ -381,9 +389,9 @@ TFitVerdict JudgeFit(Pictal::IGfxRotoTrans& fitted, const TPhotoBox& photo, cons
   const bool agreementFirst = reach != nullptr && reach->reachAlone && !LoneUnchecked(model, redundancy);
   if ((verdict.reason == kRotoTransSound || agreementFirst) && verdict.agreement.disagree) {
     verdict.reason = kRotoTransPointsDisagree;
-    wrong = WrongPoints(mode, model, pairs);
+    wrong = WrongPoints(mode, model, pairs, verdict.agreement.spanPx);
   } else if (verdict.reason == kRotoTransMapLoose) {
-    wrong = WrongPoints(mode, model, pairs, /*agreeing=*/false);
+    wrong = WrongPoints(mode, model, pairs, verdict.agreement.spanPx, /*agreeing=*/false);
   } else if (verdict.reason == kRotoTransSound && FoldsOrCollapses(fitted, photo)) {
     verdict.reason = kRotoTransMapsDisagree;
   }
