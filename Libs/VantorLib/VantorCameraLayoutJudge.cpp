@@ -420,9 +420,12 @@ TCameraLayoutVerdict JudgeCameraLayout(const TCameraFit& fit, bool focalSearched
   verdict.regionShare = std::hypot(region.max.x - region.min.x, region.max.y - region.min.y) /
                         std::hypot(frame.max.x - frame.min.x, frame.max.y - frame.min.y);
   CountApart(points, verdict);
+  // A point alone off the line of the others is named before two points too close: its remedy, a point
+  // off that line, also gives the fourth point apart, while moving one of two close points along the
+  // row leaves the point alone (three of four on a row, two of the row close together).
   verdict.reason = verdict.regionShare < kCrowdedShare          ? kCameraPointsCrowded
-                   : verdict.counted < 4                        ? kCameraPointsTooClose
                    : verdict.leastShare < kLeastPointRedundancy ? kCameraPointAlone
+                   : verdict.counted < 4                        ? kCameraPointsTooClose
                                                                 : kCameraLayoutSound;
   if (verdict.reason != kCameraPointAlone) verdict.alone = kNoPoint;
   return verdict;

@@ -137,7 +137,7 @@ bool PointsInALineBand(std::span<const Fundal::T_POINT2D> photo);
 // a line band (with a fit or without); kCameraNotJudged without a fit; kCameraPointAlone where one
 // point alone fixes the camera under the fit's unknowns (its error would show in no residual: three of
 // four on one line, the focal distance searched), unless their region spans less than kCrowdedShare of
-// the photo: kCameraPointsCrowded; kCameraPointsTooClose where, points closer together than
+// the photo: kCameraPointsCrowded; else kCameraPointsTooClose where, points closer together than
 // kClosePointsShare of the photo's width counted as one, fewer than four count; else kCameraLayoutSound.
 TCameraLayoutVerdict JudgeCameraLayout(const TCameraFit& fit, bool focalSearched, const TCameraPoints& points);
 
