@@ -68,6 +68,12 @@ std::optional<uint32_t> SwapPartner(const TCameraPoints& points, bool focalSearc
   return partner;
 }
 
+// The least noise a point is weighed against by the others' own noise: half the noise a click may have.
+// Below it the others' residuals are the model's as much as the clicks' (a lens's distortion left in
+// puts a board's corners a pixel or two off the camera of the others), and Student's test would take a
+// corner for a slip.
+constexpr double kLeastSlipNoisePx = kClickNoisePx / 2;
+
 // Past this many points each single removal is first screened (ScreeningSquares), and only the
 // kFullyFitted removals leaving the least squares so are fitted from every start: the slip's removal
 // leaves the others a plane map that is theirs, any other a map bent by the slip, so the screening keeps
@@ -223,7 +229,7 @@ std::optional<TCameraSlip> FindHiddenSlip(const TCameraPoints& points, bool foca
   const bool slipped = how == TSlipNoise::kOthersBound
                            ? beyond(othersFit.NoiseBoundPx(), std::sqrt(bound))
                            : beyond(noisePx, std::sqrt(bound)) ||
-                                 (beyond(kLeastNoisePx, std::sqrt(bound)) &&
+                                 (beyond(kLeastSlipNoisePx, std::sqrt(bound)) &&
                                   beyond(othersFit.NoisePx(), TailFactor(othersFit.freedom, level)));
   if (!slipped) return std::nullopt;
   TCameraSlip slip{{index}, std::move(othersFit), {}, {}};
