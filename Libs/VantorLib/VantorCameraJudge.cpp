@@ -68,7 +68,8 @@ TCameraVerdict JudgeCamera(const TVantorMathCameraCalibration& found, bool focal
                            const TCameraPoints& points) {
   TCameraVerdict verdict;
   if (points.photo.size() >= 2 && PointsInALineBand(points.photo)) {
-    verdict.reason = kCameraPointsOnALine;
+    verdict.regionShare = RegionShare(points);
+    verdict.reason = verdict.regionShare < kCrowdedShare ? kCameraPointsCrowded : kCameraPointsOnALine;
     return verdict;
   }
   const double focal = focalSearched ? 0.0 : focalGiven;
