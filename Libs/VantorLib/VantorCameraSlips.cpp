@@ -68,11 +68,11 @@ std::optional<uint32_t> SwapPartner(const TCameraPoints& points, bool focalSearc
   return partner;
 }
 
-// The least noise a point is weighed against by the others' own noise: half the noise a click may have.
-// Below it the others' residuals are the model's as much as the clicks' (a lens's distortion left in
-// puts a board's corners a pixel or two off the camera of the others), and Student's test would take a
-// corner for a slip.
-constexpr double kLeastSlipNoisePx = kClickNoisePx / 2;
+// The least noise a point is weighed against by the others' own noise: three quarters of the noise a
+// click may have. Below it the others' residuals are the model's as much as the clicks' (a lens's
+// distortion left in puts a board's corners a few pixels off the camera of the others), and Student's
+// test would take a corner for a slip (half a click's took 5 of 192 bent 54-corner boards for one).
+constexpr double kLeastSlipNoisePx = 0.75 * kClickNoisePx;
 
 // Past this many points each single removal is first screened (ScreeningSquares), and only the
 // kFullyFitted removals leaving the least squares so are fitted from every start: the slip's removal
