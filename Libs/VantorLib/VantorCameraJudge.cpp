@@ -68,7 +68,8 @@ TCameraVerdict JudgeCamera(const TVantorMathCameraCalibration& found, bool focal
                            const TCameraPoints& points) {
   TCameraVerdict verdict;
   if (points.photo.size() >= 2 && PointsInALineBand(points.photo)) {
-    verdict.reason = kCameraPointsOnALine;
+    verdict.regionShare = RegionShare(points);
+    verdict.reason = verdict.regionShare < kCrowdedShare ? kCameraPointsCrowded : kCameraPointsOnALine;
     return verdict;
   }
   const double focal = focalSearched ? 0.0 : focalGiven;
@@ -102,16 +103,17 @@ TCameraVerdict JudgeCamera(const TVantorMathCameraCalibration& found, bool focal
     }
     return verdict;
   }
-  if (FocalContradicted(verdict.fit, free, points, region)) {
-    NameTheFocalDistance(verdict, free);
-    return verdict;
-  }
-  // Points that agree by the size they span may still hide a slip the fit bends towards.
-  if (const std::optional<TCameraSlip> slip =
-          FindHiddenSlip(points, focalSearched, verdict.fit, verdict.agreement.agreedNoisePx)) {
+  // Points that agree by the size they span may still hide a slip the fit bends towards; the slip
+  // would bend a camera with the focal distance searched too, and be taken for the focal distance's.
+  if (const std::optional<TCameraSlip> slip = FindHiddenSlip(points, focalSearched, verdict.fit, focal,
+                                                             TSlipNoise::kAgreedOrOthers, verdict.agreement.agreedNoisePx)) {
     verdict.reason = kCameraPointsDisagree;
     verdict.wrong = slip->wrong;
     verdict.residuals = slip->residuals;
+    return verdict;
+  }
+  if (FocalContradicted(verdict.fit, free, points, region)) {
+    NameTheFocalDistance(verdict, free);
     return verdict;
   }
   const TCameraLayoutVerdict layout = JudgeCameraLayout(verdict.fit, focalSearched, points);
@@ -126,7 +128,7 @@ TCameraVerdict JudgeCamera(const TVantorMathCameraCalibration& found, bool focal
   verdict.regionOff = std::expm1(perClick * verdict.noisePx);
   if (!(verdict.regionOff <= kMaxImageOutOfProportion)) {
     // A loose image whose noise one point's slip makes: the point is named, measured by the others' noise.
-    if (const std::optional<TCameraSlip> slip = FindHiddenSlip(points, focalSearched, verdict.fit, 0.0)) {
+    if (const std::optional<TCameraSlip> slip = FindHiddenSlip(points, focalSearched, verdict.fit, focal, TSlipNoise::kOthersBound)) {
       verdict.reason = kCameraPointsDisagree;
       verdict.wrong = slip->wrong;
       verdict.residuals = slip->residuals;

@@ -1,6 +1,7 @@
 // Whether a rectification by control points makes its image: right or refused, never a wrong image
 // made as success. The camera a search found is judged by what the points fix, in this order:
-// 1. points within a line band fix no camera across it, whatever camera is found (or none);
+// 1. points within a line band fix no camera across it, whatever camera is found (or none); a short
+//    band is named crowded (spreading its points cures both);
 // 2. the camera the points fit best, reached from the search's camera, from the camera of their own
 //    plane map and from the other pose of each (VantorCameraSlips.h); none, or one that cannot be
 //    judged, is refused, never made;
@@ -9,11 +10,12 @@
 //    disagreement, never a layout's fault - or a focal distance given that a camera with the focal
 //    distance searched explains them all with, whichever leaves the less noise; where neither does,
 //    points that fix no camera (step 5) are refused for their layout;
-// 4. a focal distance given that the points contradict: a camera with it searched fits them clearly
-//    better and makes another image;
-// 5. a slip the points' agreement hides (the fit bent towards it); points crowded into part of the
-//    photo; fewer than four points apart (two close together count as one); one point alone fixing
-//    the camera across the line of the others (its error in no residual);
+// 4. a slip the points' agreement hides (the fit bent towards it): one point farther from the camera of
+//    the others than the noise they may show, or than their own noise tells (Student's test), allows;
+//    then a focal distance given that the points contradict: a camera with it searched fits them
+//    clearly better and makes another image (a slip would have bent it too);
+// 5. points crowded into part of the photo; fewer than four points apart (two close together count as
+//    one); one point alone fixing the camera across the line of the others (its error in no residual);
 // 6. what a click of the residuals' own noise (at least kLeastNoisePx) does to the image's proportions
 //    over the points' region, at the tail of the errors (not one standard deviation: with one or two
 //    checks the noise itself is little known), as a share of the object: the photo's size counts;

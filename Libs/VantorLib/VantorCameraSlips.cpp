@@ -68,6 +68,31 @@ std::optional<uint32_t> SwapPartner(const TCameraPoints& points, bool focalSearc
   return partner;
 }
 
+// The least noise a point is weighed against by the others' own noise: three quarters of the noise a
+// click may have. Below it the others' residuals are the model's as much as the clicks' (a lens's
+// distortion left in puts a board's corners a few pixels off the camera of the others), and Student's
+// test would take a corner for a slip (half a click's took 5 of 192 bent 54-corner boards for one).
+constexpr double kLeastSlipNoisePx = 0.75 * kClickNoisePx;
+
+// Past this many points each single removal is first screened (ScreeningSquares), and only the
+// kFullyFitted removals leaving the least squares so are fitted from every start: the slip's removal
+// leaves the others a plane map that is theirs, any other a map bent by the slip, so the screening keeps
+// it among the first.
+constexpr size_t kScreenedPast = 16;
+constexpr size_t kFullyFitted = 4;
+
+// A cheap look at how well points fit one camera: the sum of squares of the fit from the camera of their
+// own plane map, the focal distance held at `focal` (0: the map's); where the map calls for none, the
+// best of CameraFits without a near camera.
+double ScreeningSquares(const TCameraPoints& points, bool focalSearched, double focal) {
+  const TPlaneMap map = FitPlaneMap(points.photo, points.object);
+  const double mapFocal = focal > 0 ? focal : FocalOfPlaneMap(map);
+  const TVantorMathCameraCalibration none{};
+  if (!(mapFocal > 0)) return BestCameraFit(points, focalSearched, none, focal).squares;
+  const TVantorMathCameraCalibration own = CameraOfPlaneMap(map, mapFocal);
+  return own.valid == 1 ? FitCameraToPoints(own, false, points).squares : kInfinite;
+}
+
 // The fewest unknowns a camera has: a fit of four points or more of the others, with a check left.
 bool LeavesACheck(size_t kept, bool focalSearched) { return kept >= 4 && 2 * kept > (focalSearched ? 7u : 6u); }
 
@@ -154,8 +179,18 @@ std::optional<TCameraSlip> FindCameraSlip(const TCameraPoints& points, bool foca
     bestNoise = agreement.noisePx;
     best = TCameraSlip{std::move(leftOut), std::move(fit), agreement, {}};
   };
-  if (n <= kMostPointsForSlips)
+  if (n <= kScreenedPast) {
     for (uint32_t i = 0; i < n; ++i) consider({i});
+  } else if (n <= kMostPointsForSlips && LeavesACheck(n - 1, focalSearched)) {
+    std::vector<std::pair<double, uint32_t>> screened;
+    for (uint32_t i = 0; i < n; ++i) {
+      const TKept kept = Without(points, std::span(&i, 1));
+      screened.emplace_back(ScreeningSquares(kept.Points(points), focalSearched, focal), i);
+    }
+    const size_t kept = std::min(kFullyFitted, screened.size());
+    std::partial_sort(screened.begin(), screened.begin() + kept, screened.end());
+    for (size_t k = 0; k < kept; ++k) consider({screened[k].second});
+  }
   // A point whose removal leaves the others agreeing may have swapped its code with one of them, left
   // close enough to agree by the size the points span: where the two swapped back fit the camera as
   // well as the others alone, the pair is named.
@@ -174,20 +209,29 @@ std::optional<TCameraSlip> FindCameraSlip(const TCameraPoints& points, bool foca
 }
 
 std::optional<TCameraSlip> FindHiddenSlip(const TCameraPoints& points, bool focalSearched, const TCameraFit& fit,
-                                          double noisePx) {
+                                          double focal, TSlipNoise how, double noisePx) {
   const size_t n = points.photo.size();
   if (n > kMostPointsForSlips || fit.deleted.size() != n || !LeavesACheck(n - 1, focalSearched)) return std::nullopt;
-  const double bound = StatLib::ChiSquareQuantile(1 - (1 - kAgreementLevel) / double(n), 2);
+  const double level = 1 - (1 - kAgreementLevel) / double(n);
+  const double bound = StatLib::ChiSquareQuantile(level, 2);
+  // No noise either way is below a click's least: a residual within it is no slip, and needs no fit.
   const auto worst = std::max_element(fit.deleted.begin(), fit.deleted.end());
-  if (noisePx > 0 && !(*worst > bound * noisePx * noisePx)) return std::nullopt;
+  if (!(*worst > bound * kLeastNoisePx * kLeastNoisePx)) return std::nullopt;
   const auto index = static_cast<uint32_t>(worst - fit.deleted.begin());
   const TKept kept = Without(points, std::span(&index, 1));
   const TCameraPoints others = kept.Points(points);
-  TCameraFit othersFit = FitCameraToPoints(fit.camera, focalSearched, others);
-  const double noise = noisePx > 0 ? noisePx : othersFit.NoiseBoundPx();
-  if (othersFit.camera.valid != 1 ||
-      !(PredictionSquares(othersFit, focalSearched, others, points.photo[index], points.object[index]) > bound * noise * noise))
-    return std::nullopt;
+  // The others fitted afresh from every start: the camera of all, bent towards the slip, may lead a fit
+  // of the others to a minimum that spreads it over them.
+  TCameraFit othersFit = BestCameraFit(others, focalSearched, fit.camera, focal);
+  if (othersFit.camera.valid != 1) return std::nullopt;
+  const double squares = PredictionSquares(othersFit, focalSearched, others, points.photo[index], points.object[index]);
+  const auto beyond = [&](double noise, double factor) { return squares > factor * factor * noise * noise; };
+  const bool slipped = how == TSlipNoise::kOthersBound
+                           ? beyond(othersFit.NoiseBoundPx(), std::sqrt(bound))
+                           : beyond(noisePx, std::sqrt(bound)) ||
+                                 (beyond(kLeastSlipNoisePx, std::sqrt(bound)) &&
+                                  beyond(othersFit.NoisePx(), TailFactor(othersFit.freedom, level)));
+  if (!slipped) return std::nullopt;
   TCameraSlip slip{{index}, std::move(othersFit), {}, {}};
   slip.agreement = AgreementOf(slip.others, others);
   slip.residuals = RankedResiduals(ResidualsAgainst(slip.others, points), slip.wrong);

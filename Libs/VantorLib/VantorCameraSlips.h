@@ -56,14 +56,26 @@ struct TCameraSlip {
 std::optional<TCameraSlip> FindCameraSlip(const TCameraPoints& points, bool focalSearched,
                                           const TVantorMathCameraCalibration& near, double focal);
 
+// How a point left out of the fit is weighed against the camera of the others.
+enum class TSlipNoise {
+  // Against the noise the points may show and agree (`noisePx`, known beforehand), or against the
+  // others' own noise by Student's test in two dimensions (their checks leave it little known), at least
+  // kLeastNoisePx: a point twenty pixels off among others clicked within one is a slip, whatever the
+  // points may show and agree.
+  kAgreedOrOthers,
+  // Against the bound on the others' own noise (their NoiseBoundPx): which point's slip makes the noise
+  // of a loose image.
+  kOthersBound,
+};
+
 // The slip that points agreeing by the size they span may hide (half a metre on a 640 px photo of a
 // facade, which their camera `fit` bends towards): the point whose residual left out of the fit
-// (TCameraFit::deleted) is the largest, where it lies from the camera of the others beyond what the
-// noise `noisePx` allows it (PredictionSquares) at kAgreementLevel shared among the points; a noise of
-// 0 stands for the noise the others may have (their NoiseBoundPx). None where it does not, or
+// (TCameraFit::deleted) is the largest, where it lies from the camera of the others (BestCameraFit from
+// fit's camera, the focal distance `focal` as CameraFits takes it) beyond what the noise `how` takes
+// allows it (PredictionSquares) at kAgreementLevel shared among the points. None where it does not, or
 // past kMostPointsForSlips points.
 std::optional<TCameraSlip> FindHiddenSlip(const TCameraPoints& points, bool focalSearched, const TCameraFit& fit,
-                                          double noisePx);
+                                          double focal, TSlipNoise how, double noisePx = 0);
 
 // The agreement of a fit's residuals with the points' photo points (JudgeAgreement on their pixels).
 TAgreement AgreementOf(const TCameraFit& fit, const TCameraPoints& points);

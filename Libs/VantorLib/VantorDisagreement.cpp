@@ -124,10 +124,10 @@ TAgreement JudgeAgreement(std::span<const T_POINT2D> pixels, std::span<const dou
   return agreement;
 }
 
-double TailFactor(int32_t freedom) {
+double TailFactor(int32_t freedom, double level) {
   if (freedom <= 0) return std::numeric_limits<double>::infinity();
   const double f = freedom;
-  return std::sqrt(f * (std::pow(1.0 - kReachLevel, -2.0 / f) - 1.0));
+  return std::sqrt(f * (std::pow(1.0 - level, -2.0 / f) - 1.0));
 }
 
 double KnownNoiseTailFactor() { return std::sqrt(-2.0 * std::log(1.0 - kReachLevel)); }

@@ -92,8 +92,9 @@ double MostAgreeingSquaresPx(int32_t freedom, double spanPx, double surveyShare 
 // per click (a ClickCarry): the square root of twice the quantile of F(2, freedom),
 // f ((1 - level)^(-2/f) - 1), the tail of Student's bound in two dimensions. One or two checks leave
 // the noise unknown, and the factor holds the tail of that too: 9.9 with two checks, 4.9 with four, 3.6
-// with eight, towards KnownNoiseTailFactor with many. Infinity without checks.
-double TailFactor(int32_t freedom);
+// with eight, towards KnownNoiseTailFactor with many. Infinity without checks. At another `level`, the
+// same bound at that share (a residual tested against the noise of the others' own checks).
+double TailFactor(int32_t freedom, double level = kReachLevel);
 // The same for a noise known beforehand (a click's floor): the square root of the chi-square quantile of
 // two degrees at kReachLevel, 2.80.
 double KnownNoiseTailFactor();

@@ -11,7 +11,8 @@
 //
 // `dump`: a line for each trial besides (family, width, focal given, points, noise, reason, the
 // residuals' noise and freedom, the region's standard deviation per pixel, region and photo off at the
-// noise taken, two cameras apart, unjudged and made image off, named first).
+// noise taken, two cameras apart, unjudged and made image off, named first), and for a slipped
+// coordinate how many pixels of the photo it moved the point.
 //
 // Exits 1 where a family misses its bar (MeetsBar).
 #include <algorithm>
@@ -66,6 +67,18 @@ void PrintCandidates(const TLayoutTrial& trial, const TLayoutOutcome& o) {
   std::printf("\n");
 }
 
+// Diagnostic: how many pixels of the photo the slipped point's object point lies from its click, by the
+// object's scale there (the true plane's units a pixel, the scene's 400 units a plane unit).
+double SlipPx(const TLayoutTrial& trial) {
+  const auto& p = trial.points[trial.wrong[0]];
+  const Fundal::T_POINT2D at = PhotoPoint(trial.frame, p.photoPt);
+  const Fundal::T_POINT2D a = trial.truth(at), b = trial.truth({at.x + trial.pixel, at.y}), c = trial.truth({at.x, at.y + trial.pixel});
+  const double perPixel = 400 * std::sqrt(std::abs((b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x)));
+  const double metres[] = {0.5, 5, 50, 1000};
+  const int k = static_cast<int>(trial.family) - static_cast<int>(TLayoutFamily::kSlip05);
+  return k >= 0 && k < 4 ? metres[k] / perPixel : 0.0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -92,6 +105,7 @@ int main(int argc, char** argv) {
                     std::log1p(o.verdict.regionOffPerPx), o.verdict.regionOff,
                     o.verdict.noisePx, o.verdict.camerasApart, o.unjudged, o.image, int(o.namedFirst),
                     o.verdict.regionShare);
+      if (dump && trial.wrong.size() == 1) std::printf("  slip %.1f px\n", SlipPx(trial));
       if (dump && std::getenv("CANDIDATES") != nullptr) PrintCandidates(trial, o);
       if (dump && !o.namedFirst && !trial.wrong.empty() && !o.verdict.fit.deleted.empty())
         std::printf("  deleted %.2f of %u, allowed by %.2f px\n",

@@ -57,5 +57,25 @@ TEST(CameraLayouts, EachFamilyIsRightOrRefusedForItsCause) {
   }
 }
 
+// Half a metre slipped among eight spread points lies 10 to 40 px off on a 640 px photo, within what
+// points spanning it may show and agree: where the others are clicked within a pixel it is refused
+// naming the point first. It was refused as loose (the others fitted from the camera the slip bent
+// kept part of it), or made.
+TEST(CameraLayouts, HalfAMetreSlippedOnASmallPhotoIsNamedWhereTheOthersAreClickedWithinAPixel) {
+  std::mt19937 random(116 + static_cast<int>(TLayoutFamily::kSlip05));
+  int judged = 0;
+  for (int i = 0; i < 256; ++i) {
+    const TLayoutTrial trial = MakeLayoutTrial(TLayoutFamily::kSlip05, i, random);
+    if (trial.frame.width != 640 || trial.noise > 1) continue;
+    SCOPED_TRACE(testing::Message() << "view " << i << ", " << trial.noise << " px of clicking, focal "
+                                    << (trial.focalGiven ? "given" : "searched"));
+    const TLayoutOutcome outcome = RunLayoutTrial(trial);
+    EXPECT_EQ(outcome.reason, VantorLib::kCameraPointsDisagree);
+    EXPECT_TRUE(outcome.namedFirst);
+    ++judged;
+  }
+  EXPECT_EQ(judged, 32);
+}
+
 } // namespace
 } // namespace Vantor::Testing

@@ -67,6 +67,26 @@ TEST(JudgeCamera, ASlipIsNamedAsThePointsWhoseRemovalLeavesTheOthersAgreeing) {
         }
 }
 
+// Among the 54 corners of a chessboard spread over the photo, one typed half a metre or a kilometre off
+// is named first, a corner and one in the middle, the focal distance searched and given: each removal is
+// screened by one fit before the likeliest are fitted from every start.
+TEST(JudgeCamera, ASlipAmongManyPointsIsNamed) {
+  std::vector<T_POINT2D> board;
+  for (int j = 0; j < 6; ++j)
+    for (int i = 0; i < 9; ++i) board.push_back({-0.8 + 0.2 * i, -0.75 + 0.3 * j});
+  const TPlaneView view = ViewOf(3000);
+  for (const uint32_t slipped : {0u, 31u})
+    for (const double metres : {0.5, 1000.0})
+      for (const bool searched : {true, false}) {
+        SCOPED_TRACE(testing::Message() << "point " << slipped << ", " << metres << " m, focal " << (searched ? "searched" : "given"));
+        TScene scene(view, board, 0.5, {5e5, 5e6});
+        scene.object[slipped].y += metres;
+        const TCameraVerdict verdict = JudgeCamera(view.Camera(), searched, searched ? 0.0 : view.focal, scene.points);
+        ASSERT_EQ(verdict.reason, kCameraPointsDisagree);
+        EXPECT_EQ(verdict.wrong, std::vector<uint32_t>{slipped});
+      }
+}
+
 // A focal distance given 15 % off, twelve spread points clicked within half a pixel: a camera with the
 // focal distance searched fits them clearly better and makes another image, so the verdict names the
 // one they call for. Given 0.2 % off it is the photo's as far as they tell, and the image is made.
