@@ -68,8 +68,7 @@ TCameraVerdict JudgeCamera(const TVantorMathCameraCalibration& found, bool focal
                            const TCameraPoints& points) {
   TCameraVerdict verdict;
   if (points.photo.size() >= 2 && PointsInALineBand(points.photo)) {
-    verdict.regionShare = RegionShare(points);
-    verdict.reason = verdict.regionShare < kCrowdedShare ? kCameraPointsCrowded : kCameraPointsOnALine;
+    verdict.reason = kCameraPointsOnALine;
     return verdict;
   }
   const double focal = focalSearched ? 0.0 : focalGiven;

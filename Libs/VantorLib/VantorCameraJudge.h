@@ -1,7 +1,6 @@
 // Whether a rectification by control points makes its image: right or refused, never a wrong image
 // made as success. The camera a search found is judged by what the points fix, in this order:
-// 1. points within a line band fix no camera across it, whatever camera is found (or none); a short
-//    band is named crowded (spreading its points cures both);
+// 1. points within a line band fix no camera across it, whatever camera is found (or none);
 // 2. the camera the points fit best, reached from the search's camera, from the camera of their own
 //    plane map and from the other pose of each (VantorCameraSlips.h); none, or one that cannot be
 //    judged, is refused, never made;

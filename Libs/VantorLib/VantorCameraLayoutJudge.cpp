@@ -399,18 +399,11 @@ T_POINT2D ObjectOfPhoto(const TCameraFit& fit, const T_POINT2D& photo) {
 
 bool PointsInALineBand(std::span<const T_POINT2D> photo) { return InBand(photo, kLineBand); }
 
-double RegionShare(const TCameraPoints& points) {
-  const TPhotoBox region = BoxAround(points.photo), &frame = points.frame;
-  return std::hypot(region.max.x - region.min.x, region.max.y - region.min.y) /
-         std::hypot(frame.max.x - frame.min.x, frame.max.y - frame.min.y);
-}
-
 TCameraLayoutVerdict JudgeCameraLayout(const TCameraFit& fit, bool focalSearched, const TCameraPoints& points) {
   TCameraLayoutVerdict verdict;
   // A band fixes no camera across it whatever camera is found on it, or none.
-  verdict.regionShare = RegionShare(points);
   if (points.photo.size() >= 2 && PointsInALineBand(points.photo)) {
-    verdict.reason = verdict.regionShare < kCrowdedShare ? kCameraPointsCrowded : kCameraPointsOnALine;
+    verdict.reason = kCameraPointsOnALine;
     return verdict;
   }
   std::optional<TCameraModel> model;
@@ -423,6 +416,9 @@ TCameraLayoutVerdict JudgeCameraLayout(const TCameraFit& fit, bool focalSearched
     const double share = 2 - leverages[i][0] - leverages[i][1];
     if (share < verdict.leastShare) verdict.leastShare = share, verdict.alone = i;
   }
+  const TPhotoBox region = BoxAround(points.photo), &frame = points.frame;
+  verdict.regionShare = std::hypot(region.max.x - region.min.x, region.max.y - region.min.y) /
+                        std::hypot(frame.max.x - frame.min.x, frame.max.y - frame.min.y);
   CountApart(points, verdict);
   // A point alone off the line of the others is named before two points too close: its remedy, a point
   // off that line, also gives the fourth point apart, while moving one of two close points along the

@@ -132,12 +132,9 @@ struct TCameraLayoutVerdict {
 
 // Whether the photo points lie within a band kLineBand thin: no camera is fixed across it.
 bool PointsInALineBand(std::span<const Fundal::T_POINT2D> photo);
-// The diagonal of the box the photo points span over the photo's.
-double RegionShare(const TCameraPoints& points);
 
 // The verdict on the points' layout at the fitted camera `fit`: kCameraPointsOnALine where they lie in
-// a line band (with a fit or without; kCameraPointsCrowded where the band spans less than kCrowdedShare
-// of the photo: more points on the line would leave them crowded, spreading them cures both); kCameraNotJudged without a fit; kCameraPointAlone where one
+// a line band (with a fit or without); kCameraNotJudged without a fit; kCameraPointAlone where one
 // point alone fixes the camera under the fit's unknowns (its error would show in no residual: three of
 // four on one line, the focal distance searched), unless their region spans less than kCrowdedShare of
 // the photo: kCameraPointsCrowded; else kCameraPointsTooClose where, points closer together than

@@ -44,9 +44,6 @@ const TLayout kLayouts[] = {
     // Two of the row as close as one: the point alone is named, its remedy gives the fourth point apart.
     {"three of four on a row, two of them close", {{-0.7, -0.4}, {0.1, -0.4}, {0.13, -0.4}, {0.2, 0.5}},
      kCameraPointAlone, kCameraPointsTooClose, 3},
-    // A short line is crowded too: its points are named crowded, as spreading them cures both.
-    {"four on a short line", {{-0.05, 0.0}, {-0.02, 0.001}, {0.02, -0.001}, {0.05, 0.0005}}, kCameraPointsCrowded,
-     kCameraPointsCrowded},
     {"four near one line", {{-0.8, 0.0}, {-0.3, 0.01}, {0.3, -0.01}, {0.8, 0.005}}, kCameraPointsOnALine, kCameraPointsOnALine},
 };
 
