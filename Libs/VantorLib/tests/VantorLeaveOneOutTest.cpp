@@ -23,7 +23,7 @@ namespace {
 using Fundal::kOk;
 using Fundal::T_POINT2D;
 
-struct TLayout {
+struct TLeaveOutCase {
   int32_t mode;  // the roto-translation's model: 0 similarity, 1 affine, 3 bilinear
   TLayoutModel model;
   int points;
@@ -33,7 +33,7 @@ struct TLayout {
   int slips;    // points typed a metre off in X
 };
 
-std::vector<Pictal::GfxRotoTransPoint> PairsOf(const TLayout& layout, std::mt19937& random) {
+std::vector<Pictal::GfxRotoTransPoint> PairsOf(const TLeaveOutCase& layout, std::mt19937& random) {
   const double width = layout.widthPx, height = width * 2 / 3, metresPerPixel = 12.0 / width;
   std::uniform_real_distribution<double> u(0.05, 0.95), clickNoise(0.5, 3.0);
   std::normal_distribution<double> unit(0, 1);
@@ -92,7 +92,7 @@ TEST(VantorLeaveOneOut, TheBoundNeverPassesTheRefitsSquaresAndRulesOutMostRemova
           for (const T_POINT2D offset : {T_POINT2D{0, 0}, T_POINT2D{5e5, 5e6}})
             for (const bool strip : {false, true})
               for (int draw = 0; draw < 2; ++draw) {
-                const TLayout layout{m.mode, m.model, points, width, offset, strip, slips};
+                const TLeaveOutCase layout{m.mode, m.model, points, width, offset, strip, slips};
                 const std::vector<Pictal::GfxRotoTransPoint> pairs = PairsOf(layout, random);
                 const TLeaveOutBound bound(m.model, pairs);
                 std::vector<T_POINT2D> pixels;
@@ -149,9 +149,9 @@ TEST(VantorLeaveOneOut, WhatCannotBeBoundedIsLeftToTheRefit) {
       }
     return true;
   };
-  const TLayout three{1, TLayoutModel::kAffine, 3, 6000, {0, 0}, false, 0};
+  const TLeaveOutCase three{1, TLayoutModel::kAffine, 3, 6000, {0, 0}, false, 0};
   EXPECT_TRUE(allZero(TLayoutModel::kAffine, PairsOf(three, random)));
-  const TLayout eight{1, TLayoutModel::kAffine, 8, 6000, {0, 0}, false, 1};
+  const TLeaveOutCase eight{1, TLayoutModel::kAffine, 8, 6000, {0, 0}, false, 1};
   std::vector<Pictal::GfxRotoTransPoint> pairs = PairsOf(eight, random);
   EXPECT_FALSE(allZero(TLayoutModel::kAffine, pairs));
   EXPECT_TRUE(allZero(TLayoutModel::kPolynomial2, pairs));
