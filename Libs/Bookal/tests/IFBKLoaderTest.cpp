@@ -760,6 +760,13 @@ public:
   using IFBKLoaderImp::DoProcessOtherWndData;
 };
 
+// A caller's stream opened on `file`, or null.
+Fundal::TOwnedPtr<Streamel::IFIOIStreamImp> OpenedStream(const TMemoryFile& file) {
+  Fundal::TOwnedPtr<Streamel::IFIOIStreamImp> stream(new Streamel::IFIOIStreamImp());
+  if (stream->SetFileName(file.Path().c_str()) != kOk || stream->Open(0) != kOk) return {};
+  return stream;
+}
+
 TEST(IFBKLoaderOtherWindows, DrwPrfDataIsReadIntoTheNextRecord) {
   // 268 + 1969 class bytes, two reals, 2 entries of 45 bytes in an area of 46080 bytes.
   std::string bytes(268 + 1969 + 22 + 46080, '\0');
@@ -769,9 +776,8 @@ TEST(IFBKLoaderOtherWindows, DrwPrfDataIsReadIntoTheNextRecord) {
   auto block = std::make_unique<TFBKBasicDataInfo>();
   block->version = 1059;
   TMemoryFile file(bytes);
-  Fundal::TOwnedPtr<Streamel::IFIOIStreamImp> stream(new Streamel::IFIOIStreamImp());
-  ASSERT_EQ(stream->SetFileName(file.Path().c_str()), kOk);
-  ASSERT_EQ(stream->Open(0), kOk);
+  const Fundal::TOwnedPtr<Streamel::IFIOIStreamImp> stream = OpenedStream(file);
+  ASSERT_NE(stream.get(), nullptr);
   TOtherWindowReader reader;
   EXPECT_EQ(reader.DoProcessOtherWndData(stream.get(), block.get(), "drwPrf"), kOk);
   EXPECT_EQ(block->otherWindowCount, 1u);
@@ -797,9 +803,8 @@ TEST(IFBKLoaderOtherWindows, EachCallReadsItsOwnRecordOfTheCallersStream) {
   auto block = std::make_unique<TFBKBasicDataInfo>();
   block->version = 1059;
   TMemoryFile file(bytes);
-  Fundal::TOwnedPtr<Streamel::IFIOIStreamImp> stream(new Streamel::IFIOIStreamImp());
-  ASSERT_EQ(stream->SetFileName(file.Path().c_str()), kOk);
-  ASSERT_EQ(stream->Open(0), kOk);
+  const Fundal::TOwnedPtr<Streamel::IFIOIStreamImp> stream = OpenedStream(file);
+  ASSERT_NE(stream.get(), nullptr);
   TOtherWindowReader reader;
   for (uint32_t i = 0; i < 2; ++i) {
     ASSERT_EQ(reader.DoProcessOtherWndData(stream.get(), block.get(), "DRWPRF"), kOk) << i;
@@ -836,9 +841,8 @@ TEST(IFBKLoaderOtherWindows, LimitsAnswerFailedWithoutWritingPastTheBlock) {
     block->version = row.version;
     block->otherWindowCount = row.records;
     TMemoryFile file(data);
-    Fundal::TOwnedPtr<Streamel::IFIOIStreamImp> stream(new Streamel::IFIOIStreamImp());
-    ASSERT_EQ(stream->SetFileName(file.Path().c_str()), kOk);
-    ASSERT_EQ(stream->Open(0), kOk);
+    const Fundal::TOwnedPtr<Streamel::IFIOIStreamImp> stream = OpenedStream(file);
+    ASSERT_NE(stream.get(), nullptr);
     EXPECT_EQ(reader.DoProcessOtherWndData(stream.get(), block.get(), "DRWPRF"), kFailed);
     EXPECT_EQ(block->otherWindowCount, row.records);
   }
