@@ -182,7 +182,9 @@ void TRctfdMeasureEditDlg::showEvent(QShowEvent* event) {
     ShowComputedLength();
     findChild<QPushButton*>(QStringLiteral("OkBtn"))->setFocus();
   }
+  // Its texts came after the base placed it: grown to them, it is placed again within the screen.
   FitToTexts();
+  PlaceAtItsSize();
 }
 
 // -- OK -----------------------------------------------------------------------------------------------------

@@ -7,19 +7,24 @@
 #include "IdTextLoader.h"
 #include "Pictal/IGfxRotoTrans.h"
 #include "Pictal/IGfxRotoTransImp.h"
+#include "ShellFixtures.h"
+#include "TInstallTree.h"
 #include "TScriptedDialogService.h"
 #include "VantorProjectFixtures.h"
 #include "Vcl/SysUtils.h"
 #include "Win32/MessageBox.h"
+#include "shell/AppMessages.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QtTest/QTest>
 
 #include <cmath>
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -92,6 +97,35 @@ TEST(TRctfdKMeasureEditDlgShow, ShowsTheRecordWithTheFocusOnTheLength) {
   EXPECT_EQ(dialog.result(), 1);
   EXPECT_EQ(record.length, 12.5);
   EXPECT_EQ(record.flags, 0u);
+}
+
+// The dialog takes its texts after the base placed it, and grows to them: over an owner window filling
+// the smallest screen, in both languages, the known and the computed measure's dialog lie wholly on it.
+TEST(TRctfdMeasureEditDlgShow, LiesWhollyOnTheSmallestScreen) {
+  QWidget owner;
+  const QRect screen = owner.screen()->availableGeometry();
+  owner.setGeometry(screen.x(), screen.y(), std::min(768, screen.width()), std::min(590, screen.height()));
+  owner.show();
+  const VantorTesting::TInstallTree tree;
+  const VantorTesting::TLoadedGlobals loaded(tree);
+  for (const char* language : {"ENG", "ITA"}) {
+    SCOPED_TRACE(language);
+    ASSERT_TRUE(SwitchMessageLoaders(language));
+    TScriptedDialogService dialogs;
+    TMeasures image;
+    const auto liesOnTheOwner = [&owner](TRctfdMeasureEditDlg& dialog) {
+      DlgShowActive(dialog);
+      QApplication::processEvents();
+      const QRect frame = dialog.frameGeometry();
+      EXPECT_TRUE(owner.geometry().contains(frame))
+          << "dialog at " << frame.x() << ", " << frame.y() << ", " << frame.width() << " x " << frame.height();
+      dialog.reject();
+    };
+    TRctfdKMeasureEditDlg known(&owner, image.rig.rectified, image.known[0]);
+    liesOnTheOwner(known);
+    TRctfdCMeasureEditDlg computed(&owner, image.rig.rectified, image.computed[0]);
+    liesOnTheOwner(computed);
+  }
 }
 
 TEST(TRctfdMeasureEditDlgOk, ChecksCodeEndPointsAndLengthInOrder) {
