@@ -3,6 +3,7 @@
 #include "Fundal/ResultCodes.h"
 #include "Matrix/TGivensLeastSquares.h"
 #include "StatLib/ChiSquare.h"
+#include "StatLib/NormalFormsMax.h"
 
 #include <algorithm>
 #include <array>
@@ -512,29 +513,21 @@ double ProportionsTailPerClick(const TCameraFit& fit, bool focalSearched, const 
     const TLogDistances behind = unknown == 6 ? at(Focused(c, -kStep)) : at(Turned(c, unknown, -kStep));
     for (int k = 0; k < 6; ++k) rows[k][unknown] = (ahead[k] - behind[k]) / (2 * kStep);
   }
-  // Each pair of distances' standard deviation, then the t whose tails together hold tailShare.
-  std::vector<double> deviations;
+  // Each pair of distances' error as a form of the clicks' standard normal errors (whitened by the fit),
+  // then the t the worst pair passes in tailShare of fits: the pairs share the clicks, so their tails
+  // overlap and their sum would overstate it.
+  std::vector<double> forms;
+  forms.reserve(15 * unknowns);
   for (int a = 0; a < 6; ++a)
     for (int b = a + 1; b < 6; ++b) {
       TRow apart{};
       for (uint32_t u = 0; u < kSearchedUnknowns; ++u) apart[u] = rows[a][u] - rows[b][u];
       double z[kSearchedUnknowns];
       if (!clicks.Whiten(unknowns, apart.data(), z)) return kInfinite;
-      double variance = 0;
-      for (uint32_t u = 0; u < unknowns; ++u) variance += z[u] * z[u];
-      if (!std::isfinite(variance)) return kInfinite;
-      deviations.push_back(std::sqrt(variance));
+      forms.insert(forms.end(), z, z + unknowns);
     }
-  const double largest = *std::max_element(deviations.begin(), deviations.end());
-  if (!(largest > 0)) return 0.0;
-  const auto tails = [&](double t) {
-    double sum = 0;
-    for (const double d : deviations) sum += d > 0 ? std::erfc(t / (d * std::numbers::sqrt2)) : 0.0;
-    return sum;
-  };
-  double low = 0, high = 10 * largest;
-  for (int k = 0; k < 60; ++k) (tails((low + high) / 2) > tailShare ? low : high) = (low + high) / 2;
-  return high;
+  const double t = StatLib::NormalFormsMaxQuantile(forms, static_cast<int>(unknowns), tailShare);
+  return std::isfinite(t) ? t : kInfinite;
 }
 
 }  // namespace VantorLib

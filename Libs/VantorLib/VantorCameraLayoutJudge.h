@@ -168,8 +168,8 @@ double OutOfProportion(const TLogDistances& a, const TLogDistances& b);
 // What a click does to the image the fit's camera makes over `corners`, per pixel of clicking on each
 // point (the fit's unknowns carrying the clicks, the scale fit following the plane): the logarithm t of
 // one corner distance's scale over another's that the errors pass in no more than `tailShare` of fits,
-// the fifteen pairs of distances taken together (the sum of their two-sided normal tails at t is
-// `tailShare`). Infinity where the points fix no camera.
+// the fifteen pairs of distances taken together (the worst of them passes t in `tailShare` of fits).
+// Infinity where the points fix no camera.
 double ProportionsTailPerClick(const TCameraFit& fit, bool focalSearched, const TCameraPoints& points,
                                const TCorners& corners, double tailShare);
 
