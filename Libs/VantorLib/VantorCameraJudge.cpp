@@ -142,6 +142,15 @@ TCameraVerdict JudgeCamera(const TVantorMathCameraCalibration& found, bool focal
   const TLogDistances image = ImageOf(verdict.fit, points, region);
   const double within = verdict.fit.squares + OneDegreeBound(kTailShare) * Squared(verdict.noisePx);
   const double room = std::max(kMaxImageOutOfProportion - verdict.regionOff, kSameCamera);
+  // A point that the others' noise takes for a slip, whose camera without it makes another image than
+  // the clicks leave room for: the noise the image was judged by is that slip's, not the clicks'.
+  if (const std::optional<TCameraSlip> slip = FindHiddenSlip(points, focalSearched, verdict.fit, focal, TSlipNoise::kOthersBound);
+      slip && !(OutOfProportion(ImageOf(slip->others, points, region), image) <= room)) {
+    verdict.reason = kCameraPointsDisagree;
+    verdict.wrong = slip->wrong;
+    verdict.residuals = slip->residuals;
+    return verdict;
+  }
   for (size_t k = 1; k < fits.size(); ++k) {
     const double apart = OutOfProportion(ImageOf(fits[k], points, region), image);
     if (!(fits[k].squares <= within) || !(apart > room)) continue;

@@ -19,6 +19,9 @@
 //    over the points' region, at the tail of the errors (not one standard deviation: with one or two
 //    checks the noise itself is little known), as a share of the object: the photo's size counts;
 //    beyond kMaxImageOutOfProportion the image is loose (a point whose slip makes that noise named);
+//    within it, a point the others' own noise takes for a slip is named where the camera without it
+//    makes an image farther off than the clicks leave room for (a slip spread over the camera hides in
+//    clicking a few pixels off);
 // 7. a second camera that explains the points within the noise they may have and makes an image other
 //    over their region by more than what the clicks leave of kMaxImageOutOfProportion (the plane's two
 //    poses, other minima): the points fit two cameras, and the box says where one more point would

@@ -77,5 +77,21 @@ TEST(CameraLayouts, HalfAMetreSlippedOnASmallPhotoIsNamedWhereTheOthersAreClicke
   EXPECT_EQ(judged, 32);
 }
 
+// Half a metre slipped on a 640 px photo clicked within 3 px: the slip (28 px) is spread over the
+// camera, its residual left out (7.6 px) within what such clicking leaves, and the clicks alone would
+// move the image 4.9 % at most. The camera without the point the others' noise suspects makes an image
+// 10 % apart, far beyond that room: refused, never made.
+TEST(CameraLayouts, ASlipHiddenInTheClickingIsRefusedWhereLeavingItOutMovesTheImage) {
+  std::mt19937 random(116 + static_cast<int>(TLayoutFamily::kSlip05));
+  constexpr int kView = 92;
+  for (int i = 0; i < kView; ++i) MakeLayoutTrial(TLayoutFamily::kSlip05, i, random);
+  const TLayoutTrial trial = MakeLayoutTrial(TLayoutFamily::kSlip05, kView, random);
+  ASSERT_EQ(trial.frame.width, 640u);
+  ASSERT_EQ(trial.noise, 3.0);
+  const TLayoutOutcome outcome = RunLayoutTrial(trial);
+  EXPECT_EQ(outcome.reason, VantorLib::kCameraPointsDisagree);
+  EXPECT_GT(outcome.unjudged, 0.1);
+}
+
 } // namespace
 } // namespace Vantor::Testing
