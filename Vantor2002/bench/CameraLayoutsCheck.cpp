@@ -36,6 +36,7 @@ std::string Refusals(const TLayoutTally& t) {
   std::string text;
   for (int32_t reason = 1; reason <= 9; ++reason)
     if (t.refused[reason] > 0) text += std::string(CauseName(reason)) + " " + std::to_string(t.refused[reason]) + " ";
+  if (t.otherTrueCause > 0) text += "(another cause the view has " + std::to_string(t.otherTrueCause) + ") ";
   return text;
 }
 

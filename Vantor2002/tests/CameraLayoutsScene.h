@@ -482,11 +482,53 @@ inline bool NoiseOfTheMadeBar(const TLayoutTrial& trial) {
   return trial.frame.width >= 1600 ? trial.noise <= 2 : trial.noise <= 1;
 }
 
+// Whether the clicked points of a trial meet a layout cause as the program states it, measured here
+// from the points: within a band whose width (by their second moments) is less than 8 % of its length
+// (on a line); a box around them whose diagonal is less than a tenth of the photo's (crowded); two of
+// them within 3 % of the photo's width, so fewer than four apart (too close). A degenerate view may meet
+// a second cause besides its family's (a cluster whose points fall along a line): the refusal naming
+// that one is true too, and is counted apart.
+inline bool MeetsCause(const TLayoutTrial& trial, int32_t cause) {
+  std::vector<T_POINT2D> at;
+  for (const auto& p : trial.points) at.push_back(p.photoPt);
+  if (at.empty()) return false;
+  switch (cause) {
+  case VantorLib::kCameraPointsOnALine: {
+    T_POINT2D mean{};
+    for (const T_POINT2D& p : at) mean.x += p.x / at.size(), mean.y += p.y / at.size();
+    double xx = 0, xy = 0, yy = 0;
+    for (const T_POINT2D& p : at) {
+      const double x = p.x - mean.x, y = p.y - mean.y;
+      xx += x * x, xy += x * y, yy += y * y;
+    }
+    // The eigenvalues of the 2 x 2 second moments.
+    const double trace = xx + yy, root = std::sqrt((xx - yy) * (xx - yy) + 4 * xy * xy);
+    const double least = (trace - root) / 2, most = (trace + root) / 2;
+    return most > 0 && std::sqrt(std::max(least, 0.0) / most) < 0.08;
+  }
+  case VantorLib::kCameraPointsCrowded: {
+    double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+    for (const T_POINT2D& p : at) x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+    return std::hypot(x1 - x0, y1 - y0) < 0.1 * std::hypot(trial.frame.width, trial.frame.height);
+  }
+  case VantorLib::kCameraPointsTooClose: {
+    std::vector<T_POINT2D> apart;
+    for (const T_POINT2D& p : at)
+      if (std::none_of(apart.begin(), apart.end(), [&](const T_POINT2D& q) { return std::hypot(p.x - q.x, p.y - q.y) < 0.03 * trial.frame.width; }))
+        apart.push_back(p);
+    return apart.size() < 4;
+  }
+  default: return false;
+  }
+}
+
 // One tally of trials: the views, those made, made more than 5 % and 20 % out, refused by each cause,
 // the views whose unjudged camera is within 5 % at the noises of the bar and those made among them, and
 // the slips' refusals that named the wrong points first.
 struct TLayoutTally {
   int trials = 0, made = 0, madeWrong = 0, madeFarWrong = 0, rightAtBar = 0, madeOfRightAtBar = 0, namedFirst = 0;
+  // Degenerate views refused for another cause than their family's that they meet too (MeetsCause).
+  int otherTrueCause = 0;
   int refused[10] = {};  // by reason (1 to 9; 0 unused)
 
   void Add(const TLayoutTrial& trial, const TLayoutOutcome& o) {
@@ -503,10 +545,13 @@ struct TLayoutTally {
       madeOfRightAtBar += o.Made();
     }
     namedFirst += o.namedFirst && o.reason == VantorLib::kCameraPointsDisagree;
+    otherTrueCause += KindOf(trial.family) == TFamilyKind::kDegenerate && o.reason != CauseOf(trial.family) &&
+                      MeetsCause(trial, o.reason);
   }
   void Add(const TLayoutTally& t) {
     trials += t.trials, made += t.made, madeWrong += t.madeWrong, madeFarWrong += t.madeFarWrong;
     rightAtBar += t.rightAtBar, madeOfRightAtBar += t.madeOfRightAtBar, namedFirst += t.namedFirst;
+    otherTrueCause += t.otherTrueCause;
     for (int k = 0; k < 10; ++k) refused[k] += t.refused[k];
   }
   int Refused() const { return trials - made; }
