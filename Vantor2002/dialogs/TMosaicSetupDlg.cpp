@@ -326,34 +326,40 @@ std::string PixelsText(double pixels) { return FixedText(pixels, 1).toStdString(
 // A share as the page says it: per cent, one decimal.
 std::string PercentText(double share) { return FixedText(100 * share, 1).toStdString(); }
 
-// The first `count` residuals of a verdict, each with how far its code lies from the placement on
-// either image, a line each.
-std::string SharedResidualLines(const VantorLib::TFitVerdict& verdict, size_t count) {
+// The first `count` residuals of a verdict of a placed on b, each with how far its code lies from the
+// placement on either image, a line each: on a then on b, or the other way round where `bFirst`.
+std::string SharedResidualLines(const VantorLib::TFitVerdict& verdict, size_t count, bool bFirst) {
   std::string text;
-  for (size_t k = 0; k < verdict.residuals.size() && k < count; ++k)
-    text.append("\n").append(ProjectFormText::Msg(kMsgSharedResidual, {verdict.residuals[k].name,
-                                                                       PixelsText(verdict.residuals[k].pixels),
-                                                                       PixelsText(verdict.residuals[k].world)}));
+  for (size_t k = 0; k < verdict.residuals.size() && k < count; ++k) {
+    const VantorLib::TPointResidual& residual = verdict.residuals[k];
+    const double onA = residual.pixels, onB = residual.world;
+    text.append("\n").append(ProjectFormText::Msg(
+        kMsgSharedResidual, {residual.name, PixelsText(bFirst ? onB : onA), PixelsText(bFirst ? onA : onB)}));
+  }
   return text;
 }
 
 // Why the pair `a` on `b`, refused, links nothing: codes that disagree (each of the most that disagree
 // with its residual on either image), codes that fix the placement only near them (the one that fits
 // worst with its residuals, and how far the placement could be off), or codes laid out too close
-// together.
+// together. The two images, their codes and each code's residuals are said in the mosaic's order (the
+// user's), whichever of them is placed on the other.
 std::string PairRefusal(const TMosaicLinks& links, std::span<VantorLib::IVantorCmpImage* const> images, uint32_t a,
                         uint32_t b) {
   const VantorLib::TFitVerdict& verdict = links.At(a, b).verdict;
-  const std::string codes = SharedCodeList(links.pairs[a * links.n + b]);
-  const std::string nameA = ImageName(images[a]), nameB = ImageName(images[b]);
+  const bool bFirst = b < a;
+  const uint32_t first = std::min(a, b), second = std::max(a, b);
+  const std::string codes = SharedCodeList(links.pairs[first * links.n + second]);
+  const std::string nameFirst = ImageName(images[first]), nameSecond = ImageName(images[second]);
   if (verdict.reason == VantorLib::kRotoTransPointsDisagree)
-    return ProjectFormText::Msg(kMsgSharedDisagree, {nameA, nameB, codes, nameA, nameB}) +
-           SharedResidualLines(verdict, kSharedResidualsListed);
+    return ProjectFormText::Msg(kMsgSharedDisagree, {nameFirst, nameSecond, codes, nameFirst, nameSecond}) +
+           SharedResidualLines(verdict, kSharedResidualsListed, bFirst);
   if (verdict.reason == VantorLib::kRotoTransMapLoose)
-    return ProjectFormText::Msg(kMsgSharedLoose, {nameA, nameB, codes, PixelsText(verdict.reachPx), PercentText(verdict.reachShare),
-                                                  PercentText(VantorLib::kMosaicReach), nameA, nameB}) +
-           SharedResidualLines(verdict, std::max<size_t>(verdict.wrongPoints, 1));
-  return ProjectFormText::Msg(kMsgSharedTooClose, {nameA, nameB, codes});
+    return ProjectFormText::Msg(kMsgSharedLoose, {nameFirst, nameSecond, codes, PixelsText(verdict.reachPx),
+                                                  PercentText(verdict.reachShare), PercentText(VantorLib::kMosaicReach),
+                                                  nameFirst, nameSecond}) +
+           SharedResidualLines(verdict, std::max<size_t>(verdict.wrongPoints, 1), bFirst);
+  return ProjectFormText::Msg(kMsgSharedTooClose, {nameFirst, nameSecond, codes});
 }
 
 } // namespace

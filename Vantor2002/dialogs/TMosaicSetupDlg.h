@@ -103,8 +103,9 @@ TMosaicItemGeometry MosaicItemGeometry(Pictal::IGfxZoomer& zoomer, const QRect& 
 // residuals could move it further than VantorLib's kMosaicReach) link nothing (VantorLib's
 // PlaceMosaicPair, as the component places the pair); an image left unjoined so is named with them,
 // those that disagree with their residuals on either image, the code that fits worst of loose ones
-// with its residuals and how far the placement could be off. Empty when every image is joined. Throws
-// std::bad_alloc.
+// with its residuals and how far the placement could be off; the two images of such a pair (and each
+// code's residuals on them) in the mosaic's order, whichever is placed on the other. Empty when every
+// image is joined. Throws std::bad_alloc.
 std::string MosaicLinkRefusal(std::span<VantorLib::IVantorCmpImage* const> images, int32_t placement);
 // How the component places each of `images` after the first under its placement option (kMosaicTwoScales),
 // by the links PlaceMosaicPair makes and the chain FindPreferredMosaicChain picks: by two scales where

@@ -13,6 +13,7 @@
 #include <QSlider>
 #include <QtTest/QTest>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -350,7 +351,7 @@ TEST(TMosaicSetupDlgSelection, SharedCodesArePlacedByTheScalesTheyFix) {
     wizard.Next();
     if (refused) {
       EXPECT_EQ(wizard.dialog.CurrentPageName(), "PG_SELIMGS");
-      EXPECT_EQ(rig.BoxTexts(), std::vector<std::string>{"#8320\n\n#22100 b_R.bmp a_R.bmp A, B, C\n\n#22101"});
+      EXPECT_EQ(rig.BoxTexts(), std::vector<std::string>{"#8320\n\n#22100 a_R.bmp b_R.bmp A, B, C\n\n#22101"});
       EXPECT_EQ(wizard.parms.mosaicator, nullptr);
       continue;
     }
@@ -375,10 +376,56 @@ TEST(TMosaicSetupDlgSelection, SharedCodesThatDisagreeAreNamedWithTheirResiduals
   AddOfferable(rig, "a", {{"A", 100, 100}, {"B", 100, 300}, {"C", 420, 500}, {"D", 500, 300}});
   AddOfferable(rig, "b", {{"A", 40, 110}, {"B", 40, 310}, {"C", 360, 510}, {"D", 480, 310}});
   TWizard wizard(rig);
-  // By one scale, the pair's refusal: D off most on b and on a, A and B least.
-  EXPECT_EQ(wizard.RefusalOfAll(rig), std::vector<std::string>{"#8320\n\n#22757 b_R.bmp a_R.bmp A, B, C, D b_R.bmp a_R.bmp\n"
-                                                     "#22126 D 20.1 19.2\n#22126 C 18.6 17.8\n#22126 A 9.2 8.8\n"
-                                                     "#22126 B 1.9 1.8\n\n#22127"});
+  // By one scale, the pair's refusal: D off most on a and on b, A and B least.
+  EXPECT_EQ(wizard.RefusalOfAll(rig), std::vector<std::string>{"#8320\n\n#22757 a_R.bmp b_R.bmp A, B, C, D a_R.bmp b_R.bmp\n"
+                                                     "#22126 D 19.2 20.1\n#22126 C 17.8 18.6\n#22126 A 8.8 9.2\n"
+                                                     "#22126 B 1.8 1.9\n\n#22127"});
+}
+
+// A pair refused before Create is named in the order the wizard lists the chosen images, with its codes
+// as the first one spells them, whichever of the two is placed on the other: the image left out was
+// named first, before the image it was to be placed on ("b and a" for a mosaic of a then b).
+TEST(TMosaicSetupDlgSelection, ARefusedPairIsNamedInTheOrderTheImagesAreChosen) {
+  // X, Y and Z lie too close together to place one image on the other (in either letter case); P, Q
+  // and R place it.
+  const std::vector<TControlPoint> crowded = {{"X", 100, 100}, {"Y", 102, 101}, {"Z", 101, 103}};
+  const std::vector<TControlPoint> spread = {{"P", 100, 300}, {"Q", 500, 300}, {"R", 100, 500}};
+  const std::vector<TControlPoint> both = {{"P", 100, 300}, {"Q", 500, 300}, {"R", 100, 500},
+                                           {"x", 100, 100}, {"y", 102, 101}, {"z", 101, 103}};
+  struct Row {
+    const char* name;
+    std::vector<std::vector<TControlPoint>> images;  // "a", "b", "c" ... in project order
+    std::vector<int> chosen;                         // the order in which they are added one by one
+    const char* pair;                                // the refusal's images and codes
+  };
+  const Row rows[] = {
+      {"TheSecondOnTheFirst", {crowded, crowded}, {0, 1}, "a_R.bmp b_R.bmp X, Y, Z"},
+      {"ChosenTheOtherWayRound", {crowded, crowded}, {1, 0}, "b_R.bmp a_R.bmp X, Y, Z"},
+      {"TheThirdOnTheSecond", {spread, both, crowded}, {0, 1, 2}, "b_R.bmp c_R.bmp x, y, z"},
+      {"TheSecondOnTheThird", {spread, crowded, both}, {0, 1, 2}, "b_R.bmp c_R.bmp X, Y, Z"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const TFreshChoices fresh;
+    TProjectWindowRig rig;
+    std::vector<uint32_t> ids;
+    for (size_t k = 0; k < row.images.size(); ++k)
+      ids.push_back(AddOfferable(rig, std::string(1, static_cast<char>('a' + k)), row.images[k]));
+    TWizard wizard(rig);
+    wizard.ToSelection();
+    std::vector<uint32_t> chosen;
+    for (int k : row.chosen) {
+      const std::vector<uint32_t> available = wizard.Ids(wizard.Available());
+      wizard.Pick(wizard.Available(), static_cast<int>(std::find(available.begin(), available.end(), ids[k]) - available.begin()));
+      Click(wizard.dialog, "AddImgButton");
+      chosen.push_back(ids[k]);
+    }
+    ASSERT_EQ(wizard.Ids(wizard.Chosen()), chosen);
+    rig.dialogs.ExpectMessageBox(Win32::IDOK);
+    wizard.Next();
+    EXPECT_EQ(wizard.dialog.CurrentPageName(), "PG_SELIMGS");
+    EXPECT_EQ(rig.BoxTexts(), std::vector<std::string>{std::string("#8320\n\n#22100 ") + row.pair + "\n\n#22101"});
+  }
 }
 
 // The page of placement says what each image's codes leave, on tiles 640 x 480 px whose outlines the
@@ -477,10 +524,10 @@ TEST(TMosaicSetupDlgSelection, ACodeClickedOffIsNamedBeforeCreate) {
   };
   const TRow rows[] = {
       {"one of six 30 px off", 6, 0.2, 30, 3,
-       "#8320\n\n#22757 b_R.bmp a_R.bmp K1, K2, K3, K4, K5, K6 b_R.bmp a_R.bmp\n#22126 K4 23.8 23.4\n#22126 K6 8.3 8.1\n"
-       "#22126 K5 5.9 5.8\n#22126 K2 5.3 5.2\n\n#22127"},
+       "#8320\n\n#22757 a_R.bmp b_R.bmp K1, K2, K3, K4, K5, K6 a_R.bmp b_R.bmp\n#22126 K4 23.4 23.8\n#22126 K6 8.1 8.3\n"
+       "#22126 K5 5.8 5.9\n#22126 K2 5.2 5.3\n\n#22127"},
       {"one of four 12 px off", 4, 0.1, 12, 1,
-       "#8320\n\n#22750 b_R.bmp a_R.bmp K1, K2, K3, K4 51.5 8.6 5.0 b_R.bmp a_R.bmp\n#22126 K2 8.3 8.3\n\n#22751"},
+       "#8320\n\n#22750 a_R.bmp b_R.bmp K1, K2, K3, K4 51.5 8.6 5.0 a_R.bmp b_R.bmp\n#22126 K2 8.3 8.3\n\n#22751"},
   };
   const char* const names[] = {"K1", "K2", "K3", "K4", "K5", "K6"};
   for (const TRow& row : rows) {
