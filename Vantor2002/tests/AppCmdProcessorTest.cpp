@@ -12,6 +12,7 @@
 
 #include "Fundal/ResultCodes.h"
 #include "Fundal/TRefPtr.h"
+#include "ImageCmdTableChecks.h"
 #include "Ordonna/ICmdProcessor.h"
 #include "Ordonna/IRootCmdContext.h"
 #include "Parlex/IMessageLoader.h"
@@ -36,11 +37,7 @@ void Type(const std::string& line) {
   QTest::keyClick(&AppCmdEditor->CmdRE(), Qt::Key_Return);
 }
 
-// The first name of a command-table definition.
-std::string FirstName(uint32_t messageId) {
-  const std::string definition = GetCmdTableMessage(messageId);
-  return definition.substr(0, definition.find(';'));
-}
+using VantorTesting::FirstName;
 
 std::vector<std::string> Names(Ordonna::IRootCmdContext& root) {
   std::vector<std::string> names;

@@ -25,6 +25,7 @@
 #include "dialogs/TRctfdMeasureEditDlg.h"
 #include "dialogs/TZEPNDialog.h"
 #include "shell/AppHatchRegistry.h"
+#include "TestBasics.h"
 
 #include <QLineEdit>
 
@@ -60,7 +61,6 @@ struct TTypedValue {
   double value;       // kNumber
   const char* reason; // kRefused
 };
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 const TTypedValue kTypedValues[] = {
     {"0", TTyped::kNumber, 0, ""},
     {"-0", TTyped::kNumber, 0, ""},

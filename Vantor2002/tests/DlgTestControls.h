@@ -23,6 +23,11 @@ inline void DlgClick(QDialog& dialog, const char* name) {
   QTest::mouseClick(control, Qt::LeftButton, {}, box ? QPoint(6, control->height() / 2) : QPoint());
 }
 
+// A click of the mouse in the middle of the control.
+inline void MouseClick(QDialog& dialog, const char* name) {
+  QTest::mouseClick(Control<QWidget>(dialog, name), Qt::LeftButton);
+}
+
 inline void DlgSetText(QDialog& dialog, const char* name, const QString& text) {
   Control<QLineEdit>(dialog, name)->setText(text);
 }

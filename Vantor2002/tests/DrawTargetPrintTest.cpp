@@ -151,7 +151,7 @@ TEST(IRctfdImgDrawTargetPrint, PdfPageMatchesTheWindowCanvasWithHandlesInCopyMod
 
 // -- A page whose image axes differ in scale ---------------------------------------------------------------
 
-struct ScaleCase {
+struct TPrintScaleCase {
   const char* name;
   T_POINT2D direction;
   double along, across;
@@ -161,11 +161,11 @@ struct ScaleCase {
 // the page, its side along the direction grows by `along` and its height across it by 2 / along.
 TEST(TPageFromImage, MapsBothWaysAndScalesAlongAndAcrossADirection) {
   const TPageFromImage page{5e5, -3.5, 1, 2, 300};
-  const ScaleCase cases[] = {{"AlongX", {3, 0}, 1, 2},
+  const TPrintScaleCase cases[] = {{"AlongX", {3, 0}, 1, 2},
                              {"AlongY", {0, -0.5}, 2, 1},
                              {"Diagonal", {1, 1}, std::sqrt(2.5), 2 / std::sqrt(2.5)},
                              {"NoneCountsAsUp", {0, 0}, 2, 1}};
-  for (const ScaleCase& c : cases) {
+  for (const TPrintScaleCase& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_DOUBLE_EQ(page.ScaleAlong(c.direction), c.along);
     EXPECT_DOUBLE_EQ(page.ScaleAcross(c.direction), c.across);

@@ -35,7 +35,7 @@ using Fundal::kOk;
 using Fundal::T_POINT2D;
 using Testing::TRctfdRig;
 
-constexpr long double kPi = std::numbers::pi_v<long double>;
+constexpr long double kLongPi = std::numbers::pi_v<long double>;
 constexpr int kViewWidth = 300, kViewHeight = 200;
 // The view shows the image around this point (the 400 x 300 image of the rig).
 constexpr T_POINT2D kAt{200.3, 150.7};
@@ -80,9 +80,9 @@ TLongArc ArcOf(TLong a, TLong b, TLong m) {
   const long double p2 = p.x * p.x + p.y * p.y, q2 = q.x * q.x + q.y * q.y;
   const TLong c{m.x + (q.y * p2 - p.y * q2) / d, m.y + (p.x * q2 - q.x * p2) / d};
   const auto angle = [&](TLong v) { return std::atan2(v.y - c.y, v.x - c.x); };
-  const auto turn = [](long double v) { return v - 2 * kPi * std::floor(v / (2 * kPi)); };
+  const auto turn = [](long double v) { return v - 2 * kLongPi * std::floor(v / (2 * kLongPi)); };
   long double sweep = turn(angle(b) - angle(a));
-  if (turn(angle(m) - angle(a)) > sweep) sweep -= 2 * kPi; // the other way round passes the middle
+  if (turn(angle(m) - angle(a)) > sweep) sweep -= 2 * kLongPi; // the other way round passes the middle
   return {c, std::hypot(a.x - c.x, a.y - c.y), angle(a), sweep};
 }
 
@@ -107,14 +107,14 @@ TDeviceShape DeviceShape(const TShape& shape, const TView& view) {
   TDeviceShape device{shape.kind, {}, shape.radius * view.zoom, {}};
   for (const T_POINT2D& q : shape.points) device.points.push_back(view.Device(q));
   if (shape.kind == TShape::kArc) device.arc = ArcOf(device.points[0], device.points[1], device.points[2]);
-  if (shape.kind == TShape::kCircle) device.arc = {device.points[0], device.radius, 0, 2 * kPi};
+  if (shape.kind == TShape::kCircle) device.arc = {device.points[0], device.radius, 0, 2 * kLongPi};
   return device;
 }
 
 // Whether the device angle lies on the arc.
 bool OnArc(const TLongArc& arc, long double angle) {
   long double off = angle - arc.from;
-  off = arc.sweep >= 0 ? off - 2 * kPi * std::floor(off / (2 * kPi)) : off + 2 * kPi * std::floor(-off / (2 * kPi));
+  off = arc.sweep >= 0 ? off - 2 * kLongPi * std::floor(off / (2 * kLongPi)) : off + 2 * kLongPi * std::floor(-off / (2 * kLongPi));
   return std::fabs(off) <= std::fabs(arc.sweep);
 }
 
@@ -161,7 +161,7 @@ std::vector<TLong> ShownPoints(const TDeviceShape& shape, long double margin) {
     // The angles about the view's middle, as far as the view reaches.
     const TLongArc& arc = shape.arc;
     const long double towards = std::atan2(kViewHeight / 2.0L - arc.c.y, kViewWidth / 2.0L - arc.c.x);
-    const long double reach = std::min<long double>(kPi, 400 / arc.r);
+    const long double reach = std::min<long double>(kLongPi, 400 / arc.r);
     for (int k = -400; k <= 400; ++k) {
       const long double angle = towards + reach * k / 400;
       if (OnArc(arc, angle)) take({arc.c.x + arc.r * std::cos(angle), arc.c.y + arc.r * std::sin(angle)});

@@ -23,6 +23,7 @@
 #include "Ordonna/testing/TRecordingCmdIOTarget.h"
 #include "imagewindows/IRctfdImgCmdCtx.h"
 #include "shell/AppMessageIds.h"
+#include "TestBasics.h"
 
 namespace Vantor {
 namespace {
@@ -36,7 +37,7 @@ using VantorTesting::TPointMap;
 constexpr T_POINT2D kOffset{5e5, 5e6};
 constexpr T_POINT2D kInside{200, 150};  // the rig's raster is 400 x 300
 // The figure the edits take: a square of pixels beside the fold of kBentBilinear.
-const std::vector<T_POINT2D> kSquare{{300, 100}, {380, 100}, {380, 200}, {300, 200}};
+const std::vector<T_POINT2D> kSquareCorners{{300, 100}, {380, 100}, {380, 200}, {300, 200}};
 
 // The window of a georeferenced image holding the square, selected, and its command context under a
 // command processor, typing at the prompts (places and values) as the command handlers do; the prompt's
@@ -50,7 +51,7 @@ struct TReasonRig {
   IRctfdImgCmdCtx* ctx = new IRctfdImgCmdCtx(commands.processor, *rig.form);
 
   explicit TReasonRig(const TGeoModel& m) : model(m) {
-    rig.AddVector(VantorLib::kVectorPolygon, kSquare, truth);
+    rig.AddVector(VantorLib::kVectorPolygon, kSquareCorners, truth);
     rig.ShowAndSelectAll();
   }
   ~TReasonRig() { ctx->Release(); }
@@ -82,7 +83,6 @@ struct TReasonCase {
   const char* said;  // the command line's one line
 };
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // Under the map folding beside the image.
 T_POINT2D ScaleInWorld(TReasonRig& r) {

@@ -27,6 +27,7 @@
 #include "VantorLib/TVectorEdit.h"
 #include "VantorLib/VantorVectorTypes.h"
 #include "imagewindows/IRctfdImgCmdCtx.h"
+#include "TestBasics.h"
 
 namespace Vantor {
 namespace {
@@ -37,7 +38,6 @@ using Fundal::T_POINT3D;
 using TCorners = std::array<T_POINT2D, 4>;
 using VantorTesting::TGeoModel;
 
-T_POINT2D Minus(const T_POINT2D& a, const T_POINT2D& b) { return {a.x - b.x, a.y - b.y}; }
 double Length(const T_POINT2D& v) { return std::hypot(v.x, v.y); }
 
 // The largest cosine of a corner's angle: how far the corners are from right angles, free of size.

@@ -39,6 +39,7 @@
 #include "imagewindows/SelectionCommands.h"
 #include "imagewindows/SrcToolCompletion.h"
 #include "imagewindows/VectorEntities.h"
+#include "TestBasics.h"
 
 namespace Vantor {
 namespace {
@@ -49,8 +50,6 @@ using Gestra::ToolEventCoords;
 using Points = std::vector<T_POINT2D>;
 using TMap = std::function<T_POINT2D(const T_POINT2D&)>;
 
-// Metres: far below a survey's millimetre, far above the rounding of coordinates of 5e6 m.
-constexpr double kWorldTolerance = 1e-6;
 
 // -- Georeferences ----------------------------------------------------------------------------------------
 
@@ -173,7 +172,6 @@ void AddScene(TGeoRig& rig, const TMap& truth) {
   rig.ShowAndSelectAll();
 }
 
-double Distance(const T_POINT2D& a, const T_POINT2D& b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
 // After the edit: the largest distance of a stored world point from the map of its image point, and of
 // a control point's object point from where it should be.
@@ -393,7 +391,6 @@ const TModel kTypedModels[] = {
 };
 
 T_POINT2D Plus(const T_POINT2D& a, const T_POINT2D& b) { return {a.x + b.x, a.y + b.y}; }
-T_POINT2D Minus(const T_POINT2D& a, const T_POINT2D& b) { return {a.x - b.x, a.y - b.y}; }
 T_POINT2D Turned(const T_POINT2D& p, const T_POINT2D& c, double a) {
   const T_POINT2D d = Minus(p, c);
   return {c.x + d.x * std::cos(a) - d.y * std::sin(a), c.y + d.x * std::sin(a) + d.y * std::cos(a)};

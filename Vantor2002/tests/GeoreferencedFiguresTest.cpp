@@ -23,6 +23,7 @@
 #include "VantorLib/VantorModelRecords.h"
 #include "VantorLib/VantorVectorTypes.h"
 #include "imagewindows/IRctfdImgCmdCtx.h"
+#include "TestBasics.h"
 
 namespace Vantor {
 namespace {
@@ -34,12 +35,9 @@ using Points = std::vector<T_POINT2D>;
 using VantorTesting::TGeoModel;
 using VantorTesting::TPointMap;
 
-// Metres: far below a survey's millimetre, far above the rounding of coordinates of 5e6 m.
-constexpr double kWorldTolerance = 1e-6;
 // Pixels, for what is typed in pixels.
 constexpr double kImageTolerance = 1e-9;
 
-double Distance(const T_POINT2D& a, const T_POINT2D& b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
 // The figure a command makes from its typed points: the tool, the points in the frame they are typed
 // in, and the vertices that must come out in that frame.
@@ -71,10 +69,10 @@ std::vector<TFigure> Figures(const T_POINT2D& at, double size) {
 }
 
 // The image's vectors, last made last.
-struct TFigureRig : VantorTesting::TRctfdToolRig {
-  explicit TFigureRig(Pictal::IGfxRotoTrans* georeference)
+struct TGeoFigureRig : VantorTesting::TRctfdToolRig {
+  explicit TGeoFigureRig(Pictal::IGfxRotoTrans* georeference)
       : TRctfdToolRig(georeference), ctx(new IRctfdImgCmdCtx(nullptr, *form)) {}
-  ~TFigureRig() { ctx->Release(); }
+  ~TGeoFigureRig() { ctx->Release(); }
 
   std::vector<VantorLib::VantorVectorVertex> LastVertices() const {
     VantorLib::IVantorVectors* vectors = nullptr;
@@ -112,7 +110,7 @@ struct TOutcome {
 TOutcome Make(const TGeoModel& model, const T_POINT2D& offset, const TFigure& figure, bool inPixels) {
   const TPointMap truth = VantorTesting::GeoTruth(model, offset);
   const auto georeference = VantorTesting::FittedGeoreference(model.option, truth);
-  TFigureRig rig(georeference.get());
+  TGeoFigureRig rig(georeference.get());
   rig.Type(figure, inPixels);
   TOutcome outcome;
   const auto made = rig.LastVertices();

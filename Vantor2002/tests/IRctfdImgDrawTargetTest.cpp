@@ -16,6 +16,7 @@
 #include "GdiCanvas/TGdiCanvas.h"
 #include "imagewindows/TBaseImageForm.h"
 #include "shell/TScrollPaintBox.h"
+#include "TestBasics.h"
 
 namespace Vantor {
 namespace {
@@ -30,7 +31,6 @@ using Testing::LinesStartingWith;
 using Testing::TRctfdRig;
 using Lines = std::vector<std::string>;
 
-constexpr uint32_t kWhite = 0xFFFFFFFFu;
 
 Pictal::GfxDrawTargetText2PFontSettings FontOf(int32_t height, uint32_t flags, const char* face = "DejaVu Sans") {
   Pictal::GfxDrawTargetText2PFontSettings font{};

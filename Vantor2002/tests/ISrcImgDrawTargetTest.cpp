@@ -8,6 +8,7 @@
 
 #include "DrawTargetFixtures.h"
 #include "Fundal/ResultCodes.h"
+#include "TestBasics.h"
 
 namespace Vantor {
 namespace {
@@ -21,7 +22,6 @@ using Testing::LinesStartingWith;
 using Testing::TSrcRig;
 using Lines = std::vector<std::string>;
 
-constexpr uint32_t kWhite = 0xFFFFFFFFu;
 
 TEST(ISrcImgDrawTargetPoint, AlwaysTakesASpacePointWhateverOption) {
   for (int32_t option : {0, 1, 2}) {

@@ -57,7 +57,7 @@ using VantorTesting::TSrcToolRig;
 // the pixel they were clicked at are compared with this slack.
 constexpr double kPixel = 1e-9;
 
-struct TEntitySeen {
+struct TToolEntitySeen {
   uint16_t kind = 0;
   uint32_t appId = 0, color = 0;
   uintptr_t data = 0;
@@ -66,10 +66,10 @@ struct TEntitySeen {
   bool selected = false;
 };
 
-std::vector<TEntitySeen> Entities(TSrcToolRig& rig) {
-  std::vector<TEntitySeen> seen;
+std::vector<TToolEntitySeen> Entities(TSrcToolRig& rig) {
+  std::vector<TToolEntitySeen> seen;
   Testing::ForEachEntity(rig.form->Drawing(), [&](Planora::ICADEntity& e) {
-    TEntitySeen s;
+    TToolEntitySeen s;
     e.GetIntfID(&s.kind);
     e.GetAppID(&s.appId);
     e.GetColor(&s.color);
@@ -149,13 +149,13 @@ uint32_t StorePoint(TSrcToolRig& rig, const T_POINT2D& at, const Fundal::T_POINT
 // -- The tools ------------------------------------------------------------------------------------------
 
 // The window's tools in the order they are made, registered and freed; no placeholder tool.
-const char* const kToolNames[] = {"_zoomin",   "_zoomout",   "_zoomwindow", "_pan",           "_select",
+const char* const kSrcToolNames[] = {"_zoomin",   "_zoomout",   "_zoomwindow", "_pan",           "_select",
                                   "_opticalaxis", "_cadenteh", "_cadentev", "_gcpoint",       "_v_xline",
                                   "_dragmove", "_dragcopy",  "_selectcroprect", "_handlemover"};
 
 TEST(InitTools, RegistersTheFourteenToolsInOrderAndNoPlaceholder) {
   TSrcToolRig rig;
-  ASSERT_NO_FATAL_FAILURE(ExpectToolsInOrder(*rig.owner, kToolNames));
+  ASSERT_NO_FATAL_FAILURE(ExpectToolsInOrder(*rig.owner, kSrcToolNames));
   EXPECT_EQ(rig.Tool("*dummy*"), nullptr);
   ASSERT_NE(rig.owner->SnapTool(), nullptr);
   EXPECT_NE(dynamic_cast<IVantorSnapToolImp_SrcImg*>(rig.owner->SnapTool()), nullptr);
@@ -327,7 +327,7 @@ TEST(VanishingLine, TakesItsClassAngleAndColourAtOnce) {
     EXPECT_STREQ(line.code, "#65001");
     ExpectNear(line.p1, rig.ImageAt(rig.PixelOf({40, 50})));
     ExpectNear(line.p2, rig.ImageAt(rig.PixelOf({200, 70})));
-    const std::vector<TEntitySeen> entities = Entities(rig);
+    const std::vector<TToolEntitySeen> entities = Entities(rig);
     ASSERT_EQ(entities.size(), 1u);
     EXPECT_EQ(entities[0].kind, Planora::kCADKindLine);
     EXPECT_EQ(entities[0].appId, kAppIdVanishingLine);
@@ -355,7 +355,7 @@ TEST(ControlPoint, TheDialogKeepsItsValuesOrCancelLeavesNothing) {
     const int before = rig.form->invalidations;
     rig.Click({150, 90});
     EXPECT_GT(rig.form->invalidations, before) << "the command states follow either way";
-    const std::vector<TEntitySeen> entities = Entities(rig);
+    const std::vector<TToolEntitySeen> entities = Entities(rig);
     if (!ok) {
       EXPECT_EQ(GCPointCount(rig.Image()), 0u);
       EXPECT_TRUE(entities.empty());
@@ -420,7 +420,7 @@ TEST(ConstructionLine, IsAGreyVectorOnLayerZeroWithItsEntity) {
   ExpectNear(v1.image, rig.ImageAt(rig.PixelOf({130, 80})));
   // A photograph's world points are its image points.
   ExpectNear({v1.world.x, v1.world.y}, v1.image);
-  const std::vector<TEntitySeen> entities = Entities(rig);
+  const std::vector<TToolEntitySeen> entities = Entities(rig);
   ASSERT_EQ(entities.size(), 1u);
   EXPECT_EQ(entities[0].kind, Planora::kCADKindXLine);
 }
@@ -467,7 +467,7 @@ TEST(DragMove, AControlPointMovesItsPhotoPointOnlyItsTypedXYZStay) {
   EXPECT_EQ(point.objPt.x, 12.345);
   EXPECT_EQ(point.objPt.y, 3.210);
   EXPECT_EQ(point.objPt.z, 0.5);
-  const std::vector<TEntitySeen> entities = Entities(rig);
+  const std::vector<TToolEntitySeen> entities = Entities(rig);
   ASSERT_EQ(entities.size(), 1u);
   ExpectNear(entities[0].p0, point.photoPt);
   EXPECT_EQ(rig.ActiveName(), "_select");
@@ -515,9 +515,9 @@ TEST(DragCopy, ACopiedLineGetsANewCodeAndItsClassColourWhileTheLineStays) {
   EXPECT_EQ(copy.flags, original.flags);
   ExpectNear(copy.p1, {50 + d.x, 200 + d.y});
   ExpectNear(copy.p2, {150 + d.x, 200 + d.y});
-  const std::vector<TEntitySeen> entities = Entities(rig);
+  const std::vector<TToolEntitySeen> entities = Entities(rig);
   ASSERT_EQ(entities.size(), 2u);
-  for (const TEntitySeen& e : entities) {
+  for (const TToolEntitySeen& e : entities) {
     EXPECT_EQ(e.color, 0xFF0000u) << "a horizontal line, copy included";
     EXPECT_TRUE(e.data == id || e.data == copy.id);
   }
@@ -538,7 +538,7 @@ TEST(HandleMover, TheMiddleGripOfALineKeepsItsLengthAndDirection) {
   const T_POINT2D from = rig.ImageAt(rig.PixelOf({110, 85})), to = rig.ImageAt(rig.PixelOf({140, 60}));
   ExpectNear({(line.p1.x + line.p2.x) / 2, (line.p1.y + line.p2.y) / 2}, {110 + to.x - from.x, 85 + to.y - from.y}, 1e-6);
   ExpectNear({line.p2.x - line.p1.x, line.p2.y - line.p1.y}, {100, 50}, 1e-6);
-  const std::vector<TEntitySeen> entities = Entities(rig);
+  const std::vector<TToolEntitySeen> entities = Entities(rig);
   ASSERT_EQ(entities.size(), 1u);
   ExpectNear(entities[0].p0, line.p1, 1e-6);
   ExpectNear(entities[0].p1, line.p2, 1e-6);

@@ -112,7 +112,7 @@ TEST(IVantorCmdIOTargetPrintLines, AppendsEachTextAsOneLine) {
   EXPECT_EQ(rig.History().back(), "still");
 }
 
-std::string ReadFile(const std::string& path) {
+std::string ReadText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
@@ -152,7 +152,7 @@ TEST(IVantorCmdIOTargetPrintStdMsg, ARefusedLineIsToldWhyAndWhatThePromptTakes) 
   for (const TCase& c : cases) {
     SCOPED_TRACE(std::string(c.language) + " " + std::to_string(c.kind) + " " + c.argument);
     // The rig reads the tables as English: the shipped file of the language under that name.
-    TTargetRig rig(ReadFile(VantorTesting::SourceFile(std::string("Support/Cmds/CMDTABLES.") + c.language)));
+    TTargetRig rig(ReadText(VantorTesting::SourceFile(std::string("Support/Cmds/CMDTABLES.") + c.language)));
     EXPECT_EQ(rig.target.PrintStdMsg(c.kind, c.argument), 0);
     EXPECT_EQ(rig.History(), c.said != nullptr ? QStringList{QString::fromUtf8(c.said)} : QStringList{});
   }

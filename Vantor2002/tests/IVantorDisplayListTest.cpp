@@ -27,6 +27,7 @@
 #include "VantorLib/IVantorSrcImage.h"
 #include "imagewindows/ImageWindowSeams.h"
 #include "Vcl/tests/TempFolder.h"
+#include "TestBasics.h"
 
 namespace Vantor {
 namespace {
@@ -37,7 +38,6 @@ using Fundal::kOk;
 using Fundal::T_POINT2D;
 using Vistara::TVistaraOpInfo;
 
-constexpr uint32_t kWhite = 0xFFFFFFFFu;
 using TPoints = std::set<std::pair<int, int>>;
 
 TPoints NotWhite(const QImage& image) {

@@ -56,11 +56,11 @@ using VantorTesting::DlgClick;
 using VantorTesting::DlgShowActive;
 using VantorTesting::TProjectWindowRig;
 
-constexpr uint32_t kWidth = 400, kHeight = 300;
-constexpr uint32_t kMagenta = 0xFF00FF, kBlack = 0;
+constexpr uint32_t kRasterWidth = 400, kRasterHeight = 300;
+constexpr uint32_t kMagenta = 0xFF00FF, kBlackRgb = 0;
 // The one magenta pixel of the fixture, and its centre in drawing coordinates (y up).
 constexpr int kMarkX = 37, kMarkY = 61;
-constexpr T_POINT2D kMarkCentre{kMarkX + 0.5, kHeight - kMarkY - 0.5};
+constexpr T_POINT2D kMarkCentre{kMarkX + 0.5, kRasterHeight - kMarkY - 0.5};
 
 // A lossless 400 x 300 picture in which every pixel differs from its neighbours, with one magenta pixel
 // (red never reaches 255 elsewhere).
@@ -297,7 +297,7 @@ TEST(ClipCropRect, KeepsThePartOnTheRaster) {
   for (const TRow& row : rows) {
     SCOPED_TRACE(row.name);
     T_IRECT2D kept{-7, -7, -7, -7};
-    ASSERT_EQ(ClipCropRect(row.x0, row.y0, row.x1, row.y1, kWidth, kHeight, &kept), row.kept);
+    ASSERT_EQ(ClipCropRect(row.x0, row.y0, row.x1, row.y1, kRasterWidth, kRasterHeight, &kept), row.kept);
     if (!row.kept) continue;
     EXPECT_EQ(kept.xMin, row.rect.xMin);
     EXPECT_EQ(kept.yMin, row.rect.yMin);
@@ -498,7 +498,7 @@ TEST(RotateImage, ClockwiseTurnMovesTheLowerLeftCornerToTheUpperLeft) {
   r.form->RotateImage(kQuarterTurnCW);
   // Drawing (x, y) of the 400 x 300 image is (y, 400 - x) of the turned 300 x 400 one.
   std::vector<T_POINT2D> turned;
-  for (const T_POINT2D& p : before) turned.push_back({p.y, kWidth - p.x});
+  for (const T_POINT2D& p : before) turned.push_back({p.y, kRasterWidth - p.x});
   ExpectNear(ImagePointsOf(*r.rectified), turned);
 }
 
@@ -541,8 +541,8 @@ TEST(TurnOrCropRefused, EverythingStaysAsItWas) {
     ExpectNear(ImagePointsOf(*r.rectified), before);
     uint32_t w = 0, h = 0;
     r.form->Raster()->GetDimensions(&w, &h);
-    EXPECT_EQ(w, kWidth);
-    EXPECT_EQ(h, kHeight);
+    EXPECT_EQ(w, kRasterWidth);
+    EXPECT_EQ(h, kRasterHeight);
     EXPECT_EQ(ColourUnder(*r.form->Raster(), MarkVectorPoint(*r.rectified)), kMagenta);
     EXPECT_EQ(DifferentPixels(r.file, r.original), "0");
   }
@@ -581,7 +581,7 @@ TEST(TurnOrCropUndo, RecordsMoveBackAndTheRasterIsReadAgain) {
     const std::vector<T_POINT2D> before = ImagePointsOf(*r.rectified);
     const std::vector<std::string> files = NamesIn(r.rig.PrjFolder());
     // A pixel changed in memory only: reading the file again brings the file's back.
-    ASSERT_EQ(r.form->Raster()->SetPixel(kWidth - 1, 0, kBlack), kOk);
+    ASSERT_EQ(r.form->Raster()->SetPixel(kRasterWidth - 1, 0, kBlackRgb), kOk);
     r.rig.dialogs.ExpectMessageBox(row.saverFails ? Win32::IDOK : Win32::IDCANCEL);
     if (row.saverFails) r.rig.dialogs.ExpectMessageBox(Win32::IDOK);
     if (row.turn)
@@ -593,11 +593,11 @@ TEST(TurnOrCropUndo, RecordsMoveBackAndTheRasterIsReadAgain) {
     ExpectNear(ImagePointsOf(*r.rectified), before);
     uint32_t w = 0, h = 0;
     r.form->Raster()->GetDimensions(&w, &h);
-    EXPECT_EQ(w, kWidth);
-    EXPECT_EQ(h, kHeight);
-    uint32_t corner = kBlack;
-    r.form->Raster()->GetPixel(kWidth - 1, 0, &corner);
-    EXPECT_NE(corner, kBlack) << "the raster is read again from the file";
+    EXPECT_EQ(w, kRasterWidth);
+    EXPECT_EQ(h, kRasterHeight);
+    uint32_t corner = kBlackRgb;
+    r.form->Raster()->GetPixel(kRasterWidth - 1, 0, &corner);
+    EXPECT_NE(corner, kBlackRgb) << "the raster is read again from the file";
     EXPECT_EQ(ColourUnder(*r.form->Raster(), MarkVectorPoint(*r.rectified)), kMagenta);
     EXPECT_EQ(DifferentPixels(r.file, r.original), "0");
     ExpectNear(r.SavedImagePoints(), before);
@@ -607,14 +607,14 @@ TEST(TurnOrCropUndo, RecordsMoveBackAndTheRasterIsReadAgain) {
 
 TEST(TurnOrCropUndo, AFileThatCannotBeReadAgainLeavesTheTurnedBackRaster) {
   TTurnCropRig r;
-  ASSERT_EQ(r.form->Raster()->SetPixel(kWidth - 1, 0, kBlack), kOk);
+  ASSERT_EQ(r.form->Raster()->SetPixel(kRasterWidth - 1, 0, kBlackRgb), kOk);
   fs::remove(r.file);
   r.rig.dialogs.ExpectMessageBox(Win32::IDCANCEL);
   r.form->RotateImage(kQuarterTurnCW);
   EXPECT_EQ(r.Boxes().size(), 1u); // the question only
   uint32_t corner = 0;
-  r.form->Raster()->GetPixel(kWidth - 1, 0, &corner);
-  EXPECT_EQ(corner, kBlack);
+  r.form->Raster()->GetPixel(kRasterWidth - 1, 0, &corner);
+  EXPECT_EQ(corner, kBlackRgb);
   EXPECT_EQ(ColourUnder(*r.form->Raster(), MarkVectorPoint(*r.rectified)), kMagenta);
 }
 

@@ -18,6 +18,7 @@
 #include "StatLib/ChiSquare.h"
 #include "VantorLib/VantorCadentiGroups.h"
 #include "VantorLib/tests/OrientationScene.h"
+#include "TestBasics.h"
 
 namespace Vantor {
 namespace {
@@ -27,8 +28,6 @@ using VantorLib::TVantorMathCadente;
 using VantorLib::TVantorMathRectifCalcParms;
 using VantorLib::Testing::TPlaneView;
 
-constexpr double kHalfPi = std::numbers::pi / 2;
-constexpr double kDegree = std::numbers::pi / 180;
 
 // The lines of a trial as a computation holds them, with the camera `camera` as its answer.
 struct TCalcOf {

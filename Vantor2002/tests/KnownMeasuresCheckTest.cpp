@@ -5,6 +5,7 @@
 // measures that take no part.
 #include "dialogs/KnownLengths.h"
 #include "dialogs/KnownMeasuresCheck.h"
+#include "TestBasics.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,7 +24,6 @@ namespace {
 using Fundal::T_POINT2D;
 using VantorLib::VantorRctfdMeasure;
 
-constexpr double kDegree = std::numbers::pi / 180;
 
 VantorRctfdMeasure Measure(T_POINT2D p1, T_POINT2D p2, double metres) {
   VantorRctfdMeasure m{};

@@ -25,6 +25,8 @@ namespace {
 using Fundal::Testing::TFileSystemFault;
 using Fundal::Testing::TFileSystemFaultScope;
 using OrtivexTest::ReadBytes;
+using VantorTesting::HiddenFiles;
+using VantorTesting::Modified;
 using VantorTesting::TProjectWindowRig;
 
 struct TRefusal {
@@ -36,16 +38,6 @@ const TRefusal kRefusals[] = {{"ENOSYS", ENOSYS, true},
                               {"EPERM", EPERM, true},
                               {"EOPNOTSUPP", EOPNOTSUPP, true},
                               {"EIO", EIO, false}};
-
-bool Modified(VantorLib::IVantorProject& project) { return project.CheckModified() == Fundal::kOk; }
-
-// The files of `folder` whose names start with a dot: a replacement's temporary files.
-std::vector<std::string> HiddenFiles(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder))
-    if (entry.path().filename().string().starts_with(".")) names.push_back(entry.path().filename());
-  return names;
-}
 
 TEST(PermissionlessDisk, TheProjectIsSavedAndAnyOtherFailureIsReported) {
   for (const TRefusal& refusal : kRefusals) {

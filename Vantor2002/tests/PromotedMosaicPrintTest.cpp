@@ -47,6 +47,7 @@ using Fundal::T_POINT2D;
 using VantorTesting::AcceptRectificationSetup;
 using VantorTesting::Click;
 using VantorTesting::TControlPoint;
+using VantorTesting::Source;
 using VantorTesting::TProjectWindowRig;
 
 // Two tiles of 600 x 400 pixels, the second 300 pixels right of the first, joined on three codes.
@@ -64,12 +65,6 @@ T_POINT2D WorldOf(const T_POINT2D& pixel) {
 template <class T>
 Fundal::TRefPtr<T> Adopted(T* held) {
   return Fundal::TRefPtr<T>::Adopt(held);
-}
-
-Fundal::TRefPtr<VantorLib::IVantorSrcImage> Source(const TProjectWindowRig& rig, uint32_t srcId) {
-  VantorLib::IVantorSrcImage* held = nullptr;
-  EXPECT_EQ(rig.Project().GetSourceImageByID(srcId, &held), Fundal::kOk);
-  return Adopted(held);
 }
 
 VantorLib::IVantorRectifiedImage* Rectified(VantorLib::IVantorCmpImage* computed) {

@@ -53,6 +53,7 @@ using Fundal::T_POINT3D;
 using Gestra::ToolEventCoords;
 using namespace Penvale;
 using namespace VantorTesting;
+using VantorTesting::Control;
 
 // The window's transform: 0.01 m a pixel from (1000, 5000).
 T_POINT2D TransformOf(const T_POINT2D& p) { return {1000 + 0.01 * p.x, 5000 + 0.01 * p.y}; }
@@ -299,7 +300,7 @@ TMadeVector LastVector(TWindowRig& rig) {
 
 using TRecordMaker = std::function<int32_t(TWindowRig&)>;
 
-struct TVectorRow {
+struct TCompletedVectorRow {
   const char* name;
   TRecordMaker run;
   int32_t kind;
@@ -330,9 +331,9 @@ TRecordMaker VertexList(const char* tool, std::vector<ToolEventCoords> points) {
 // Image point and its tool world point (2000 + 2x, 6000 + 2y).
 TVertexSeen Seen(double x, double y) { return {{x, y}, {2000 + 2 * x, 6000 + 2 * y}}; }
 
-const std::vector<TVectorRow>& VectorRows() {
+const std::vector<TCompletedVectorRow>& VectorRows() {
   using namespace Planora;
-  static const std::vector<TVectorRow> rows = {
+  static const std::vector<TCompletedVectorRow> rows = {
       {"_v_point", [](TWindowRig& rig) { return Done(rig, "_v_point", ToolNotifyOnePoint{{}, At(5, 6)}); },
        10, {Seen(5, 6)}, kCADKindPoint, kAppIdPointVector},
       {"_v_line", TwoPoints("_v_line", At(1, 2), At(30, 40)), 11, {Seen(1, 2), Seen(30, 40)}, kCADKindLine,
@@ -383,7 +384,7 @@ const std::vector<TVectorRow>& VectorRows() {
 
 TEST(ToolActionDone, VectorToolsMakeTheirVectorAndEntity) {
   TWindowRig rig;
-  for (const TVectorRow& row : VectorRows()) {
+  for (const TCompletedVectorRow& row : VectorRows()) {
     SCOPED_TRACE(row.name);
     const uint32_t before = rig.VectorCount();
     rig.form->invalidations = 0;
@@ -583,24 +584,24 @@ TEST(ToolActionDone, RefusesWhatIsNoActionDoneRecord) {
 
 // -- Control points and measures ----------------------------------------------------------------------
 
-struct TEntitySeen {
+struct TCompletedEntity {
   uint16_t kind = 0;
   uint32_t appId = 0, color = 0;
   uintptr_t data = 0;
   double z = 0;
 };
 
-std::vector<TEntitySeen> EntitiesOf(TWindowRig& rig, uint32_t appId, uint16_t kind) {
+std::vector<TCompletedEntity> CompletedEntitiesOf(TWindowRig& rig, uint32_t appId, uint16_t kind) {
   struct TWalk {
     uint32_t appId;
     uint16_t kind;
-    std::vector<TEntitySeen> seen;
+    std::vector<TCompletedEntity> seen;
   } walk{appId, kind, {}};
   rig.form->Drawing()->EnumEntities(
       0,
       [](Planora::ICADEntity* e, uint32_t, void* user) -> int32_t {
         auto* w = static_cast<TWalk*>(user);
-        TEntitySeen s;
+        TCompletedEntity s;
         e->GetIntfID(&s.kind);
         e->GetAppID(&s.appId);
         if (s.kind != w->kind || s.appId != w->appId) return 1;
@@ -631,7 +632,7 @@ TEST(ToolActionDone, ControlPointIsEditedInItsDialogOrDroppedOnCancel) {
     EXPECT_EQ(rig.form->invalidations, 1);
     uint32_t count = 0;
     rig.Image().GetGCPointCount(&count);
-    const std::vector<TEntitySeen> entities = EntitiesOf(rig, kAppIdControlPoint, Planora::kCADKindPoint);
+    const std::vector<TCompletedEntity> entities = CompletedEntitiesOf(rig, kAppIdControlPoint, Planora::kCADKindPoint);
     if (!ok) {
       EXPECT_EQ(count, 0u);
       EXPECT_TRUE(entities.empty());
@@ -679,7 +680,7 @@ TEST(ToolActionDone, ASecondControlPointOnAPixelIsAskedFor) {
     uint32_t count = 0;
     rig.Image().GetGCPointCount(&count);
     EXPECT_EQ(count, row.points);
-    EXPECT_EQ(EntitiesOf(rig, kAppIdControlPoint, Planora::kCADKindPoint).size(), row.points);
+    EXPECT_EQ(CompletedEntitiesOf(rig, kAppIdControlPoint, Planora::kCADKindPoint).size(), row.points);
     const std::vector<std::string> asked =
         row.answer == 0 ? std::vector<std::string>{} : std::vector<std::string>{"#8330 20 30 #55011"};
     EXPECT_EQ(VantorTesting::BoxTexts(service), asked);
@@ -715,7 +716,7 @@ TEST(ToolActionDone, KnownMeasureProposesTheWorldLengthAndKeepsTheEditOrNothing)
     EXPECT_EQ(Done(rig, "_add_k_measure", ToolNotifyTwoPoints{{}, At(10, 10), At(25, 30)}), kOk);
     uint32_t count = 0;
     rig.Image().GetKnownMeasureCount(&count);
-    const std::vector<TEntitySeen> entities = EntitiesOf(rig, kAppIdKnownMeasure, Planora::kCADKindLine);
+    const std::vector<TCompletedEntity> entities = CompletedEntitiesOf(rig, kAppIdKnownMeasure, Planora::kCADKindLine);
     // The fixture's window loads no measure of its own.
     EXPECT_EQ(count, ok ? 1u : 0u);
     ASSERT_EQ(entities.size(), ok ? 1u : 0u);
@@ -754,7 +755,7 @@ TEST(ToolActionDone, ComputedMeasureInTheWorldWhenGeoreferencedElseInPixels) {
     EXPECT_EQ(measure.length, georeferenced ? 50 : 25);
     EXPECT_EQ(measure.flags, georeferenced ? VantorLib::kMeasureInMetres : 0u);
     EXPECT_EQ(measure.p2.y, 30);
-    const std::vector<TEntitySeen> entities = EntitiesOf(rig, kAppIdComputedMeasure, Planora::kCADKindLine);
+    const std::vector<TCompletedEntity> entities = CompletedEntitiesOf(rig, kAppIdComputedMeasure, Planora::kCADKindLine);
     ASSERT_EQ(entities.size(), 1u);
     EXPECT_EQ(entities[0].color, 0xFF0000u);
     EXPECT_EQ(entities[0].data, measure.id);

@@ -16,11 +16,11 @@
 #include "GdiCanvas/TQtPainterContext.h"
 #include "Pixora/IBaseImage.h"
 #include "Rastrel/ILTRasterImageImp.h"
+#include "TestBasics.h"
 
 namespace Vantor {
 namespace {
 
-constexpr uint32_t kWhite = 0xFFFFFFFFu;
 
 // A `width` x `height` photo of `depth` bits whose pixels all differ from their neighbours.
 Fundal::TOwnedPtr<Pixora::ILTRasterImageImp> Photo(uint32_t width, uint32_t height, uint32_t depth) {

@@ -55,7 +55,7 @@ using Gestra::ToolEventCoords;
 using namespace Penvale;
 
 constexpr double kImageHeight = 300;
-constexpr COLORREF kWhite = 0xFFFFFF;
+constexpr COLORREF kWhiteColorRef = 0xFFFFFF;
 constexpr COLORREF kGrey = 0x808080;
 
 // A base window of a 400 x 300 image at `zoom` whose scroll bars stand at 8212, so that window pixel
@@ -519,7 +519,7 @@ const TGoldenCase kGoldenCases[] = {
      [](TBandRig& r) { auto q = Two(kToolDrawWindow, r.At(5, 4), r.At(2, 2)); return r.Send(q); },
      [] {
        TPixels p;
-       AddDotted(p, kBoxWalk, kWhite, 0);
+       AddDotted(p, kBoxWalk, kWhiteColorRef, 0);
        return p;
      }},
     {"BoxPhase1BlackDotsOnWhite",
@@ -530,21 +530,21 @@ const TGoldenCase kGoldenCases[] = {
      },
      [] {
        TPixels p;
-       AddDotted(p, kBoxWalk, 0, kWhite);
+       AddDotted(p, kBoxWalk, 0, kWhiteColorRef);
        return p;
      }},
     {"RectangleGreyGaps",
      [](TBandRig& r) { auto q = Two(kToolDrawRectangle, r.At(2, 2), r.At(5, 4)); return r.Send(q); },
      [] {
        TPixels p;
-       AddDotted(p, kBoxWalk, kWhite, kGrey);
+       AddDotted(p, kBoxWalk, kWhiteColorRef, kGrey);
        return p;
      }},
     {"LineLeavesItsEnd",
      [](TBandRig& r) { auto q = Two(kToolDrawLine, r.At(2, 3), r.At(12, 3)); return r.Send(q); },
      [] {
        TPixels p;
-       AddDotted(p, Run(2, 3, 1, 0, 10), kWhite, kGrey);
+       AddDotted(p, Run(2, 3, 1, 0, 10), kWhiteColorRef, kGrey);
        return p;
      }},
     {"FilledColorRectReachesOneFurther",
@@ -555,8 +555,8 @@ const TGoldenCase kGoldenCases[] = {
      [] {
        // Corners (1, 1) and (4, 3) both covered: the white border, the red inside.
        TPixels p;
-       for (int x = 1; x <= 4; ++x) p[{x, 1}] = p[{x, 3}] = kWhite;
-       p[{1, 2}] = p[{4, 2}] = kWhite;
+       for (int x = 1; x <= 4; ++x) p[{x, 1}] = p[{x, 3}] = kWhiteColorRef;
+       p[{1, 2}] = p[{4, 2}] = kWhiteColorRef;
        p[{2, 2}] = p[{3, 2}] = 0x0000FF;
        return p;
      }},
@@ -567,7 +567,7 @@ const TGoldenCase kGoldenCases[] = {
      },
      [] {
        TPixels p;
-       AddDotted(p, kBoxWalk, 0x00FF00, kWhite);
+       AddDotted(p, kBoxWalk, 0x00FF00, kWhiteColorRef);
        return p;
      }},
     {"GripMidpointMovesItsEdge",
@@ -578,8 +578,8 @@ const TGoldenCase kGoldenCases[] = {
      [] {
        // The grip at (20, 10) pulled up to (20, 5); the edge (10, 10)-(30, 10) moves with it.
        TPixels p;
-       AddDotted(p, Run(20, 10, 0, -1, 5), kWhite, kGrey);
-       AddDotted(p, Run(10, 5, 1, 0, 20), kWhite, kGrey);
+       AddDotted(p, Run(20, 10, 0, -1, 5), kWhiteColorRef, kGrey);
+       AddDotted(p, Run(10, 5, 1, 0, 20), kWhiteColorRef, kGrey);
        return p;
      }},
     {"ConstructionLineCrossesTheWindow",
@@ -588,7 +588,7 @@ const TGoldenCase kGoldenCases[] = {
        // From x = 11.5 - 8192, truncated to pixel -8180, to 11.5 + 8192: all of row 7, dots counted
        // from -8180.
        TPixels p;
-       for (int x = 0; x < 96; ++x) p[{x, 7}] = (x + 8180) % 6 < 3 ? kWhite : kGrey;
+       for (int x = 0; x < 96; ++x) p[{x, 7}] = (x + 8180) % 6 < 3 ? kWhiteColorRef : kGrey;
        return p;
      }},
 };
@@ -612,7 +612,7 @@ TEST(HandleRubberBand, EmphasisedLineIsSolidAndThreePixelsWide) {
     SCOPED_TRACE(x);
     std::vector<int> rows;
     for (int y = 14; y <= 26; ++y)
-      if ((rig.Front().pixel(x, y) & 0xFFFFFFu) == kWhite) rows.push_back(y);
+      if ((rig.Front().pixel(x, y) & 0xFFFFFFu) == kWhiteColorRef) rows.push_back(y);
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[2] - rows[0], 2);
     EXPECT_TRUE(rows[0] <= 20 && rows[2] >= 20);
@@ -639,7 +639,7 @@ TEST(HandleRubberBand, CircleIsDottedAroundTheFirstPoint) {
   ExpectOnCircle(changed, 39.5, 39.5, 19.5); // the box 20..60 covers pixels 20 to 59
   std::map<COLORREF, int> colours;
   for (const auto& [at, color] : changed) ++colours[color];
-  EXPECT_GT(colours[kWhite], 0);
+  EXPECT_GT(colours[kWhiteColorRef], 0);
   EXPECT_GT(colours[kGrey], 0) << "the gaps show the grey background";
   EXPECT_EQ(colours.size(), 2u);
 }
@@ -654,7 +654,7 @@ TEST(HandleRubberBand, ThreePointCircleWithItsPolylineAndCentreCross) {
   // The cross of half length 3; its centre is inverted twice.
   for (const std::pair<int, int>& at : {std::pair{37, 40}, {38, 40}, {39, 40}, {41, 40}, {42, 40}, {43, 40},
                                        {40, 37}, {40, 38}, {40, 39}, {40, 41}, {40, 42}, {40, 43}}) {
-    EXPECT_EQ(changed[at], kWhite) << at.first << "," << at.second;
+    EXPECT_EQ(changed[at], kWhiteColorRef) << at.first << "," << at.second;
     changed.erase(at);
   }
   EXPECT_EQ(changed.count({40, 40}), 0u);
@@ -717,7 +717,7 @@ TEST(HandleRubberBand, TextOutlineStartsAtItsAlignedAnchor) {
     for (const auto& [at, color] : Changed(before, rig.Front())) {
       if (at.second == 50) continue; // the dotted line between the points
       ++outline;
-      EXPECT_EQ(color, kWhite) << "not mode inverts";
+      EXPECT_EQ(color, kWhiteColorRef) << "not mode inverts";
       EXPECT_GE(at.first, c.left);
       EXPECT_LT(at.first, c.right);
       EXPECT_LE(at.second, 52) << "above the base line";
@@ -839,7 +839,7 @@ TEST(HandleRubberBand, SplineBandJoinsItsCurvePointsDotted) {
       xy.push_back(static_cast<int32_t>((kImageHeight - p.y) * rig.zoom));
     }
     GdiCanvas::TGdiCanvas canvas(expected);
-    canvas.SetPenColor(kWhite);
+    canvas.SetPenColor(kWhiteColorRef);
     canvas.SetPenStyle(GdiCanvas::TPenStyle::Dot);
     canvas.SetPenMode(GdiCanvas::TPenMode::Xor);
     canvas.SetBkColor(kGrey);
@@ -1015,7 +1015,7 @@ TEST(HandleRubberBand, SelectionBoxKeepsItsRequestAndTimeForTheBlink) {
   rig.box.colorPhase = 1;
   DrawStoredSelectionBox(*rig.form, rig.box);
   TPixels expected;
-  AddDotted(expected, kBoxWalk, 0, kWhite);
+  AddDotted(expected, kBoxWalk, 0, kWhiteColorRef);
   EXPECT_EQ(Changed(before, rig.Front()), expected);
   rig.box.Forget();
   const QImage phase1 = rig.Front().copy();

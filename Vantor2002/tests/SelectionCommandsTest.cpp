@@ -44,7 +44,7 @@ using VantorTesting::TScriptedDialogService;
 using VantorTesting::TypeText;
 
 // The rig's window with a started shell, so boxes and dialogs show their message ids.
-struct TEditRig {
+struct TSelectionRig {
   TDialogShell shell;
   TRctfdFormRig rig;
 
@@ -112,7 +112,7 @@ TEST(DoCmd_DeleteSelected, RemovesRecordsVectorsAndEntitiesAllAtOnceOrOneByOne) 
   };
   for (const TDeleteRow& row : rows) {
     SCOPED_TRACE(row.name);
-    TEditRig r;
+    TSelectionRig r;
     ASSERT_EQ(r.Counts(), (std::vector<uint32_t>{2, 1, 1, 3}));
     const uintptr_t firstPointId = r.Point(0).id;
     SelectWhere(r.Drawing(), [&](const TEntityTag& t) { return row.pick(t, firstPointId); });
@@ -139,7 +139,7 @@ TEST(DoCmd_DeleteSelected, RemovesRecordsVectorsAndEntitiesAllAtOnceOrOneByOne) 
 }
 
 TEST(DoCmd_DeleteSelected, AnEntityWhoseRecordIsGoneStillLeavesTheDrawing) {
-  TEditRig r;
+  TSelectionRig r;
   const VantorLib::VantorRctfdGCPoint first = r.Point(0);
   ASSERT_EQ(r.Image().DeleteGCPoint(0), kOk); // behind the window's back
   SelectWhere(r.Drawing(), [&](const TEntityTag& t) {
@@ -157,7 +157,7 @@ TEST(DoCmd_DeleteSelected, AnEntityWhoseRecordIsGoneStillLeavesTheDrawing) {
 // -- Edit --------------------------------------------------------------------------------------------------
 
 TEST(DoCmd_EditSelected, CancelEndsTheWalkAndLeavesTheRestUnedited) {
-  TEditRig r;
+  TSelectionRig r;
   // Both control points, then the known measure, in this order of selection.
   SelectWhere(r.Drawing(), [](const TEntityTag& t) { return Is(t, kCADKindPoint, kAppIdControlPoint); });
   SelectWhere(r.Drawing(), [](const TEntityTag& t) { return Is(t, kCADKindLine, kAppIdKnownMeasure); });
@@ -205,7 +205,7 @@ TEST(DoCmd_EditSelected, CancelEndsTheWalkAndLeavesTheRestUnedited) {
 TEST(DoCmd_EditSelected, MeasuresTakeTheirEditedEndPointsAndVectorsAreLeftAlone) {
   for (const uint32_t appId : {kAppIdKnownMeasure, kAppIdComputedMeasure}) {
     SCOPED_TRACE(appId);
-    TEditRig r;
+    TSelectionRig r;
     // The line vector first: it has no dialog and the walk goes past it.
     SelectWhere(r.Drawing(), [&](const TEntityTag& t) {
       return Is(t, kCADKindLine, kAppIdLineVector) || Is(t, kCADKindLine, appId);
@@ -237,7 +237,7 @@ TEST(DoCmd_EditSelected, MeasuresTakeTheirEditedEndPointsAndVectorsAreLeftAlone)
 }
 
 TEST(DoCmd_EditSelected, AControlPointWhoseRecordIsGoneShowsNoDialog) {
-  TEditRig r;
+  TSelectionRig r;
   SelectWhere(r.Drawing(), [](const TEntityTag& t) { return Is(t, kCADKindPoint, kAppIdControlPoint); });
   ASSERT_EQ(r.Image().DeleteGCPoint(0), kOk);
   TScriptedDialogService service;

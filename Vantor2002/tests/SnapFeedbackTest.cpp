@@ -8,6 +8,7 @@
 
 #include "ShellFixtures.h"
 #include "TInstallTree.h"
+#include "TestBasics.h"
 
 namespace Vantor {
 namespace {
@@ -61,7 +62,6 @@ TEST(ShownSnapResult, TheSecondWhenAnOrthoResultComesFirst) {
   }
 }
 
-double Distance(const T_POINT2D& a, const T_POINT2D& b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
 TEST(SnapExtensionPolyline, SegmentRunsToTheNearerEndAndToTheSecondOnATie) {
   CADSnapResult result = Result(0x900, 1);

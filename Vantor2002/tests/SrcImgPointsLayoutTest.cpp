@@ -12,15 +12,12 @@
 
 #include "Toolra/CheckedFormat.h"
 #include "shell/AppMessages.h"
+#include "ShownMessages.h"
 
 namespace Vantor {
 namespace {
 
 using VantorLib::TCameraVerdict;
-
-std::string M(uint32_t id, std::initializer_list<Toolra::TFormatArg> args = {}) {
-  return Toolra::FormatChecked(GetAppMessage(id), args);
-}
 
 // Four used points P0 to P3 of a 3,000 x 2,000 px photo.
 struct TFourPoints {

@@ -62,6 +62,8 @@
 #include "shell/MainFormControls.h"
 #include "shell/TMainForm.h"
 #include "shell/UiGuards.h"
+#include "ShownMessages.h"
+#include "TestBasics.h"
 
 namespace Vantor {
 namespace {
@@ -73,16 +75,11 @@ using VantorTesting::AcceptRectificationSetup;
 using VantorTesting::Click;
 using VantorTesting::CommandOutput;
 using VantorTesting::FilesStartingWith;
+using VantorTesting::Source;
 using VantorTesting::TProjectWindowRig;
 
-constexpr double kHalfPi = std::numbers::pi / 2;
 // The outer two vertical and the outer two horizontal segments of the facade.
 constexpr size_t kFacadeLines[] = {0, 3, 4, 7};
-
-// Application message `id` (formatted with `args`) as the program shows it.
-std::string M(uint32_t id, std::initializer_list<Toolra::TFormatArg> args = {}) {
-  return Toolra::FormatChecked(GetAppMessage(id), args);
-}
 
 // -- Project builders ---------------------------------------------------------------------------------
 
@@ -91,12 +88,6 @@ void SaveBitmap(Pixora::IRasterImage& raster, const std::string& path) {
   ASSERT_EQ(AppImgIOExpert->GetImgSaver(&held), Fundal::kOk);
   const auto saver = Fundal::TRefPtr<Pixora::IImgSaver>::Adopt(held);
   ASSERT_EQ(saver->SaveImageFile(Pixora::kFmtBmp, path.c_str(), &raster), Fundal::kOk);
-}
-
-Fundal::TRefPtr<VantorLib::IVantorSrcImage> Source(const TProjectWindowRig& rig, uint32_t srcId) {
-  VantorLib::IVantorSrcImage* held = nullptr;
-  EXPECT_EQ(rig.Project().GetSourceImageByID(srcId, &held), Fundal::kOk);
-  return Fundal::TRefPtr<VantorLib::IVantorSrcImage>::Adopt(held);
 }
 
 // "P<k>", the code of the k-th test point (appended: GCC 12 misreads "P" + string as overlapping copies).

@@ -409,7 +409,7 @@ public:
   }
 };
 
-struct TEntry {
+struct TSnapModeEntry {
   uint32_t mode;
   int32_t priority;
   uint8_t flags;
@@ -419,7 +419,7 @@ TEST(DoCmd_SnapMode, SwitchesBecomeTheSnapModeTable) {
   struct TRow {
     const char* name;
     std::vector<uint16_t> ids;
-    std::vector<TEntry> entries;
+    std::vector<TSnapModeEntry> entries;
     bool snapOn;
   };
   const TRow rows[] = {

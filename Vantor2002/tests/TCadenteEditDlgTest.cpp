@@ -43,7 +43,7 @@ struct TTwoLines {
   VantorSrcCadente other = AddLine(*rig.source, "H1", std::numbers::pi / 2);
 };
 
-struct TypedCase {
+struct TCadenteTypedCase {
   const char* name;
   const char* kind; // the kind button chosen first (null: the line's own)
   const char* edit;
@@ -55,7 +55,7 @@ struct TypedCase {
   double value; // the accepted field
 };
 
-const TypedCase kTypedCases[] = {
+const TCadenteTypedCase kCadenteTypedCases[] = {
     {"DecimalCommaRefusedNamingThePoint", nullptr, "P1_U_Edit", "1,5", false,
      "#1333\n#1337\n#8203 1.5\n#513 -1E15 1E15", "P1_U_Edit", nullptr, 0},
     {"DecimalCommaUnderAGermanLocale", nullptr, "P1_U_Edit", "1,5", true, "#1333\n#1337\n#8203 1.5\n#513 -1E15 1E15",
@@ -89,10 +89,10 @@ const TypedCase kTypedCases[] = {
      nullptr, 0},
 };
 
-class TCadenteEditDlgTyped : public testing::TestWithParam<TypedCase> {};
+class TCadenteEditDlgTyped : public testing::TestWithParam<TCadenteTypedCase> {};
 
 TEST_P(TCadenteEditDlgTyped, StoresTheWholeNumberOrRefusesWithTheFocusOnTheField) {
-  const TypedCase& c = GetParam();
+  const TCadenteTypedCase& c = GetParam();
   const TDialogShell shell;
   TScriptedDialogService service;
   const VantorTesting::TDecimalCommaNumbers comma(c.decimalComma);
@@ -128,8 +128,8 @@ TEST_P(TCadenteEditDlgTyped, StoresTheWholeNumberOrRefusesWithTheFocusOnTheField
   EXPECT_EQ(line.weight, 0.5);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, TCadenteEditDlgTyped, testing::ValuesIn(kTypedCases),
-                         [](const testing::TestParamInfo<TypedCase>& info) {
+INSTANTIATE_TEST_SUITE_P(Rows, TCadenteEditDlgTyped, testing::ValuesIn(kCadenteTypedCases),
+                         [](const testing::TestParamInfo<TCadenteTypedCase>& info) {
                            return std::string(info.param.name);
                          });
 

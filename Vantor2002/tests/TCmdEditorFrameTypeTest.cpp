@@ -37,7 +37,7 @@ public:
 };
 
 // Counts the Escape presses it receives.
-class TFakeChild : public QWidget {
+class TFakeFrameChild : public QWidget {
 public:
   int escapes = 0;
 
@@ -147,7 +147,7 @@ TEST(TCmdEditorFrameTypeKeys, EnterSendsTheTrimmedTextAfterThePromptAndEmptiesTh
 
 TEST(TCmdEditorFrameTypeKeys, EscapeIsPostedToTheActiveChildAndLeftToTheLine) {
   TEditorRig rig;
-  TFakeChild child;
+  TFakeFrameChild child;
   rig.child = &child;
   rig.Key(Qt::Key_Escape);
   EXPECT_EQ(child.escapes, 0); // posted, not sent

@@ -6,6 +6,7 @@
 #include "Win32/MessageBox.h"
 #include "dialogs/DlgShared.h"
 #include "shell/TQtDialogService.h"
+#include "DlgTestControls.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -23,20 +24,15 @@ using VantorTesting::TScriptedDialogService;
 
 constexpr uint8_t kBoth = kColorSelByLayerOffered | kColorSelByBlockOffered;
 
-template <class T = QWidget>
-T* Control(QDialog& dialog, const char* name) {
-  T* control = dialog.findChild<T*>(QString::fromLatin1(name));
-  EXPECT_NE(control, nullptr) << name;
-  return control;
-}
+using VantorTesting::Control;
+using VantorTesting::MouseClick;
 
 QString EditText(QDialog& dialog) { return Control<QLineEdit>(dialog, "ColorEdit")->text(); }
 
-void Click(QDialog& dialog, const char* name) { QTest::mouseClick(Control(dialog, name), Qt::LeftButton); }
 
 void TypeAndConfirm(QDialog& dialog, const QString& text) {
   Control<QLineEdit>(dialog, "ColorEdit")->setText(text);
-  Click(dialog, "OkButton");
+  MouseClick(dialog, "OkButton");
 }
 
 // Which preview shows: "panel", "picture" or "none".
@@ -156,8 +152,8 @@ TEST(CancelButtonClick, EndsWithTwoAndLeavesAnUnappliedRecord) {
   TScriptedDialogService dialogs;
   TColorSelRec choice{42, kBoth};
   TColorSelDialog dialog(nullptr, choice);
-  Click(dialog, "Panel3");
-  Click(dialog, "CancelButton");
+  MouseClick(dialog, "Panel3");
+  MouseClick(dialog, "CancelButton");
   EXPECT_EQ(dialog.result(), 2);
   EXPECT_EQ(choice.color, 42);
 }
@@ -207,7 +203,7 @@ TEST(Panel2Click, ASwatchShowsItsIndexWithItsPreview) {
     SCOPED_TRACE(c.swatch);
     TColorSelRec choice{256, kBoth};
     TColorSelDialog dialog(nullptr, choice);
-    Click(dialog, c.swatch);
+    MouseClick(dialog, c.swatch);
     EXPECT_EQ(EditText(dialog), QString::fromLatin1(c.text));
     EXPECT_EQ(Preview(dialog), c.preview);
     EXPECT_EQ(choice.color, 256);
@@ -241,11 +237,11 @@ TEST(ByLayerButtonClick, TheLogicalButtonsApplyAtOnceAndKeepTheDialogOpen) {
   const TIdTextLoader texts;
   TColorSelRec choice{35, kBoth};
   TColorSelDialog dialog(nullptr, choice);
-  Click(dialog, "ByLayerButton");
+  MouseClick(dialog, "ByLayerButton");
   EXPECT_EQ(EditText(dialog), QStringLiteral("L"));
   EXPECT_EQ(choice.color, 256);
   EXPECT_EQ(Preview(dialog), "none");
-  Click(dialog, "ByBlockButton");
+  MouseClick(dialog, "ByBlockButton");
   EXPECT_EQ(choice.color, 0);
   EXPECT_EQ(dialog.result(), 0);
 }

@@ -18,7 +18,7 @@ using VantorTesting::TScriptedDialogService;
 // The record at program start: no rotation, a 36 mm lens.
 constexpr TRctfCoeffs3D kStart = {0.0, 0.0, 0.0, 0.036};
 
-struct TypedCase {
+struct TCoeffsTypedCase {
   const char* name;
   const char* settings; // "Fixes" section, if any
   const char* edit;
@@ -30,7 +30,7 @@ struct TypedCase {
 };
 
 const double kOneDegree = std::numbers::pi / 180;
-const TypedCase kTypedCases[] = {
+const TCoeffsTypedCase kCoeffsTypedCases[] = {
     {"SixtyDegreesAccepted", "", "OmegaEdit", "60", false, "", &TRctfCoeffs3D::omega, std::numbers::pi / 3},
     {"MinusSixtyAccepted", "", "KappaEdit", "-60", false, "", &TRctfCoeffs3D::kappa, -std::numbers::pi / 3},
     {"AboveSixtyRefused", "", "OmegaEdit", "60.1", false, "#1506\n\n#1507\n#8202 60.1\n#513 -60 60", nullptr, 0},
@@ -59,10 +59,10 @@ const TypedCase kTypedCases[] = {
      MetresFromMillimetres(1.001)},
 };
 
-class TEditRctfCoeffsDialogTyped : public testing::TestWithParam<TypedCase> {};
+class TEditRctfCoeffsDialogTyped : public testing::TestWithParam<TCoeffsTypedCase> {};
 
 TEST_P(TEditRctfCoeffsDialogTyped, StoresAllFourOrRefusesWithTheFocusOnTheField) {
-  const TypedCase& c = GetParam();
+  const TCoeffsTypedCase& c = GetParam();
   const TDialogShell shell(c.settings);
   TScriptedDialogService service;
   const VantorTesting::TDecimalCommaNumbers comma(c.decimalComma);
@@ -87,8 +87,8 @@ TEST_P(TEditRctfCoeffsDialogTyped, StoresAllFourOrRefusesWithTheFocusOnTheField)
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, TEditRctfCoeffsDialogTyped, testing::ValuesIn(kTypedCases),
-                         [](const testing::TestParamInfo<TypedCase>& info) {
+INSTANTIATE_TEST_SUITE_P(Rows, TEditRctfCoeffsDialogTyped, testing::ValuesIn(kCoeffsTypedCases),
+                         [](const testing::TestParamInfo<TCoeffsTypedCase>& info) {
                            return std::string(info.param.name);
                          });
 

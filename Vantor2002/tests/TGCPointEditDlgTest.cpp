@@ -54,7 +54,7 @@ double FieldOf(const Point& point, const std::string& edit) {
 }
 
 // Points "G1" (edited) and "G2" on the source and on the rectified image, and "X9" on another image.
-struct TPoints {
+struct TGCPointsRig {
   VantorLib::Testing::TRectifiedRig rig;
   VantorSrcGCPoint source = AddPoint<VantorSrcGCPoint>(*rig.source, "G1");
   VantorSrcGCPoint sourceOther = AddPoint<VantorSrcGCPoint>(*rig.source, "G2");
@@ -69,7 +69,7 @@ struct TPoints {
   }
 };
 
-struct TypedCase {
+struct TGCPointTypedCase {
   const char* name;
   const char* edit;
   const char* text;
@@ -80,7 +80,7 @@ struct TypedCase {
   double value;             // the accepted coordinate
 };
 
-const TypedCase kTypedCases[] = {
+const TGCPointTypedCase kGCPointTypedCases[] = {
     // An Italian user's 0,1 was stored as 0: the georeference then offered a framing 18 mm out.
     {"DecimalCommaRefusedNamingThePoint", "O_X_Edit", "0,1", false, "#1621\n#1624\n#8203 0.1\n#513 -1E15 1E15",
      "#5218\n#5219\n#8203 0.1\n#513 -1E15 1E15", "OkBtn", 0},
@@ -107,7 +107,7 @@ const TypedCase kTypedCases[] = {
 
 // The row run on either dialog: `point` is the dialog's record.
 template <class Dialog, class Point, class Image>
-void RunRow(const TypedCase& c, Image& image, Point point, const char* box) {
+void RunRow(const TGCPointTypedCase& c, Image& image, Point point, const char* box) {
   TScriptedDialogService service;
   const Point before = point;
   Dialog dialog(nullptr, image, point);
@@ -128,14 +128,14 @@ void RunRow(const TypedCase& c, Image& image, Point point, const char* box) {
   EXPECT_EQ(point.flags, 0u);
 }
 
-class TGCPointEditDlgTyped : public testing::TestWithParam<TypedCase> {};
+class TGCPointEditDlgTyped : public testing::TestWithParam<TGCPointTypedCase> {};
 
 TEST_P(TGCPointEditDlgTyped, StoresTheWholeNumberOrRefusesLeavingTheFocusButForTheCode) {
-  const TypedCase& c = GetParam();
+  const TGCPointTypedCase& c = GetParam();
   const TDialogShell shell;
   const VantorTesting::TDecimalCommaNumbers comma(c.decimalComma);
   if (comma.Missing()) GTEST_SKIP() << "no de_DE.UTF-8 locale";
-  TPoints points;
+  TGCPointsRig points;
   {
     SCOPED_TRACE("source image");
     RunRow<TGCPointEditDlg>(c, *points.rig.source, points.source, c.sourceBox);
@@ -146,15 +146,15 @@ TEST_P(TGCPointEditDlgTyped, StoresTheWholeNumberOrRefusesLeavingTheFocusButForT
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, TGCPointEditDlgTyped, testing::ValuesIn(kTypedCases),
-                         [](const testing::TestParamInfo<TypedCase>& info) {
+INSTANTIATE_TEST_SUITE_P(Rows, TGCPointEditDlgTyped, testing::ValuesIn(kGCPointTypedCases),
+                         [](const testing::TestParamInfo<TGCPointTypedCase>& info) {
                            return std::string(info.param.name);
                          });
 
 TEST(TGCPointEditDlgShow, WeightAndOptionsOfTheSourcePoint) {
   const TDialogShell shell;
   TScriptedDialogService service;
-  TPoints points;
+  TGCPointsRig points;
   VantorSrcGCPoint point = points.source;
   point.flags = VantorLib::kGCPointNotTransferred | 0x40u;
   TGCPointEditDlg dialog(nullptr, *points.rig.source, point);
@@ -182,7 +182,7 @@ TEST(TGCPointEditDlgShow, WeightAndOptionsOfTheSourcePoint) {
 TEST(TRctfdGCPointEditDlgShow, PlaneReferenceNeverShownAndFocusOnObjectX) {
   const TDialogShell shell;
   TScriptedDialogService service;
-  TPoints points;
+  TGCPointsRig points;
   VantorRctfdGCPoint point = points.rectified;
   point.flags = VantorLib::kGCPointNotUsed | VantorLib::kGCPointPlaneReference;
   TRctfdGCPointEditDlg dialog(nullptr, *points.rig.rectified, point);
@@ -231,7 +231,7 @@ void TypeCoordinatesAtOnce(Image& image, Point point) {
 
 TEST(TGCPointEditDlgShow, BothOpenOnTheObjectXSelectedForCoordinatesTypedAtOnce) {
   const TDialogShell shell;
-  TPoints points;
+  TGCPointsRig points;
   {
     SCOPED_TRACE("source image");
     TypeCoordinatesAtOnce<TGCPointEditDlg>(*points.rig.source, points.source);
@@ -246,7 +246,7 @@ TEST(TGCPointEditDlgShow, BothOpenOnTheObjectXSelectedForCoordinatesTypedAtOnce)
 TEST(TGCPointEditDlgOk, AnOkThatChangesNothingKeepsEveryCoordinateBitForBit) {
   const TDialogShell shell;
   TScriptedDialogService service;
-  TPoints points;
+  TGCPointsRig points;
   VantorSrcGCPoint point = points.source;
   point.photoPt = {1234.5678901234, 0.1};
   point.objPt = {512345.6789012345, 5012345.0000001, 12.3456789};
@@ -270,7 +270,7 @@ TEST(TGCPointEditDlgOk, AnOkThatChangesNothingKeepsEveryCoordinateBitForBit) {
 // 5,000 km from their map) ask nothing.
 TEST(TRctfdGCPointEditDlgFar, AnXOrYTypedFarFromTheGeoreferencesPlaceIsSaidAndKeptOnlyWhenConfirmed) {
   const TDialogShell shell;
-  TPoints points;
+  TGCPointsRig points;
   VantorLib::IVantorRectifiedImage& image = *points.rig.rectified;
   const Fundal::T_POINT2D corners[4] = {{0, 0}, {4000, 0}, {4000, 3000}, {0, 3000}};
   ASSERT_EQ(image.SetTrapezium(corners), Fundal::kOk);

@@ -9,6 +9,7 @@
 #include "Win32/MessageBox.h"
 #include "shell/AppHatchRegistry.h"
 #include "shell/VantorGlobals.h"
+#include "DlgTestControls.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -43,14 +44,8 @@ const TPatternFiles kTwoCategories = {
     {"Zeta", "*LINES, lines\n0, 0,0, 0,.125\n*ANSI31, Ansi iron\n45, 0,0, 0,.125\n*BRICK, Brick\n0, 0,0, 0,.25\n"},
     {"alpha", "*DOTS, Dots\n0, 0,0, .1,.1, 0,-.1\n*SOLID, Solid fill\n45, 0,0, 0,.125\n"}};
 
-template <class T = QWidget>
-T* Control(QDialog& dialog, const char* name) {
-  T* control = dialog.findChild<T*>(QString::fromLatin1(name));
-  EXPECT_NE(control, nullptr) << name;
-  return control;
-}
-
-void Click(QDialog& dialog, const char* name) { QTest::mouseClick(Control(dialog, name), Qt::LeftButton); }
+using VantorTesting::Control;
+using VantorTesting::MouseClick;
 
 std::vector<std::string> Items(QDialog& dialog, const char* name) {
   std::vector<std::string> items;
@@ -111,12 +106,12 @@ TEST(CompactViewCBClick, KeepsTheSelectedPattern) {
   auto* list = Control<QListWidget>(dialog, "HatchesListBox");
   list->setCurrentRow(2);
   EXPECT_EQ(list->visualItemRect(list->item(0)).height(), 60);
-  Click(dialog, "CompactViewCB");
+  MouseClick(dialog, "CompactViewCB");
   EXPECT_TRUE(list->isWrapping());
   EXPECT_EQ(list->currentRow(), 2);
   EXPECT_EQ(list->count(), 4);
   EXPECT_EQ(list->visualItemRect(list->item(0)).height(), 58);
-  Click(dialog, "CompactViewCB");
+  MouseClick(dialog, "CompactViewCB");
   EXPECT_FALSE(list->isWrapping());
   EXPECT_EQ(list->currentRow(), 2);
 }
@@ -128,7 +123,7 @@ TEST(OkButtonClick, WithoutPatternsOkIsDisabled) {
     THatchSetupDlg dialog(nullptr);
     EXPECT_TRUE(Items(dialog, "HatchesListBox").empty());
     EXPECT_FALSE(Control(dialog, "OkButton")->isEnabled());
-    Click(dialog, "OkButton");
+    MouseClick(dialog, "OkButton");
     EXPECT_EQ(dialog.result(), 0);
     EXPECT_EQ(HatchSetupChoices.HatchID, nullptr);
   }
@@ -173,7 +168,7 @@ TEST(OkButtonClick, StoresTheChoicesOrRefusesTheNumbers) {
     Control<QListWidget>(dialog, "HatchesListBox")->setCurrentRow(1);
     Control<QLineEdit>(dialog, "AngleEdit")->setText(QString::fromLatin1(c.angle));
     Control<QLineEdit>(dialog, "ScaleEdit")->setText(QString::fromLatin1(c.scale));
-    Click(dialog, "OkButton");
+    MouseClick(dialog, "OkButton");
     if (c.box != nullptr) {
       EXPECT_EQ(dialog.result(), 0);
       ASSERT_EQ(dialogs.Calls().size(), 1u);
@@ -239,7 +234,7 @@ TEST(OkButtonClick, TakesOnlyAScaleThePatternCanBeDrawnAt) {
     const QListWidgetItem* chosen = Control<QListWidget>(dialog, "HatchesListBox")->currentItem();
     ASSERT_EQ(chosen->data(Qt::UserRole).value<qulonglong>(), reinterpret_cast<uintptr_t>(registry.IdOf(c.pattern)));
     Control<QLineEdit>(dialog, "ScaleEdit")->setText(QString::fromLatin1(c.scale));
-    Click(dialog, "OkButton");
+    MouseClick(dialog, "OkButton");
     if (c.box == nullptr) {
       EXPECT_EQ(dialog.result(), 1);
       EXPECT_EQ(HatchSetupChoices.HatchScale, c.stored);
@@ -265,9 +260,9 @@ TEST(OkButtonClick, StoresTheFillModeAssociativityAndView) {
     HatchSetupChoices.Associative = 0;
     HatchSetupChoices.FillMode = 3;
     THatchSetupDlg dialog(nullptr);
-    Click(dialog, c.clicked);
-    Click(dialog, "CompactViewCB");
-    Click(dialog, "OkButton");
+    MouseClick(dialog, c.clicked);
+    MouseClick(dialog, "CompactViewCB");
+    MouseClick(dialog, "OkButton");
     EXPECT_EQ(dialog.result(), 1);
     EXPECT_EQ(HatchSetupChoices.FillMode, c.mode);
     EXPECT_EQ(HatchSetupChoices.Associative, 0);
@@ -284,9 +279,9 @@ TEST(CancelButtonClick, KeepsOnlyTheCompactViewChoice) {
   Control<QListWidget>(dialog, "HatchesListBox")->setCurrentRow(0);
   Control<QLineEdit>(dialog, "AngleEdit")->setText(QStringLiteral("10"));
   Control<QLineEdit>(dialog, "ScaleEdit")->setText(QStringLiteral("7"));
-  Click(dialog, "XORSpeedBtn");
-  Click(dialog, "CompactViewCB");
-  Click(dialog, "CancelButton");
+  MouseClick(dialog, "XORSpeedBtn");
+  MouseClick(dialog, "CompactViewCB");
+  MouseClick(dialog, "CancelButton");
   EXPECT_EQ(dialog.result(), 2);
   EXPECT_EQ(HatchSetupChoices.HatchID, before.HatchID);
   EXPECT_EQ(HatchSetupChoices.Angle, before.Angle);

@@ -46,11 +46,11 @@ using VantorTesting::DlgShowActive;
 using VantorTesting::TIdTextLoader;
 using VantorTesting::TScriptedDialogService;
 
-const std::string kExiftoolJpeg = std::string(ORTIVEX_SOURCE_ROOT) + "/Libs/Metavue/tests/data/exif-II.jpg";
+const std::string kExifSampleJpeg = std::string(ORTIVEX_SOURCE_ROOT) + "/Libs/Metavue/tests/data/exif-II.jpg";
 
-QString LabelText(QDialog& dialog, const char* name) { return Control<QLabel>(dialog, name)->text(); }
+QString TextOfLabel(QDialog& dialog, const char* name) { return Control<QLabel>(dialog, name)->text(); }
 
-std::string OutputOf(const std::string& command) {
+std::string TrimmedOutputOf(const std::string& command) {
   std::string out;
   const std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
   char buffer[256];
@@ -95,7 +95,7 @@ TEST(TImgInfoDialogShow, EmptyEditsForValuesNotGivenAndOkKeepsThem) {
       {"Gen_TimeMinuteEdit", ""}, {"Gen_FDistEdit", ""}, {"Gen_ObjDistEdit", ""}};
   for (const auto& [name, text] : shown) EXPECT_EQ(Control<QLineEdit>(dialog, name)->text(), QString::fromLatin1(text)) << name;
   EXPECT_EQ(Control<QPlainTextEdit>(dialog, "Gen_ImgDescrMemo")->toPlainText(), QStringLiteral("first\nsecond"));
-  EXPECT_EQ(LabelText(dialog, "WorkLabel2"), QStringLiteral("#3007"));
+  EXPECT_EQ(TextOfLabel(dialog, "WorkLabel2"), QStringLiteral("#3007"));
   EXPECT_EQ(Control<QTabWidget>(dialog, "ThePageControl")->currentIndex(), 0);
 
   DlgClick(dialog, "OkBtn");
@@ -279,22 +279,22 @@ TEST(TImgInfoDialogFormat, ShowsWhatIdentifyAndStatSay) {
     TOneImage image(file);
     TImgInfoDialog dialog(nullptr, image.project.get(), image.source.get(), nullptr, 1);
     DlgShowActive(dialog);
-    const std::string size = OutputOf("gm identify -format '%w %h' '" + file + "'");
-    EXPECT_EQ(LabelText(dialog, "Fmt_ImgWH").toStdString(), "#3047 " + size);
-    EXPECT_EQ(LabelText(dialog, "Fmt_ImgBPP").toStdString(), c.colours);
-    const double fileBytes = std::stod(OutputOf("stat -c %s '" + file + "'"));
+    const std::string size = TrimmedOutputOf("gm identify -format '%w %h' '" + file + "'");
+    EXPECT_EQ(TextOfLabel(dialog, "Fmt_ImgWH").toStdString(), "#3047 " + size);
+    EXPECT_EQ(TextOfLabel(dialog, "Fmt_ImgBPP").toStdString(), c.colours);
+    const double fileBytes = std::stod(TrimmedOutputOf("stat -c %s '" + file + "'"));
     char expected[64];
     std::snprintf(expected, sizeof expected, "%0.2f #608", fileBytes / 1048576);
-    EXPECT_EQ(LabelText(dialog, "Fmt_ImgFSz").toStdString(), expected);
-    EXPECT_FALSE(LabelText(dialog, "Fmt_ImgFFmt").isEmpty());
-    EXPECT_EQ(LabelText(dialog, "Fmt_ImgIsLoaded"), QStringLiteral("#508"));
+    EXPECT_EQ(TextOfLabel(dialog, "Fmt_ImgFSz").toStdString(), expected);
+    EXPECT_FALSE(TextOfLabel(dialog, "Fmt_ImgFFmt").isEmpty());
+    EXPECT_EQ(TextOfLabel(dialog, "Fmt_ImgIsLoaded"), QStringLiteral("#508"));
   }
   // The 24-bit file in memory: 3 bytes a pixel, and the resolution it was written with.
   TOneImage image(folder.File("24-bit.bmp"));
   TImgInfoDialog dialog(nullptr, image.project.get(), image.source.get(), nullptr, 1);
   DlgShowActive(dialog);
-  EXPECT_EQ(LabelText(dialog, "Fmt_ImgRAMSz"), QStringLiteral("2.29 #608"));
-  EXPECT_EQ(LabelText(dialog, "Fmt_ImgDPIs"), QStringLiteral("#3048 300 300"));
+  EXPECT_EQ(TextOfLabel(dialog, "Fmt_ImgRAMSz"), QStringLiteral("2.29 #608"));
+  EXPECT_EQ(TextOfLabel(dialog, "Fmt_ImgDPIs"), QStringLiteral("#3048 300 300"));
 }
 
 TEST(TImgInfoDialogFormat, AFileThatCannotBeReadShowsZerosAndAnUnknownSize) {
@@ -304,10 +304,10 @@ TEST(TImgInfoDialogFormat, AFileThatCannotBeReadShowsZerosAndAnUnknownSize) {
   TOneImage image("/nonexistent/photo.xyz");
   TImgInfoDialog dialog(nullptr, image.project.get(), image.source.get(), nullptr, 1);
   DlgShowActive(dialog);
-  EXPECT_EQ(LabelText(dialog, "Fmt_ImgWH"), QStringLiteral("#3047 0 0"));
-  EXPECT_EQ(LabelText(dialog, "Fmt_ImgBPP"), QStringLiteral("#3050 1 0"));
-  EXPECT_EQ(LabelText(dialog, "Fmt_ImgFSz"), QStringLiteral("#3051"));
-  EXPECT_EQ(LabelText(dialog, "Fmt_ImgFFmt"), QString());
+  EXPECT_EQ(TextOfLabel(dialog, "Fmt_ImgWH"), QStringLiteral("#3047 0 0"));
+  EXPECT_EQ(TextOfLabel(dialog, "Fmt_ImgBPP"), QStringLiteral("#3050 1 0"));
+  EXPECT_EQ(TextOfLabel(dialog, "Fmt_ImgFSz"), QStringLiteral("#3051"));
+  EXPECT_EQ(TextOfLabel(dialog, "Fmt_ImgFFmt"), QString());
 }
 
 // -- Focal distance ----------------------------------------------------------------------------------------------
@@ -334,21 +334,21 @@ TEST(TImgInfoDialogFocal, TheUnitNamesThePhotosDpiAndThe35mmEquivalentFollowsThe
     SCOPED_TRACE(shown == image.source.get() ? "photo" : "rectified");
     TImgInfoDialog dialog(nullptr, image.project.get(), shown, nullptr, 1);
     DlgShowActive(dialog);
-    EXPECT_EQ(LabelText(dialog, "Gen_DFocLabel2"), QStringLiteral("[#6244 72]"));
+    EXPECT_EQ(TextOfLabel(dialog, "Gen_DFocLabel2"), QStringLiteral("[#6244 72]"));
     EXPECT_EQ(Control<QLineEdit>(dialog, "Gen_FDistEdit")->toolTip(), QStringLiteral("#6246"));
     const std::pair<const char*, const char*> typed[] = {
         {"50", "#6245 3.401575"}, {"2000", "#6245 136.062992"}, {"", ""}, {"abc", ""}, {"0", ""}};
     for (const auto& [text, equivalent] : typed) {
       DlgSetText(dialog, "Gen_FDistEdit", text);
-      EXPECT_EQ(LabelText(dialog, "Gen_DFocEquivLabel").toStdString(), equivalent) << text;
+      EXPECT_EQ(TextOfLabel(dialog, "Gen_DFocEquivLabel").toStdString(), equivalent) << text;
     }
   }
   TOneImage lost("/nonexistent/photo.jpg");
   TImgInfoDialog dialog(nullptr, lost.project.get(), lost.source.get(), nullptr, 1);
   DlgShowActive(dialog);
-  EXPECT_EQ(LabelText(dialog, "Gen_DFocLabel2"), QStringLiteral("[#605]"));
+  EXPECT_EQ(TextOfLabel(dialog, "Gen_DFocLabel2"), QStringLiteral("[#605]"));
   DlgSetText(dialog, "Gen_FDistEdit", "50");
-  EXPECT_EQ(LabelText(dialog, "Gen_DFocEquivLabel"), QString());
+  EXPECT_EQ(TextOfLabel(dialog, "Gen_DFocEquivLabel"), QString());
 }
 
 // The focal distance's unit and its 35-mm line whole in each language, on a photograph whose dpi
@@ -369,7 +369,7 @@ TEST(TImgInfoDialogFocal, TheUnitAndThe35mmLineAreWholeAndThePageNeedsNoSideways
     DlgShowActive(dialog);
     DlgSetText(dialog, "Gen_FDistEdit", "25460.00");
     for (int pass = 0; pass < 3; ++pass) QApplication::processEvents();
-    EXPECT_FALSE(LabelText(dialog, "Gen_DFocEquivLabel").isEmpty());
+    EXPECT_FALSE(TextOfLabel(dialog, "Gen_DFocEquivLabel").isEmpty());
     EXPECT_EQ(VantorTesting::CutTexts(dialog), std::vector<std::string>{});
     auto* page = Control<QScrollArea>(dialog, "TabSheet_General");
     EXPECT_FALSE(page->horizontalScrollBar()->isVisible()) << page->widget()->sizeHint().width() << " in "
@@ -383,7 +383,7 @@ TEST(TImgInfoDialogExif, TheCheckBoxSwitchesToTheFullView) {
   const TIdTextLoader texts;
   TScriptedDialogService dialogs;
   const VantorTesting::TAppImgIOExpert imgIO;
-  TOneImage image(kExiftoolJpeg);
+  TOneImage image(kExifSampleJpeg);
   TImgInfoDialog dialog(nullptr, image.project.get(), image.source.get(), nullptr, 1);
   DlgShowActive(dialog);
   QTreeWidget* tree = Control<QTreeWidget>(dialog, "Exif_Tree");
@@ -422,17 +422,17 @@ TEST(TImgInfoDialogElab, ShowsHowAComputedImageWasMade) {
     DlgShowActive(dialog);
     QTabWidget* pages = Control<QTabWidget>(dialog, "ThePageControl");
     EXPECT_TRUE(pages->isTabVisible(3));
-    EXPECT_EQ(LabelText(dialog, "Elab_SrcImgLabel2"), QStringLiteral("photo.jpg"));
-    EXPECT_EQ(LabelText(dialog, "Elab_KindLabel2"), QStringLiteral("#3084"));
-    EXPECT_TRUE(LabelText(dialog, "Elab_ParamsLabel2").startsWith(QStringLiteral("#3085 90.000000\n#3086 0.000000\n")));
-    EXPECT_EQ(LabelText(dialog, "Elab_MoreInfosLabel2"), QStringLiteral("-\n-\n-\n-\n-\n-"));
+    EXPECT_EQ(TextOfLabel(dialog, "Elab_SrcImgLabel2"), QStringLiteral("photo.jpg"));
+    EXPECT_EQ(TextOfLabel(dialog, "Elab_KindLabel2"), QStringLiteral("#3084"));
+    EXPECT_TRUE(TextOfLabel(dialog, "Elab_ParamsLabel2").startsWith(QStringLiteral("#3085 90.000000\n#3086 0.000000\n")));
+    EXPECT_EQ(TextOfLabel(dialog, "Elab_MoreInfosLabel2"), QStringLiteral("-\n-\n-\n-\n-\n-"));
   }
   const uint32_t mosaicId = VantorLib::Testing::AddComputed(*rig.source, VantorLib::kCmpKindMosaic, "mosaic.bmp");
   const auto mosaic = VantorLib::Testing::ComputedByID(*rig.source, mosaicId);
   TImgInfoDialog dialog(nullptr, rig.project.get(), mosaic.get(), nullptr, sourceId);
   DlgShowActive(dialog);
-  EXPECT_EQ(LabelText(dialog, "Elab_KindLabel2"), QStringLiteral("#3089"));
-  EXPECT_EQ(LabelText(dialog, "Elab_ParamsLabel2"), QStringLiteral("-\n-\n-\n-"));
+  EXPECT_EQ(TextOfLabel(dialog, "Elab_KindLabel2"), QStringLiteral("#3089"));
+  EXPECT_EQ(TextOfLabel(dialog, "Elab_ParamsLabel2"), QStringLiteral("-\n-\n-\n-"));
   TImgInfoDialog ofSource(nullptr, rig.project.get(), rig.source.get(), nullptr, sourceId);
   DlgShowActive(ofSource);
   EXPECT_FALSE(Control<QTabWidget>(ofSource, "ThePageControl")->isTabVisible(3));

@@ -11,6 +11,7 @@
 #include "VantorLib/IVantorVector.h"
 #include "VantorLib/IVantorVectorsImp.h"
 #include "Win32/MessageBox.h"
+#include "DlgTestControls.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -88,12 +89,8 @@ struct TImageLayers {
   }
 };
 
-template <class T = QWidget>
-T* Control(QDialog& dialog, const char* name) {
-  T* control = dialog.findChild<T*>(QString::fromLatin1(name));
-  EXPECT_NE(control, nullptr) << name;
-  return control;
-}
+using VantorTesting::Control;
+using VantorTesting::MouseClick;
 
 QTableWidget* Grid(QDialog& dialog) { return Control<QTableWidget>(dialog, "LayersGrid"); }
 
@@ -105,7 +102,6 @@ void ClickCell(QDialog& dialog, int row, int column) {
   QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
 }
 
-void Click(QDialog& dialog, const char* name) { QTest::mouseClick(Control(dialog, name), Qt::LeftButton); }
 
 // Shown and active, so the name edit's focus comes and goes as it does for a user.
 void ShowActive(QDialog& dialog) {
@@ -145,7 +141,7 @@ TEST(TLayersDialog, WithoutAVectorCollectionShowsNoLayersAndDisablesTheDetails) 
   EXPECT_EQ(Control<QLabel>(dialog, "CurrLayerNameLabel2")->text(), QStringLiteral("#8118"));
   for (const char* name : {"DelLayerBtn", "MakeCurrLayerBtn", "LayerNameEdit", "LayerColorCB", "LTypeCB"})
     EXPECT_FALSE(Control(dialog, name)->isEnabled()) << name;
-  Click(dialog, "NewLayerBtn");
+  MouseClick(dialog, "NewLayerBtn");
   EXPECT_EQ(Grid(dialog)->rowCount(), 0);
 }
 
@@ -170,7 +166,7 @@ TEST(CloseBtnClick, EndsWithOneAndClosingTheWindowWithTwo) {
   const TIdTextLoader texts;
   TImageLayers image({});
   TLayersDialog closed(nullptr, image.drawing.get(), image.vectors.get());
-  Click(closed, "CloseBtn");
+  MouseClick(closed, "CloseBtn");
   EXPECT_EQ(closed.result(), 1);
   TLayersDialog escaped(nullptr, image.drawing.get(), image.vectors.get());
   QTest::keyClick(&escaped, Qt::Key_Escape);
@@ -183,7 +179,7 @@ TEST(NewLayerBtnClick, TakesTheSmallestFreeNumberAndSelectsTheNewLayer) {
   const TIdTextLoader texts;
   TImageLayers image({"#8119 1", "#8119 2"});
   TLayersDialog dialog(nullptr, image.drawing.get(), image.vectors.get());
-  Click(dialog, "NewLayerBtn");
+  MouseClick(dialog, "NewLayerBtn");
   EXPECT_EQ(image.Names(), (std::vector<std::string>{"0", "#8119 1", "#8119 2", "#8119 3"}));
   EXPECT_EQ(Grid(dialog)->currentRow(), 3);
   EXPECT_EQ(Control<QLineEdit>(dialog, "LayerNameEdit")->text(), QStringLiteral("#8119 3"));
@@ -196,8 +192,8 @@ TEST(NewLayerBtnClick, TakesTheSmallestFreeNumberAndSelectsTheNewLayer) {
   EXPECT_EQ(made.lineWidth, 1);
 
   ClickCell(dialog, 1, 0);
-  Click(dialog, "DelLayerBtn");
-  Click(dialog, "NewLayerBtn");
+  MouseClick(dialog, "DelLayerBtn");
+  MouseClick(dialog, "NewLayerBtn");
   EXPECT_EQ(image.Names(), (std::vector<std::string>{"0", "#8119 2", "#8119 3", "#8119 1"}));
 }
 
@@ -221,7 +217,7 @@ TEST(DelLayerBtnClick, DeletesOnlyAFreeUnusedLayerThatIsNeitherFirstNorCurrent) 
     if (!c.deleted) dialogs.ExpectMessageBox(Win32::IDOK);
     TLayersDialog dialog(nullptr, image.drawing.get(), image.vectors.get());
     ClickCell(dialog, c.row, 0);
-    Click(dialog, "DelLayerBtn");
+    MouseClick(dialog, "DelLayerBtn");
     EXPECT_EQ(image.Names().size(), c.deleted ? 4u : 5u);
     EXPECT_EQ(Grid(dialog)->rowCount(), c.deleted ? 4 : 5);
     if (!c.deleted) {
@@ -264,10 +260,10 @@ TEST(LayerVisibleCBClick, TheCheckBoxesWriteTheirFlag) {
   TImageLayers image({"A"});
   TLayersDialog dialog(nullptr, image.drawing.get(), image.vectors.get());
   ClickCell(dialog, 1, 0);
-  Click(dialog, "LayerLockedCB");
+  MouseClick(dialog, "LayerLockedCB");
   EXPECT_EQ(image.Layer(1).flags, kUserLayer | VantorLib::kLayerLocked);
-  Click(dialog, "LayerVisibleCB");
-  Click(dialog, "LayerPrintableCB");
+  MouseClick(dialog, "LayerVisibleCB");
+  MouseClick(dialog, "LayerPrintableCB");
   EXPECT_EQ(image.Layer(1).flags, kLayerDeletable | VantorLib::kLayerLocked);
 }
 
@@ -309,7 +305,7 @@ TEST(ShowColorsDlgBtnClick, TheColourDialogChoosesAnIndexColourForTheLayer) {
       choice.flags |= c.flags;
       return c.result;
     });
-    Click(dialog, "ShowColorsDlgBtn");
+    MouseClick(dialog, "ShowColorsDlgBtn");
     EXPECT_EQ(seen.color, static_cast<int32_t>(Autrel::FindNearestACADColor(0x0000FF)));
     EXPECT_EQ(seen.flags, 0) << "neither logical colour is offered";
     EXPECT_EQ(image.Layer(1).color, c.layerColor);
@@ -323,7 +319,7 @@ TEST(MakeCurrLayerBtnClick, MakesTheSelectedLayerCurrent) {
   TImageLayers image({"A", "B"});
   TLayersDialog dialog(nullptr, image.drawing.get(), image.vectors.get());
   ClickCell(dialog, 2, 0);
-  Click(dialog, "MakeCurrLayerBtn");
+  MouseClick(dialog, "MakeCurrLayerBtn");
   EXPECT_EQ(image.Current(), 2u);
   EXPECT_EQ(Control<QLabel>(dialog, "CurrLayerNameLabel2")->text(), QStringLiteral("B"));
 }
@@ -358,7 +354,7 @@ TEST(TLayersDialog, TheCurrentLayerLabelNamesTheCurrentLayerAfterEveryStep) {
     std::function<void()> take;
   } steps[] = {
       {"Shown", [] {}},
-      {"MakeCurrent", [&] { ClickCell(dialog, 2, 0), Click(dialog, "MakeCurrLayerBtn"); }},
+      {"MakeCurrent", [&] { ClickCell(dialog, 2, 0), MouseClick(dialog, "MakeCurrLayerBtn"); }},
       {"DoubleClickARow",
        [&] {
          QTableWidget* grid = Grid(dialog);
@@ -380,9 +376,9 @@ TEST(TLayersDialog, TheCurrentLayerLabelNamesTheCurrentLayerAfterEveryStep) {
          dialogs.ExpectMessageBox(Win32::IDOK);
          Control(dialog, "LayerColorCB")->setFocus(Qt::TabFocusReason);
        }},
-      {"NewLayer", [&] { Click(dialog, "NewLayerBtn"); }},
-      {"MakeTheNewLayerCurrent", [&] { Click(dialog, "MakeCurrLayerBtn"); }},
-      {"MakeTheFirstCurrent", [&] { ClickCell(dialog, 0, 0), Click(dialog, "MakeCurrLayerBtn"); }},
+      {"NewLayer", [&] { MouseClick(dialog, "NewLayerBtn"); }},
+      {"MakeTheNewLayerCurrent", [&] { MouseClick(dialog, "MakeCurrLayerBtn"); }},
+      {"MakeTheFirstCurrent", [&] { ClickCell(dialog, 0, 0), MouseClick(dialog, "MakeCurrLayerBtn"); }},
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.name);

@@ -97,7 +97,7 @@ struct TCommandsRigOf {
   MainWindow& Form() { return *over.form; }
   TProjectForm* Project() { return dynamic_cast<TProjectForm*>(ProjectForm.data()); }
   std::string OpenName() { return Project() != nullptr ? Project()->GetPrjFileName() : std::string("<none>"); }
-  bool DockShown() { return !Control<QDockWidget>(Form(), "ProjectDockableWnd").isHidden(); }
+  bool DockShown() { return !Vantor::Control<QDockWidget>(Form(), "ProjectDockableWnd").isHidden(); }
 
   decltype(NewAppProject) savedNew = NewAppProject;
   decltype(IsAppProjectFile) savedIs = IsAppProjectFile;
@@ -175,7 +175,7 @@ TEST(TMainFormApplyLanguage, TheProjectDialogsFiltersFollowTheLanguage) {
     rig.Form().DoCmd_SwitchLanguage(language);
     const std::string projects = GetAppMessage(7006), backups = GetAppMessage(7011);
     EXPECT_EQ(projects.rfind(language == 1422 ? "Progetti (" : "Projects (", 0), 0u) << projects;
-    EXPECT_EQ(Control<QObject>(rig.Form(), "OpenDialog").property("filter").toString().toStdString(),
+    EXPECT_EQ(Vantor::Control<QObject>(rig.Form(), "OpenDialog").property("filter").toString().toStdString(),
               projects + "|" + GetAppMessage(7007) + "|" + GetAppMessage(7001) + "|" + GetAppMessage(7002) + "|" +
                   backups);
     EXPECT_EQ(savePrjFilter, projects + "|" + backups);
@@ -200,14 +200,14 @@ TEST(TMainFormUpdateMRUFileListMenu, NumbersTheRecentProjectsAndDoublesAmpersand
   rig.Form().UpdateMRUFileListMenu();
   for (const char* name : {"FileReopenMenu", "MRUFilesPopupMenu"}) {
     SCOPED_TRACE(name);
-    const QList<QAction*> items = Control<QMenu>(rig.Form(), name).actions();
+    const QList<QAction*> items = Vantor::Control<QMenu>(rig.Form(), name).actions();
     ASSERT_EQ(items.size(), 2);
     EXPECT_EQ(items[0]->text().toStdString(), "&0: /p/R&&D.vpj");
     EXPECT_EQ(items[1]->text().toStdString(), "&1: /p/old.vpj");
     EXPECT_FALSE(items[0]->isEnabled()); // until the next idle refresh
   }
   rig.Form().InvalidateCmdStates(/*now=*/true);
-  EXPECT_TRUE(Control<QMenu>(rig.Form(), "FileReopenMenu").actions()[1]->isEnabled());
+  EXPECT_TRUE(Vantor::Control<QMenu>(rig.Form(), "FileReopenMenu").actions()[1]->isEnabled());
   EXPECT_TRUE(rig.Form().IsCmdEnabled(104));
   EXPECT_FALSE(rig.Form().IsCmdEnabled(105));
 }
@@ -328,7 +328,7 @@ TEST(TMainFormProjectDock, ClosingTheDockAsksTheProjectWindowAndClosesTheProject
   rig.Form().DoCmd_FileOpen("/data/a.vpj", -1);
   ASSERT_TRUE(rig.DockShown());
   rig.Project()->Project()->SetModified(1);
-  QDockWidget& dock = Control<QDockWidget>(rig.Form(), "ProjectDockableWnd");
+  QDockWidget& dock = Vantor::Control<QDockWidget>(rig.Form(), "ProjectDockableWnd");
   TScriptedDialogService dialogs;
   dialogs.ExpectMessageBox(Win32::IDCANCEL);
   dock.close();
@@ -407,19 +407,19 @@ TEST(TMainFormDoCmdSwitchLanguage, ALanguageWhoseFileIsMissingKeepsTheOldOne) {
 TEST(TMainFormProcessOnClick, AnOrthoModeRebindsTheOrthoButtonWithItsPicture) {
   TCommandsRig rig;
   ASSERT_TRUE(rig.Form().ProcessOnClick(826));
-  QAction& ortho = Control<QAction>(rig.Form(), "Snap_OrthoToolButton");
+  QAction& ortho = Vantor::Control<QAction>(rig.Form(), "Snap_OrthoToolButton");
   uint16_t bound = 0;
   for (const TDKGUICmdControl& r : rig.Form().Registrations())
     if (r.control == &ortho) bound = r.cmdId;
   EXPECT_EQ(bound, 826);
-  EXPECT_EQ(ortho.icon().cacheKey(), Control<QAction>(rig.Form(), "Snap_45OrthoToolButton").icon().cacheKey());
+  EXPECT_EQ(ortho.icon().cacheKey(), Vantor::Control<QAction>(rig.Form(), "Snap_45OrthoToolButton").icon().cacheKey());
 }
 
 TEST(TMainFormProcessOnClick, DockCommandsToggleTheirDocks) {
   TCommandsRig rig;
   rig.Form().show();
-  QDockWidget& tables = Control<QDockWidget>(rig.Form(), "DataTabsDockableWnd");
-  QDockWidget& editor = Control<QDockWidget>(rig.Form(), "CmdEditorDockableWnd");
+  QDockWidget& tables = Vantor::Control<QDockWidget>(rig.Form(), "DataTabsDockableWnd");
+  QDockWidget& editor = Vantor::Control<QDockWidget>(rig.Form(), "CmdEditorDockableWnd");
   const bool tablesShown = !tables.isHidden();
   ASSERT_TRUE(rig.Form().ProcessOnClick(1310));
   EXPECT_EQ(!tables.isHidden(), !tablesShown);
@@ -439,7 +439,7 @@ TEST(TMainFormProcessOnClick, F11BringsBackAHiddenOrOffScreenCommandLine) {
   TCommandsRig rig;
   rig.Form().show();
   QApplication::setActiveWindow(&rig.Form());
-  QDockWidget& editor = Control<QDockWidget>(rig.Form(), "CmdEditorDockableWnd");
+  QDockWidget& editor = Vantor::Control<QDockWidget>(rig.Form(), "CmdEditorDockableWnd");
   const QRect screen = rig.Form().screen()->availableGeometry();
   struct Case {
     const char* name;

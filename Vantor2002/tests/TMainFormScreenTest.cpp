@@ -119,11 +119,11 @@ void ProcessEventsAFewTimes() {
 TEST(TMainFormProjectDock, TheTreeFillsTheDockBelowItsToolbarAndGoesWithTheProject) {
   TProjectWindowRig rig;
   OpenProjectWithPhoto(rig);
-  QDockWidget& dock = Control<QDockWidget>(rig.Main(), "ProjectDockableWnd");
+  QDockWidget& dock = Vantor::Control<QDockWidget>(rig.Main(), "ProjectDockableWnd");
   const auto& pages = *dock.findChild<QTabWidget*>("PrjPageControl");
   ASSERT_TRUE(dock.isVisible());
   const QWidget& contents = *dock.widget();
-  const QWidget& bar = Control<QWidget>(rig.Main(), "ToolBar_Project");
+  const QWidget& bar = Vantor::Control<QWidget>(rig.Main(), "ToolBar_Project");
   const int barBottom = bar.mapTo(&contents, QPoint(0, bar.height())).y();
   EXPECT_LE(barBottom, contents.height() / 4);
   EXPECT_LE(pages.mapTo(&contents, QPoint(0, 0)).y(), barBottom + 4);
@@ -150,7 +150,7 @@ TEST(TMainFormProjectDock, ADockRestoredNarrowerThanTheRootTextIsWidenedWhenTheP
   ASSERT_TRUE(rig.Main().CloseAllWindows(/*askUser=*/false));
   rig.Main().DoCmd_FileOpen(named, -1);
   ProcessEventsAFewTimes();
-  QDockWidget& dock = Control<QDockWidget>(rig.Main(), "ProjectDockableWnd");
+  QDockWidget& dock = Vantor::Control<QDockWidget>(rig.Main(), "ProjectDockableWnd");
   const auto& tree = *dock.findChild<QTreeWidget*>("PrjTV");
   ASSERT_EQ(tree.topLevelItemCount(), 1);
   const int narrow = dock.minimumSizeHint().width() + 10;
@@ -180,7 +180,7 @@ TEST(TMainFormProjectDock, EveryShownNodeIsWholeAndAWiderNameScrolls) {
   rig.ReopenThroughMainWindow();
   rig.Main().show();
   QApplication::processEvents();
-  QDockWidget& dock = Control<QDockWidget>(rig.Main(), "ProjectDockableWnd");
+  QDockWidget& dock = Vantor::Control<QDockWidget>(rig.Main(), "ProjectDockableWnd");
   const int before = dock.width();
   rig.Window().DoCmd_AddSrcImage(TProjectWindowRig::MakeImage(rig.PrjFolder() + "north_facade_elevation.bmp", 8, 8));
   rig.AddComputed(1, TProjectWindowRig::MakeImage(rig.PrjFolder() + "north_facade_rectified.bmp", 8, 8));
@@ -208,9 +208,9 @@ TEST(TMainFormEnableCommands, EditItemsThatNothingHandlesAreDisabled) {
   TMainForm& form = *over.form;
   form.InvalidateCmdStates(/*now=*/true);
   for (const char* item : {"EditUndoCmd", "EditRedoCmd", "EditCutCmd", "EditCopyCmd", "EditPasteCmd"})
-    EXPECT_FALSE(Control<QAction>(form, item).isEnabled()) << item;
+    EXPECT_FALSE(Vantor::Control<QAction>(form, item).isEnabled()) << item;
   for (uint16_t id = 201; id <= 205; ++id) EXPECT_FALSE(form.ExecuteCmd(id)) << id;
-  EXPECT_TRUE(Control<QAction>(form, "FileNewCmd").isEnabled());
+  EXPECT_TRUE(Vantor::Control<QAction>(form, "FileNewCmd").isEnabled());
 }
 
 // Two selected lines of an image window, as the window hands them to the window data linker.
@@ -304,7 +304,7 @@ TEST(TMainFormPropertyGrid, EveryNameIsShownWholeAtEveryWindowSize) {
     const auto& grid = *form.findChild<TQvPropertyGrid*>("PropertyGrid");
     ASSERT_TRUE(grid.isVisible());
     ASSERT_GT(grid.RowCount(), 3);
-    EXPECT_FALSE(Control<QWidget>(form, "PropertyGridBackPanel").isVisible());
+    EXPECT_FALSE(Vantor::Control<QWidget>(form, "PropertyGridBackPanel").isVisible());
     const QFontMetrics metrics(grid.font());
     int shown = 0;
     for (int row = 0; row < grid.RowCount(); ++row) {
@@ -324,7 +324,7 @@ TEST(TMainFormPropertyGrid, EveryNameIsShownWholeAtEveryWindowSize) {
 // the property grid whole (cut at the dock's edge).
 TEST(TMainFormDataDock, EveryTextOfEveryPageIsWholeAtEveryWindowSize) {
   AtEachWindowSize([](TMainForm& form) {
-    auto& pages = Control<QTabWidget>(form, "TablesPageControl");
+    auto& pages = Vantor::Control<QTabWidget>(form, "TablesPageControl");
     for (int page = 0; page < pages.count(); ++page) {
       SCOPED_TRACE(pages.tabText(page).toStdString());
       pages.setCurrentIndex(page);
@@ -379,8 +379,8 @@ TEST(TMainFormPropertyGrid, ASelectionShowsWhicheverWindowHasTheFocus) {
   uint32_t position = Planora::kCADPositionNone;
   ASSERT_EQ(window->Drawing()->GetEntityByType(Planora::kCADKindLine, 5003, &made, &position), Fundal::kOk);
   const auto line = Fundal::TRefPtr<Planora::ICADEntity>::Adopt(made);
-  auto& pages = Control<QTabWidget>(rig.Main(), "TablesPageControl");
-  pages.setCurrentWidget(&Control<QWidget>(rig.Main(), "MeasuresTabSheet"));
+  auto& pages = Vantor::Control<QTabWidget>(rig.Main(), "TablesPageControl");
+  pages.setCurrentWidget(&Vantor::Control<QWidget>(rig.Main(), "MeasuresTabSheet"));
   QWidget elsewhere;
   elsewhere.show();
   QApplication::setActiveWindow(&elsewhere);
@@ -388,11 +388,11 @@ TEST(TMainFormPropertyGrid, ASelectionShowsWhicheverWindowHasTheFocus) {
   ASSERT_FALSE(window->isActiveWindow());
   ASSERT_EQ(line->Select(0), Fundal::kOk);
   window->HandleSelectionChange();
-  pages.setCurrentWidget(&Control<QWidget>(rig.Main(), "PropertiesTabSheet"));
+  pages.setCurrentWidget(&Vantor::Control<QWidget>(rig.Main(), "PropertiesTabSheet"));
   ProcessEventsAFewTimes();
-  EXPECT_TRUE(Control<QWidget>(rig.Main(), "PropertyGrid").isVisible());
-  EXPECT_FALSE(Control<QWidget>(rig.Main(), "PropertyGridBackPanel").isVisible()) << "Nothing selected";
-  EXPECT_FALSE(Control<QLabel>(rig.Main(), "PropsMoreInfosLabel").text().isEmpty());
+  EXPECT_TRUE(Vantor::Control<QWidget>(rig.Main(), "PropertyGrid").isVisible());
+  EXPECT_FALSE(Vantor::Control<QWidget>(rig.Main(), "PropertyGridBackPanel").isVisible()) << "Nothing selected";
+  EXPECT_FALSE(Vantor::Control<QLabel>(rig.Main(), "PropsMoreInfosLabel").text().isEmpty());
 }
 
 // The project tree at the main window's designed size with a photo and its rectified image: every node
@@ -407,7 +407,7 @@ TEST(TMainFormProjectDock, EveryShownNodeIsWholeAtTheDesignedSize) {
   rig.Window().DoCmd_AddSrcImage(TProjectWindowRig::MakeImage(rig.PrjFolder() + "facade.bmp", 8, 8));
   rig.AddComputed(1, TProjectWindowRig::MakeImage(rig.PrjFolder() + "facade_R1.bmp", 8, 8));
   ProcessEventsAFewTimes();
-  const auto& tree = *Control<QDockWidget>(rig.Main(), "ProjectDockableWnd").findChild<QTreeWidget*>("PrjTV");
+  const auto& tree = *Vantor::Control<QDockWidget>(rig.Main(), "ProjectDockableWnd").findChild<QTreeWidget*>("PrjTV");
   ASSERT_EQ(ShownNodes(tree).size(), 3u);
   ExpectEveryShownNodeWhole(tree);
 }
@@ -456,7 +456,7 @@ TEST(TMainFormDesignedSize, TheRectifiedReadOutIsWholeInTheImageAreaAndTheComman
                                                 << area.width() << " x " << area.height();
     }
     EXPECT_GE(shown, 16);
-    const auto& editor = Control<TCmdEditorFrameType>(rig.Main(), "TCmdEditorFrameType1");
+    const auto& editor = Vantor::Control<TCmdEditorFrameType>(rig.Main(), "TCmdEditorFrameType1");
     const QLineEdit& line = editor.CmdRE();
     ASSERT_TRUE(line.isVisible());
     ASSERT_FALSE(line.text().isEmpty()) << "the prompt";
@@ -476,7 +476,7 @@ void ExpectWithinTheArea(TMainForm& main, QWidget& window) {
   EXPECT_TRUE(area.rect().contains(sub->geometry()))
       << "a frame at " << sub->x() << "," << sub->y() << " of " << sub->width() << " x " << sub->height()
       << " in an area of " << area.width() << " x " << area.height();
-  const auto& dock = Control<QDockWidget>(main, "DataTabsDockableWnd");
+  const auto& dock = Vantor::Control<QDockWidget>(main, "DataTabsDockableWnd");
   ASSERT_TRUE(dock.isVisible());
   EXPECT_LT(sub->mapTo(&main, QPoint(sub->width() - 1, 0)).x(), dock.x()) << "the close button under the dock";
 }

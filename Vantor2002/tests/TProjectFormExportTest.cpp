@@ -57,6 +57,7 @@
 #include "shell/AppMessages.h"
 #include "shell/DialogService.h"
 #include "shell/TMainForm.h"
+#include "TestBasics.h"
 
 namespace Vantor {
 namespace {
@@ -65,7 +66,7 @@ using Fundal::kOk;
 using Fundal::T_POINT2D;
 using VantorTesting::CommandOutput;
 using VantorTesting::TProjectWindowRig;
-using WorldOfPixel = std::function<T_POINT2D(const T_POINT2D&)>;
+using TWorldOfPixel = std::function<T_POINT2D(const T_POINT2D&)>;
 
 constexpr char kSummaryScript[] = ORTIVEX_SOURCE_ROOT "/Vantor2002/tests/vector_export_summary.py";
 // The independent DWG reader of the Autrel tests: the DWG's entities against the DXF's.
@@ -87,7 +88,7 @@ std::set<std::string> FilesBelow(const std::string& folder) {
 }
 
 // An affine roto-translation fitted to `world` at three pixels; left unfitted when `fit` is off.
-Fundal::TRefPtr<Pictal::IGfxRotoTransImp> MakeRotoTrans(const WorldOfPixel& world, bool fit = true) {
+Fundal::TRefPtr<Pictal::IGfxRotoTransImp> MakeRotoTrans(const TWorldOfPixel& world, bool fit = true) {
   auto rotoTrans = Fundal::TRefPtr<Pictal::IGfxRotoTransImp>::Adopt(new Pictal::IGfxRotoTransImp());
   for (const T_POINT2D pixel : {T_POINT2D{0, 0}, T_POINT2D{100, 0}, T_POINT2D{0, 100}}) {
     Pictal::GfxRotoTransPoint point{};
@@ -155,7 +156,7 @@ public:
     return vector;
   }
   // A vector of `kind` through the pixels `image`, its world points `worldOf` them (z 0).
-  void AddMappedVector(int32_t kind, std::initializer_list<T_POINT2D> image, const WorldOfPixel& worldOf) const {
+  void AddMappedVector(int32_t kind, std::initializer_list<T_POINT2D> image, const TWorldOfPixel& worldOf) const {
     const VantorLib::VantorVectorKind vectorKind{kind, 0};
     VantorLib::IVantorVector* made = nullptr;
     EXPECT_EQ(Vectors()->NewVector(&vectorKind, &made, nullptr, nullptr), kOk);
@@ -254,7 +255,7 @@ TEST(VectExportCodesOf, EachFileTypeHasItsCodesAndItsSuffix) {
 TEST(ExportPixelSizeOf, PointsPerPixelFromTheFileSizeAndTheMappedCorners) {
   struct Case {
     const char* name;
-    WorldOfPixel world; // null: no roto-translation
+    TWorldOfPixel world; // null: no roto-translation
     bool fit;
     double x, y;
   };
@@ -355,7 +356,6 @@ std::vector<TReadFigure> ReadFigures(const std::string& path, std::string& audit
   return figures;
 }
 
-T_POINT2D Minus(const T_POINT2D& a, const T_POINT2D& b) { return {a.x - b.x, a.y - b.y}; }
 
 // How far `w` lies from the figure; `ends` receives the figure's end points (an ARC's, an ELLIPSE's, a
 // POLYLINE's first and last vertex).

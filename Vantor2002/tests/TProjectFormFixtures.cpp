@@ -95,6 +95,15 @@ void AcceptRectificationSetup(Vantor::TRectificationSetupDlg& shown) {
   Click(shown, "OkBtn");
 }
 
+bool Modified(VantorLib::IVantorProject& project) { return project.CheckModified() == Fundal::kOk; }
+
+std::vector<std::string> HiddenFiles(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    if (entry.path().filename().string().starts_with(".")) names.push_back(entry.path().filename());
+  return names;
+}
+
 std::string CommandOutput(const std::string& command) {
   std::string output;
   FILE* pipe = ::popen(command.c_str(), "r");
@@ -246,6 +255,12 @@ TRectifiedWindows::TRectifiedWindows() : saved_(Vantor::NewProjectImageWindow) {
 TRectifiedWindows::~TRectifiedWindows() {
   Vantor::NewProjectImageWindow = saved_;
   Vantor::SetRctfdToolOwnerFactory(nullptr);
+}
+
+Fundal::TRefPtr<VantorLib::IVantorSrcImage> Source(const TProjectWindowRig& rig, uint32_t srcId) {
+  VantorLib::IVantorSrcImage* held = nullptr;
+  EXPECT_EQ(rig.Project().GetSourceImageByID(srcId, &held), Fundal::kOk);
+  return Fundal::TRefPtr<VantorLib::IVantorSrcImage>::Adopt(held);
 }
 
 } // namespace VantorTesting

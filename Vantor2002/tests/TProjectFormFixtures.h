@@ -33,6 +33,11 @@ void AcceptRectificationSetup(Vantor::TRectificationSetupDlg& shown);
 // The standard output of a shell command; fails the test when it does not exit with 0.
 std::string CommandOutput(const std::string& command);
 
+// Whether the project holds changes not saved yet.
+bool Modified(VantorLib::IVantorProject& project);
+// The names of the files in `folder` that start with a dot: a save's temporary files (".~...").
+std::vector<std::string> HiddenFiles(const std::string& folder);
+
 // A clock that moves on by `stepMs` each time it is read, notes what the progress window `windowOf`
 // gives (null while there is none) shows, and presses its cancel button the `cancelAt`-th time it shows
 // the phase `cancelIn` (any phase when empty; never when `cancelAt` is 0), as a user would while the
@@ -127,5 +132,8 @@ private:
   Vantor::TMainForm* main_ = nullptr;
   Vantor::TProjectFormImp* window_ = nullptr;
 };
+
+// The project's source image `srcId`; null, failing the test, when it has none.
+Fundal::TRefPtr<VantorLib::IVantorSrcImage> Source(const TProjectWindowRig& rig, uint32_t srcId);
 
 } // namespace VantorTesting

@@ -51,6 +51,7 @@ using VantorTesting::AddRectifiedImage;
 using VantorTesting::Click;
 using VantorTesting::CommandOutput;
 using VantorTesting::FilesStartingWith;
+using VantorTesting::Source;
 using VantorTesting::TProjectWindowRig;
 using VantorTesting::TRectifiedIds;
 using VantorTesting::TSaverlessExpert;
@@ -61,12 +62,6 @@ RasterPtr MakeRaster(uint32_t width, uint32_t height) {
   RasterPtr raster(new Pixora::ILTRasterImageImp(AppImgIOExpert));
   EXPECT_EQ(raster->CreateNew(width, height, 24, nullptr), Fundal::kOk);
   return raster;
-}
-
-Fundal::TRefPtr<VantorLib::IVantorSrcImage> Source(const TProjectWindowRig& rig, uint32_t srcId) {
-  VantorLib::IVantorSrcImage* held = nullptr;
-  EXPECT_EQ(rig.Project().GetSourceImageByID(srcId, &held), Fundal::kOk);
-  return Fundal::TRefPtr<VantorLib::IVantorSrcImage>::Adopt(held);
 }
 
 uint32_t SourceCount(const TProjectWindowRig& rig) {
@@ -262,7 +257,7 @@ TEST(AddMosaicizedImgToPrj, AddsTheLastSourceImageBesideTheProjectWithoutFreeing
 }
 
 // A project that takes no further source image.
-class TRefusingProject : public VantorLib::IVantorProjectImp {
+class TRefusingMosaicProject : public VantorLib::IVantorProjectImp {
 public:
   using IVantorProjectImp::IVantorProjectImp;
   int32_t AddSourceImage(const Pixora::IIL_IMGINFO*, uint32_t*) override { return Fundal::kFailed; }
@@ -270,7 +265,7 @@ public:
 
 TEST(AddMosaicizedImgToPrj, ImageTheProjectRefusesLeavesNoFile) {
   TProjectWindowRig rig(true, [](Pixora::IImgIOExpert* expert) -> VantorLib::IVantorProject* {
-    return new TRefusingProject(expert);
+    return new TRefusingMosaicProject(expert);
   });
   const RasterPtr raster = MakeRaster(8, 8);
   const uint32_t references = raster->GetRefCount();

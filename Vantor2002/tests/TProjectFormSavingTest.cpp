@@ -43,6 +43,8 @@ namespace {
 
 using OrtivexTest::ReadBytes;
 using VantorTesting::CommandOutput;
+using VantorTesting::HiddenFiles;
+using VantorTesting::Modified;
 using VantorTesting::TProjectWindowRig;
 
 constexpr char kSaveFailure[] = "#4475 site.vpj\n\n#4476\n#4477\n#4478\n#4479";
@@ -51,8 +53,6 @@ constexpr char kSaveFailure[] = "#4475 site.vpj\n\n#4476\n#4477\n#4478\n#4479";
 bool SameBytes(const std::string& a, const std::string& b) {
   return std::system(("cmp -s '" + a + "' '" + b + "'").c_str()) == 0;
 }
-
-bool Modified(VantorLib::IVantorProject& project) { return project.CheckModified() == Fundal::kOk; }
 
 // The source image file the project file at `path` names first.
 std::string FirstImageOfFile(const std::string& path) {
@@ -121,14 +121,6 @@ std::string ModeOf(const std::string& path) {
   std::ostringstream mode;
   mode << std::oct << (info.st_mode & 07777);
   return mode.str();
-}
-
-// The names of the temporary files in `folder` (a save's are hidden, ".~...").
-std::vector<std::string> HiddenFiles(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder))
-    if (entry.path().filename().string().starts_with(".")) names.push_back(entry.path().filename());
-  return names;
 }
 
 // Answers its saves from the real project until save number `failFrom` (counted from 1), which

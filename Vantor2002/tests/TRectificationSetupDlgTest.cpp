@@ -20,6 +20,7 @@
 #include "Fundal/ResultCodes.h"
 #include "VantorLib/IVantorSrcImage.h"
 #include "VantorLib/VantorModelRecords.h"
+#include "TestBasics.h"
 
 namespace Vantor {
 namespace {
@@ -27,7 +28,6 @@ namespace {
 using VantorTesting::TDialogShell;
 using VantorTesting::TScriptedDialogService;
 
-constexpr double kHalfPi = std::numbers::pi / 2;
 
 // Gives the run's choices back when the test ends: they live for the whole test program.
 class TSavedChoices {

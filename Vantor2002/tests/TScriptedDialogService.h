@@ -107,7 +107,7 @@ private:
 // disabled (a user could not use it).
 
 // The child of `dialog` named `name` as a `T`; null, failing the test, when there is none.
-template <class T>
+template <class T = QWidget>
 T* Control(const QWidget& dialog, const char* name) {
   T* control = dialog.findChild<T*>(QString::fromLatin1(name));
   if (control == nullptr) ADD_FAILURE() << "no control " << name << " of the kind asked for";

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "TQuietToolOwner.h"
+#include "TestBasics.h"
 
 namespace Vantor {
 namespace {
@@ -101,7 +102,6 @@ TEST(TScrollPaintBoxScroll, OnlyTheUsersScrollingIsBracketed) {
   EXPECT_TRUE(rig.sink.log.empty());
 }
 
-constexpr QRgb kWhite = 0xFFFFFFFF;
 constexpr QRgb kBlack = 0xFF000000;
 
 // A rig whose owner paints the front image white.

@@ -45,6 +45,7 @@
 #include "shell/TDKGUICmdSet.h"
 #include "shell/TMainForm.h"
 #include "shell/TMainFormDataLinker.h"
+#include "TestBasics.h"
 
 namespace Vantor {
 namespace {
@@ -55,7 +56,6 @@ using Testing::DumpLines;
 using Testing::LinesStartingWith;
 using Testing::TRecordingTools;
 
-constexpr double kHalfPi = std::numbers::pi / 2;
 
 std::vector<std::string>* gLog = nullptr;
 void LogStep(const char* step, void*) {
@@ -180,7 +180,7 @@ struct TSrcFormRig {
   }
 };
 
-struct TEntitySeen {
+struct TSrcEntitySeen {
   uint16_t kind;
   uint32_t appId;
   uintptr_t data;
@@ -189,10 +189,10 @@ struct TEntitySeen {
   Planora::ICADEntity* entity;
 };
 
-std::vector<TEntitySeen> EntitiesOf(Planora::ICADDrawing* drawing) {
-  std::vector<TEntitySeen> seen;
+std::vector<TSrcEntitySeen> SrcEntitiesOf(Planora::ICADDrawing* drawing) {
+  std::vector<TSrcEntitySeen> seen;
   Testing::ForEachEntity(drawing, [&](Planora::ICADEntity& e) {
-    TEntitySeen s{};
+    TSrcEntitySeen s{};
     e.GetIntfID(&s.kind);
     e.GetAppID(&s.appId);
     e.GetAppData(0, &s.data);
@@ -291,7 +291,7 @@ TEST(SourceImageFormTeardown, FreesInOrderAndLeavesTheLinker) {
 
 TEST(SourceImageFormLoad, EveryRecordBecomesAnEntityInItsClassColour) {
   TSrcFormRig rig;
-  const std::vector<TEntitySeen> seen = EntitiesOf(rig.form->Drawing());
+  const std::vector<TSrcEntitySeen> seen = SrcEntitiesOf(rig.form->Drawing());
   ASSERT_EQ(seen.size(), 7u);
   // The vector first, then the lines, then the points.
   EXPECT_EQ(seen[0].kind, Planora::kCADKindPoint);
@@ -306,7 +306,7 @@ TEST(SourceImageFormLoad, EveryRecordBecomesAnEntityInItsClassColour) {
               {Planora::kCADKindPoint, 0x0000FF, 0, 1.5}, {Planora::kCADKindPoint, 0x0000FF, 1, 2.5}};
   for (std::size_t i = 0; i < std::size(rows); ++i) {
     SCOPED_TRACE(i);
-    const TEntitySeen& s = seen[i + 1];
+    const TSrcEntitySeen& s = seen[i + 1];
     const bool line = rows[i].kind == Planora::kCADKindLine;
     EXPECT_EQ(s.kind, rows[i].kind);
     EXPECT_EQ(s.appId, 5000u);
@@ -552,7 +552,7 @@ TEST(SourceImageFormDelete, EveryRecordOfTheSelectionGoesWithItsEntity) {
   TSrcFormRig rig;
   rig.form->RebuildDisplayList(0);
   // One line and one control point selected.
-  const std::vector<TEntitySeen> seen = EntitiesOf(rig.form->Drawing());
+  const std::vector<TSrcEntitySeen> seen = SrcEntitiesOf(rig.form->Drawing());
   seen[2].entity->Select(0);
   seen[5].entity->Select(0);
   const uint32_t keptLine = RecordId(*rig.source, true, 0), keptPoint = RecordId(*rig.source, false, 1);
@@ -561,7 +561,7 @@ TEST(SourceImageFormDelete, EveryRecordOfTheSelectionGoesWithItsEntity) {
   EXPECT_EQ(rig.Points(), 1u);
   EXPECT_EQ(RecordId(*rig.source, true, 0), keptLine);
   EXPECT_EQ(RecordId(*rig.source, false, 0), keptPoint);
-  EXPECT_EQ(EntitiesOf(rig.form->Drawing()).size(), 5u);
+  EXPECT_EQ(SrcEntitiesOf(rig.form->Drawing()).size(), 5u);
   EXPECT_EQ(LinesStartingWith(DumpLines(*rig.form->DisplayList()), "BEGINGROUP").size(), 5u);
   // Everything selected: the records, the vector and the entities go; the marker stays.
   rig.form->DoCmd_SelectAll();
@@ -571,7 +571,7 @@ TEST(SourceImageFormDelete, EveryRecordOfTheSelectionGoesWithItsEntity) {
   uint32_t vectors = 1;
   rig.form->Vectors()->GetCount(&vectors);
   EXPECT_EQ(vectors, 0u);
-  EXPECT_TRUE(EntitiesOf(rig.form->Drawing()).empty());
+  EXPECT_TRUE(SrcEntitiesOf(rig.form->Drawing()).empty());
   const std::vector<std::string> dump = DumpLines(*rig.form->DisplayList());
   EXPECT_TRUE(LinesStartingWith(dump, "BEGINGROUP").empty());
   EXPECT_EQ(LinesStartingWith(dump, "PENCOLOR").size(), 2u);
@@ -587,15 +587,15 @@ TEST(SourceImageFormEdit, OkRecoloursTheLineAtOnceAndCancelEndsTheWalk) {
   ASSERT_EQ(rig.source->GetCadente(0, &line), kOk);
   line.angle = kHalfPi;
   ASSERT_EQ(rig.source->SetCadente(0, &line), kOk);
-  std::vector<TEntitySeen> seen = EntitiesOf(rig.form->Drawing());
+  std::vector<TSrcEntitySeen> seen = SrcEntitiesOf(rig.form->Drawing());
   ASSERT_EQ(seen[1].color, 0x0000FFu);
   seen[1].entity->Select(0);
   dialogs.ExpectRunModal([](QDialog&) { return kModalOk; });
   rig.form->DoCmd_EditSelected();
-  EXPECT_EQ(EntitiesOf(rig.form->Drawing())[1].color, 0xFF0000u);
+  EXPECT_EQ(SrcEntitiesOf(rig.form->Drawing())[1].color, 0xFF0000u);
   // Two control points selected, Cancel on the first: the second is never asked.
   rig.form->DoCmd_UnselectAll();
-  seen = EntitiesOf(rig.form->Drawing());
+  seen = SrcEntitiesOf(rig.form->Drawing());
   seen[5].entity->Select(0);
   seen[6].entity->Select(0);
   int asked = 0;
@@ -672,7 +672,7 @@ TEST(SourceImageFormTurn, TheAxisAndTheLinesTurnWithThePhoto) {
   EXPECT_NEAR(line.p1.y, 7, 1e-9);
   EXPECT_NEAR(line.p2.x, 1, 1e-9);
   EXPECT_NEAR(line.p2.y, 1, 1e-9);
-  const std::vector<TEntitySeen> seen = EntitiesOf(window->Drawing());
+  const std::vector<TSrcEntitySeen> seen = SrcEntitiesOf(window->Drawing());
   ASSERT_EQ(seen.size(), 1u);
   T_POINT2D p{};
   seen[0].entity->GetPoint(0, &p);

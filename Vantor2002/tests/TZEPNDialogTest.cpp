@@ -24,7 +24,7 @@ TZEPNSettings Filled(uint8_t flags = 0) {
   return settings;
 }
 
-struct TypedCase {
+struct TZEPNTypedCase {
   const char* name;
   const char* edit;
   const char* text;
@@ -36,7 +36,7 @@ struct TypedCase {
   double value;
 };
 
-const TypedCase kTypedCases[] = {
+const TZEPNTypedCase kZEPNTypedCases[] = {
     {"DecimalCommaRefusedNamingThePoint", "ZDefEdit", "1,5", false, "#17373#17374\n#8203 1.5\n#513 -1E15 1E15",
      "ZDefEdit", 0, &TZEPNSettings::defZ, 1.0},
     {"DecimalCommaUnderAGermanLocale", "ZDefEdit", "1,5", true, "#17373#17374\n#8203 1.5\n#513 -1E15 1E15",
@@ -65,10 +65,10 @@ const TypedCase kTypedCases[] = {
      &TZEPNSettings::selElevation, 60.1},
 };
 
-class TZEPNDialogTyped : public testing::TestWithParam<TypedCase> {};
+class TZEPNDialogTyped : public testing::TestWithParam<TZEPNTypedCase> {};
 
 TEST_P(TZEPNDialogTyped, StoresTheWholeNumberOrRefusesTheField) {
-  const TypedCase& c = GetParam();
+  const TZEPNTypedCase& c = GetParam();
   const TDialogShell shell;
   TScriptedDialogService service;
   const VantorTesting::TDecimalCommaNumbers comma(c.decimalComma);
@@ -87,8 +87,8 @@ TEST_P(TZEPNDialogTyped, StoresTheWholeNumberOrRefusesTheField) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, TZEPNDialogTyped, testing::ValuesIn(kTypedCases),
-                         [](const testing::TestParamInfo<TypedCase>& info) {
+INSTANTIATE_TEST_SUITE_P(Rows, TZEPNDialogTyped, testing::ValuesIn(kZEPNTypedCases),
+                         [](const testing::TestParamInfo<TZEPNTypedCase>& info) {
                            return std::string(info.param.name);
                          });
 

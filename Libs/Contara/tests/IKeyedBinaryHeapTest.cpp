@@ -29,8 +29,8 @@ double KeyOfDouble(const void* element, void* data) {
 const TKeyedBinaryHeapKeyProc kKeyOfDouble = KeyOfDouble;
 const TKeyedBinaryHeapPair kNoPair{}; // an address that tells "not written" from a written null
 
-struct Heap {
-  ~Heap() { StdClassFree(heap); }
+struct KeyedHeap {
+  ~KeyedHeap() { StdClassFree(heap); }
   const TKeyedBinaryHeapPair* Insert(const double* element) const {
     const TKeyedBinaryHeapPair* pair = nullptr;
     EXPECT_EQ(heap->Insert(element, &pair), kOk);
@@ -42,7 +42,7 @@ struct Heap {
 };
 
 TEST(IKeyedBinaryHeapDecreaseKey, MovesAPairUpAndRefusesAnIncrease) {
-  Heap h;
+  KeyedHeap h;
   const double a = 5, b = 3, c = 8;
   const TKeyedBinaryHeapPair* pa = h.Insert(&a);
   const TKeyedBinaryHeapPair* pb = h.Insert(&b);
@@ -68,7 +68,7 @@ TEST(IKeyedBinaryHeapInsert, AKeyThatIsNotANumberIsRefusedAndAddsNothing) {
   const double values[] = {5, 4, std::nan(""), 3, 2, 1, 0.5};
   for (bool frozen : {false, true}) {
     SCOPED_TRACE(frozen ? "frozen" : "not frozen");
-    Heap h;
+    KeyedHeap h;
     if (frozen) h.heap->Freeze();
     for (const double& v : values) {
       const TKeyedBinaryHeapPair* pair = &kNoPair;
@@ -83,7 +83,7 @@ TEST(IKeyedBinaryHeapInsert, AKeyThatIsNotANumberIsRefusedAndAddsNothing) {
 }
 
 TEST(IKeyedBinaryHeapRemove, RefusesAPairThatIsNotWhereItsPositionSays) {
-  Heap h;
+  KeyedHeap h;
   const double values[] = {4, 6, 5};
   std::vector<const TKeyedBinaryHeapPair*> pairs;
   for (const double& v : values) pairs.push_back(h.Insert(&v));
@@ -104,14 +104,14 @@ TEST(IKeyedBinaryHeapRemove, RefusesAPairThatIsNotWhereItsPositionSays) {
 }
 
 TEST(IKeyedBinaryHeapSiftDown, EqualKeysLetTheRightChildUp) {
-  Heap h;
+  KeyedHeap h;
   const double a = 1, b = 5, c = 5, d = 9;
   for (const double* v : {&a, &b, &c, &d}) h.Insert(v);
   EXPECT_EQ(h.Drain(), (std::vector<const void*>{&a, &c, &b, &d}));
 }
 
 TEST(IKeyedBinaryHeapFreeze, DecreasesWaitForTheThaw) {
-  Heap h;
+  KeyedHeap h;
   const double values[] = {1, 2, 3, 4};
   std::vector<const TKeyedBinaryHeapPair*> pairs;
   h.heap->Freeze();
@@ -129,7 +129,7 @@ TEST(IKeyedBinaryHeapFreeze, DecreasesWaitForTheThaw) {
 TEST(IKeyedBinaryHeapKeys, AreComputedOnceAtInsertion) {
   TKeyedBinaryHeapKeyProc keyFn = nullptr;
   double offset = 10;
-  Heap h;
+  KeyedHeap h;
   h.heap->SetKeyFn(&keyFn);
   const double a = 1, b = 2;
   const TKeyedBinaryHeapPair stale{};
@@ -149,7 +149,7 @@ TEST(IKeyedBinaryHeapKeys, AreComputedOnceAtInsertion) {
 }
 
 TEST(IKeyedBinaryHeapInsert, OutOfMemoryAddsNothing) {
-  Heap h;
+  KeyedHeap h;
   const double a = 1;
   for (uint32_t failing : {1u, 2u}) { // the array, then the pair
     FailNthAllocation(failing);
@@ -168,7 +168,7 @@ TEST(IKeyedBinaryHeapInsert, OutOfMemoryAddsNothing) {
 // Random insertions, removals of the top, removals and key decreases anywhere, and freeze-thaw
 // rounds against an ordered set of (key, element).
 TEST(IKeyedBinaryHeapRandom, AgreesWithAnOrderedSetOfKeys) {
-  Heap h;
+  KeyedHeap h;
   std::vector<double> pool(3000);
   std::mt19937 random(99);
   for (double& v : pool) v = static_cast<double>(random() % 400);

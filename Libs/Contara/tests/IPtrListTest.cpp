@@ -17,9 +17,9 @@ using Fundal::kFailed;
 using Fundal::kInvalidArg;
 using Fundal::kNo;
 using Fundal::kOk;
-using Node = IPtrList::Node;
+using PtrNode = IPtrList::Node;
 
-int32_t IntOf(const void* pointer) { return static_cast<int32_t>(reinterpret_cast<uintptr_t>(pointer)); }
+int32_t PointerInt(const void* pointer) { return static_cast<int32_t>(reinterpret_cast<uintptr_t>(pointer)); }
 
 struct PtrListAdapter {
   using List = IPtrList;
@@ -28,21 +28,21 @@ struct PtrListAdapter {
 
   static IPtrList* Make() { return new IPtrListImp(); }
   static const void* Arg(int32_t value) { return P(static_cast<uintptr_t>(value)); }
-  static int32_t Value(const void* pointer) { return IntOf(pointer); }
+  static int32_t Value(const void* pointer) { return PointerInt(pointer); }
   static int32_t SortedInsert(void* newPointer, void* pointer, const void*, int32_t) {
-    return Sign(SortKey(IntOf(newPointer)) - SortKey(IntOf(pointer)));
+    return Sign(SortKey(PointerInt(newPointer)) - SortKey(PointerInt(pointer)));
   }
   static int32_t Compare(void* first, void* second, void*) {
-    return SortKey(IntOf(first)) - SortKey(IntOf(second));
+    return SortKey(PointerInt(first)) - SortKey(PointerInt(second));
   }
   static int32_t Match(void* pointer, const void* key, const void*) {
-    return IntOf(pointer) == *static_cast<const int32_t*>(key) ? 0 : 1;
+    return PointerInt(pointer) == *static_cast<const int32_t*>(key) ? 0 : 1;
   }
   static int32_t FindIndex(IPtrList* list, int32_t value, uint32_t* index) {
     return list->FindIndex(Arg(value), index);
   }
-  static void LogClear(void* pointer, Node*, void* user) {
-    static_cast<std::vector<int32_t>*>(user)->push_back(IntOf(pointer));
+  static void LogClear(void* pointer, PtrNode*, void* user) {
+    static_cast<std::vector<int32_t>*>(user)->push_back(PointerInt(pointer));
   }
 };
 
@@ -122,7 +122,7 @@ TEST(IPtrListPack, RemovesNullPointersWithoutTheClearProcedure) {
   void* pointer = P(9);
   EXPECT_EQ(list->GetData(0, &pointer), kOk);
   EXPECT_EQ(pointer, nullptr);
-  Node* node = nullptr;
+  PtrNode* node = nullptr;
   list->Get(3, &node);
   EXPECT_EQ(list->Pack(), kOk);
   EXPECT_EQ(PtrsOf(list.get()), (std::vector<uintptr_t>{1, 2}));
@@ -145,7 +145,7 @@ TEST(IPtrListRemove, TakesTheCachedOccurrenceElseTheFirst) {
     ClearLog log;
     Owned<IPtrList> list = MakePtrList({1, 2, 1});
     list->SetClearProc(&ClearLog::Pointer, &log);
-    Node* node = nullptr;
+    PtrNode* node = nullptr;
     if (c.cached != kNone) list->Get(c.cached, &node);
     EXPECT_EQ(list->Remove(P(1), 1), kOk);
     EXPECT_EQ(PtrsOf(list.get()), c.after);
@@ -155,7 +155,7 @@ TEST(IPtrListRemove, TakesTheCachedOccurrenceElseTheFirst) {
 
 TEST(IPtrListRemove, RemovalBeforeTheCacheKeepsItOnTheSameNode) {
   Owned<IPtrList> list = MakePtrList({10, 11, 12, 13, 14, 15, 16});
-  Node* cached = nullptr;
+  PtrNode* cached = nullptr;
   list->Get(5, &cached);
   EXPECT_EQ(list->Remove(P(11), 0), kOk);
   EXPECT_EQ(LastAccessOf(list.get()).index, 4u);
@@ -169,7 +169,7 @@ TEST(IPtrListRemove, RemovalBeforeTheCacheKeepsItOnTheSameNode) {
 
 TEST(IPtrListFind, NullIsAValidKeyAndOutIsOptional) {
   Owned<IPtrList> list = MakePtrList({1, 0, 2, 0});
-  Node* node = nullptr;
+  PtrNode* node = nullptr;
   EXPECT_EQ(list->Find(nullptr, &node), kOk);
   EXPECT_EQ(node, NodesOf(list.get())[1]);
   EXPECT_EQ(list->Find(P(2), nullptr), kOk);
@@ -186,7 +186,7 @@ TEST(IPtrListFindIndex, CachedOccurrenceFirstAndNullIndexRefused) {
   EXPECT_EQ(list->FindIndex(P(1), nullptr), kInvalidArg);
   EXPECT_EQ(list->FindIndex(P(1), &index), kOk);
   EXPECT_EQ(index, 0u);
-  Node* node = nullptr;
+  PtrNode* node = nullptr;
   list->Get(2, &node);
   EXPECT_EQ(list->FindIndex(P(1), &index), kOk);
   EXPECT_EQ(index, 2u);
@@ -224,10 +224,10 @@ TEST(IPtrListCopy, SharesThePointersAndClearsTheOldOnes) {
 
 TEST(IPtrListInsertSorted, StoresTheNewPointerInOrder) {
   auto bySign = [](void* newPointer, void* pointer, const void*, int32_t) -> int32_t {
-    return Sign(IntOf(newPointer) - IntOf(pointer));
+    return Sign(PointerInt(newPointer) - PointerInt(pointer));
   };
   Owned<IPtrList> list = MakePtrList({1, 3});
-  Node* out = nullptr;
+  PtrNode* out = nullptr;
   EXPECT_EQ(list->InsertSorted(P(2), bySign, nullptr, &out), kOk);
   EXPECT_EQ(PtrsOf(list.get()), (std::vector<uintptr_t>{1, 2, 3}));
   void* pointer = nullptr;

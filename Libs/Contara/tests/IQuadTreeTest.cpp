@@ -43,13 +43,13 @@ struct Grids {
   std::vector<std::vector<std::vector<uint32_t>>> levels; // [level][y][x]
 };
 
-struct Tree {
-  explicit Tree(uint32_t depth = 0) {
+struct QuadTree {
+  explicit QuadTree(uint32_t depth = 0) {
     if (depth != 0) {
       EXPECT_EQ(tree->SetTreeDepth(depth), kOk);
     }
   }
-  ~Tree() { StdClassFree(tree); }
+  ~QuadTree() { StdClassFree(tree); }
   IQuadTreeImp* tree = new IQuadTreeImp();
 };
 
@@ -58,7 +58,7 @@ TEST(IQuadTreeSetTreeDepth, MakesOneSlotPerNodeOfTheLevels) {
   const Case kCases[] = {{1, kOk, 1}, {3, kOk, 21}, {5, kOk, 341}, {0, kInvalidArg, 0}, {15, kInvalidArg, 0}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.depth);
-    Tree t;
+    QuadTree t;
     EXPECT_EQ(t.tree->SetTreeDepth(c.depth), c.code);
     uint32_t nodes = 99;
     uint32_t depth = 99;
@@ -70,7 +70,7 @@ TEST(IQuadTreeSetTreeDepth, MakesOneSlotPerNodeOfTheLevels) {
 }
 
 TEST(IQuadTreeGetNode, ReadsTheCallersSlots) {
-  Tree t(2);
+  QuadTree t(2);
   void** slots = nullptr;
   ASSERT_EQ(t.tree->GetHeadNodes(&slots), kOk);
   ASSERT_NE(slots, nullptr);
@@ -91,7 +91,7 @@ TEST(IQuadTreeGetNode, ReadsTheCallersSlots) {
 }
 
 TEST(IQuadTreeNodeLevel, CountsTheSubdivisions) {
-  Tree t;
+  QuadTree t;
   const uint32_t kCases[][2] = {{0, 0}, {1, 1}, {4, 1}, {5, 2}, {20, 2}, {21, 3}, {84, 3}, {85, 4},
                                 {0x55555554u, 15}, {0x55555555u, 16}, {0x80000001u, 16}, {0xFFFFFFFFu, 16}};
   for (const auto& c : kCases) {
@@ -102,7 +102,7 @@ TEST(IQuadTreeNodeLevel, CountsTheSubdivisions) {
 }
 
 TEST(IQuadTreeChildren, FollowTheChildOrderOfTheParentsLevel) {
-  Tree t;
+  QuadTree t;
   struct Case { uint32_t node; uint32_t tl, tr, bl, br; };
   const Case kCases[] = {{0, 2, 1, 4, 3}, {1, 5, 6, 7, 8}, {5, 22, 21, 24, 23}};
   for (const Case& c : kCases) {
@@ -134,7 +134,7 @@ TEST(IQuadTreeChildren, FollowTheChildOrderOfTheParentsLevel) {
 }
 
 TEST(IQuadTreeGetNodeCoordinates, AgreesWithTheSubdividedGrids) {
-  Tree t;
+  QuadTree t;
   struct Case { uint32_t node; uint32_t x, y, level; };
   const Case kCases[] = {{0, 0, 0, 0}, {2, 0, 0, 1}, {3, 1, 1, 1}, {5, 2, 0, 2}, {20, 1, 3, 2}, {21, 5, 0, 3}};
   for (const Case& c : kCases) {
@@ -171,7 +171,7 @@ TEST(IQuadTreeGetNodeCoordinates, AgreesWithTheSubdividedGrids) {
 }
 
 TEST(IQuadTreeNodeLocation, NamesTheEdgeOrCorner) {
-  Tree t;
+  QuadTree t;
   const uint32_t kNodes[][2] = {{0, kQuadSingleCell}, {2, kQuadTopLeftCorner}, {3, kQuadBottomRightCorner},
                                 {1, kQuadTopRightCorner}, {4, kQuadBottomLeftCorner}, {10, kQuadTopEdge}, {12, kQuadInside}};
   for (const auto& c : kNodes) {
@@ -213,7 +213,7 @@ void ReadTables(IQuadTree* tree, const Grids& grids, uint32_t level, std::vector
 }
 
 TEST(IQuadTreeDistanceTables, MatchTheLevelsOneToThree) {
-  Tree t(4);
+  QuadTree t(4);
   const Grids grids(3);
   struct Case { uint32_t level; std::vector<int32_t> h, v; };
   const Case kCases[] = {{1, {1, -1, 1}, {-2, 2, -2}},
@@ -232,7 +232,7 @@ TEST(IQuadTreeDistanceTables, MatchTheLevelsOneToThree) {
 }
 
 TEST(IQuadTreeGetNeighbor, LevelTwoExamplesWrapAroundTheGrid) {
-  Tree t(3);
+  QuadTree t(3);
   struct Case { uint32_t node; uint32_t direction; uint32_t neighbour; };
   const Case kCases[] = {{12, kQuadRight, 7}, {12, kQuadLeft, 11}, {12, kQuadAbove, 10}, {12, kQuadBelow, 18},
                          {9, kQuadLeft, 6},   {9, kQuadAbove, 19}};
@@ -244,7 +244,7 @@ TEST(IQuadTreeGetNeighbor, LevelTwoExamplesWrapAroundTheGrid) {
 }
 
 TEST(IQuadTreeGotoNextNode, FinerDirectionsMoveToTheNextLevel) {
-  Tree t(3);
+  QuadTree t(3);
   struct Case { uint32_t direction; uint32_t out; TQuadTreeCoords cell; };
   const Case kCases[] = {{kQuadFinerAboveLeft, 12, {1, 1}}, {kQuadFinerAboveRight, 11, {0, 1}}};
   for (const Case& c : kCases) {
@@ -262,7 +262,7 @@ TEST(IQuadTreeGotoNextNode, FinerDirectionsMoveToTheNextLevel) {
 
 // Every node of levels 1 to 5 in every direction, against the subdivided grids.
 TEST(IQuadTreeNeighbours, AgreeWithTheGridsInEveryDirection) {
-  Tree t(6);
+  QuadTree t(6);
   const Grids grids(6);
   struct Step { int32_t dx, dy; bool finer; };
   // Directions 2 ... 13; the finer ones step from the corner child's cell on the next level.
@@ -315,7 +315,7 @@ TEST(IQuadTreeGetNextNode, RefusesWhatItCannotAnswer) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    Tree t(c.depth);
+    QuadTree t(c.depth);
     uint32_t out = 77;
     EXPECT_EQ(t.tree->GetNextNode(5, c.direction, c.level, &c.cell, &out), c.code);
     EXPECT_EQ(out, c.out);
@@ -328,7 +328,7 @@ TEST(IQuadTreeGetNextNode, RefusesWhatItCannotAnswer) {
     EXPECT_EQ(cell.x, c.cell.x);
     EXPECT_EQ(cell.y, c.cell.y);
   }
-  Tree t(2);
+  QuadTree t(2);
   uint32_t out = 0;
   EXPECT_EQ(t.tree->GetNextNode(5, kQuadLeft, 1, nullptr, &out), kInvalidArg);
   EXPECT_EQ(t.tree->ComputeDistanceVector(0), kFailed);
@@ -337,7 +337,7 @@ TEST(IQuadTreeGetNextNode, RefusesWhatItCannotAnswer) {
 }
 
 TEST(IQuadTreeOutOfMemory, LeavesTheTreeClearedOrTheLevelUnmade) {
-  Tree t(2);
+  QuadTree t(2);
   FailNthAllocation(1);
   EXPECT_EQ(t.tree->SetTreeDepth(3), kOutOfMemory);
   uint32_t depth = 9;

@@ -24,9 +24,9 @@ int32_t CompareValues(const void* key, const void* nodeKey, void*) {
 }
 
 // The tree frees no node itself, so the fixture deletes every key before releasing it.
-struct Tree {
-  Tree() { tree->SetCompareProc(CompareValues, nullptr); }
-  ~Tree() {
+struct SplayTree {
+  SplayTree() { tree->SetCompareProc(CompareValues, nullptr); }
+  ~SplayTree() {
     tree->SetCompareProc(CompareValues, nullptr);
     TSplayTreeNode* node = nullptr;
     while (tree->FindRank(0, &node) == kOk) {
@@ -74,7 +74,7 @@ TSplayTreeNode* RootOf(ISplayTree* tree) {
 }
 
 TEST(ISplayTreeInsert, KeysComeOutInRankOrderOnceEach) {
-  Tree t;
+  SplayTree t;
   EXPECT_EQ(t.tree->Insert(K(5)), kOk);
   EXPECT_EQ(t.Ranks(), (std::vector<uintptr_t>{5}));
   for (uintptr_t key : {3u, 8u}) EXPECT_EQ(t.tree->Insert(K(key)), kOk);
@@ -90,7 +90,7 @@ TEST(ISplayTreeInsert, KeysComeOutInRankOrderOnceEach) {
 }
 
 TEST(ISplayTreeDelete, AbsentKeyAnswersNoAndStillSplays) {
-  Tree t;
+  SplayTree t;
   for (uintptr_t key : {5u, 3u, 8u}) t.tree->Insert(K(key));
   EXPECT_EQ(V(RootOf(t.tree)->key), 8u);
   EXPECT_EQ(t.tree->Delete(K(4)), kNo);
@@ -100,12 +100,12 @@ TEST(ISplayTreeDelete, AbsentKeyAnswersNoAndStillSplays) {
   EXPECT_EQ(t.tree->Delete(K(5)), kOk);
   EXPECT_EQ(t.Ranks(), (std::vector<uintptr_t>{3, 8}));
   EXPECT_EQ(CheckedKeys(RootOf(t.tree)), (std::vector<uintptr_t>{3, 8}));
-  Tree empty;
+  SplayTree empty;
   EXPECT_EQ(empty.tree->Delete(K(1)), kNo);
 }
 
 TEST(ISplayTreeFindRank, NeverChangesTheTree) {
-  Tree t;
+  SplayTree t;
   for (uintptr_t key = 1; key <= 20; ++key) t.tree->Insert(K(key * 7 % 23));
   TSplayTreeNode* root = RootOf(t.tree);
   const std::vector<uintptr_t> before = CheckedKeys(root);
@@ -118,7 +118,7 @@ TEST(ISplayTreeFindRank, NeverChangesTheTree) {
 }
 
 TEST(ISplayTreeArguments, AnswerTheirCodes) {
-  Tree t;
+  SplayTree t;
   TSplayTreeNode* out = nullptr;
   EXPECT_EQ(t.tree->Splay(K(1)), kOk); // empty tree
   EXPECT_EQ(t.tree->SplayEx(K(1), nullptr, &out), kInvalidArg);
@@ -150,14 +150,14 @@ TEST(ISplayTreeArguments, AnswerTheirCodes) {
 }
 
 TEST(ISplayTreeClear, IsNotSupportedAndKeepsEveryKey) {
-  Tree t;
+  SplayTree t;
   for (uintptr_t key : {4u, 2u, 6u}) t.tree->Insert(K(key));
   EXPECT_EQ(t.tree->Clear(), kNotImplemented);
   EXPECT_EQ(t.Ranks(), (std::vector<uintptr_t>{2, 4, 6}));
 }
 
 TEST(ISplayTreeInsert, OutOfMemoryHandsBackTheSplayedTreeWithoutTheKey) {
-  Tree t;
+  SplayTree t;
   for (uintptr_t key : {10u, 20u, 30u, 40u}) t.tree->Insert(K(key));
   FailNthAllocation(1);
   EXPECT_EQ(t.tree->Insert(K(25)), kOutOfMemory);
@@ -171,7 +171,7 @@ TEST(ISplayTreeInsert, OutOfMemoryHandsBackTheSplayedTreeWithoutTheKey) {
 }
 
 TEST(ISplayTreeEx, SeveralTreesShareOneEngine) {
-  Tree t;
+  SplayTree t;
   TSplayTreeNode* odd = nullptr;
   TSplayTreeNode* even = nullptr;
   for (uintptr_t key = 1; key <= 10; ++key) {
@@ -193,7 +193,7 @@ TEST(ISplayTreeEx, SeveralTreesShareOneEngine) {
 
 // Random insertions, deletions, splays and rank queries against a sorted vector.
 TEST(ISplayTreeRandom, AgreesWithASortedVector) {
-  Tree t;
+  SplayTree t;
   std::vector<uintptr_t> model;
   std::mt19937 random(424242);
   for (int op = 0; op < 5000; ++op) {

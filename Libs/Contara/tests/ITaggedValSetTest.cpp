@@ -139,7 +139,7 @@ TEST(ITaggedValSetAllocValue, GivesZeroedRecordsOfEachShape) {
                          {kTaggedValBinary, 7, true}, {kTaggedValInterface, 1, false}};
   TSetPtr set = MakeSet();
   for (const Case& c : kCases) {
-    SCOPED_TRACE(testing::Message() << "type " << c.type << " count " << c.count);
+    SCOPED_TRACE(::testing::Message() << "type " << c.type << " count " << c.count);
     TaggedValSetValue* v = nullptr;
     ASSERT_EQ(set->AllocValue(c.type, c.count, &v), kOk);
     EXPECT_EQ(v->size, sizeof(TaggedValSetValue));

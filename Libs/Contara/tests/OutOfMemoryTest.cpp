@@ -48,10 +48,10 @@ void ExpectOutOfMemoryOrOk(const char* name, int32_t (*script)()) {
   Fundal::Testing::ExpectFailureAnswersWhenNewFails(script);
 }
 
-int32_t CompareInts(const void* a, const void* b) {
+int32_t ComparePointerInts(const void* a, const void* b) {
   return static_cast<int32_t>(reinterpret_cast<intptr_t>(a) - reinterpret_cast<intptr_t>(b));
 }
-const TBinaryHeapCompareProc kCompareInts = CompareInts;
+const TBinaryHeapCompareProc kCompareInts = ComparePointerInts;
 double KeyOfInt(const void* element, void*) { return static_cast<double>(reinterpret_cast<intptr_t>(element)); }
 const TKeyedBinaryHeapKeyProc kKeyOfInt = KeyOfInt;
 

@@ -16,7 +16,7 @@ using Fundal::kNo;
 using Fundal::kOk;
 using Fundal::T_POINT2D;
 
-constexpr double kPi = std::numbers::pi;
+constexpr double kHalfTurn = std::numbers::pi;
 
 TEST(GfxuCalcArc3PLength, MeasuresTheArcThroughTheThirdPoint) {
   struct Case {
@@ -25,17 +25,17 @@ TEST(GfxuCalcArc3PLength, MeasuresTheArcThroughTheThirdPoint) {
     double length;
   };
   const Case cases[] = {
-      {"HalfCircleOverTheTop", {{1, 0}, {-1, 0}, {0, 1}}, kPi},
-      {"HalfCircleUnderneath", {{1, 0}, {-1, 0}, {0, -1}}, kPi},
-      {"ThreeQuarters", {{1, 0}, {0, -1}, {-1, 0}}, 1.5 * kPi},
+      {"HalfCircleOverTheTop", {{1, 0}, {-1, 0}, {0, 1}}, kHalfTurn},
+      {"HalfCircleUnderneath", {{1, 0}, {-1, 0}, {0, -1}}, kHalfTurn},
+      {"ThreeQuarters", {{1, 0}, {0, -1}, {-1, 0}}, 1.5 * kHalfTurn},
       {"ShortArcAcrossTheNegativeXAxis",
        {{std::cos(3.0), std::sin(3.0)}, {std::cos(3.0), -std::sin(3.0)}, {-1, 0}},
-       2 * kPi - 6},
+       2 * kHalfTurn - 6},
       {"LongArcAcrossThePositiveXAxis",
        {{std::cos(3.0), std::sin(3.0)}, {std::cos(3.0), -std::sin(3.0)}, {1, 0}},
        6},
-      {"RadiusTwoQuarter", {{2, 0}, {0, 2}, {std::sqrt(2.0), std::sqrt(2.0)}}, kPi},
-      {"EndsStraightAboveAndBelowTheCentre", {{5, 7}, {5, 3}, {7, 5}}, 2 * kPi},
+      {"RadiusTwoQuarter", {{2, 0}, {0, 2}, {std::sqrt(2.0), std::sqrt(2.0)}}, kHalfTurn},
+      {"EndsStraightAboveAndBelowTheCentre", {{5, 7}, {5, 3}, {7, 5}}, 2 * kHalfTurn},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -57,10 +57,10 @@ TEST(GfxuCalcArc3PLength, CollinearPointsHaveNoArc) {
 TEST(GfxuSimpleRot, RotatesAboutTheCentreOrTheOrigin) {
   const T_POINT2D centre{1, 1};
   T_POINT2D p{1, 0}, out{};
-  EXPECT_EQ(gfxuSimpleRot(&p, kPi / 2, &out, &centre), kOk);
+  EXPECT_EQ(gfxuSimpleRot(&p, kHalfTurn / 2, &out, &centre), kOk);
   EXPECT_NEAR(out.x, 2, 1e-15);
   EXPECT_NEAR(out.y, 1, 1e-15);
-  EXPECT_EQ(gfxuSimpleRot(&p, kPi / 2, &p, nullptr), kOk);
+  EXPECT_EQ(gfxuSimpleRot(&p, kHalfTurn / 2, &p, nullptr), kOk);
   EXPECT_NEAR(p.x, 0, 1e-15);
   EXPECT_NEAR(p.y, 1, 1e-15);
   EXPECT_EQ(gfxuSimpleRot(nullptr, 1, &out, nullptr), kInvalidArg);

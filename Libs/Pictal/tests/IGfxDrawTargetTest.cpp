@@ -9,6 +9,7 @@
 #include "Fundal/TOwnedPtr.h"
 #include "Pictal/IGfxRotoTransImp.h"
 #include "Pictal/IGfxZoomerImp.h"
+#include "PictalFixtures.h"
 
 namespace Pictal {
 namespace {
@@ -32,12 +33,7 @@ public:
 using TargetPtr = Fundal::TOwnedPtr<TestTarget>;
 using ZoomerPtr = Fundal::TOwnedPtr<IGfxZoomerImp>;
 
-ZoomerPtr MakeZoomer(double baseWidth, double baseHeight, double factor) {
-  ZoomerPtr z(new IGfxZoomerImp());
-  EXPECT_EQ(z->SetBaseExts(baseWidth, baseHeight), kOk);
-  EXPECT_EQ(z->SetZoomFactor(0, factor), kOk);
-  return z;
-}
+using Testing::MakeZoomer;
 
 using Conversion = int32_t (IGfxDrawTarget::*)(const T_POINT2D*, T_POINT2D*);
 const Conversion kConversions[] = {

@@ -26,12 +26,12 @@ using Fundal::kOk;
 using Fundal::T_POINT3D;
 
 using TransformPtr = Fundal::TOwnedPtr<IGfxRotoTrans3DImp>;
-using Map = std::function<Eigen::Vector3d(const Eigen::Vector3d&)>;
+using Map3D = std::function<Eigen::Vector3d(const Eigen::Vector3d&)>;
 
 T_POINT3D P(const Eigen::Vector3d& v) { return {v.x(), v.y(), v.z()}; }
 
 // A transform of `mode` holding first -> map(first).
-TransformPtr MakeFitted(int32_t mode, const std::vector<Eigen::Vector3d>& firsts, const Map& map) {
+TransformPtr MakeFitted(int32_t mode, const std::vector<Eigen::Vector3d>& firsts, const Map3D& map) {
   TransformPtr t(new IGfxRotoTrans3DImp());
   EXPECT_EQ(t->SetOption(0, mode), kOk);
   for (const Eigen::Vector3d& f : firsts) {
@@ -41,7 +41,7 @@ TransformPtr MakeFitted(int32_t mode, const std::vector<Eigen::Vector3d>& firsts
   return t;
 }
 
-std::vector<Eigen::Vector3d> RandomPoints(std::mt19937& rng, int n, double range, bool planar = false) {
+std::vector<Eigen::Vector3d> RandomPoints3D(std::mt19937& rng, int n, double range, bool planar = false) {
   std::uniform_real_distribution<double> coord(-range, range);
   std::vector<Eigen::Vector3d> points(n);
   for (auto& p : points) p = {coord(rng), coord(rng), planar ? 0.0 : coord(rng)};
@@ -53,9 +53,9 @@ void ExpectNear(const T_POINT3D& actual, const Eigen::Vector3d& expected, double
     EXPECT_NEAR((&actual.x)[i], expected[i], tolerance * (1 + std::abs(expected[i]))) << "axis " << i;
 }
 
-void ExpectMaps(IGfxRotoTrans3D& t, const Map& forward, const Map& inverse, double tolerance) {
+void ExpectMaps(IGfxRotoTrans3D& t, const Map3D& forward, const Map3D& inverse, double tolerance) {
   std::mt19937 rng(4);
-  for (const Eigen::Vector3d& p : RandomPoints(rng, 10, 40)) {
+  for (const Eigen::Vector3d& p : RandomPoints3D(rng, 10, 40)) {
     const T_POINT3D in = P(p);
     T_POINT3D out{};
     EXPECT_EQ(t.ApplyRotoTrans(&in, &out), kOk);
@@ -100,7 +100,7 @@ GfxRotoTrans3DStreamableCoeffs Saved(IGfxRotoTrans3D& t, int32_t expected = kOk)
 // -- Similarity ----------------------------------------------------------------------------
 
 TEST(IGfxRotoTrans3DMonoscale, APureTranslationNeedsOnePass) {
-  const Map shift = [](const Eigen::Vector3d& p) { return Eigen::Vector3d(p + Eigen::Vector3d(-4, 2.5, 8)); };
+  const Map3D shift = [](const Eigen::Vector3d& p) { return Eigen::Vector3d(p + Eigen::Vector3d(-4, 2.5, 8)); };
   TransformPtr t = MakeFitted(0, {{0, 0, 0}, {2, 0, 1}, {0.5, 3, -2}, {4, 4, 4}}, shift);
   ASSERT_EQ(t->Compute(), kOk);
   EXPECT_EQ(t->CheckRotoTransValid(), kOk);
@@ -121,7 +121,7 @@ TEST(IGfxRotoTrans3DMonoscale, RecoversASimilarityExactly) {
     SCOPED_TRACE(trial);
     const Similarity truth = RandomSimilarity(rng);
     TransformPtr t =
-        MakeFitted(0, RandomPoints(rng, 6, 50, /*planar=*/true), [&](const Eigen::Vector3d& f) { return truth.SecondOf(f); });
+        MakeFitted(0, RandomPoints3D(rng, 6, 50, /*planar=*/true), [&](const Eigen::Vector3d& f) { return truth.SecondOf(f); });
     ASSERT_EQ(t->Compute(), kOk);
     ExpectMaps(*t, [&](const Eigen::Vector3d& p) { return truth.SecondOf(p); },
                [&](const Eigen::Vector3d& p) { return truth.FirstOf(p); }, 1e-9);
@@ -134,7 +134,7 @@ TEST(IGfxRotoTrans3DMonoscale, NoisyFitsAgreeWithUmeyama) {
   for (int trial = 0; trial < 10; ++trial) {
     SCOPED_TRACE(trial);
     const Similarity truth = RandomSimilarity(rng);
-    const std::vector<Eigen::Vector3d> firsts = RandomPoints(rng, 8, 30, /*planar=*/true);
+    const std::vector<Eigen::Vector3d> firsts = RandomPoints3D(rng, 8, 30, /*planar=*/true);
     Eigen::Matrix3Xd src(3, firsts.size()), dst(3, firsts.size());
     TransformPtr t(new IGfxRotoTrans3DImp());
     for (size_t k = 0; k < firsts.size(); ++k) {
@@ -156,7 +156,7 @@ TEST(IGfxRotoTrans3DMonoscale, NoisyFitsAgreeWithUmeyama) {
 TEST(IGfxRotoTrans3DMonoscale, CoplanarPointsFitButNotAffinely) {
   std::mt19937 rng(33);
   const Similarity truth = RandomSimilarity(rng);
-  const std::vector<Eigen::Vector3d> firsts = RandomPoints(rng, 6, 20, /*planar=*/true);
+  const std::vector<Eigen::Vector3d> firsts = RandomPoints3D(rng, 6, 20, /*planar=*/true);
   TransformPtr t = MakeFitted(0, firsts, [&](const Eigen::Vector3d& f) { return truth.SecondOf(f); });
   ASSERT_EQ(t->Compute(), kOk);
   ExpectMaps(*t, [&](const Eigen::Vector3d& p) { return truth.SecondOf(p); },
@@ -211,7 +211,7 @@ TEST(IGfxRotoTrans3DTriscale, NoisyFitsAgreeWithQrInEachDirection) {
   std::normal_distribution<double> noise(0, 0.05);
   Eigen::Matrix3d a;
   a << 0.9, 0.1, -0.3, 0.2, 1.1, 0.05, -0.1, 0.3, 0.8;
-  std::vector<Eigen::Vector3d> firsts = RandomPoints(rng, 12, 20), seconds;
+  std::vector<Eigen::Vector3d> firsts = RandomPoints3D(rng, 12, 20), seconds;
   for (const auto& f : firsts) seconds.push_back(a * f + Eigen::Vector3d(noise(rng), noise(rng), noise(rng) + 7));
   TransformPtr t(new IGfxRotoTrans3DImp());
   t->SetOption(0, 1);
@@ -228,7 +228,7 @@ TEST(IGfxRotoTrans3DTriscale, NoisyFitsAgreeWithQrInEachDirection) {
       targets.row(k) = to[k].transpose();
     }
     const Eigen::MatrixXd x = design.householderQr().solve(targets);
-    return Map([x](const Eigen::Vector3d& p) {
+    return Map3D([x](const Eigen::Vector3d& p) {
       Eigen::RowVector4d row;
       row << p.transpose(), 1;
       return Eigen::Vector3d((row * x).transpose());
@@ -242,7 +242,7 @@ TEST(IGfxRotoTrans3DTriscale, NoisyFitsAgreeWithQrInEachDirection) {
 TEST(IGfxRotoTrans3DStreamableCoeffs, RestoredTransformsApplyBitForBit) {
   std::mt19937 rng(35);
   std::normal_distribution<double> noise(0, 0.1);
-  TransformPtr t = MakeFitted(1, RandomPoints(rng, 9, 10), [&](const Eigen::Vector3d& p) {
+  TransformPtr t = MakeFitted(1, RandomPoints3D(rng, 9, 10), [&](const Eigen::Vector3d& p) {
     return Eigen::Vector3d(2 * p.y() + noise(rng), p.z() - p.x(), 3 * p.x() + 1);
   });
   ASSERT_EQ(t->Compute(), kOk);
@@ -256,7 +256,7 @@ TEST(IGfxRotoTrans3DStreamableCoeffs, RestoredTransformsApplyBitForBit) {
   ASSERT_EQ(ReadRotoTrans3DCoeffs(bytes, sizeof bytes, &back), kOk);
   TransformPtr restored(new IGfxRotoTrans3DImp());
   ASSERT_EQ(restored->InitFromStreamableCoeffs(&back), kOk);
-  for (const Eigen::Vector3d& p : RandomPoints(rng, 10, 10)) {
+  for (const Eigen::Vector3d& p : RandomPoints3D(rng, 10, 10)) {
     const T_POINT3D in = P(p);
     T_POINT3D a{}, b{};
     t->ApplyRotoTrans(&in, &a);

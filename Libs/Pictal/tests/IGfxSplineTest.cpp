@@ -28,7 +28,7 @@ using Fundal::T_POINT3D;
 using BufferPtr = Fundal::TOwnedPtr<IGfxPtDestination3Imp>;
 using SplinePtr = Fundal::TOwnedPtr<IGfxBSplineImp>;
 
-BufferPtr MakeBuffer(const std::vector<T_POINT2D>& points, bool closed = false) {
+BufferPtr MakePlaneBuffer(const std::vector<T_POINT2D>& points, bool closed = false) {
   BufferPtr b(new IGfxPtDestination3Imp(0));
   for (const T_POINT2D& p : points) {
     const T_POINT3D q{p.x, p.y, 5.0}; // z is ignored by the curve
@@ -43,7 +43,7 @@ using Testing::PointsOf;
 // Computes the curve of `control` into a new buffer.
 std::vector<T_POINT3D> Curve(const std::vector<T_POINT2D>& control, bool closed, uint32_t degree, uint32_t intervals,
                              int32_t* answer = nullptr) {
-  BufferPtr source = MakeBuffer(control, closed);
+  BufferPtr source = MakePlaneBuffer(control, closed);
   BufferPtr destination(new IGfxPtDestination3Imp(0));
   SplinePtr spline(new IGfxBSplineImp());
   spline->SetPtSource(source.get());
@@ -58,11 +58,11 @@ std::vector<T_POINT3D> Curve(const std::vector<T_POINT2D>& control, bool closed,
 }
 
 // Cox-de Boor: N(i, 0) is 1 on [t_i, t_i+1); N(i, p) blends N(i, p-1) and N(i+1, p-1).
-double Basis(const std::vector<double>& t, size_t i, uint32_t p, double u) {
+double BSplineBasis(const std::vector<double>& t, size_t i, uint32_t p, double u) {
   if (p == 0) return t[i] <= u && u < t[i + 1] ? 1.0 : 0.0;
   double value = 0.0;
-  if (t[i + p] != t[i]) value += (u - t[i]) / (t[i + p] - t[i]) * Basis(t, i, p - 1, u);
-  if (t[i + p + 1] != t[i + 1]) value += (t[i + p + 1] - u) / (t[i + p + 1] - t[i + 1]) * Basis(t, i + 1, p - 1, u);
+  if (t[i + p] != t[i]) value += (u - t[i]) / (t[i + p] - t[i]) * BSplineBasis(t, i, p - 1, u);
+  if (t[i + p + 1] != t[i + 1]) value += (t[i + p + 1] - u) / (t[i + p + 1] - t[i + 1]) * BSplineBasis(t, i + 1, p - 1, u);
   return value;
 }
 
@@ -87,7 +87,7 @@ struct Reference {
     const std::vector<double> t = Knots();
     T_POINT2D sum{0, 0};
     for (size_t i = 0; i < Spans(); ++i) {
-      const double b = Basis(t, i, degree, u);
+      const double b = BSplineBasis(t, i, degree, u);
       sum.x += b * control[i % control.size()].x;
       sum.y += b * control[i % control.size()].y;
     }
@@ -151,7 +151,7 @@ TEST(IGfxBSplineCompute, TwoPointsGiveAStraightSegment) {
 }
 
 TEST(IGfxBSplineCompute, AppendsToWhatTheDestinationHolds) {
-  BufferPtr source = MakeBuffer({{0, 0}, {8, 4}});
+  BufferPtr source = MakePlaneBuffer({{0, 0}, {8, 4}});
   BufferPtr destination(new IGfxPtDestination3Imp(2));
   SplinePtr spline(new IGfxBSplineImp());
   spline->SetPtSource(source.get());
@@ -164,7 +164,7 @@ TEST(IGfxBSplineCompute, AppendsToWhatTheDestinationHolds) {
 TEST(IGfxBSplineCompute, RefusesWhatItCannotCompute) {
   SplinePtr spline(new IGfxBSplineImp());
   EXPECT_EQ(spline->Compute(), kFailed); // nothing set
-  BufferPtr one = MakeBuffer({{1, 1}});
+  BufferPtr one = MakePlaneBuffer({{1, 1}});
   BufferPtr destination(new IGfxPtDestination3Imp(0));
   spline->SetPtSource(one.get());
   EXPECT_EQ(spline->Compute(), kFailed); // no destination
@@ -180,16 +180,16 @@ public:
   int32_t IsDynamic() override { return 1; }
 };
 
-class FailingSource : public IGfxPtDestination3Imp {
+class FailingSplineSource : public IGfxPtDestination3Imp {
 public:
-  FailingSource() : IGfxPtDestination3Imp(6) {}
+  FailingSplineSource() : IGfxPtDestination3Imp(6) {}
   int32_t GetPoint(uint32_t index, T_POINT3D* point) override {
     return index == 4 ? Fundal::kOutOfMemory : IGfxPtDestination3Imp::GetPoint(index, point);
   }
 };
 
 TEST(IGfxBSplineCompute, SourceAndDestinationFailuresAreAnswered) {
-  BufferPtr source = MakeBuffer({{0, 0}, {1, 1}, {2, 0}});
+  BufferPtr source = MakePlaneBuffer({{0, 0}, {1, 1}, {2, 0}});
   Fundal::TOwnedPtr<FixedDestination> fixed(new FixedDestination());
   SplinePtr spline(new IGfxBSplineImp());
   spline->SetPtSource(source.get());
@@ -197,7 +197,7 @@ TEST(IGfxBSplineCompute, SourceAndDestinationFailuresAreAnswered) {
   EXPECT_EQ(spline->Compute(), kFailed);
   EXPECT_EQ(fixed->Grow(2), kFailed);
 
-  Fundal::TOwnedPtr<FailingSource> failing(new FailingSource());
+  Fundal::TOwnedPtr<FailingSplineSource> failing(new FailingSplineSource());
   BufferPtr destination(new IGfxPtDestination3Imp(0));
   spline->SetPtSource(failing.get());
   spline->SetPtDestination(destination.get());
@@ -247,7 +247,7 @@ TEST(IGfxSplineParameters, EachKindKeepsItsLimits) {
 }
 
 TEST(IGfxSplineCompute, OnlyTheBSplineComputes) {
-  BufferPtr source = MakeBuffer({{0, 0}, {1, 1}, {2, 0}});
+  BufferPtr source = MakePlaneBuffer({{0, 0}, {1, 1}, {2, 0}});
   BufferPtr destination(new IGfxPtDestination3Imp(0));
   Fundal::TOwnedPtr<IGfxSpline> kinds[] = {Fundal::TOwnedPtr<IGfxSpline>(new IGfxCubicSplineImp()),
                                            Fundal::TOwnedPtr<IGfxSpline>(new IGfxLWSmoothingCutImp())};
@@ -260,7 +260,7 @@ TEST(IGfxSplineCompute, OnlyTheBSplineComputes) {
 }
 
 TEST(IGfxSplineSource, HeldByCountedReference) {
-  BufferPtr source = MakeBuffer({{0, 0}, {1, 1}});
+  BufferPtr source = MakePlaneBuffer({{0, 0}, {1, 1}});
   BufferPtr destination(new IGfxPtDestination3Imp(0));
   {
     SplinePtr spline(new IGfxBSplineImp());

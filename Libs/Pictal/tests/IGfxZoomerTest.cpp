@@ -7,6 +7,7 @@
 
 #include "Fundal/ResultCodes.h"
 #include "Fundal/TOwnedPtr.h"
+#include "PictalFixtures.h"
 
 namespace Pictal {
 namespace {
@@ -19,12 +20,7 @@ using Fundal::T_RECT2D;
 
 using ZoomerPtr = Fundal::TOwnedPtr<IGfxZoomerImp>;
 
-ZoomerPtr MakeZoomer(double baseWidth = 100, double baseHeight = 100, double factor = 1) {
-  ZoomerPtr z(new IGfxZoomerImp());
-  EXPECT_EQ(z->SetBaseExts(baseWidth, baseHeight), kOk);
-  EXPECT_EQ(z->SetZoomFactor(0, factor), kOk);
-  return z;
-}
+using Testing::MakeZoomer;
 
 double Factor(IGfxZoomer& z) {
   double f = 0;

@@ -1,18 +1,28 @@
 // Small builders shared by the library's tests.
 #pragma once
 
+#include "Fundal/FundalTypes.h"
+#include "Fundal/ResultCodes.h"
+#include "Fundal/TOwnedPtr.h"
+#include "Pictal/IGfxPtSource3.h"
+#include "Pictal/IGfxZoomerImp.h"
+
 #include <cstddef>
 #include <cstdint>
+#include <gtest/gtest.h>
 #include <initializer_list>
 #include <vector>
 
-#include <gtest/gtest.h>
-
-#include "Fundal/FundalTypes.h"
-#include "Fundal/ResultCodes.h"
-#include "Pictal/IGfxPtSource3.h"
-
 namespace Pictal::Testing {
+
+// A zoomer of the base extents at the zoom factor; a failure when it refuses them.
+inline Fundal::TOwnedPtr<IGfxZoomerImp> MakeZoomer(double baseWidth = 100, double baseHeight = 100,
+                                                   double factor = 1) {
+  Fundal::TOwnedPtr<IGfxZoomerImp> z(new IGfxZoomerImp());
+  EXPECT_EQ(z->SetBaseExts(baseWidth, baseHeight), Fundal::kOk);
+  EXPECT_EQ(z->SetZoomFactor(0, factor), Fundal::kOk);
+  return z;
+}
 
 // Every point of `source`, in order.
 inline std::vector<Fundal::T_POINT3D> PointsOf(IGfxPtSource3& source) {
@@ -37,4 +47,4 @@ inline std::vector<uint8_t> HandWrittenBytes(size_t size, std::initializer_list<
   return image;
 }
 
-} // namespace Pictal::Testing
+}  // namespace Pictal::Testing

@@ -27,7 +27,6 @@ using Fundal::Testing::kAcrossFrom;
 using Fundal::Testing::kAcrossTo;
 using Fundal::Testing::kOffset;
 using Fundal::Testing::LineSine;
-using Fundal::Testing::Near;
 using Fundal::Testing::PointFault;
 using Fundal::Testing::SurveyPlaces;
 using Fundal::Testing::TRing;
@@ -100,17 +99,17 @@ std::string CheckSnaps(const TRing& ring, const TSurveyPlace& place) {
     T_POINT2D at{};
     const T_POINT2D nearEnd = Beside(Along(a, b, 0.1), a, b, place.Length(0.05));
     if (alone(nearEnd, (i + n - 1) % n) &&
-        (!FindOne(*drawing, CADSNAP_ENDPOINT, nearEnd, aperture, &at) || !Near(at, a, 0.0)))
+        (!FindOne(*drawing, CADSNAP_ENDPOINT, nearEnd, aperture, &at) || !Fundal::Testing::Near(at, a, 0.0)))
       return PointFault("end point", at, a);
     const T_POINT2D middle = Along(a, b, 0.5);
     const T_POINT2D besideMiddle = Beside(middle, a, b, place.Length(0.1));
-    if (alone(besideMiddle, i) &&
-        (!FindOne(*drawing, CADSNAP_MIDPOINT, besideMiddle, aperture, &at) || !Near(at, middle, tolerance)))
+    if (alone(besideMiddle, i) && (!FindOne(*drawing, CADSNAP_MIDPOINT, besideMiddle, aperture, &at) ||
+                                   !Fundal::Testing::Near(at, middle, tolerance)))
       return PointFault("midpoint", at, middle);
     const T_POINT2D cursor = Beside(Along(a, b, 0.37), a, b, place.Length(0.1));
     const T_POINT2D foot = ExactFoot(a, b, cursor);
-    if (alone(cursor, i) &&
-        (!FindOne(*drawing, CADSNAP_NEAREST, cursor, aperture, &at) || !Near(at, foot, tolerance)))
+    if (alone(cursor, i) && (!FindOne(*drawing, CADSNAP_NEAREST, cursor, aperture, &at) ||
+                             !Fundal::Testing::Near(at, foot, tolerance)))
       return PointFault("nearest", at, foot);
   }
   // The crossings with the line across, each with its edge; those with another one near are left out.
@@ -132,7 +131,7 @@ std::string CheckSnaps(const TRing& ring, const TSurveyPlace& place) {
     const T_POINT2D& b = ring[(i + 1) % n];
     const double sine = LineSine(a, b, from, to);
     if (!FindOne(*drawing, CADSNAP_INTERSECTION, cursor, aperture, &at, partners.get()) ||
-        !Near(at, crossing, 4 * tolerance / sine))
+        !Fundal::Testing::Near(at, crossing, 4 * tolerance / sine))
       return PointFault("intersection", at, crossing);
   }
   return {};
@@ -214,7 +213,8 @@ std::string CheckOffset(const TRing& ring, const TSurveyPlace& place) {
   const double tolerance = place.PointTolerance(4);
   if (moved.size() != exact.size()) return std::to_string(moved.size()) + " corners";
   for (std::size_t i = 0; i < exact.size(); ++i) {
-    if (!Near(moved[i], exact[i], tolerance)) return PointFault("offset corner", moved[i], exact[i]);
+    if (!Fundal::Testing::Near(moved[i], exact[i], tolerance))
+      return PointFault("offset corner", moved[i], exact[i]);
   }
   return {};
 }

@@ -12,13 +12,13 @@ namespace {
 
 using Fundal::kOk;
 
-using Records = std::vector<CADEntityDataHdr*>;
+using TRecordList = std::vector<CADEntityDataHdr*>;
 
 bool Selectable(const CADEntityDataHdr* record) { return (record->Flags & kCADFlagsUnselectable) == 0; }
-bool InSet(const Records& set, const CADEntityDataHdr* record) {
+bool InSet(const TRecordList& set, const CADEntityDataHdr* record) {
   return std::find(set.begin(), set.end(), record) != set.end();
 }
-void Erase(Records& set, const CADEntityDataHdr* record) { std::erase(set, record); }
+void Erase(TRecordList& set, const CADEntityDataHdr* record) { std::erase(set, record); }
 
 // Accepts the entities with an odd application id.
 int32_t OddAppID(ICADEntity* entity, void*) { return RecordOf(entity)->AppID % 2; }
@@ -107,7 +107,7 @@ private:
   void Invert() {
     const bool filtered = Pick(2) == 0;
     ASSERT_EQ(drawing_->InvertSelection(filtered ? &OddAppID : nullptr, nullptr), kOk);
-    Records next;
+    TRecordList next;
     for (CADEntityDataHdr* record : order_) {
       const bool toggle = Selectable(record) && (!filtered || Accepted(record));
       if (InSet(selection_, record) != toggle) next.push_back(record);
@@ -117,7 +117,7 @@ private:
   void Range() {
     const uint32_t from = Pick(6), end = from + Pick(6);
     ASSERT_EQ(drawing_->UnselectRange(from, end), kOk);
-    Records next;
+    TRecordList next;
     for (uint32_t i = 0; i < selection_.size(); ++i)
       if (i < from || i >= end) next.push_back(selection_[i]);
     selection_ = next;
@@ -170,8 +170,8 @@ private:
   std::mt19937 rng_;
   Fundal::TOwnedPtr<TBoxSelector> selector_{new TBoxSelector()};
   DrawingPtr drawing_ = MakeDrawing();
-  Records order_;
-  Records selection_;
+  TRecordList order_;
+  TRecordList selection_;
 };
 
 TEST(ICADDrawingSequence, RandomStepsKeepTheInvariantsAndMatchTheModel) {

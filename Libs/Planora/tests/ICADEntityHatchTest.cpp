@@ -409,10 +409,6 @@ ICADEntity* Take(EntityRef& holder) {
   return entity;
 }
 
-ICADEntityHatch* HatchOf(ICADEntity* entity) {
-  return static_cast<ICADEntityHatch*>(entity->CastTo(&ICADEntityHatchImp::ClassID));
-}
-
 TEST(ICADEntityHatchAddPathEntity, OutlinesBecomePathsAndTheEntitiesLiveEntitiesOfTheirRecords) {
   BoundaryFixture f;
   EXPECT_EQ(BoundaryRecords(f.hatch), (std::vector{f.square, f.circle}));

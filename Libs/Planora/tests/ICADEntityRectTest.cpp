@@ -15,7 +15,7 @@ using Fundal::T_POINT2D;
 using Fundal::T_POINT3D;
 
 const Points kRect = {{0, 0}, {4, 0}, {4, 2}, {0, 2}}; // centre (2, 1)
-const Points kSquare = {{0, 0}, {2, 0}, {2, 2}, {0, 2}}; // centre (1, 1)
+const Points kSquareOfTwo = {{0, 0}, {2, 0}, {2, 2}, {0, 2}}; // centre (1, 1)
 
 struct RectFixture {
   DrawingPtr drawing = MakeDrawing();
@@ -68,13 +68,13 @@ TEST(ICADEntityRectHandleMoved, RectangleAndSquareDrags) {
       {"RectEdge", kCADKindRect, &kRect, 5, {2, -1}, {{0, -1}, {4, -1}, {4, 2}, {0, 2}}},
       {"RectEdgeSlidesAlongTheNeighbours", kCADKindRect, &kRect, 6, {7, 9}, {{0, 0}, {7, 0}, {7, 2}, {0, 2}}},
       {"RectCentre", kCADKindRect, &kRect, 4, {3, 3}, {{1, 2}, {5, 2}, {5, 4}, {1, 4}}},
-      {"SquareVertexTakesTheSmallerHalfSide", kCADKindSquare, &kSquare, 0, {-1, -1},
+      {"SquareVertexTakesTheSmallerHalfSide", kCADKindSquare, &kSquareOfTwo, 0, {-1, -1},
        {{-1, -1}, {-1, 3}, {3, 3}, {3, -1}}},
-      {"SquareVertexShrinksToTheSmaller", kCADKindSquare, &kSquare, 0, {-2, 0},
+      {"SquareVertexShrinksToTheSmaller", kCADKindSquare, &kSquareOfTwo, 0, {-2, 0},
        {{0, 0}, {0, 2}, {2, 2}, {2, 0}}},
-      {"SquareEdgeMovesAllFourSides", kCADKindSquare, &kSquare, 5, {1, -1},
+      {"SquareEdgeMovesAllFourSides", kCADKindSquare, &kSquareOfTwo, 5, {1, -1},
        {{3, -1}, {3, 3}, {-1, 3}, {-1, -1}}},
-      {"SquareCentre", kCADKindSquare, &kSquare, 4, {2, 2}, {{1, 1}, {3, 1}, {3, 3}, {1, 3}}}};
+      {"SquareCentre", kCADKindSquare, &kSquareOfTwo, 4, {2, 2}, {{1, 1}, {3, 1}, {3, 3}, {1, 3}}}};
   for (const DragCase& c : cases) {
     SCOPED_TRACE(c.name);
     RectFixture f(*c.start, c.kind);
@@ -159,7 +159,7 @@ TEST(ICADEntityRectApplyOffset, EveryEdgeMovesByOneSignedAmount) {
     EXPECT_TRUE(Near(f.V(), c.expected, 1e-12));
     EXPECT_TRUE(f.Marked()) << "marked also when nothing moved";
   }
-  RectFixture f(kSquare, kCADKindSquare);
+  RectFixture f(kSquareOfTwo, kCADKindSquare);
   const T_POINT2D p{1, 0}, q{1, 1};
   EXPECT_EQ(f.rect->ApplyOffset(&p, &q, 1), kOk) << "the square offsets as the rectangle";
   EXPECT_TRUE(Near(f.V(), {{1, 1}, {1, 1}, {1, 1}, {1, 1}}, 1e-12));
@@ -167,7 +167,7 @@ TEST(ICADEntityRectApplyOffset, EveryEdgeMovesByOneSignedAmount) {
 
 TEST(ICADEntityRectCastTo, EachKindAnswersItsOwnInterfaceOnly) {
   RectFixture rect;
-  RectFixture square(kSquare, kCADKindSquare);
+  RectFixture square(kSquareOfTwo, kCADKindSquare);
   EXPECT_NE(rect.rect->CastTo(&ICADEntityRectImp::ClassID), nullptr);
   EXPECT_EQ(rect.rect->CastTo(&ICADEntitySquareImp::ClassID), nullptr);
   EXPECT_NE(square.rect->CastTo(&ICADEntitySquareImp::ClassID), nullptr);

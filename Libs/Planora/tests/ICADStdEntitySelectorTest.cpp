@@ -45,26 +45,11 @@ CADSelectParams Window(T_POINT2D corner1, T_POINT2D corner2, double tolerance = 
   return params;
 }
 
-ICADEntityHatch* HatchOf(ICADEntity* entity) {
-  return static_cast<ICADEntityHatch*>(entity->CastTo(&ICADEntityHatchImp::ClassID));
-}
-
 // The target as the program hands it to the selector: the draw target's own graphics interface.
 Pictal::IGfxDrawTarget* AsGfxTarget(TRecordingDrawTarget& target) {
   return static_cast<ICADDrawTarget*>(&target);
 }
 
-using Maker = std::function<EntityRef(ICADDrawing&)>;
-
-Maker Shape(uint32_t kind, Points points) {
-  return [=](ICADDrawing& d) { return AddShape(d, kind, points); };
-}
-Maker Polyline(Points points, bool closed) {
-  return [=](ICADDrawing& d) { return AddPolyline(d, points, closed); };
-}
-Maker Spline(Points points) {
-  return [=](ICADDrawing& d) { return AddSpline(d, points); };
-}
 // A hatch of polygon paths and circles: each entry a path, a circle when `circle` says so.
 struct THatchPath {
   Points points;

@@ -15,22 +15,10 @@ using Fundal::kNo;
 using Fundal::kOk;
 using Fundal::T_POINT2D;
 
-using Maker = std::function<EntityRef(ICADDrawing&)>;
-
-Maker Shape(uint32_t kind, Points points) {
-  return [=](ICADDrawing& d) { return AddShape(d, kind, points); };
-}
-Maker Polyline(Points points, bool closed = false) {
-  return [=](ICADDrawing& d) { return AddPolyline(d, points, closed); };
-}
-Maker Spline(Points points) {
-  return [=](ICADDrawing& d) { return AddSpline(d, points); };
-}
-
 const Maker kRising = Shape(kCADKindLine, {{0, 0}, {10, 10}});
 const Maker kFalling = Shape(kCADKindLine, {{0, 10}, {10, 0}});
 const Maker kShortRising = Shape(kCADKindLine, {{0, 0}, {4, 4}});
-const Maker kUpperArc = Shape(kCADKindArc, {{5, 0}, {-5, 0}, {0, 5}}); // centre (0, 0), radius 5
+const Maker kUpperArcShape = Shape(kCADKindArc, {{5, 0}, {-5, 0}, {0, 5}}); // centre (0, 0), radius 5
 const Maker kCircle5 = Shape(kCADKindCircle, {{0, 0}, {5, 0}});
 
 struct PairCase {
@@ -92,21 +80,21 @@ TEST(ICADStdEntitySnapperIntersection, PairRules) {
       // A rectangle and a circle that only touch: touching points of a line are not taken.
       {"RectangleTouchingCircle", Shape(kCADKindRect, {{0, 0}, {10, 0}, {10, 10}, {0, 10}}),
        Shape(kCADKindCircle, {{5, -5}, {5, 0}}), {5, 0.1}, false, kNo},
-      {"LineOffTheArc", Shape(kCADKindLine, {{-10, -3}, {10, -3}}), kUpperArc, {4.1, -3.1}, true, kNo},
+      {"LineOffTheArc", Shape(kCADKindLine, {{-10, -3}, {10, -3}}), kUpperArcShape, {4.1, -3.1}, true, kNo},
       // The snapped arc meets the line only on its full circle: an arc extension, flag or not.
-      {"ArcFullCircle", kUpperArc, Shape(kCADKindLine, {{-10, -3}, {10, -3}}), {4.1, -3.1}, false, kOk,
+      {"ArcFullCircle", kUpperArcShape, Shape(kCADKindLine, {{-10, -3}, {10, -3}}), {4.1, -3.1}, false, kOk,
        {4, -3}, 1,
        1, {{5, 0}, {-5, 0}, {0, 5}}},
-      {"ArcFullCircleNotWithARectangle", kUpperArc,
+      {"ArcFullCircleNotWithARectangle", kUpperArcShape,
        Shape(kCADKindRect, {{-10, -3}, {10, -3}, {10, -8}, {-10, -8}}),
        {4.1, -3.1}, true, kNo},
       {"TouchingCircles", kCircle5, Shape(kCADKindCircle, {{10, 0}, {5, 0}}), {5.1, 0.1}, false, kOk, {5, 0}},
       {"CircleTouchingArc", kCircle5, Shape(kCADKindArc, {{10, 5}, {10, -5}, {5, 0}}), {5.1, 0.1}, false, kOk,
        {5, 0}},
-      {"TouchingArcsAreNotTaken", kUpperArc, Shape(kCADKindArc, {{10, 5}, {10, -5}, {5, 0}}), {5.1, 0.1},
+      {"TouchingArcsAreNotTaken", kUpperArcShape, Shape(kCADKindArc, {{10, 5}, {10, -5}, {5, 0}}), {5.1, 0.1},
        false,
        kNo},
-      {"CrossingArcs", kUpperArc, Shape(kCADKindArc, {{0, 0}, {8, 0}, {4, 3}}), {4.1, 3.1}, false, kOk,
+      {"CrossingArcs", kUpperArcShape, Shape(kCADKindArc, {{0, 0}, {8, 0}, {4, 3}}), {4.1, 3.1}, false, kOk,
        {4, 3}},
       {"LineAndConstructionLineBeyondIt", kShortRising, Shape(kCADKindXLine, {{0, 10}, {1, 9}}), {5.2, 5.1},
        true,

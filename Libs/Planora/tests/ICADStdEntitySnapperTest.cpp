@@ -29,17 +29,6 @@ T_POINT2D AtAngleDeg(double r, double deg) {
   return {r * std::cos(deg * kPi / 180), r * std::sin(deg * kPi / 180)};
 }
 
-using Maker = std::function<EntityRef(ICADDrawing&)>;
-
-Maker Shape(uint32_t kind, Points points) {
-  return [=](ICADDrawing& d) { return AddShape(d, kind, points); };
-}
-Maker Polyline(Points points, bool closed = false) {
-  return [=](ICADDrawing& d) { return AddPolyline(d, points, closed); };
-}
-Maker Spline(Points points, bool closed = false) {
-  return [=](ICADDrawing& d) { return AddSpline(d, points, closed); };
-}
 Maker Hatch(Points points) {
   return [=](ICADDrawing& d) {
     EntityRef hatch = NewEntity(d, kCADKindHatch);
@@ -56,7 +45,7 @@ const Points kLine = {{0, 0}, {10, 0}};
 const Points kCircle = {{0, 0}, {3, 4}};               // radius 5
 const Points kUpperArc = {{5, 0}, {-5, 0}, {0, 5}};    // start, end, a point between
 const Points kLowerArc = {{-5, 0}, {5, 0}, {0, -5}};
-const Points kSquare = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+const Points kSquareOfTen = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
 
 struct SnapCase {
   const char* name;
@@ -179,10 +168,10 @@ TEST(ICADStdEntitySnapperSnapEntity, ModesNoKindFinds) {
 
 TEST(ICADStdEntitySnapperSnapEntity, SegmentRulesOnTheOtherStraightKinds) {
   RunSnapCases({
-      {"ClosedPolylineHasTheClosingSegment", Polyline(kSquare, true), {0.5, 3}, CADSNAP_NODE, {}, kOk,
+      {"ClosedPolylineHasTheClosingSegment", Polyline(kSquareOfTen, true), {0.5, 3}, CADSNAP_NODE, {}, kOk,
        {0, 0}, 9.25,
        0},
-      {"OpenPolylineHasNot", Polyline(kSquare), {0.5, 3}, CADSNAP_NODE, {}, kNo},
+      {"OpenPolylineHasNot", Polyline(kSquareOfTen), {0.5, 3}, CADSNAP_NODE, {}, kNo},
       // On a tie of the last segment's ends its second visit, backwards, picks the one before the last.
       {"OpenRevisitsTheLastSegmentBackwards", Polyline({{0, 0}, {10, 0}, {20, 0}}), {15, 0.5}, CADSNAP_NODE,
        {}, kOk,
@@ -202,11 +191,11 @@ TEST(ICADStdEntitySnapperSnapEntity, SegmentRulesOnTheOtherStraightKinds) {
       // Likewise the midpoint of a segment passing nearer, 15 units away, over the one 0.2 from the cursor.
       {"TheNearestMidpointOfThePassingSegments", Polyline({{0, 0}, {10, 0}, {10, 0.3}, {-30, 0.3}}), {5, 0.2},
        CADSNAP_MIDPOINT, {}, kOk, {5, 0}, 0.04},
-      {"PolylineMidpoint", Polyline(kSquare), {9.5, 6}, CADSNAP_MIDPOINT, {}, kOk, {10, 5}, 1.25},
-      {"RectangleCorner", Shape(kCADKindRect, kSquare), {9.5, 9}, CADSNAP_NODE, {}, kOk, {10, 10}, 1.25, 2},
-      {"SquareAsRectangle", Shape(kCADKindSquare, kSquare), {0.5, 9}, CADSNAP_NODE, {}, kOk, {0, 10}, 1.25,
+      {"PolylineMidpoint", Polyline(kSquareOfTen), {9.5, 6}, CADSNAP_MIDPOINT, {}, kOk, {10, 5}, 1.25},
+      {"RectangleCorner", Shape(kCADKindRect, kSquareOfTen), {9.5, 9}, CADSNAP_NODE, {}, kOk, {10, 10}, 1.25, 2},
+      {"SquareAsRectangle", Shape(kCADKindSquare, kSquareOfTen), {0.5, 9}, CADSNAP_NODE, {}, kOk, {0, 10}, 1.25,
        3},
-      {"RectanglePerpendicular", Shape(kCADKindRect, kSquare), {9.5, 4}, CADSNAP_PERPENDICULAR,
+      {"RectanglePerpendicular", Shape(kCADKindRect, kSquareOfTen), {9.5, 4}, CADSNAP_PERPENDICULAR,
        T_POINT2D{20, 6},
        kOk, {10, 6}, 4.25},
       {"TextEnd", Shape(kCADKindText, kLine), {8, 0.5}, CADSNAP_NODE, {}, kOk, {10, 0}, 4.25, 1},
@@ -222,9 +211,9 @@ TEST(ICADStdEntitySnapperSnapEntity, SegmentRulesOnTheOtherStraightKinds) {
        {5, 0},
        0.05, 1},
       // Ends within the aperture from outside every segment's band: beyond a corner or past an open end.
-      {"RectangleCornerFromOutside", Shape(kCADKindRect, kSquare), {10.4, 10.4}, CADSNAP_NODE, {}, kOk,
+      {"RectangleCornerFromOutside", Shape(kCADKindRect, kSquareOfTen), {10.4, 10.4}, CADSNAP_NODE, {}, kOk,
        {10, 10}, 0.32, 2},
-      {"OpenPolylineEndPastTheEnd", Polyline(kSquare), {-0.5, 10.3}, CADSNAP_NODE, {}, kOk, {0, 10}, 0.34, 3},
+      {"OpenPolylineEndPastTheEnd", Polyline(kSquareOfTen), {-0.5, 10.3}, CADSNAP_NODE, {}, kOk, {0, 10}, 0.34, 3},
       {"HatchCornerFromOutside", Hatch({{0, 0}, {10, 0}, {10, 10}, {0, 10}}), {-0.3, -0.4}, CADSNAP_ENDPOINT, {},
        kOk, {0, 0}, 0.25},
       {"SplineControlEndPastTheEnd", Spline({{0, 0}, {5, 0}, {10, 0}}), {10.5, 0.5}, CADSNAP_NODE, {}, kOk,
@@ -315,7 +304,7 @@ TEST(ICADStdEntitySnapperSnapEntity, HandlesOfEveryKindWithHandles) {
       {"TriangleCorner", Shape(kCADKindTriangle, {{0, 0}, {4, 0}, {0, 3}}), {3.8, 0.3}, CADSNAP_HANDLE, {},
        kOk,
        {4, 0}, 0.13, 1},
-      {"RectangleCentre", Shape(kCADKindRect, kSquare), {5.3, 4.8}, CADSNAP_HANDLE, {}, kOk, {5, 5}, 0.13, 4},
+      {"RectangleCentre", Shape(kCADKindRect, kSquareOfTen), {5.3, 4.8}, CADSNAP_HANDLE, {}, kOk, {5, 5}, 0.13, 4},
       {"CircleQuadrant", Shape(kCADKindCircle, kCircle), {0.3, -4.8}, CADSNAP_HANDLE, {}, kOk, {0, -5}, 0.13,
        1},
       {"NoHandleNear", Shape(kCADKindLine, kLine), {2, 0.3}, CADSNAP_HANDLE, {}, kNo},

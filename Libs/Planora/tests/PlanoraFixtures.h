@@ -7,11 +7,13 @@
 #include "Planora/ICADDrawingImp.h"
 #include "Planora/ICADEntity.h"
 #include "Planora/ICADEntityHatch.h"
+#include "Planora/ICADEntityHatchImp.h"
 #include "Planora/ICADEntitySnapper.h"
 #include "Planora/ICADLayers.h"
 #include "Stripel/testing/TFakeHatchRegistry.h"
 
 #include <cstdint>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -39,6 +41,21 @@ EntityRef AddShape(ICADDrawing& drawing, uint32_t kind, const Points& points);
 // A polyline or spline whose vertices are added in order with the kind's AddPoint, then closed on request.
 EntityRef AddPolyline(ICADDrawing& drawing, const Points& points, bool closed = false);
 EntityRef AddSpline(ICADDrawing& drawing, const Points& points, bool closed = false);
+// What a table of cases makes its entity with, and the makers of the kinds above.
+using Maker = std::function<EntityRef(ICADDrawing&)>;
+inline Maker Shape(uint32_t kind, Points points) {
+  return [=](ICADDrawing& d) { return AddShape(d, kind, points); };
+}
+inline Maker Polyline(Points points, bool closed = false) {
+  return [=](ICADDrawing& d) { return AddPolyline(d, points, closed); };
+}
+inline Maker Spline(Points points, bool closed = false) {
+  return [=](ICADDrawing& d) { return AddSpline(d, points, closed); };
+}
+// The hatch interface of a hatch entity.
+inline ICADEntityHatch* HatchOf(ICADEntity* entity) {
+  return static_cast<ICADEntityHatch*>(entity->CastTo(&ICADEntityHatchImp::ClassID));
+}
 // The entity's points 0 to count - 1 (GetPtCount's count when `count` is 0).
 Points PointsOf(ICADEntity* entity, uint32_t count = 0);
 // A handle record with its size, index and position set.

@@ -31,7 +31,7 @@ using Fundal::kOk;
 using Fundal::kOutOfMemory;
 using Fundal::T_POINT2D;
 
-CADSelectParams Pick(T_POINT2D at, double tolerance, uint32_t selectMode = 1) {
+CADSelectParams CyclePick(T_POINT2D at, double tolerance, uint32_t selectMode = 1) {
   CADSelectParams params{};
   params.size = sizeof params;
   params.Pt1 = at;
@@ -160,7 +160,7 @@ TEST(ICADDrawingPickOrder, AnOutlinesEdgeBeforeTheHatchItBoundsFromEitherSide) {
       for (const auto& [foot, normal] : onEdge)
         for (const double offset : kOffsets) {
           const T_POINT2D click{foot.x + normal.x * offset * pixel, foot.y + normal.y * offset * pixel};
-          const std::vector<CADEntityDataHdr*> order = OrderAt(*drawing, Pick(click, tolerance), pixel);
+          const std::vector<CADEntityDataHdr*> order = OrderAt(*drawing, CyclePick(click, tolerance), pixel);
           const bool edgeHit = std::fabs(offset) < 3;
           const char* family = edgeHit ? (offset < 0 ? "within the pick, inside" : "within the pick, outside")
                                        : (offset < 0 ? "inside, beyond the pick" : "outside, beyond the pick");
@@ -188,14 +188,14 @@ TEST(ICADDrawingPickOrder, ALineDrawnAlongAnotherComesFirstANearerOneBeforeBoth)
   EntityRef shortLine = AddLine(*drawing, {40, 0.25}, {60, 0.25});
   EntityRef offLine = AddLine(*drawing, {0, 2}, {100, 2});
   const double pixel = 1, tolerance = 3 * pixel;
-  EXPECT_EQ(OrderAt(*drawing, Pick({50, 0}, tolerance), pixel),
+  EXPECT_EQ(OrderAt(*drawing, CyclePick({50, 0}, tolerance), pixel),
             (std::vector{RecordOf(shortLine.get()), RecordOf(longLine.get()), RecordOf(offLine.get())}));
-  EXPECT_EQ(OrderAt(*drawing, Pick({50, 1.9}, tolerance), pixel),
+  EXPECT_EQ(OrderAt(*drawing, CyclePick({50, 1.9}, tolerance), pixel),
             (std::vector{RecordOf(offLine.get()), RecordOf(shortLine.get()), RecordOf(longLine.get())}));
-  EXPECT_EQ(OrderAt(*drawing, Pick({20, 0}, tolerance), pixel),
+  EXPECT_EQ(OrderAt(*drawing, CyclePick({20, 0}, tolerance), pixel),
             (std::vector{RecordOf(longLine.get()), RecordOf(offLine.get())}))
       << "beyond the short line's end";
-  EXPECT_TRUE(OrderAt(*drawing, Pick({50, 10}, tolerance), pixel).empty());
+  EXPECT_TRUE(OrderAt(*drawing, CyclePick({50, 10}, tolerance), pixel).empty());
 }
 
 // A text over a line: a click on its letters over the line takes the one drawn last; a click inside the
@@ -214,7 +214,7 @@ TEST(ICADDrawingPickOrder, ATextOverALineByTheOrderTheyWereDrawn) {
     std::copy(box, box + 4, target->textBox);
     Pictal::IGfxDrawTarget* measuring = static_cast<ICADDrawTarget*>(target.get());
     const auto at = [&](T_POINT2D p) {
-      CADSelectParams params = Pick(p, 0.3);
+      CADSelectParams params = CyclePick(p, 0.3);
       params.TextTarget = &measuring;
       return OrderAt(*drawing, params, 0.5);
     };
@@ -239,22 +239,22 @@ TEST(ICADDrawingPickOrder, SelectableHitsOnlyThroughTheIndexAndTheWalk) {
   RecordOf(lines[1].get())->Layer = 1;
   RecordOf(lines[2].get())->Flags |= 0x2; // suppressed
   const std::vector expected{RecordOf(lines[3].get()), RecordOf(lines[0].get())};
-  EXPECT_EQ(OrderAt(*drawing, Pick({5, 0}, 0.5), 0.1), expected);
+  EXPECT_EQ(OrderAt(*drawing, CyclePick({5, 0}, 0.5), 0.1), expected);
   const Fundal::TOwnedPtr<TBoxSelector> boxes(new TBoxSelector());
   drawing->SetEntitySelector(boxes.get());
-  EXPECT_EQ(OrderAt(*drawing, Pick({5, 0}, 0.5), 0.1), expected) << "every record walked";
+  EXPECT_EQ(OrderAt(*drawing, CyclePick({5, 0}, 0.5), 0.1), expected) << "every record walked";
 
   std::vector<CADEntityDataHdr*> order{nullptr};
-  CADSelectParams window = Pick({5, 0}, 0.5);
+  CADSelectParams window = CyclePick({5, 0}, 0.5);
   window.Window = 1;
   EXPECT_EQ(drawing->PickOrder(window, 0.1, order), kInvalidArg);
   EXPECT_TRUE(order.empty());
-  for (const double sameNear : {-1.0, std::nan("")}) EXPECT_EQ(drawing->PickOrder(Pick({5, 0}, 0.5), sameNear, order), kInvalidArg);
-  CADSelectParams shortRecord = Pick({5, 0}, 0.5);
+  for (const double sameNear : {-1.0, std::nan("")}) EXPECT_EQ(drawing->PickOrder(CyclePick({5, 0}, 0.5), sameNear, order), kInvalidArg);
+  CADSelectParams shortRecord = CyclePick({5, 0}, 0.5);
   shortRecord.size = sizeof shortRecord - 1;
   EXPECT_EQ(drawing->PickOrder(shortRecord, 0.1, order), kInvalidArg);
   for (const double tolerance : {-1.0, std::nan(""), HUGE_VAL})
-    EXPECT_EQ(drawing->PickOrder(Pick({5, 0}, tolerance), 0.1, order), kInvalidArg) << tolerance;
+    EXPECT_EQ(drawing->PickOrder(CyclePick({5, 0}, tolerance), 0.1, order), kInvalidArg) << tolerance;
 }
 
 // Every allocation the list makes may fail, an entity object's, a spline curve's or the list's own:
@@ -266,10 +266,10 @@ TEST(ICADDrawingPickOrder, EachFailingAllocationAnswersOutOfMemory) {
   EntityRef spline = AddSpline(*drawing, {{0, -1}, {5, 0}, {10, 1}});
   EntityRef b = AddLine(*drawing, {2, 0}, {8, 0});
   spline = {};
-  ASSERT_EQ(OrderAt(*drawing, Pick({5, 0}, 0.5), 0.1).size(), 3u); // builds the index
+  ASSERT_EQ(OrderAt(*drawing, CyclePick({5, 0}, 0.5), 0.1).size(), 3u); // builds the index
   Fundal::Testing::ExpectFailureAnswersWhenAnyAllocationFails([&] {
     std::vector<CADEntityDataHdr*> order;
-    const int32_t answer = drawing->PickOrder(Pick({5, 0}, 0.5), 0.1, order);
+    const int32_t answer = drawing->PickOrder(CyclePick({5, 0}, 0.5), 0.1, order);
     if (answer == kOk && order.size() != 3) return Fundal::kFailed;
     return answer != kOk && !order.empty() ? Fundal::kFailed : answer;
   }, {kOutOfMemory, kOk});
@@ -288,7 +288,7 @@ struct TCycleFixture {
 
   // A click at `at` (3 pixels of 1 unit), selecting or with Shift; its counts.
   CADSelectParams Click(T_POINT2D at, uint32_t selectMode = 1) {
-    CADSelectParams params = Pick(at, 3, selectMode);
+    CADSelectParams params = CyclePick(at, 3, selectMode);
     EXPECT_EQ(drawing->PickCycle().Click(&params, 1), kOk);
     return params;
   }
@@ -385,7 +385,7 @@ TEST(TCADPickCycleClick, AFigureDeletedMeanwhileIsForgotten) {
   EXPECT_EQ(f.drawing->PickCycle().UndoCycle(), kNo);
   f.Click({50, 0});
   EXPECT_EQ(f.Selection(), std::vector{f.shortRecord});
-  CADSelectParams shortRecord = Pick({50, 0}, 3);
+  CADSelectParams shortRecord = CyclePick({50, 0}, 3);
   shortRecord.size -= 1;
   EXPECT_EQ(f.drawing->PickCycle().Click(&shortRecord, 1), kInvalidArg);
   EXPECT_EQ(f.drawing->PickCycle().Click(nullptr, 1), kInvalidArg);
@@ -443,7 +443,7 @@ TEST(ICADDrawingPickOrder, AgreesWithExactDistancesAtTheSurveyPlaces) {
         OrderPickHits(exact, sameNear);
         std::vector<CADEntityDataHdr*> want;
         for (const TCADPickHit& hit : exact) want.push_back(hit.record);
-        const bool right = OrderAt(*drawing, Pick(click, tolerance), sameNear) == want;
+        const bool right = OrderAt(*drawing, CyclePick(click, tolerance), sameNear) == want;
         auto& [wrong, cases] = tally[family.name];
         wrong += right ? 0 : 1;
         ++cases;

@@ -387,7 +387,7 @@ struct Calls {
   uint32_t cancelKind = 99;
 };
 
-int32_t Record(ITINBuilder*, TTINBuilderCBData* d) {
+int32_t RecordCall(ITINBuilder*, TTINBuilderCBData* d) {
   auto& calls = *static_cast<Calls*>(d->user);
   calls.kinds.push_back(d->kind);
   if (d->kind == kTINBuildInsertion) calls.percents.push_back(d->data.insertion.percent);
@@ -402,7 +402,7 @@ TEST(ITINBuilderCallbacks, ReportProgressConstraintsStartAndEveryUnmarkedPoint) 
   b.Constraint({p[0], p[1]}, Kind(kTINConstraintBreakline));
   b.Constraint({p[2], p[3]}, 0);  // inactive
   Calls calls;
-  for (uint32_t k = 0; k < 4; ++k) ASSERT_EQ(b.builder->SetCallback(k, &Record, &calls), kOk);
+  for (uint32_t k = 0; k < 4; ++k) ASSERT_EQ(b.builder->SetCallback(k, &RecordCall, &calls), kOk);
   ASSERT_EQ(b.Run(), kOk);
   EXPECT_EQ(std::count(calls.kinds.begin(), calls.kinds.end(), kTINBuildConstraints), 2);
   EXPECT_EQ(calls.startCount, 2500u + 3);
@@ -413,11 +413,11 @@ TEST(ITINBuilderCallbacks, ReportProgressConstraintsStartAndEveryUnmarkedPoint) 
   TTINBuilderCallback proc = nullptr;
   void* user = nullptr;
   EXPECT_EQ(b.builder->GetCallback(3, &proc, &user), kOk);
-  EXPECT_EQ(proc, &Record);
+  EXPECT_EQ(proc, &RecordCall);
   EXPECT_EQ(user, &calls);
   EXPECT_EQ(b.builder->GetCallback(4, &proc, &user), kInvalidArg);
   EXPECT_EQ(b.builder->GetCallback(0, nullptr, nullptr), kInvalidArg);
-  EXPECT_EQ(b.builder->SetCallback(4, &Record, nullptr), kInvalidArg);
+  EXPECT_EQ(b.builder->SetCallback(4, &RecordCall, nullptr), kInvalidArg);
 }
 
 TEST(ITINBuilderCallbacks, ACancelClearsTheListsAndRemovesTheEnclosingPoints) {
@@ -428,7 +428,7 @@ TEST(ITINBuilderCallbacks, ACancelClearsTheListsAndRemovesTheEnclosingPoints) {
     b.Constraint({p[0], p[1]}, Kind(kTINConstraintBreakline));
     Calls calls;
     calls.cancelKind = kind;
-    b.builder->SetCallback(kind, &Record, &calls);
+    b.builder->SetCallback(kind, &RecordCall, &calls);
     EXPECT_EQ(b.Run(), kNo);
     EXPECT_EQ(b.Triangles(), 0u);
     uint32_t edges = 9;

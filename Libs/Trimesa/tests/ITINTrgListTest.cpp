@@ -51,11 +51,11 @@ bool EdgeJoins(ITINEdgeList* edges, void* edge, void* a, void* b) {
 }
 
 // Two triangles over the square (0,0) (10,0) (0,10) (10,10), sharing the diagonal B-C.
-struct Square {
+struct LinkedSquare {
   TinLists tin = MakeTinLists();
   void *a, *b, *c, *d, *t1 = nullptr, *t2 = nullptr, *diagonal = nullptr;
 
-  Square() {
+  LinkedSquare() {
     const T_POINT2D lo{0, 0}, hi{10, 10};
     tin.trgs->SetHashRanges(&lo, &hi);
     const std::vector<void*> p = AddPoints(tin.points.get(), {{0, 0}, {10, 0}, {0, 10}, {10, 10}});
@@ -89,7 +89,7 @@ TEST(ITINTrgListAddTrg, AClockwiseTriangleIsStoredAndReturnedCounterClockwise) {
 }
 
 TEST(ITINTrgListGetTrg, ARecordOneByteShortIsRefusedTheLastWordIsNeverFilled) {
-  Square s;
+  LinkedSquare s;
   TTINTrgData shortRecord = TrgRecord();
   shortRecord.size = sizeof shortRecord - 1;
   EXPECT_EQ(s.tin.trgs->GetTrg(s.t1, &shortRecord), kInvalidArg);
@@ -107,7 +107,7 @@ TEST(ITINTrgListGetTrg, ARecordOneByteShortIsRefusedTheLastWordIsNeverFilled) {
 }
 
 TEST(ITINTrgListDelTrg, AnEdgeGoesWithItsLastTriangleOnlyUnlessKept) {
-  Square s;
+  LinkedSquare s;
   void* removed[3] = {&s, &s, &s};
   ASSERT_EQ(s.tin.trgs->DelTrgEx(s.t1, removed), kOk);
   const int gone =
@@ -125,7 +125,7 @@ TEST(ITINTrgListDelTrg, AnEdgeGoesWithItsLastTriangleOnlyUnlessKept) {
 }
 
 TEST(ITINTrgListSetTrg, MovesTheGridRegistrationWithTheCentroid) {
-  Square s;
+  LinkedSquare s;
   ITINTrgGrid* raw = nullptr;
   ASSERT_EQ(s.tin.trgs->GetHashGrid(&raw), kOk);
   Owned<ITINTrgGrid> grid(raw);
@@ -148,7 +148,7 @@ TEST(ITINTrgListSetTrg, MovesTheGridRegistrationWithTheCentroid) {
 }
 
 TEST(ITINTrgListAddTrg, ATriangleWhoseCentroidLiesOutsideTheRangesIsNotRegistered) {
-  Square s;  // the ranges are the square
+  LinkedSquare s;  // the ranges are the square
   ITINTrgGrid* raw = nullptr;
   ASSERT_EQ(s.tin.trgs->GetHashGrid(&raw), kOk);
   Owned<ITINTrgGrid> grid(raw);
@@ -183,7 +183,7 @@ TEST(ITINTrgListAddTrg, ATriangleWhoseCentroidLiesOutsideTheRangesIsNotRegistere
 }
 
 TEST(ITINTrgListQueries, FindTrianglesAndEdgesByTheirPoints) {
-  Square s;
+  LinkedSquare s;
   ITINTrgList* trgs = s.tin.trgs.get();
   void* out = nullptr;
   EXPECT_EQ(trgs->FindTrgWithPts(s.c, s.d, s.b, &out), kOk);
@@ -216,7 +216,7 @@ TEST(ITINTrgListGetTrgsCommonEdge, TrianglesWithoutASharedEdgeAnswerOkAndNull) {
 }
 
 TEST(ITINTrgListClear, EmptiesTrianglesAndEdgesAndKeepsThePoints) {
-  Square s;
+  LinkedSquare s;
   ITINTrgGrid* raw = nullptr;
   s.tin.trgs->GetHashGrid(&raw);
   Owned<ITINTrgGrid> grid(raw);
@@ -298,7 +298,7 @@ struct LocateCase {
 };
 
 TEST(ITINTrgListFindTrgByPt, InsideComesBeforeVertexBeforeEdge) {
-  Square s;
+  LinkedSquare s;
   // The diagonal's slot in t2 moves: the side's edge must be found by its ends, not by its slot.
   TTINTrgData rotated = ReadTrg(s.tin.trgs.get(), s.t2);
   void* const e0 = rotated.edges[0];
@@ -341,7 +341,7 @@ TEST(ITINTrgListFindTrgByPt, InsideComesBeforeVertexBeforeEdge) {
 }
 
 TEST(ITINTrgListFindTrgByPtHandle, APointThatIsAVertexIsFoundByItsHandle) {
-  Square s;
+  LinkedSquare s;
   TTINTrgsFindTrgResult r{};
   r.size = sizeof r;
   ASSERT_EQ(s.tin.trgs->FindTrgByPtHandle(s.d, &r), kOk);
@@ -352,7 +352,7 @@ TEST(ITINTrgListFindTrgByPtHandle, APointThatIsAVertexIsFoundByItsHandle) {
 }
 
 TEST(ITINTrgListFindTrgByPt, AnOutsidePointFallsBackToTheScanAndCountsAMiss) {
-  Square s;
+  LinkedSquare s;
   ITINTrgGrid* raw = nullptr;
   s.tin.trgs->GetHashGrid(&raw);
   Owned<ITINTrgGrid> grid(raw);
@@ -412,7 +412,7 @@ TEST(ITINTrgListFindTrgByPt, WithoutAGridTheWalkStartsAtTheLastTriangle) {
 }
 
 TEST(ITINTrgListFindTrgByPt, AGridWithoutCellsFailsTheSearch) {
-  Square s;
+  LinkedSquare s;
   ITINTrgGrid* raw = nullptr;
   s.tin.trgs->GetHashGrid(&raw);
   Owned<ITINTrgGrid> grid(raw);
@@ -432,7 +432,7 @@ struct PredicateCase {
 };
 
 TEST(ITINTrgListPredicates, InsideVertexAndEdgeTestsOnOneTriangle) {
-  Square s;  // t1 = a (0,0), b (10,0), c (0,10), counter-clockwise
+  LinkedSquare s;  // t1 = a (0,0), b (10,0), c (0,10), counter-clockwise
   const PredicateCase cases[] = {
       {"Interior", {1, 1}, kOk, kNo, kNo, 0}, {"NearVertexB", {10 - 5e-7, 1e-7}, kOk, kOk, kNo, 1},
       {"OnSideAB", {5, 0}, kNo, kNo, kOk, 0}, {"OnSideCA", {0, 5}, kNo, kNo, kOk, 2},
@@ -543,7 +543,7 @@ size_t Occurrences(const std::string& text, const std::string& word) {
 }
 
 TEST(ITINTrgListDebugExportToDXF, WritesOneFacePerTriangleAndEveryEdgeAsALine) {
-  Square s;
+  LinkedSquare s;
   const OrtivexTest::TTempFolder folder;
   const std::string faces = folder.File("faces.dxf");
   void* dxf = nullptr;

@@ -12,11 +12,11 @@ namespace {
 
 // The quadrilateral (0,0) (10,0) `corner` (0,10) in two triangles over the diagonal (10,0)-(0,10);
 // with the corner at (10,10) it is a valid Delaunay TIN.
-struct Square {
+struct ValidatedSquare {
   TinLists tin = MakeTinLists();
   std::vector<void*> p;
   void *t1 = nullptr, *t2 = nullptr;
-  explicit Square(Xyz corner = {10, 10}) {
+  explicit ValidatedSquare(Xyz corner = {10, 10}) {
     p = AddPoints(tin.points.get(), {{0, 0}, {10, 0}, corner, {0, 10}});
     tin.trgs->AddTrgBy3P(p[0], p[1], p[3], &t1);
     tin.trgs->AddTrgBy3P(p[1], p[2], p[3], &t2);
@@ -32,7 +32,7 @@ struct Square {
 struct BrokenCase {
   const char* name;
   Xyz corner;
-  std::function<void(Square&)> breakIt;
+  std::function<void(ValidatedSquare&)> breakIt;
   const char* report;
 };
 
@@ -40,7 +40,7 @@ TEST(ValidateTin, ReportsEachKindOfBrokenTin) {
   const BrokenCase cases[] = {
       {"Clockwise",
        {10, 10},
-       [](Square& s) {
+       [](ValidatedSquare& s) {
          TTINPointData d = s.Point(0);
          d.x = 20;  // (20,0) (10,0) (0,10) turns clockwise
          d.y = 20;
@@ -49,7 +49,7 @@ TEST(ValidateTin, ReportsEachKindOfBrokenTin) {
        "counter-clockwise"},
       {"MissingLink",
        {10, 10},
-       [](Square& s) {
+       [](ValidatedSquare& s) {
          void* e = nullptr;
          s.tin.edges->FindEdgeWith2P(s.p[0], s.p[1], &e);
          TTINEdgeData d{};
@@ -62,7 +62,7 @@ TEST(ValidateTin, ReportsEachKindOfBrokenTin) {
        "does not name its triangle"},
       {"WrongEdgeCount",
        {10, 10},
-       [](Square& s) {
+       [](ValidatedSquare& s) {
          TTINPointData d = s.Point(2);
          d.edgeCount += 1;
          s.tin.points->SetPoint(s.p[2], &d);
@@ -70,7 +70,7 @@ TEST(ValidateTin, ReportsEachKindOfBrokenTin) {
        "edge ends"},
       {"DanglingEdge",
        {10, 10},
-       [](Square& s) {
+       [](ValidatedSquare& s) {
          TTINEdgeData d{};
          d.size = sizeof d;
          d.pts[0] = s.p[0];
@@ -78,23 +78,23 @@ TEST(ValidateTin, ReportsEachKindOfBrokenTin) {
          s.tin.edges->AddEdge(&d, nullptr, 0);
        },
        "has no triangle"},
-      {"Fold", {2, 2}, [](Square&) {}, "on one side"},  // the second triangle lies over the first
+      {"Fold", {2, 2}, [](ValidatedSquare&) {}, "on one side"},  // the second triangle lies over the first
       {"DoubleCover",
        {10, 10},
-       [](Square& s) {
+       [](ValidatedSquare& s) {
          s.tin.trgs->AddTrgBy3PEx(s.p[0], s.p[1], s.p[3], nullptr, nullptr, /*noSearch=*/1, nullptr);
        },
        "V - E + T"},
       // (6,6) lies inside the circle through (0,0) (10,0) (0,10).
-      {"NotDelaunay", {6, 6}, [](Square&) {}, "not locally Delaunay"},
+      {"NotDelaunay", {6, 6}, [](ValidatedSquare&) {}, "not locally Delaunay"},
   };
   {
-    Square s;
+    ValidatedSquare s;
     EXPECT_TRUE(ValidateTin(s.tin.trgs.get()));
   }
   for (const BrokenCase& c : cases) {
     SCOPED_TRACE(c.name);
-    Square s(c.corner);
+    ValidatedSquare s(c.corner);
     c.breakIt(s);
     const ::testing::AssertionResult result = ValidateTin(s.tin.trgs.get());
     EXPECT_FALSE(result);
@@ -103,7 +103,7 @@ TEST(ValidateTin, ReportsEachKindOfBrokenTin) {
 }
 
 TEST(ValidateTin, TheEmptyCircleRuleCanBeLeftOut) {
-  Square s({6, 6});
+  ValidatedSquare s({6, 6});
   EXPECT_TRUE(ValidateTin(s.tin.trgs.get(), {.delaunay = false}));
 }
 

@@ -6,6 +6,7 @@
 #include "VantorLib/FigurePoints.h"
 #include "VantorLib/VantorRotoTransJudge.h"
 #include "VantorLib/VantorUsableNumbers.h"
+#include "VantorLibTestValues.h"
 
 #include <gtest/gtest.h>
 
@@ -20,10 +21,9 @@ using Fundal::T_POINT2D;
 using TVertices = std::vector<VS_VANTORVECTORVERTEX>;
 
 constexpr double kLimit = kMaxWorldCoordinate;
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // A vertex whose world point is its image point moved by `offset` (as a survey's grid puts it).
-VS_VANTORVECTORVERTEX Vertex(const T_POINT2D& image, const T_POINT2D& offset, uint16_t segment = 0,
+VS_VANTORVECTORVERTEX FigureVertex(const T_POINT2D& image, const T_POINT2D& offset, uint16_t segment = 0,
                              uint32_t path = 0) {
   return {image, {image.x + offset.x, image.y + offset.y, 0}, path, segment, 0};
 }
@@ -67,7 +67,7 @@ TEST(UsableFigure, JudgesEveryPointAndTheReachOfEveryKindAtEveryOffset) {
     for (const TFigureRow& row : kRows) {
       SCOPED_TRACE(std::string(row.name) + (offset.x == 0 ? " at 0" : " at (5e5, 5e6)"));
       TVertices vertices;
-      for (const T_POINT2D& p : row.image) vertices.push_back(Vertex(p, offset, row.segment));
+      for (const T_POINT2D& p : row.image) vertices.push_back(FigureVertex(p, offset, row.segment));
       EXPECT_EQ(UsableFigure(row.kind, vertices), row.usable);
     }
   }
@@ -77,11 +77,11 @@ TEST(UsableFigure, JudgesEveryPointAndTheReachOfEveryKindAtEveryOffset) {
 // does a height.
 TEST(UsableFigure, AWorldPointOrAHeightPastTheLimitRefusesIt) {
   const T_POINT2D farOff{-1.5 * kLimit, 0};
-  EXPECT_FALSE(UsableFigure(kVectorLine, TVertices{Vertex({0, 0}, {}), Vertex({1, 1}, farOff)}));
+  EXPECT_FALSE(UsableFigure(kVectorLine, TVertices{FigureVertex({0, 0}, {}), FigureVertex({1, 1}, farOff)}));
   // A circle whose world radius reaches past where its pixels do not.
-  TVertices circle{Vertex({0, 0}, {6e14, 0}), Vertex({1, 0}, {-6e14, 0})};
+  TVertices circle{FigureVertex({0, 0}, {6e14, 0}), FigureVertex({1, 0}, {-6e14, 0})};
   EXPECT_FALSE(UsableFigure(kVectorCircle, circle));
-  TVertices high{Vertex({0, 0}, {}), Vertex({1, 1}, {})};
+  TVertices high{FigureVertex({0, 0}, {}), FigureVertex({1, 1}, {})};
   high[1].world.z = 2 * kLimit;
   EXPECT_FALSE(UsableFigure(kVectorPolyline, high));
 }
@@ -91,7 +91,7 @@ TEST(UsableFigure, AWorldPointOrAHeightPastTheLimitRefusesIt) {
 TEST(ForEachFigurePoint, VisitsTheVerticesThenTheReachOfEachFrame) {
   std::vector<T_POINT2D> seen;
   const auto record = [&seen](const T_POINT2D& p) { seen.push_back(p); };
-  const TVertices circle{Vertex({3, 4}, {100, 0}), Vertex({3, 6}, {100, 0})};
+  const TVertices circle{FigureVertex({3, 4}, {100, 0}), FigureVertex({3, 6}, {100, 0})};
   ForEachFigurePoint(kVectorCircle, circle, record);
   const std::vector<T_POINT2D> circleWant = {{3, 4}, {103, 4}, {3, 6}, {103, 6},
                                              {1, 2},   {5, 6},   {101, 2}, {105, 6}};
@@ -101,7 +101,7 @@ TEST(ForEachFigurePoint, VisitsTheVerticesThenTheReachOfEachFrame) {
     EXPECT_EQ(seen[i].y, circleWant[i].y) << i;
   }
   seen.clear();
-  const TVertices arc{Vertex({10, 0}, {}), Vertex({-10, 0}, {}), Vertex({0, 10}, {})};
+  const TVertices arc{FigureVertex({10, 0}, {}), FigureVertex({-10, 0}, {}), FigureVertex({0, 10}, {})};
   ForEachFigurePoint(kVectorArc, arc, record);
   ASSERT_EQ(seen.size(), 6u + 6u);
   for (const size_t at : {6u, 9u}) {  // the centre, in each frame

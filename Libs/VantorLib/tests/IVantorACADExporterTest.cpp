@@ -23,6 +23,7 @@
 #include "Fundal/testing/NewFailure.h"
 #include "Pictal/IGfxRotoTrans3DImp.h"
 #include "VantorLibFixtures.h"
+#include "VantorLibTestValues.h"
 
 namespace VantorLib {
 namespace {
@@ -42,7 +43,6 @@ using Testing::TFontSpec;
 using Testing::TVectorSpec;
 using Testing::VectorsPtr;
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 std::vector<std::string> Names(const std::vector<TDxfObject>& entries) {
   std::vector<std::string> names;

@@ -17,8 +17,8 @@ using Pixora::ILTRasterImageImp;
 using Testing::Differences;
 using Testing::MakeTexturedImage;
 using Testing::TImagePtr;
-using TRectifierPtr = TOwnedPtr<IVantorImageRectifier2Imp>;
-using TGridPtr = TOwnedPtr<IVantorRectificationGrid2>;
+using TRectifier2Ptr = TOwnedPtr<IVantorImageRectifier2Imp>;
+using TGrid2Ptr = TOwnedPtr<IVantorRectificationGrid2>;
 
 // Order-1 coefficients fitted to the corners of a w x h source under (u, v) = map(x, y).
 template <class Map>
@@ -37,22 +37,22 @@ RM_RectifyEqCoeffs Shear(uint32_t w, uint32_t h) {
       w, h, [](double x, double y, double& u, double& v) { u = x + 0.5 * y, v = 0.8 * y - 0.1 * x; });
 }
 
-struct TRun {
+struct TRun2 {
   TImagePtr source;
   TImagePtr destination{new ILTRasterImageImp(nullptr)};
-  TRectifierPtr rectifier{new IVantorImageRectifier2Imp()};
+  TRectifier2Ptr rectifier{new IVantorImageRectifier2Imp()};
 
-  TRun(TImagePtr image, const RM_RectifyEqCoeffs& coeffs, int32_t method = 0) : source(std::move(image)) {
+  TRun2(TImagePtr image, const RM_RectifyEqCoeffs& coeffs, int32_t method = 0) : source(std::move(image)) {
     rectifier->SetSourceImage(source.get());
     rectifier->SetDestinationImage(destination.get());
     rectifier->SetTransformCoeffs(&coeffs);
     rectifier->SetOption(kRectifierOptionMethod, method);
   }
 
-  TGridPtr Grid() {
+  TGrid2Ptr Grid() {
     IVantorRectificationGrid2* grid = nullptr;
     EXPECT_EQ(rectifier->SetupGridder(&grid), kOk);
-    return TGridPtr(grid);
+    return TGrid2Ptr(grid);
   }
 };
 
@@ -127,7 +127,7 @@ TEST(IVantorImageRectifier2Scaling, ComputeScalingFactorsRestoresOne) {
 }
 
 TEST(IVantorImageRectifier2Compute, UnfittedCoefficientsFailWithTheDestinationUntouched) {
-  TRun run(MakeTexturedImage(40, 30, 24), RM_RectifyEqCoeffs{});
+  TRun2 run(MakeTexturedImage(40, 30, 24), RM_RectifyEqCoeffs{});
   run.destination->CreateNew(3, 2, 24, nullptr);
   run.destination->SetPixel(1, 1, 0x123456);
   EXPECT_EQ(run.rectifier->Compute(nullptr, nullptr, nullptr), kFailed);
@@ -141,7 +141,7 @@ TEST(IVantorImageRectifier2Compute, UnfittedCoefficientsFailWithTheDestinationUn
   EXPECT_EQ(run.rectifier->SetupGridder(&grid), kFailed);
   EXPECT_EQ(grid, nullptr);
   EXPECT_EQ(run.rectifier->SetupGridder(nullptr), kInvalidArg);
-  TRun withoutDestination(MakeTexturedImage(40, 30, 24), Shear(40, 30));
+  TRun2 withoutDestination(MakeTexturedImage(40, 30, 24), Shear(40, 30));
   withoutDestination.rectifier->SetDestinationImage(nullptr);
   EXPECT_EQ(withoutDestination.rectifier->Compute(nullptr, nullptr, nullptr), kFailed);
 }
@@ -151,9 +151,9 @@ TEST(IVantorImageRectifier2Compute, UnfittedCoefficientsFailWithTheDestinationUn
 TEST(IVantorImageRectifier2Compute, DestinationHasTheSourceSizeTimesTheScalingFactors) {
   const RM_RectifyEqCoeffs doubling =
       FittedOrderOne(120, 80, [](double x, double y, double& u, double& v) { u = 2 * x, v = 2 * y; });
-  TRun run(MakeTexturedImage(120, 80, 24), doubling);
+  TRun2 run(MakeTexturedImage(120, 80, 24), doubling);
   run.rectifier->SetScalingFactors(0.5, 1.5);
-  TGridPtr grid = run.Grid();
+  TGrid2Ptr grid = run.Grid();
   uint32_t w = 0, h = 0;
   grid->GetDestinationImageDims(&w, &h);
   EXPECT_NEAR(w, 60, 1);
@@ -167,7 +167,7 @@ TEST(IVantorImageRectifier2Compute, DestinationHasTheSourceSizeTimesTheScalingFa
 TEST(IVantorImageRectifier2Compute, MatchesTheSpelledOutRun) {
   for (const uint32_t method : {0u, 1u}) {
     SCOPED_TRACE(method);
-    TRun run(MakeTexturedImage(200, 150, 24), Shear(200, 150), static_cast<int32_t>(method));
+    TRun2 run(MakeTexturedImage(200, 150, 24), Shear(200, 150), static_cast<int32_t>(method));
     T_POINT2D corners[4];
     ASSERT_EQ(run.rectifier->Compute(nullptr, nullptr, corners), kOk);
     Testing::ExpectSpelledOutRun(*run.Grid(), *run.source, *run.destination, method, corners);
@@ -183,9 +183,9 @@ TEST(IVantorImageRectifier2Compute, TopRasterRowIsTheLastGridRow) {
   for (uint32_t y = 0; y < 21; ++y) {
     for (uint32_t x = 0; x < 21; ++x) source->SetPixel(x, y, 0xFF0000);
   }
-  TRun run(std::move(source), Shear(w, h));
+  TRun2 run(std::move(source), Shear(w, h));
   ASSERT_EQ(run.rectifier->Compute(nullptr, nullptr, nullptr), kOk);
-  TGridPtr grid = run.Grid();
+  TGrid2Ptr grid = run.Grid();
   uint32_t dw = 0, dh = 0;
   run.destination->GetDimensions(&dw, &dh);
   const auto colourAt = [&](double sx, double sy) {

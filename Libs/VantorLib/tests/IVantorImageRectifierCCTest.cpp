@@ -18,6 +18,7 @@
 #include "RectifyFixtures.h"
 #include "VantorLib/IVantorRectificationGrid.h"
 #include "VantorLib/TVantorPixelLoop.h"
+#include "VantorLibTestValues.h"
 
 namespace VantorLib {
 namespace {
@@ -29,10 +30,9 @@ using Testing::MakeCamera;
 using Testing::Differences;
 using Testing::MakeTexturedImage;
 using Testing::TImagePtr;
-using TRectifierPtr = TOwnedPtr<IVantorImageRectifierCCImp>;
+using TRectifierCCPtr = TOwnedPtr<IVantorImageRectifierCCImp>;
 using TGridPtr = TOwnedPtr<IVantorRectificationGrid>;
 
-constexpr double kDegree = std::numbers::pi / 180;
 
 TVantorMathCameraCalibration Tilted() { return MakeCamera(0.03, 10 * kDegree, -15 * kDegree, 4 * kDegree); }
 TVantorMathCameraCalibration Identity() { return MakeCamera(0.03, 0, 0, 0); }
@@ -40,7 +40,7 @@ TVantorMathCameraCalibration Identity() { return MakeCamera(0.03, 0, 0, 0); }
 struct TRun {
   TImagePtr source;
   TImagePtr destination{new ILTRasterImageImp(nullptr)};
-  TRectifierPtr rectifier{new IVantorImageRectifierCCImp()};
+  TRectifierCCPtr rectifier{new IVantorImageRectifierCCImp()};
 
   TRun(TImagePtr image, const TVantorMathCameraCalibration& camera, int32_t method = 0) : source(std::move(image)) {
     rectifier->SetSourceImage(source.get());
@@ -114,7 +114,7 @@ TEST(IVantorImageRectifierCCConstruct, StartsWithTheDefaults) {
 TEST(IVantorImageRectifierCCImages, AreHeldByCountedReference) {
   TImagePtr a = MakeTexturedImage(4, 4, 24), b = MakeTexturedImage(4, 4, 24);
   {
-    TRectifierPtr rectifier(new IVantorImageRectifierCCImp());
+    TRectifierCCPtr rectifier(new IVantorImageRectifierCCImp());
     rectifier->SetSourceImage(a.get());
     rectifier->SetDestinationImage(a.get());
     EXPECT_EQ(a->GetRefCount(), 2u);

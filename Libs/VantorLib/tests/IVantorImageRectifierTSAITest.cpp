@@ -22,15 +22,15 @@ using Testing::TiltedTsai;
 using Testing::TImagePtr;
 using Testing::TTsaiRecords;
 using TSAIns::TTSAICameraParameters;
-using TRectifierPtr = TOwnedPtr<IVantorImageRectifierTSAIImp>;
+using TRectifierTsaiPtr = TOwnedPtr<IVantorImageRectifierTSAIImp>;
 using TGridPtr = TOwnedPtr<IVantorRectificationGrid>;
 
-struct TRun {
+struct TTsaiRun {
   TImagePtr source;
   TImagePtr destination{new ILTRasterImageImp(nullptr)};
-  TRectifierPtr rectifier{new IVantorImageRectifierTSAIImp()};
+  TRectifierTsaiPtr rectifier{new IVantorImageRectifierTSAIImp()};
 
-  TRun(TImagePtr image, const TTsaiRecords& records, int32_t method = 0) : source(std::move(image)) {
+  TTsaiRun(TImagePtr image, const TTsaiRecords& records, int32_t method = 0) : source(std::move(image)) {
     rectifier->SetSourceImage(source.get());
     rectifier->SetDestinationImage(destination.get());
     rectifier->SetCameraParameters(&records.params);
@@ -88,7 +88,7 @@ TEST(IVantorImageRectifierTSAICompute, FreshRecordsOrMissingImagesFail) {
   TTsaiRecords fresh{};
   fresh.params.size = sizeof(fresh.params);
   fresh.constants.size = sizeof(fresh.constants);
-  TRun run(MakeTexturedImage(60, 40, 24), fresh);
+  TTsaiRun run(MakeTexturedImage(60, 40, 24), fresh);
   T_POINT2D corners[4] = {{1, 1}, {1, 1}, {1, 1}, {1, 1}};
   EXPECT_EQ(run.rectifier->Compute(nullptr, nullptr, corners), kFailed);
   EXPECT_EQ(corners[3].x, 0.0);
@@ -98,7 +98,7 @@ TEST(IVantorImageRectifierTSAICompute, FreshRecordsOrMissingImagesFail) {
   IVantorRectificationGrid* grid = reinterpret_cast<IVantorRectificationGrid*>(&w);
   EXPECT_EQ(run.rectifier->SetupGridder(&grid), kFailed);
   EXPECT_EQ(grid, nullptr);
-  TRun noDestination(MakeTexturedImage(60, 40, 24), TiltedTsai(60, 40, 0.0));
+  TTsaiRun noDestination(MakeTexturedImage(60, 40, 24), TiltedTsai(60, 40, 0.0));
   noDestination.rectifier->SetDestinationImage(nullptr);
   EXPECT_EQ(noDestination.rectifier->Compute(nullptr, nullptr, nullptr), kFailed);
 }
@@ -106,7 +106,7 @@ TEST(IVantorImageRectifierTSAICompute, FreshRecordsOrMissingImagesFail) {
 // The grid of a rectifier: the parameters' centre as source centre (none set apart), the image centre
 // as destination centre, the scaling factors as scale corrections; the scaling factors stay as set.
 TEST(IVantorImageRectifierTSAIGrid, TakesTheRecordsCentreAndScalingFactors) {
-  TRun run(MakeTexturedImage(300, 200, 24), TiltedTsai(300, 200, 0.02));
+  TTsaiRun run(MakeTexturedImage(300, 200, 24), TiltedTsai(300, 200, 0.02));
   run.rectifier->SetScalingFactors(0.5, 1.0);
   TGridPtr grid = run.Grid();
   auto& tsai =
@@ -132,7 +132,7 @@ TEST(IVantorImageRectifierTSAICompute, MatchesTheSpelledOutRun) {
   for (const double distortion : {0.0, 0.02, -0.02}) {
     for (const uint32_t method : {0u, 1u}) {
       SCOPED_TRACE(testing::Message() << distortion << " method " << method);
-      TRun run(MakeTexturedImage(200, 150, 24), TiltedTsai(200, 150, distortion),
+      TTsaiRun run(MakeTexturedImage(200, 150, 24), TiltedTsai(200, 150, distortion),
                static_cast<int32_t>(method));
       T_POINT2D corners[4];
       ASSERT_EQ(run.rectifier->Compute(nullptr, nullptr, corners), kOk);
@@ -148,7 +148,7 @@ TEST(IVantorImageRectifierTSAICompute, UnmappablePixelsGetTheBackground) {
   // Fold at 130 pixels from the centre, corners 125 pixels out: the frame maps, but the destination's
   // own corners lie beyond the largest radius the camera can distort.
   records.constants.kappa1 = -1.0 / (3 * std::pow(130 * 1e-5, 2));
-  TRun run(MakeTexturedImage(200, 150, 24), records);
+  TTsaiRun run(MakeTexturedImage(200, 150, 24), records);
   run.rectifier->SetStdBkColor(0x00FF00FF);
   ASSERT_EQ(run.rectifier->Compute(nullptr, nullptr, nullptr), kOk);
   TGridPtr grid = run.Grid();
@@ -174,7 +174,7 @@ TEST(IVantorImageRectifierTSAIFacade, MarkersLandWhereTheGridSays) {
   for (const int32_t method : {0, 1}) {
     SCOPED_TRACE(method);
     TOwnedPtr<ILTRasterImageImp> destination(new ILTRasterImageImp(nullptr));
-    TRectifierPtr rectifier(new IVantorImageRectifierTSAIImp());
+    TRectifierTsaiPtr rectifier(new IVantorImageRectifierTSAIImp());
     const TTsaiRecords records = Testing::FacadeTsai();
     rectifier->SetSourceImage(&Facade().Photograph());
     rectifier->SetDestinationImage(destination.get());

@@ -16,23 +16,12 @@ using Fundal::kInvalidArg;
 using Fundal::kNo;
 using Fundal::kOk;
 using Testing::AddVector;
+using Testing::Layer;
+using Testing::LayersOf;
 using Testing::MakeVectors;
 
 using LayersRef = Testing::TRef<IVantorLayers>;
 
-LayersRef LayersOf(IVantorVectors& vectors) {
-  IVantorLayers* layers = nullptr;
-  EXPECT_EQ(vectors.GetLayers(&layers), kOk);
-  return LayersRef::Adopt(layers);
-}
-
-VantorLayerSettings Layer(const char* name, uint32_t color = 0) {
-  VantorLayerSettings layer{};
-  layer.size = sizeof layer;
-  FillField(layer.name, name);
-  layer.color = color;
-  return layer;
-}
 
 std::vector<std::string> Names(IVantorLayers& layers) {
   uint32_t n = 0;

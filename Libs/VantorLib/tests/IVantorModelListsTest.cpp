@@ -2,6 +2,7 @@
 // image's control points, known and computed measures) run through the same table of behaviours:
 // limits at n and n + 1, numbering, the copy rule, lookups, new codes and what marks the project.
 #include "VantorProjectFixtures.h"
+#include "VantorLibTestValues.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -17,7 +18,6 @@ using Fundal::kOk;
 using Testing::Modified;
 using Testing::TRectifiedRig;
 
-constexpr uint32_t kNone = 0xFFFFFFFF;
 
 // Each family: its record, its image, its operations, its rules, and how its payload (every field
 // besides size, id, code and flags) is written and read.

@@ -110,7 +110,7 @@ std::vector<VS_VANTORVECTOR*> VectorsOf(const VS_IMAGEBASE& image) {
   return vectors;
 }
 
-std::vector<VS_VANTORVECTORVERTEX> VerticesOf(const VS_VANTORVECTOR& vector) {
+std::vector<VS_VANTORVECTORVERTEX> RecordVerticesOf(const VS_VANTORVECTOR& vector) {
   std::vector<VS_VANTORVECTORVERTEX> vertices;
   uint32_t count = 0;
   vector.vertices->GetCount(&count);
@@ -223,7 +223,7 @@ TEST(ProjectFileRoundTrip, FullProjectLoadsAndSavesTheSameBytes) {
   uint32_t boundary = 0;
   hatch.hatch.boundary->GetCount(&boundary);
   EXPECT_EQ(boundary, 3u);
-  const std::vector<VS_VANTORVECTORVERTEX> path = VerticesOf(hatch);
+  const std::vector<VS_VANTORVECTORVERTEX> path = RecordVerticesOf(hatch);
   ASSERT_EQ(path.size(), 5u);
   EXPECT_EQ(path[3].segmentKind, kHatchSegmentCircle);
   EXPECT_EQ(path[4].secondValue, 41);
@@ -326,7 +326,7 @@ TEST(ProjectFileLoad, FirstVersionFileConvertsItsOlderRecords) {
   // A two-vertex square gets its four corners; version-1 vectors get "CONTINUOUS", scale 1, z 0.
   const std::vector<VS_VANTORVECTOR*> vectors = VectorsOf(source.image);
   ASSERT_EQ(vectors.size(), 2u);
-  const std::vector<VS_VANTORVECTORVERTEX> square = VerticesOf(*vectors[0]);
+  const std::vector<VS_VANTORVECTORVERTEX> square = RecordVerticesOf(*vectors[0]);
   ASSERT_EQ(square.size(), 4u);
   const double expected[4][4] = {{0, 0, 0, 0}, {0, 3, 0, 6}, {4, 3, 8, 6}, {4, 0, 8, 0}};
   for (size_t i = 0; i < 4; ++i) {
@@ -370,7 +370,7 @@ TEST(ProjectFileLoad, VectorLayoutIsDecidedOncePerList) {
   EXPECT_EQ(vectors[0]->lineStyleScale, 2.5);
   EXPECT_EQ(vectors[0]->z, 0.0);
   EXPECT_STREQ(vectors[1]->lineStyle, "BYLAYER");
-  EXPECT_EQ(VerticesOf(*vectors[0])[1].world.z, 10.0);
+  EXPECT_EQ(RecordVerticesOf(*vectors[0])[1].world.z, 10.0);
 
   PrjPtr current = Loaded(ReadBytes(DataFile("prj_vector560_uid0.vpr")), dir);
   const std::vector<VS_VANTORVECTOR*> line = VectorsOf(Source(*current, 1).image);
@@ -610,7 +610,7 @@ TEST(ProjectFileLoad, LoadedVertexListsAreEditedAndFreedEachOnItsOwn) {
   const std::vector<VS_VANTORVECTOR*> vectors = VectorsOf(Source(*loaded, 1).image);
   std::vector<std::vector<VS_VANTORVECTORVERTEX>> expected;
   for (size_t i = 0; i < vectors.size(); ++i) {
-    std::vector<VS_VANTORVECTORVERTEX> vertices = VerticesOf(*vectors[i]);
+    std::vector<VS_VANTORVECTORVERTEX> vertices = RecordVerticesOf(*vectors[i]);
     VS_VANTORVECTORVERTEX added{};
     for (int k = 0; k < 20; ++k) {  // past the list's reserved block
       added.image = {double(i), double(k)};
@@ -626,7 +626,7 @@ TEST(ProjectFileLoad, LoadedVertexListsAreEditedAndFreedEachOnItsOwn) {
   const std::vector<VS_VANTORVECTOR*> left = VectorsOf(Source(*loaded, 1).image);
   ASSERT_EQ(left.size(), vectors.size() / 2);
   for (size_t i = 0; i < left.size(); ++i) {
-    const std::vector<VS_VANTORVECTORVERTEX> vertices = VerticesOf(*left[i]);
+    const std::vector<VS_VANTORVECTORVERTEX> vertices = RecordVerticesOf(*left[i]);
     ASSERT_EQ(vertices.size(), expected[2 * i + 1].size()) << i;
     for (size_t k = 0; k < vertices.size(); ++k) {
       EXPECT_EQ(vertices[k].image.x, expected[2 * i + 1][k].image.x) << i << " " << k;

@@ -10,6 +10,7 @@
 #include "VantorLib/VantorRotoTransJudge.h"
 #include "VantorPrjFixtures.h"
 #include "VantorProjectFixtures.h"
+#include "VantorLibTestValues.h"
 
 #include <cmath>
 #include <cstring>
@@ -25,7 +26,6 @@ using namespace Testing;
 using Fundal::kFailed;
 using Fundal::kOk;
 
-constexpr double kInf = std::numeric_limits<double>::infinity();
 
 // The full project, and a second rectified image of its first source with a sound georeference.
 struct TTwoRectified {

@@ -13,6 +13,7 @@
 #include "VantorLib/VantorPrjFormat.h"
 #include "VantorLib/VantorTarvelAcqSettings.h"
 #include "VantorLib/VantorText.h"
+#include "VantorLibFixtures.h"
 #include "VantorPrjFixtures.h"
 #include "VantorProjectFixtures.h"
 #include "Win32/Win32File.h"
@@ -37,6 +38,8 @@ using Fundal::kOk;
 using Fundal::T_POINT2D;
 using Testing::AddComputed;
 using Testing::AddSource;
+using Testing::Layer;
+using Testing::LayersOf;
 using Testing::Bytes;
 using Testing::MakeProject;
 using Testing::ProjectPtr;
@@ -54,24 +57,11 @@ VectorsRef VectorsOf(IVantorImage& image) {
   return VectorsRef::Adopt(vectors);
 }
 
-LayersRef LayersOf(IVantorVectors& vectors) {
-  IVantorLayers* layers = nullptr;
-  EXPECT_EQ(vectors.GetLayers(&layers), kOk);
-  return LayersRef::Adopt(layers);
-}
-
 VectorRef NewVector(IVantorVectors& vectors, int32_t kind) {
   const VantorVectorKind k{kind, 0};
   IVantorVector* made = nullptr;
   EXPECT_EQ(vectors.NewVector(&k, &made, nullptr, nullptr), kOk);
   return VectorRef::Adopt(made);
-}
-
-VantorLayerSettings Layer(const char* name) {
-  VantorLayerSettings layer{};
-  layer.size = sizeof layer;
-  std::strncpy(layer.name, name, sizeof layer.name - 1);
-  return layer;
 }
 
 uint32_t LayerCount(IVantorProject& project) {

@@ -13,7 +13,7 @@ namespace VantorLib {
 namespace {
 
 using namespace Fundal;
-using TGridPtr = TOwnedPtr<IVantorRectificationGrid2Imp>;
+using TGrid2ImpPtr = TOwnedPtr<IVantorRectificationGrid2Imp>;
 
 // Order 1: (u, v) = (2x, 2y) forward, with an inverse set that is deliberately not the true inverse,
 // (x, y) = (u / 2 + 3, v / 2 - 1), so that a mapping through the wrong set shows.
@@ -26,8 +26,8 @@ RM_RectifyEqCoeffs Doubling() {
 }
 
 // A grid for a 300 x 200 source at 150 dpi with an automatic destination.
-TGridPtr MakeGrid(const RM_RectifyEqCoeffs& coeffs) {
-  TGridPtr grid(new IVantorRectificationGrid2Imp());
+TGrid2ImpPtr MakeGrid(const RM_RectifyEqCoeffs& coeffs) {
+  TGrid2ImpPtr grid(new IVantorRectificationGrid2Imp());
   grid->SetTransformCoeffs(&coeffs);
   grid->SetSourceImageDims(300, 200);
   grid->SetSourceImageDPI(150, 150);
@@ -95,7 +95,7 @@ TEST(IVantorRectificationGrid2Prepare, RefusesMissingFramesAndUnusableCoefficien
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TGridPtr grid = MakeGrid(Doubling());
+    TGrid2ImpPtr grid = MakeGrid(Doubling());
     c.spoil(*grid);
     EXPECT_EQ(grid->Prepare(), c.code);
     const T_POINT2D p{1, 1};
@@ -113,7 +113,7 @@ TEST(IVantorRectificationGrid2Prepare, AutomaticSizeFollowsTheSourceNotTheScale)
   };
   for (const Case c : {Case{1, 1, 300, 200}, Case{0.5, 2, 150, 400}, Case{2, 1, 600, 200}}) {
     SCOPED_TRACE(testing::Message() << c.cx << " " << c.cy);
-    TGridPtr grid = MakeGrid(Doubling());
+    TGrid2ImpPtr grid = MakeGrid(Doubling());
     grid->SetScaleCorrections(c.cx, c.cy);
     ASSERT_EQ(grid->Prepare(), kOk);
     uint32_t w = 0, h = 0;
@@ -128,7 +128,7 @@ TEST(IVantorRectificationGrid2Prepare, AutomaticSizeFollowsTheSourceNotTheScale)
 }
 
 TEST(IVantorRectificationGrid2Mappings, UseTheForwardAndTheInverseSets) {
-  TGridPtr grid = MakeGrid(Doubling());
+  TGrid2ImpPtr grid = MakeGrid(Doubling());
   grid->SetDestinationImageDims(100, 50);
   ASSERT_EQ(grid->Prepare(), kOk);
   // Corners (0, 0) .. (299, 199) go to (0, 0) .. (598, 398): 5.98 and 7.96 plane units a pixel.
@@ -170,7 +170,7 @@ TEST(IVantorRectificationGrid2Mappings, RowFormAgreesWithCalcDst2Src) {
       coeffs.fwdX[j] = used ? fwdX[j] : 0, coeffs.fwdY[j] = used ? fwdY[j] : 0;
       coeffs.invX[j] = used ? fwdX[j] * (j % 2 ? -1 : 1) : 0, coeffs.invY[j] = used ? fwdY[j] : 0;
     }
-    TGridPtr grid(new IVantorRectificationGrid2Imp());
+    TGrid2ImpPtr grid(new IVantorRectificationGrid2Imp());
     grid->SetTransformCoeffs(&coeffs);
     grid->SetSourceImageDims(6000, 4000);
     grid->SetSourceImageDPI(300, 300);
@@ -196,7 +196,7 @@ TEST(IVantorRectificationGrid2Mappings, RowFormAgreesWithCalcDst2Src) {
 // The polynomial works on source pixels: source resolution and centre (and the destination's) are
 // stored but move no mapping.
 TEST(IVantorRectificationGrid2Mappings, ResolutionAndCentresMapNothing) {
-  TGridPtr a = MakeGrid(Doubling()), b = MakeGrid(Doubling());
+  TGrid2ImpPtr a = MakeGrid(Doubling()), b = MakeGrid(Doubling());
   const T_POINT2D centre{123, 45};
   b->SetSourceImageDPI(600, 72);
   b->SetSourceImageCenter(&centre);
@@ -217,7 +217,7 @@ TEST(IVantorRectificationGrid2Mappings, ResolutionAndCentresMapNothing) {
 }
 
 TEST(IVantorRectificationGrid2Coefficients, SetterUnpreparesAndClearZeroesThem) {
-  TGridPtr grid = MakeGrid(Doubling());
+  TGrid2ImpPtr grid = MakeGrid(Doubling());
   ASSERT_EQ(grid->Prepare(), kOk);
   const RM_RectifyEqCoeffs c = Doubling();
   ASSERT_EQ(grid->SetTransformCoeffs(&c), kOk);

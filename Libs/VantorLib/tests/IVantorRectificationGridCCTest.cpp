@@ -13,21 +13,21 @@
 #include "Fundal/ResultCodes.h"
 #include "Fundal/TOwnedPtr.h"
 #include "RectifyFixtures.h"
+#include "VantorLibTestValues.h"
 
 namespace VantorLib {
 namespace {
 
 using namespace Fundal;
 using Testing::MakeCamera;
-using TGridPtr = TOwnedPtr<IVantorRectificationGridCCImp>;
+using TGridCCPtr = TOwnedPtr<IVantorRectificationGridCCImp>;
 
-constexpr double kDegree = std::numbers::pi / 180;
 constexpr uint32_t kW = 300, kH = 200;
 
 // A 300 x 200 source at 254 dpi (0.1 mm per pixel), centred, automatic destination, set up through
 // the interface in the order a rectifier uses.
-TGridPtr MakeGrid(const TVantorMathCameraCalibration& camera, double correctionX = 1.0, double correctionY = 1.0) {
-  TGridPtr grid(new IVantorRectificationGridCCImp());
+TGridCCPtr MakeGrid(const TVantorMathCameraCalibration& camera, double correctionX = 1.0, double correctionY = 1.0) {
+  TGridCCPtr grid(new IVantorRectificationGridCCImp());
   IVantorRectificationGrid& g = *grid;
   grid->SetCameraCalibration(&camera);
   g.SetSourceImageDims(kW, kH);
@@ -41,7 +41,9 @@ TGridPtr MakeGrid(const TVantorMathCameraCalibration& camera, double correctionX
   return grid;
 }
 
-TVantorMathCameraCalibration Tilted() { return MakeCamera(0.02, 12 * kDegree, -25 * kDegree, 7 * kDegree); }
+TVantorMathCameraCalibration TiltedGridCamera() {
+  return MakeCamera(0.02, 12 * kDegree, -25 * kDegree, 7 * kDegree);
+}
 
 T_POINT2D Dst2Src(IVantorRectificationGrid& g, double x, double y) {
   const T_POINT2D d{x, y};
@@ -51,7 +53,7 @@ T_POINT2D Dst2Src(IVantorRectificationGrid& g, double x, double y) {
 }
 
 TEST(IVantorRectificationGridPrepare, IdentityCameraGivesTheSourceSizeAndAPlainScaling) {
-  TGridPtr grid = MakeGrid(MakeCamera(0.05, 0, 0, 0));
+  TGridCCPtr grid = MakeGrid(MakeCamera(0.05, 0, 0, 0));
   ASSERT_EQ(grid->Prepare(), kOk);
   uint32_t w = 0, h = 0;
   ASSERT_EQ(grid->GetDestinationImageDims(&w, &h), kOk);
@@ -77,7 +79,7 @@ TEST(IVantorRectificationGridPrepare, ScaleCorrectionsSetTheRatioOfTheAxes) {
   };
   for (const Case& c : {Case{1.0, 0.5, kW, kH / 2}, Case{0.5, 1.0, kW / 2, kH}, Case{2.0, 3.0, 2 * kW, 3 * kH}}) {
     SCOPED_TRACE(testing::Message() << c.x << " " << c.y);
-    TGridPtr grid = MakeGrid(MakeCamera(0.05, 0, 0, 0), c.x, c.y);
+    TGridCCPtr grid = MakeGrid(MakeCamera(0.05, 0, 0, 0), c.x, c.y);
     ASSERT_EQ(grid->Prepare(), kOk);
     uint32_t w = 0, h = 0;
     grid->GetDestinationImageDims(&w, &h);
@@ -89,8 +91,8 @@ TEST(IVantorRectificationGridPrepare, ScaleCorrectionsSetTheRatioOfTheAxes) {
 // A tilted camera stretches the photo's rectangle into a quadrilateral of another shape on the plane;
 // the destination must take the plane's shape, with square pixels, not the source's proportions.
 TEST(IVantorRectificationGridPrepare, AutomaticSizeHasSquarePixelsOnThePlane) {
-  const TVantorMathCameraCalibration camera = Tilted();
-  TGridPtr grid = MakeGrid(camera);
+  const TVantorMathCameraCalibration camera = TiltedGridCamera();
+  TGridCCPtr grid = MakeGrid(camera);
   ASSERT_EQ(grid->Prepare(), kOk);
   uint32_t w = 0, h = 0;
   grid->GetDestinationImageDims(&w, &h);
@@ -117,7 +119,7 @@ TEST(IVantorRectificationGridPrepare, AutomaticSizeHasSquarePixelsOnThePlane) {
 }
 
 TEST(IVantorRectificationGridPrepare, OnlyBothDimensionsAtTheMarkAreAutomatic) {
-  TGridPtr grid = MakeGrid(Tilted());
+  TGridCCPtr grid = MakeGrid(TiltedGridCamera());
   grid->SetDestinationImageDims(kGridAutoSize, 100);
   ASSERT_EQ(grid->Prepare(), kOk);
   uint32_t w = 0, h = 0;
@@ -127,7 +129,7 @@ TEST(IVantorRectificationGridPrepare, OnlyBothDimensionsAtTheMarkAreAutomatic) {
 }
 
 TEST(IVantorRectificationGridPrepare, SourceCornersLandInsideTheDestination) {
-  TGridPtr grid = MakeGrid(Tilted());
+  TGridCCPtr grid = MakeGrid(TiltedGridCamera());
   ASSERT_EQ(grid->Prepare(), kOk);
   uint32_t w = 0, h = 0;
   grid->GetDestinationImageDims(&w, &h);
@@ -153,7 +155,7 @@ TEST(IVantorRectificationGridMapping, MappingThereAndBackReturnsTheStart) {
   std::mt19937 random(5);
   std::uniform_real_distribution<double> angle(-0.5, 0.5);
   for (int i = 0; i < 20; ++i) {
-    TGridPtr grid = MakeGrid(MakeCamera(0.02, angle(random), angle(random), angle(random)));
+    TGridCCPtr grid = MakeGrid(MakeCamera(0.02, angle(random), angle(random), angle(random)));
     ASSERT_EQ(grid->Prepare(), kOk);
     uint32_t w = 0, h = 0;
     grid->GetDestinationImageDims(&w, &h);
@@ -177,8 +179,8 @@ TEST(IVantorRectificationGridMapping, MappingThereAndBackReturnsTheStart) {
 
 TEST(IVantorRectificationGridMapping, RowFormAgreesWithCalcDst2Src) {
   for (const TVantorMathCameraCalibration& camera :
-       {Tilted(), MakeCamera(0.05, 0, 0, 0), MakeCamera(0.01, -40 * kDegree, 30 * kDegree, 170 * kDegree)}) {
-    TGridPtr grid = MakeGrid(camera);
+       {TiltedGridCamera(), MakeCamera(0.05, 0, 0, 0), MakeCamera(0.01, -40 * kDegree, 30 * kDegree, 170 * kDegree)}) {
+    TGridCCPtr grid = MakeGrid(camera);
     ASSERT_EQ(grid->Prepare(), kOk);
     uint32_t w = 0, h = 0;
     grid->GetDestinationImageDims(&w, &h);
@@ -199,7 +201,7 @@ TEST(IVantorRectificationGridMapping, RowFormAgreesWithCalcDst2Src) {
 }
 
 TEST(IVantorRectificationGridMapping, RowFormOfAnUnpreparedGridIsNaN) {
-  TGridPtr grid = MakeGrid(Tilted());
+  TGridCCPtr grid = MakeGrid(TiltedGridCamera());
   double sx[3], sy[3];
   grid->MapDst2SrcRow(0, 0, 3, sx, sy);
   for (int i = 0; i < 3; ++i) EXPECT_TRUE(std::isnan(sx[i]) && std::isnan(sy[i]));
@@ -208,7 +210,7 @@ TEST(IVantorRectificationGridMapping, RowFormOfAnUnpreparedGridIsNaN) {
 TEST(IVantorRectificationGridMapping, SourcePixelsSitOnThePhotoAtTheirResolution) {
   // An identity camera maps the photo onto the plane unchanged: two source pixels 100 apart at 254 dpi
   // are 10 mm apart on the plane, 10 mm / pixel size apart in the destination.
-  TGridPtr grid = MakeGrid(MakeCamera(0.05, 0, 0, 0));
+  TGridCCPtr grid = MakeGrid(MakeCamera(0.05, 0, 0, 0));
   grid->SetSourceImageDPI(254, 127);
   ASSERT_EQ(grid->Prepare(), kOk);
   uint32_t w = 0, h = 0;
@@ -222,7 +224,7 @@ TEST(IVantorRectificationGridMapping, SourcePixelsSitOnThePhotoAtTheirResolution
 }
 
 TEST(IVantorRectificationGridMapping, DestinationResolutionAndCentreEnterNoMapping) {
-  TGridPtr grid = MakeGrid(Tilted());
+  TGridCCPtr grid = MakeGrid(TiltedGridCamera());
   ASSERT_EQ(grid->Prepare(), kOk);
   const T_POINT2D before = Dst2Src(*grid, 37.5, 12.25);
   grid->SetDestinationImageDPI(17, 999);
@@ -235,7 +237,7 @@ TEST(IVantorRectificationGridMapping, DestinationResolutionAndCentreEnterNoMappi
 }
 
 TEST(IVantorRectificationGridMapping, PointByPointFormsStopAtTheFirstFailure) {
-  TGridPtr grid = MakeGrid(Tilted());
+  TGridCCPtr grid = MakeGrid(TiltedGridCamera());
   T_POINT2D in[2] = {{1, 2}, {3, 4}}, out[2] = {{9, 9}, {9, 9}};
   EXPECT_EQ(grid->CalcSrc2DstEx(2, in, out), kFailed); // not prepared
   EXPECT_EQ(grid->CalcDst2SrcEx(0, in, out), kOk);
@@ -273,7 +275,7 @@ TEST(IVantorRectificationGridPrepare, RefusesAnIncompleteSetting) {
       {"DestinationDpiY", [](IVantorRectificationGridCCImp& g) { g.SetDestinationImageDPI(254, 0); }},
       {"CameraNotValid",
        [](IVantorRectificationGridCCImp& g) {
-         TVantorMathCameraCalibration c = Tilted();
+         TVantorMathCameraCalibration c = TiltedGridCamera();
          c.valid = 0;
          g.SetCameraCalibration(&c);
        }},
@@ -284,7 +286,7 @@ TEST(IVantorRectificationGridPrepare, RefusesAnIncompleteSetting) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TGridPtr grid = MakeGrid(Tilted());
+    TGridCCPtr grid = MakeGrid(TiltedGridCamera());
     ASSERT_EQ(grid->Prepare(), kOk);
     c.spoil(*grid);
     EXPECT_EQ(grid->Prepare(), kFailed);
@@ -301,7 +303,7 @@ TEST(IVantorRectificationGridPrepare, CornerOnTheVanishingLineFails) {
   const double quarterTurn[3][3] = {{0, 0, 1}, {0, 1, 0}, {-1, 0, 0}}; // vanishing line: photo x = 0
   std::copy(&quarterTurn[0][0], &quarterTurn[0][0] + 9, &camera.mtx[0][0]);
   for (const uint32_t size : {kGridAutoSize, 100u}) {
-    TGridPtr grid = MakeGrid(camera);
+    TGridCCPtr grid = MakeGrid(camera);
     const T_POINT2D centre{0, kH / 2.0}; // corner (0, 0) sits at photo x = 0
     grid->SetSourceImageCenter(&centre);
     grid->SetDestinationImageDims(size, size);
@@ -327,7 +329,7 @@ TEST(IVantorRectificationGridAccessors, EverySetterButScaleCorrectionsUnprepares
       {"DestinationCentre", [](IVantorRectificationGridCCImp& g) { g.SetDestinationImageCenter(&kPoint); }, false},
       {"Camera",
        [](IVantorRectificationGridCCImp& g) {
-         const TVantorMathCameraCalibration c = Tilted();
+         const TVantorMathCameraCalibration c = TiltedGridCamera();
          g.SetCameraCalibration(&c);
        },
        false},
@@ -336,7 +338,7 @@ TEST(IVantorRectificationGridAccessors, EverySetterButScaleCorrectionsUnprepares
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TGridPtr grid = MakeGrid(Tilted());
+    TGridCCPtr grid = MakeGrid(TiltedGridCamera());
     ASSERT_EQ(grid->Prepare(), kOk);
     const T_POINT2D before = Dst2Src(*grid, 10, 20);
     c.set(*grid);
@@ -351,7 +353,7 @@ TEST(IVantorRectificationGridAccessors, EverySetterButScaleCorrectionsUnprepares
 }
 
 TEST(IVantorRectificationGridAccessors, PairGettersDeliverWhatIsAskedFor) {
-  TGridPtr grid = MakeGrid(Tilted(), 0.75, 2.0);
+  TGridCCPtr grid = MakeGrid(TiltedGridCamera(), 0.75, 2.0);
   IVantorRectificationGrid& g = *grid;
   uint32_t a = 0, b = 0;
   EXPECT_EQ(g.GetSourceImageDims(&a, nullptr), kOk);
@@ -376,7 +378,7 @@ TEST(IVantorRectificationGridAccessors, PairGettersDeliverWhatIsAskedFor) {
 }
 
 TEST(IVantorRectificationGridAccessors, ClearKeepsTheScaleCorrectionsAndTheCameraAngles) {
-  TGridPtr grid = MakeGrid(Tilted(), 0.5, 1.5);
+  TGridCCPtr grid = MakeGrid(TiltedGridCamera(), 0.5, 1.5);
   ASSERT_EQ(grid->Prepare(), kOk);
   ASSERT_EQ(grid->Clear(), kOk);
   uint32_t a = 9, b = 9;
@@ -395,12 +397,12 @@ TEST(IVantorRectificationGridAccessors, ClearKeepsTheScaleCorrectionsAndTheCamer
   camera.cbSize = sizeof(camera);
   ASSERT_EQ(grid->GetCameraCalibration(&camera), kOk);
   EXPECT_EQ(camera.valid, 0u);
-  EXPECT_EQ(camera.kappa, Tilted().kappa);
+  EXPECT_EQ(camera.kappa, TiltedGridCamera().kappa);
 }
 
 TEST(IVantorRectificationGridAccessors, CameraRecordIsCopiedSizeSafely) {
-  TGridPtr grid(new IVantorRectificationGridCCImp());
-  TVantorMathCameraCalibration camera = Tilted();
+  TGridCCPtr grid(new IVantorRectificationGridCCImp());
+  TVantorMathCameraCalibration camera = TiltedGridCamera();
   camera.cbSize = sizeof(camera) - 1;
   EXPECT_EQ(grid->SetCameraCalibration(&camera), kInvalidArg);
   EXPECT_EQ(grid->GetCameraCalibration(&camera), kInvalidArg);
@@ -409,7 +411,7 @@ TEST(IVantorRectificationGridAccessors, CameraRecordIsCopiedSizeSafely) {
   struct Wider {
     TVantorMathCameraCalibration cc;
     double extra;
-  } wide{Tilted(), 4.0};
+  } wide{TiltedGridCamera(), 4.0};
   wide.cc.cbSize = sizeof(wide);
   ASSERT_EQ(grid->SetCameraCalibration(&wide.cc), kOk);
   Wider out{};
@@ -417,13 +419,13 @@ TEST(IVantorRectificationGridAccessors, CameraRecordIsCopiedSizeSafely) {
   out.extra = 8.0;
   ASSERT_EQ(grid->GetCameraCalibration(&out.cc), kOk);
   EXPECT_EQ(out.cc.cbSize, sizeof(out));
-  EXPECT_EQ(out.cc.fi, Tilted().fi);
+  EXPECT_EQ(out.cc.fi, TiltedGridCamera().fi);
   EXPECT_EQ(out.cc.valid, 1u);
   EXPECT_EQ(out.extra, 8.0); // past the grid's own record nothing is written
 }
 
 TEST(IVantorRectificationGridCastTo, AnswersItsInterface) {
-  TGridPtr grid(new IVantorRectificationGridCCImp());
+  TGridCCPtr grid(new IVantorRectificationGridCCImp());
   EXPECT_EQ(grid->CastTo(&IVantorRectificationGridCCImp::ClassID), static_cast<IVantorRectificationGrid*>(grid.get()));
   EXPECT_NE(grid->CastTo(&IStdDataInterfaceImp::ClassID), nullptr);
   static const char* const kOther = "Other";

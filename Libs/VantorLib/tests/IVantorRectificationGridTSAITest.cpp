@@ -18,15 +18,15 @@ using Testing::TiltedTsai;
 using Testing::TTsaiRecords;
 using TSAIns::TTSAICalibrationConstants;
 using TSAIns::TTSAICameraParameters;
-using TGridPtr = TOwnedPtr<IVantorRectificationGridTSAIImp>;
+using TGridTsaiPtr = TOwnedPtr<IVantorRectificationGridTSAIImp>;
 
-constexpr uint32_t kWidth = 600, kHeight = 400;
+constexpr uint32_t kTsaiWidth = 600, kTsaiHeight = 400;
 
-TGridPtr MakeGrid(const TTsaiRecords& r, uint32_t dw = kGridAutoSize, uint32_t dh = kGridAutoSize) {
-  TGridPtr grid(new IVantorRectificationGridTSAIImp());
+TGridTsaiPtr MakeGrid(const TTsaiRecords& r, uint32_t dw = kGridAutoSize, uint32_t dh = kGridAutoSize) {
+  TGridTsaiPtr grid(new IVantorRectificationGridTSAIImp());
   grid->SetCameraParameters(&r.params);
   grid->SetCameraCalibrationConstants(&r.constants);
-  grid->SetSourceImageDims(kWidth, kHeight);
+  grid->SetSourceImageDims(kTsaiWidth, kTsaiHeight);
   grid->SetSourceImageDPI(2540, 2540);
   grid->SetDestinationImageDims(dw, dh);
   grid->SetDestinationImageDPI(2540, 2540);
@@ -42,7 +42,7 @@ TEST(IVantorRectificationGridTSAIConstruct, HasClearedRecordsAndPreparesNothing)
   params.sx = 5;
   ASSERT_EQ(grid.GetCameraParameters(&params), kOk);
   EXPECT_EQ(double(params.sx), 0.0);
-  grid.SetSourceImageDims(kWidth, kHeight);
+  grid.SetSourceImageDims(kTsaiWidth, kTsaiHeight);
   grid.SetSourceImageDPI(300, 300);
   grid.SetDestinationImageDims(kGridAutoSize, kGridAutoSize);
   grid.SetDestinationImageDPI(300, 300);
@@ -51,7 +51,7 @@ TEST(IVantorRectificationGridTSAIConstruct, HasClearedRecordsAndPreparesNothing)
 
 TEST(IVantorRectificationGridTSAIRecords, RefuseShortRecordsAndCopySizeSafely) {
   IVantorRectificationGridTSAIImp grid;
-  TTsaiRecords r = TiltedTsai(kWidth, kHeight, 0.0);
+  TTsaiRecords r = TiltedTsai(kTsaiWidth, kTsaiHeight, 0.0);
   r.params.size = 60;
   EXPECT_EQ(grid.SetCameraParameters(&r.params), kInvalidArg);
   r.constants.size = sizeof(r.constants) - 1;
@@ -62,7 +62,7 @@ TEST(IVantorRectificationGridTSAIRecords, RefuseShortRecordsAndCopySizeSafely) {
   struct Wider {
     TTSAICalibrationConstants constants;
     double extra;
-  } wide{TiltedTsai(kWidth, kHeight, 0.0).constants, 7.0};
+  } wide{TiltedTsai(kTsaiWidth, kTsaiHeight, 0.0).constants, 7.0};
   wide.constants.size = sizeof(wide);
   ASSERT_EQ(grid.SetCameraCalibrationConstants(&wide.constants), kOk);
   Wider out{};
@@ -75,7 +75,7 @@ TEST(IVantorRectificationGridTSAIRecords, RefuseShortRecordsAndCopySizeSafely) {
 }
 
 TEST(IVantorRectificationGridTSAICentre, LivesInTheParametersAndUnprepares) {
-  TGridPtr grid = MakeGrid(TiltedTsai(kWidth, kHeight, 0.0));
+  TGridTsaiPtr grid = MakeGrid(TiltedTsai(kTsaiWidth, kTsaiHeight, 0.0));
   ASSERT_EQ(grid->Prepare(), kOk);
   const T_POINT2D centre{310.5, 190.25};
   ASSERT_EQ(grid->SetSourceImageCenter(&centre), kOk);
@@ -87,7 +87,7 @@ TEST(IVantorRectificationGridTSAICentre, LivesInTheParametersAndUnprepares) {
   grid->GetCameraParameters(&params);
   EXPECT_EQ(double(params.Cx), 310.5);
   EXPECT_EQ(double(params.Cy), 190.25);
-  TTsaiRecords moved = TiltedTsai(kWidth, kHeight, 0.0);
+  TTsaiRecords moved = TiltedTsai(kTsaiWidth, kTsaiHeight, 0.0);
   TSAIns::SetImageCentre(moved.params, 12, 34);
   grid->SetCameraParameters(&moved.params);
   T_POINT2D read{};
@@ -102,8 +102,8 @@ TEST(IVantorRectificationGridTSAICentre, LivesInTheParametersAndUnprepares) {
 TEST(IVantorRectificationGridTSAIMappings, ImagesOfWorldPointsLandOnAScalingOfThem) {
   for (const double distortion : {0.0, 0.02, -0.02}) {
     SCOPED_TRACE(distortion);
-    const TTsaiRecords r = TiltedTsai(kWidth, kHeight, distortion);
-    TGridPtr grid = MakeGrid(r);
+    const TTsaiRecords r = TiltedTsai(kTsaiWidth, kTsaiHeight, distortion);
+    TGridTsaiPtr grid = MakeGrid(r);
     ASSERT_EQ(grid->Prepare(), kOk);
     struct Sample {
       double xw, yw;
@@ -151,9 +151,9 @@ TEST(IVantorRectificationGridTSAIMappings, ImagesOfWorldPointsLandOnAScalingOfTh
 // Near the fold of a strong negative distortion the row form hands points to the camera's own
 // mapping: positions agree with CalcDst2Src, and points it refuses come out as NaN.
 TEST(IVantorRectificationGridTSAIMappings, RowFormNearTheFoldAgreesWithCalcDst2Src) {
-  TTsaiRecords r = TiltedTsai(kWidth, kHeight, 0.0);
+  TTsaiRecords r = TiltedTsai(kTsaiWidth, kTsaiHeight, 0.0);
   r.constants.kappa1 = -1.0 / (3 * std::pow(380 * 1e-5, 2));  // fold 380 px out, corners 360 px out
-  TGridPtr grid = MakeGrid(r);
+  TGridTsaiPtr grid = MakeGrid(r);
   ASSERT_EQ(grid->Prepare(), kOk);
   uint32_t w = 0, h = 0, refused = 0;
   grid->GetDestinationImageDims(&w, &h);
@@ -176,8 +176,8 @@ TEST(IVantorRectificationGridTSAIMappings, RowFormNearTheFoldAgreesWithCalcDst2S
 }
 
 TEST(IVantorRectificationGridTSAIMappings, RecordSettersKeepTheOldFrame) {
-  const TTsaiRecords r = TiltedTsai(kWidth, kHeight, 0.0);
-  TGridPtr grid = MakeGrid(r, 300, 200);
+  const TTsaiRecords r = TiltedTsai(kTsaiWidth, kTsaiHeight, 0.0);
+  TGridTsaiPtr grid = MakeGrid(r, 300, 200);
   ASSERT_EQ(grid->Prepare(), kOk);
   // The frame of this Prepare, per axis: destination = (world - origin) / size, read off two points.
   const T_POINT2D p{123, 45}, q{400, 300};
@@ -209,8 +209,8 @@ TEST(IVantorRectificationGridTSAIMappings, RecordSettersKeepTheOldFrame) {
 // Points the camera cannot map answer kInvalidArg with nothing written; a corner it cannot map makes
 // Prepare fail.
 TEST(IVantorRectificationGridTSAIMappings, UnmappablePointsAnswerInvalidArg) {
-  TTsaiRecords r = TiltedTsai(kWidth, kHeight, 0.0);
-  TGridPtr grid = MakeGrid(r);
+  TTsaiRecords r = TiltedTsai(kTsaiWidth, kTsaiHeight, 0.0);
+  TGridTsaiPtr grid = MakeGrid(r);
   ASSERT_EQ(grid->Prepare(), kOk);
   // With kappa1 < 0 folding at 600 pixels from the centre, a far source point maps to nothing.
   TTsaiRecords folding = r;

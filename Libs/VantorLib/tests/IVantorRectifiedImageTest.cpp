@@ -8,6 +8,7 @@
 #include "VantorLib/IVantorRectifiedImageImp.h"
 #include "VantorLib/VantorRotoTransJudge.h"
 #include "VantorProjectFixtures.h"
+#include "VantorLibTestValues.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -30,7 +31,6 @@ using Testing::Fx;
 using Testing::Modified;
 using Testing::TRectifiedRig;
 
-constexpr uint32_t kNone = 0xFFFFFFFF;
 
 // The world map the control points follow: a similarity with dyadic coefficients.
 T_POINT2D Similarity(const T_POINT2D& p) {

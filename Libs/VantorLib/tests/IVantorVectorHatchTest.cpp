@@ -22,6 +22,7 @@ using Fundal::kOutOfMemory;
 using Fundal::T_POINT2D;
 using Testing::AddVector;
 using Testing::MakeVectors;
+using Testing::UniqueIdOf;
 using Testing::VectorRef;
 
 using HatchRef = Testing::TRef<IVantorVectorHatch>;
@@ -61,12 +62,6 @@ std::vector<VantorVectorUniqueID_Dymmy> BoundaryIds(IVantorVectorHatch& hatch) {
   std::vector<VantorVectorUniqueID_Dymmy> ids(n);
   for (uint32_t i = 0; i < n; ++i) EXPECT_EQ(hatch.GetPathVectorID(i, &ids[i]), kOk);
   return ids;
-}
-
-VantorVectorUniqueID_Dymmy UniqueIdOf(IVantorVector& vector) {
-  VantorVectorUniqueID_Dymmy id = 0;
-  vector.GetUniqueID(&id);
-  return id;
 }
 
 TEST(IVantorVectorHatch, NewHatchIsSolidNonAssociativeAndEmpty) {

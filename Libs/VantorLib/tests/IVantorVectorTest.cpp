@@ -27,14 +27,9 @@ using Pictal::GfxDrawTargetText2PFontSettings;
 using Testing::AddVector;
 using Testing::AddWorldVector;
 using Testing::MakeVectors;
+using Testing::CodeOf;
 using Testing::VectorRef;
 using Testing::Vertex;
-
-std::string CodeOf(IVantorVector& vector) {
-  char code[64];
-  EXPECT_EQ(vector.GetCode(code, nullptr), kOk);
-  return code;
-}
 
 TEST(IVantorVectorVertices, WorldZIsTheVectorsZWhileFlagTwoIsClear) {
   struct Case {

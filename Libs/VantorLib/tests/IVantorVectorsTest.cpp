@@ -30,19 +30,9 @@ using Fundal::kOutOfMemory;
 using Testing::AddVector;
 using Testing::MakeVectors;
 using Testing::StateOf;
+using Testing::CodeOf;
+using Testing::UniqueIdOf;
 using Testing::VectorRef;
-
-std::string CodeOf(IVantorVector& vector) {
-  char code[64];
-  vector.GetCode(code, nullptr);
-  return code;
-}
-
-VantorVectorUniqueID_Dymmy UniqueIdOf(IVantorVector& vector) {
-  VantorVectorUniqueID_Dymmy id = 0;
-  vector.GetUniqueID(&id);
-  return id;
-}
 
 VantorVectorRuntimeID_Dymmy RuntimeIdAt(IVantorVectors& vectors, uint32_t index) {
   VantorVectorRuntimeID_Dymmy id = 0;

@@ -10,6 +10,7 @@
 #include <numbers>
 
 #include "Imaging/Bitmap.h"
+#include "VantorLibTestValues.h"
 
 namespace VantorLib::Testing {
 
@@ -69,7 +70,6 @@ Eigen::Matrix3d RotationOf(double omega, double fi, double kappa) {
 
 namespace {
 
-constexpr double kDegree = std::numbers::pi / 180;
 constexpr double kMetresPerPixel = 0.0254 / TFacade::kDpi;
 constexpr double kCentreX = TFacade::kWidth / 2.0, kCentreY = TFacade::kHeight / 2.0;
 

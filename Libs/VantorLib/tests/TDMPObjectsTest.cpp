@@ -12,7 +12,7 @@ namespace {
 
 using Fundal::kOk;
 
-std::string Golden(const char* name) {
+std::string DmpGolden(const char* name) {
   return OrtivexTest::ReadBytes(std::string(ORTIVEX_TEST_DATA) + "/" + name);
 }
 
@@ -30,7 +30,7 @@ std::unique_ptr<TDMPPolygon> Polygon(std::initializer_list<std::array<float, 3>>
 
 TEST(TDMPProjectCompile, EmptyProjectIsHeaderAndEnd) {
   TDMPProject project("unused");
-  EXPECT_EQ(Compiled(project), Golden("dmp_empty.dmp"));
+  EXPECT_EQ(Compiled(project), DmpGolden("dmp_empty.dmp"));
 }
 
 TEST(TDMPProjectCompile, EveryKindOfObjectMatchesTheHandWrittenFile) {
@@ -74,7 +74,7 @@ TEST(TDMPProjectCompile, EveryKindOfObjectMatchesTheHandWrittenFile) {
   arc->SetRadius(5);
   arc->SetSweepAngle(360);
   project.AddObject(std::move(arc));
-  EXPECT_EQ(Compiled(project), Golden("dmp_objects.dmp"));
+  EXPECT_EQ(Compiled(project), DmpGolden("dmp_objects.dmp"));
 }
 
 TEST(TDMPStyle, ReducesCodesKeepingTheSign) {
@@ -147,7 +147,7 @@ TEST(TDMPProjectCompileFile, UnwritableFolderFailsAndKeepsTheOldFile) {
   const std::string name = folder.File("out.dmp");
   TDMPProject written(name);
   EXPECT_EQ(written.compileFile(), kOk);
-  EXPECT_EQ(OrtivexTest::ReadBytes(name), Golden("dmp_empty.dmp"));
+  EXPECT_EQ(OrtivexTest::ReadBytes(name), DmpGolden("dmp_empty.dmp"));
   TDMPProject missing(folder.File("no/such/folder.dmp"));
   EXPECT_EQ(missing.compileFile(), Fundal::kFailed);
 }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "CameraPointsScene.h"
+#include "VantorLibTestValues.h"
 
 namespace VantorLib {
 namespace {
@@ -23,7 +24,6 @@ namespace {
 using Fundal::T_POINT2D;
 using Testing::TPlaneView;
 
-constexpr double kDegree = std::numbers::pi / 180;
 
 using TScene = Testing::TCameraScene;
 

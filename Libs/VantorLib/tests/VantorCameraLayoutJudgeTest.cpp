@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "CameraPointsScene.h"
+#include "VantorLibTestValues.h"
 
 namespace VantorLib {
 namespace {
@@ -21,17 +22,16 @@ namespace {
 using Fundal::T_POINT2D;
 using Testing::TPlaneView;
 
-constexpr double kDegree = std::numbers::pi / 180;
 
 // A layout as fractions of the frame's half sides (x right, y up from its centre).
-struct TLayout {
+struct TJudgedLayout {
   const char* name;
   std::vector<T_POINT2D> at;
   int32_t searched, given;  // the reason with the focal distance searched and given
   uint32_t alone = kNoPoint;
 };
 
-const TLayout kLayouts[] = {
+const TJudgedLayout kJudgedLayouts[] = {
     {"four spread", {{-0.8, -0.7}, {0.75, -0.8}, {0.8, 0.75}, {-0.7, 0.8}}, kCameraLayoutSound, kCameraLayoutSound},
     {"six spread", {{-0.8, -0.8}, {0.8, -0.8}, {0.8, 0.8}, {-0.8, 0.8}, {-0.3, 0.2}, {0.4, -0.3}}, kCameraLayoutSound,
      kCameraLayoutSound},
@@ -50,7 +50,7 @@ const TLayout kLayouts[] = {
 using TScene = Testing::TCameraScene;
 
 TEST(JudgeCameraLayout, LayoutsAreJudgedAlikeAtEveryPhotoSizeAndOffset) {
-  for (const TLayout& layout : kLayouts) {
+  for (const TJudgedLayout& layout : kJudgedLayouts) {
     for (const bool searched : {true, false}) {
       for (const uint32_t width : {640u, 6000u, 20000u}) {
         SCOPED_TRACE(testing::Message() << layout.name << (searched ? ", focal searched, " : ", focal given, ") << width << " px");
@@ -75,7 +75,7 @@ TEST(ProportionsTailPerClick, AClickIsALargerShareOfASmallPhoto) {
     for (const uint32_t width : {640u, 6000u}) {
       for (const T_POINT2D offset : {T_POINT2D{0, 0}, T_POINT2D{5e5, 5e6}}) {
         const TPlaneView view{0.035, 12 * kDegree, -18 * kDegree, 3 * kDegree, width, width * 2 / 3, 0.0235 / width};
-        const TScene scene(view, kLayouts[0].at, 0.0, offset);
+        const TScene scene(view, kJudgedLayouts[0].at, 0.0, offset);
         const TCameraFit fit = FitCameraToPoints(view.Camera(), searched, scene.points);
         const TCorners region = CornersInFront(fit, scene.points, BoxAround(scene.photo));
         const double perClick = ProportionsTailPerClick(fit, searched, scene.points, region, 0.01);
@@ -88,7 +88,7 @@ TEST(ProportionsTailPerClick, AClickIsALargerShareOfASmallPhoto) {
     }
   }
   const TPlaneView view{0.035, 12 * kDegree, -18 * kDegree, 3 * kDegree, 3000, 2000, 0.0235 / 3000};
-  const TScene scene(view, kLayouts[0].at);
+  const TScene scene(view, kJudgedLayouts[0].at);
   EXPECT_EQ(ProportionsTailPerClick(TCameraFit{}, true, scene.points,
                                     CornersInFront(TCameraFit{}, scene.points, BoxAround(scene.photo)), 0.01),
             std::numeric_limits<double>::infinity());
@@ -100,7 +100,7 @@ TEST(ProportionsTailPerClick, AClickIsALargerShareOfASmallPhoto) {
 // distance puts the plane out, the image less (the scale fit takes up what one axis's scale can).
 TEST(ImageLogDistances, TheCameraOfExactPointsKeepsTheRegionInProportion) {
   const TPlaneView view{0.035, 12 * kDegree, -18 * kDegree, 3 * kDegree, 3000, 2000, 0.0235 / 3000};
-  const TScene scene(view, kLayouts[1].at);
+  const TScene scene(view, kJudgedLayouts[1].at);
   const TCameraFit fit = FitCameraToPoints(view.Camera(), true, scene.points);
   ASSERT_EQ(fit.camera.valid, 1u);
   EXPECT_EQ(fit.placement.turn, 0.0);
@@ -128,7 +128,7 @@ TEST(ImageLogDistances, TheCameraOfExactPointsKeepsTheRegionInProportion) {
 // object points onto their photo points and back.
 TEST(JudgeCameraLayout, NoFitIsJudgedAsNotJudged) {
   const TPlaneView view{0.035, 12 * kDegree, -18 * kDegree, 3 * kDegree, 3000, 2000, 0.0235 / 3000};
-  const TScene scene(view, kLayouts[0].at);
+  const TScene scene(view, kJudgedLayouts[0].at);
   const double hw = view.width * view.PixelSize() / 2, hh = view.height * view.PixelSize() / 2;
   const TPhotoBox frame{{-hw, -hh}, {hw, hh}};
   std::vector<T_POINT2D> notFinite = scene.object;

@@ -11,6 +11,7 @@
 #include "FramedCase.h"
 #include "Fundal/testing/SurveyGeometry.h"
 #include "VantorLib/VantorLayoutJudge.h"
+#include "VantorLibTestValues.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +32,6 @@ using Fundal::T_POINT2D;
 using namespace Fundal::Testing;
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 double OracleSpan(const std::vector<T_POINT2D>& points) {
   double widest = 0;

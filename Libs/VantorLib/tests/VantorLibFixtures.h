@@ -8,8 +8,10 @@
 #include "Fundal/ResultCodes.h"
 #include "Fundal/TOwnedPtr.h"
 #include "Fundal/TRefPtr.h"
+#include "VantorLib/IVantorLayers.h"
 #include "VantorLib/IVantorVector.h"
 #include "VantorLib/IVantorVectorsImp.h"
+#include "VantorLib/VantorText.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -49,6 +51,35 @@ inline std::string DefaultCode(long n) {
 }
 
 inline VectorsPtr MakeVectors() { return VectorsPtr(new IVantorVectorsImp()); }
+
+// The vector's code; a failure when it cannot give it.
+inline std::string CodeOf(IVantorVector& vector) {
+  char code[64];
+  EXPECT_EQ(vector.GetCode(code, nullptr), Fundal::kOk);
+  return code;
+}
+
+inline VantorVectorUniqueID_Dymmy UniqueIdOf(IVantorVector& vector) {
+  VantorVectorUniqueID_Dymmy id = 0;
+  vector.GetUniqueID(&id);
+  return id;
+}
+
+// The collection's layers, held.
+inline TRef<IVantorLayers> LayersOf(IVantorVectors& vectors) {
+  IVantorLayers* layers = nullptr;
+  EXPECT_EQ(vectors.GetLayers(&layers), Fundal::kOk);
+  return TRef<IVantorLayers>::Adopt(layers);
+}
+
+// A layer's settings with its name and colour.
+inline VantorLayerSettings Layer(const char* name, uint32_t color = 0) {
+  VantorLayerSettings layer{};
+  layer.size = sizeof layer;
+  FillField(layer.name, name);
+  layer.color = color;
+  return layer;
+}
 
 inline VantorVectorVertex Vertex(const T_POINT2D& image, const T_POINT3D& world) {
   return {sizeof(VantorVectorVertex), image, world};

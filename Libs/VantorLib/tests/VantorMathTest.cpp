@@ -16,6 +16,7 @@
 #include "Fundal/AllocFailure.h"
 #include "Fundal/ResultCodes.h"
 #include "RectifyFixtures.h"
+#include "VantorLibTestValues.h"
 
 namespace VantorLib {
 namespace {
@@ -25,9 +26,6 @@ using Testing::Facade;
 using Testing::MakeCamera;
 
 constexpr double kPi = std::numbers::pi;
-constexpr double kDegree = kPi / 180;
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
 
 // -- Camera record ------------------------------------------------------------------------------
 

@@ -22,6 +22,7 @@
 #include "OrientationOracle.h"
 #include "OrientationScene.h"
 #include "VantorLib/VantorOrientationPolish.h"
+#include "VantorLibTestValues.h"
 
 namespace VantorLib {
 namespace {
@@ -29,7 +30,6 @@ namespace {
 using namespace Fundal;
 using Testing::TPlaneView;
 
-constexpr double kDegree = std::numbers::pi / 180;
 
 struct TAnswer {
   int32_t code;

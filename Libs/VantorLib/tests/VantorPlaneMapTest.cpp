@@ -11,6 +11,7 @@
 
 #include "CameraPointsScene.h"
 #include "VantorLib/VantorCameraLayoutJudge.h"
+#include "VantorLibTestValues.h"
 
 namespace VantorLib {
 namespace {
@@ -18,7 +19,6 @@ namespace {
 using Fundal::T_POINT2D;
 using Testing::TPlaneView;
 
-constexpr double kDegree = std::numbers::pi / 180;
 
 struct TPoints {
   std::vector<T_POINT2D> photo, object;

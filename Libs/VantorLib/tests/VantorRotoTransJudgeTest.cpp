@@ -11,6 +11,7 @@
 #include "VantorLib/VantorGeoref.h"
 #include "VantorLib/VantorRotoTransJudge.h"
 #include "VantorProjectFixtures.h"
+#include "VantorLibTestValues.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -29,11 +30,8 @@ using Pictal::IGfxRotoTrans;
 using Testing::Modified;
 using Testing::TRectifiedRig;
 
-constexpr uint32_t kNone = 0xFFFFFFFF;
-constexpr double kInf = std::numeric_limits<double>::infinity();
-const double kNaN = std::nan("");
 
-VantorRctfdMeasure Measure(const T_POINT2D& p1, const T_POINT2D& p2, double length) {
+VantorRctfdMeasure KnownMeasure(const T_POINT2D& p1, const T_POINT2D& p2, double length) {
   VantorRctfdMeasure measure{};
   measure.size = sizeof measure;
   measure.id = kNone;
@@ -82,8 +80,8 @@ TEST(IVantorRectifiedImageCalcRotoTrans, ScalingRefusesLengthsThatGiveNoUsableSc
     IVantorRectifiedImage& image = *rig.rectified;
     const T_POINT2D corners[4] = {{0, 0}, {4000, 0}, {4000, 3000}, {0, 3000}};
     ASSERT_EQ(image.SetTrapezium(corners), kOk);
-    VantorRctfdMeasure alongX = Measure({0, 0}, {100, 0}, c.lengthX);
-    VantorRctfdMeasure alongY = Measure({0, 0}, {0, 100}, c.lengthY);
+    VantorRctfdMeasure alongX = KnownMeasure({0, 0}, {100, 0}, c.lengthX);
+    VantorRctfdMeasure alongY = KnownMeasure({0, 0}, {0, 100}, c.lengthY);
     ASSERT_EQ(image.AddKnownMeasure(&alongX, nullptr), kOk);
     ASSERT_EQ(image.AddKnownMeasure(&alongY, nullptr), kOk);
     IGfxRotoTrans* out = nullptr;
@@ -187,7 +185,7 @@ TEST(IVantorRectifiedImageCalcRotoTrans, AFailingFitNamesWhy) {
       ASSERT_EQ(image.AddGCPoint(&point, nullptr), kOk);
     }
     for (const bool used : c.measures) {
-      VantorRctfdMeasure measure = Measure({0, 0}, {100, 0}, 1.0);
+      VantorRctfdMeasure measure = KnownMeasure({0, 0}, {100, 0}, 1.0);
       measure.flags = used ? 0 : kMeasureNotUsed;
       ASSERT_EQ(image.AddKnownMeasure(&measure, nullptr), kOk);
     }
@@ -240,11 +238,11 @@ TEST(IVantorRectifiedImageSetters, RefuseValuesThatAreNotFinite) {
     const T_POINT2D corners[4] = {{0, 0}, {1, 0}, {1, bad}, {0, 1}};
     EXPECT_EQ(image.SetTrapezium(corners), kInvalidArg);
     uint32_t index = 0;
-    VantorRctfdMeasure measure = Measure({0, 0}, {10, 0}, bad);
+    VantorRctfdMeasure measure = KnownMeasure({0, 0}, {10, 0}, bad);
     EXPECT_EQ(image.AddKnownMeasure(&measure, &index), kInvalidArg);
     EXPECT_EQ(index, kNone);
     EXPECT_EQ(image.AddComputedMeasure(&measure, &index), kInvalidArg);
-    measure = Measure({0, bad}, {10, 0}, 1.0);
+    measure = KnownMeasure({0, bad}, {10, 0}, 1.0);
     EXPECT_EQ(image.AddKnownMeasure(&measure, nullptr), kInvalidArg);
     VantorRctfdGCPoint point{};
     point.size = sizeof point;
@@ -259,7 +257,7 @@ TEST(IVantorRectifiedImageSetters, RefuseValuesThatAreNotFinite) {
   image.GetGCPointCount(&count);
   EXPECT_EQ(count, 0u);
   // Set refuses too, and keeps the element.
-  VantorRctfdMeasure sane = Measure({0, 0}, {10, 0}, 2.0);
+  VantorRctfdMeasure sane = KnownMeasure({0, 0}, {10, 0}, 2.0);
   ASSERT_EQ(image.AddKnownMeasure(&sane, nullptr), kOk);
   VantorRctfdMeasure bad = sane;
   bad.length = kInf;

@@ -9,9 +9,9 @@ namespace VantorTesting {
 
 namespace {
 
-constexpr double kOmega = 22, kPhi = -18, kKappa = 4; // degrees
-constexpr double kFocalPixels = 1500;
-constexpr double kDistance = 0.5; // metres from the board's middle along the optical axis
+constexpr double kBoardOmega = 22, kBoardPhi = -18, kBoardKappa = 4; // degrees
+constexpr double kBoardFocalPixels = 1500;
+constexpr double kBoardDistance = 0.5; // metres from the board's middle along the optical axis
 // A small camera's lens (the focal length its EXIF block names); the program is not told the sensor.
 constexpr double kLensMillimetres = 4.3;
 constexpr int kDotsPerMetre72Dpi = 2835;
@@ -19,7 +19,7 @@ constexpr int kDotsPerMetre72Dpi = 2835;
 } // namespace
 
 TChessboardView::TChessboardView()
-    : camera_(kOmega, kPhi, kKappa, QPointF(kBoardWidth / 2, kBoardHeight / 2), kDistance, kFocalPixels,
+    : camera_(kBoardOmega, kBoardPhi, kBoardKappa, QPointF(kBoardWidth / 2, kBoardHeight / 2), kBoardDistance, kBoardFocalPixels,
               kBoardPhotoWidth, kBoardPhotoHeight),
       objectToPhoto_(camera_.ObjectToPhoto(kBoardWidth, kBoardHeight)) {}
 

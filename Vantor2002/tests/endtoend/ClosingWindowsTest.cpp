@@ -63,11 +63,6 @@ namespace {
 using Fundal::kOk;
 using Fundal::T_POINT2D;
 
-constexpr uint16_t kNewProject = 101, kOpenProject = 102, kSaveProject = 113, kCloseProject = 115;
-constexpr uint16_t kSelectAll = 208, kOpenImage = 301, kAddImage = 302, kComputedMeasure = 507, kRectify = 902;
-// The photo window's tool of horizontal vanishing lines, by its definition in the command tables.
-constexpr uint32_t kHorizontalVanishingLine = 5402;
-
 // The images: 400 x 300 pixels; a rectified image lies on the ground at half a metre a pixel.
 constexpr int kWidth = 400, kHeight = 300;
 constexpr double kMetresPerPixel = 0.5;
@@ -117,7 +112,7 @@ constexpr TState kStates[] = {TState::kLast, TState::kSelection, TState::kComman
 
 // -- The project on disk ---------------------------------------------------------------------------------
 
-T_POINT2D WorldOfPixel(const T_POINT2D& image) { return {kMetresPerPixel * image.x, kMetresPerPixel * image.y}; }
+T_POINT2D GroundOfPixel(const T_POINT2D& image) { return {kMetresPerPixel * image.x, kMetresPerPixel * image.y}; }
 
 void SaveImage(const std::string& path, Qt::GlobalColor colour) {
   QImage image(kWidth, kHeight, QImage::Format_RGB32);
@@ -145,7 +140,7 @@ void AddLines(VantorLib::IVantorVectors& vectors, uint32_t count) {
     ASSERT_EQ(vectors.NewVector(&line, &made, nullptr, nullptr), kOk);
     const double x = 10 + 2.5 * (k % kLargeColumns), y = 10 + 3.5 * (k / kLargeColumns);
     for (const T_POINT2D& p : {T_POINT2D{x, y}, T_POINT2D{x + 2, y + 2}}) {
-      const T_POINT2D w = WorldOfPixel(p);
+      const T_POINT2D w = GroundOfPixel(p);
       const VantorLib::VantorVectorVertex vertex{sizeof vertex, p, {w.x, w.y, 0}};
       EXPECT_EQ(made->AddVtx(&vertex, nullptr), kOk);
     }
@@ -173,7 +168,7 @@ std::string WriteSiteProject(const OrtivexTest::TTempFolder& folder) {
   VantorLib::IVantorProject* project = Vantor::NewAppProject(Vantor::AppImgIOExpert);
   EXPECT_NE(project, nullptr);
   if (project == nullptr) return {};
-  const auto transform = Vantor::Testing::MakeImageToWorld({{0, 0}, {kWidth, 0}, {0, kHeight}}, &WorldOfPixel);
+  const auto transform = Vantor::Testing::MakeImageToWorld({{0, 0}, {kWidth, 0}, {0, kHeight}}, &GroundOfPixel);
   for (const char* photo : {"site.jpg", "wall.jpg"}) {
     const Pixora::IIL_IMGINFO info = InfoOf(file(photo));
     uint32_t srcId = 0;

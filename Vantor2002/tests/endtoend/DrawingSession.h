@@ -26,8 +26,6 @@ class TRectifiedImageForm;
 
 namespace VantorTesting {
 
-// Menu commands, as the command tables map the typed names onto them.
-inline constexpr uint16_t kOpenProject = 102, kOpenImage = 301, kExportVectors = 151;
 // The rectified-image window's commands, by their definitions in the command tables.
 inline constexpr uint32_t kPointCommand = 5501, kLineCommand = 5502, kPolylineCommand = 5503,
                           kPolygonCommand = 5504, kRectangleCommand = 5505, kSquareCommand = 5506,

@@ -49,10 +49,9 @@ namespace {
 using Fundal::T_POINT2D;
 using Vantor::TEntityTag;
 
-constexpr uint32_t kHorizontalVanishingLine = 5402, kControlPoint = 5404;
 constexpr double kImageTolerance = 1e-9 * kImageWidth;
 
-std::string Decimal(double value) {
+std::string TenDecimals(double value) {
   char text[64];
   std::snprintf(text, sizeof text, "%.10f", value);
   return text;
@@ -134,8 +133,8 @@ struct TRectifiedScene {
     const T_POINT2D at{480, 450};
     const T_POINT2D typed = frame.georeferenced ? T_POINT2D{500003.012, 5000006.391} : T_POINT2D{12.345, 3.210};
     s.session.dialogs.ExpectDialog<Vantor::TRctfdGCPointEditDlg>([typed](Vantor::TRctfdGCPointEditDlg& shown) {
-      KeyIn(shown, "O_X_Edit", Decimal(typed.x));
-      KeyIn(shown, "O_Y_Edit", Decimal(typed.y));
+      KeyIn(shown, "O_X_Edit", TenDecimals(typed.x));
+      KeyIn(shown, "O_Y_Edit", TenDecimals(typed.y));
       KeyIn(shown, "O_Z_Edit", "0.5");
       DlgClick(shown, "OkBtn");
     });
@@ -261,10 +260,10 @@ const TRectifiedEdit kRectifiedEdits[] = {
        SelectTags(*c.s.window, {c.point});
        const T_POINT2D at{470, 455};
        c.s.session.dialogs.ExpectDialog<Vantor::TRctfdGCPointEditDlg>([=](Vantor::TRctfdGCPointEditDlg& shown) {
-         KeyIn(shown, "P_U_Edit", Decimal(at.x));
-         KeyIn(shown, "P_V_Edit", Decimal(at.y));
-         KeyIn(shown, "O_X_Edit", Decimal(kTypedAgain.x));
-         KeyIn(shown, "O_Y_Edit", Decimal(kTypedAgain.y));
+         KeyIn(shown, "P_U_Edit", TenDecimals(at.x));
+         KeyIn(shown, "P_V_Edit", TenDecimals(at.y));
+         KeyIn(shown, "O_X_Edit", TenDecimals(kTypedAgain.x));
+         KeyIn(shown, "O_Y_Edit", TenDecimals(kTypedAgain.y));
          DlgClick(shown, "OkBtn");
        });
        // Typed 309 m from where the georeference puts the new photo point, more than the image's 107 m,

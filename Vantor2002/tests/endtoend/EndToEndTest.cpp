@@ -60,18 +60,12 @@ namespace {
 namespace fs = std::filesystem;
 using OrtivexTest::ReadBytes;
 
-// Menu commands, as the command tables map the typed names onto them.
-constexpr uint16_t kNewProject = 101, kOpenProject = 102, kSaveProject = 113, kCloseProject = 115;
-constexpr uint16_t kOpenImage = 301, kAddImage = 302;
-constexpr uint16_t kSelectAll = 208, kEditSelected = 701;
-constexpr uint16_t kKnownMeasure = 506, kComputedMeasure = 507, kGeoReference = 904, kRectify = 902;
-constexpr uint16_t kDrawLine = 552, kDrawPolyline = 553, kHatch = 583, kExportVectors = 151;
+// Menu commands beside the session's.
+constexpr uint16_t kEditSelected = 701, kDrawLine = 552, kDrawPolyline = 553, kHatch = 583;
 // The printer's resolution and the resolution the printed page is read back at (10 pixels a millimetre).
 constexpr int kPrintDpi = 300, kPaperDpi = 254;
 // The position of "DXF v2000" among the vector export dialog's file types.
 constexpr int kDxfVersion2000 = 3;
-// The source image window's vanishing-line tools, as its command table names them.
-constexpr uint32_t kHorizontalVanishingLine = 5402, kVerticalVanishingLine = 5403;
 
 // `pattern` of a message file with its "%s" and "%d" filled from `values`, in order.
 std::string Fill(std::string pattern, const std::vector<std::string>& values) {
@@ -160,7 +154,7 @@ private:
 
 // The program's source frame to the rectified image's drawing frame: the source corners (0, 0),
 // (W - 1, 0), (W - 1, H - 1), (0, H - 1) onto the trapezium the rectification stored, corner by corner.
-QTransform SourceToRectified(const TRectified& rectified) {
+QTransform SourceToRectifiedOf(const TRectified& rectified) {
   return VantorTesting::SourceToRectified(rectified ? &*rectified : nullptr, kPhotoWidth, kPhotoHeight);
 }
 
@@ -471,7 +465,7 @@ TEST(EndToEnd, FacadeToDxfAndPrint) {
   const TRectified rectified(session, 1, 1);
   // Object -> photo (the test's own truth) -> the program's source frame -> rectified (the source
   // corners onto the stored trapezium): the facade seen square on, a similarity.
-  const QTransform objectToRectified = view.ObjectToPhoto() * kPhotoToProgram * SourceToRectified(rectified);
+  const QTransform objectToRectified = view.ObjectToPhoto() * kPhotoToProgram * SourceToRectifiedOf(rectified);
   QPointF facade[4];
   const QPointF objectCorners[4] = {{0, 0}, {kFacadeWidth, 0}, {kFacadeWidth, kFacadeHeight}, {0, kFacadeHeight}};
   for (int k = 0; k < 4; ++k) facade[k] = objectToRectified.map(objectCorners[k]);

@@ -39,8 +39,6 @@ using Vantor::TEntityTag;
 
 namespace {
 
-constexpr uint16_t kSaveProject = 113;
-
 using TTagKey = std::tuple<uint16_t, uint32_t, uintptr_t>;
 TTagKey KeyOf(const TEntityTag& tag) { return {tag.kind, tag.appId, tag.data}; }
 

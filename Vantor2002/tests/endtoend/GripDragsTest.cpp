@@ -50,8 +50,8 @@ namespace {
 using Fundal::T_POINT2D;
 using Vantor::TEntityTag;
 
-constexpr uint32_t kHorizontalVanishingLine = 5402, kVerticalVanishingLine = 5403, kControlPoint = 5404,
-                   kKnownMeasure = 5405;
+// The source window's tool of known measures (the menu's command of the same name is another).
+constexpr uint32_t kKnownMeasureTool = 5405;
 // Image units: the drags carry the grip by the difference of two image points of the mouse.
 constexpr double kGripTolerance = 1e-9;
 
@@ -210,30 +210,30 @@ TEntityTag LastVector(const TDrawingSession& s, uint16_t kind, uint32_t appId) {
 // -- The rectified image -----------------------------------------------------------------------------------
 
 // An image point where the session's commands take it: its world point.
-T_POINT2D Typed(const T_POINT2D& image) { return WorldOfImage(image); }
+T_POINT2D WorldTyped(const T_POINT2D& image) { return WorldOfImage(image); }
 
 // The figures of the rectified window, one of each kind (a hatch only on a georeferenced image, the only
 // one the program hatches), and the grips the runs drag.
 std::vector<TGripped> DrawRectifiedFigures(TDrawingSession& s) {
   using namespace Planora;
   std::vector<TGripped> figures;
-  s.Draw(kLineCommand, {Typed({300, 250}), Typed({500, 250})});
+  s.Draw(kLineCommand, {WorldTyped({300, 250}), WorldTyped({500, 250})});
   figures.push_back({"a line's middle", LastVector(s, kCADKindLine, Vantor::kAppIdLineVector), 1});
   figures.push_back({"a line's end", LastVector(s, kCADKindLine, Vantor::kAppIdLineVector), 2});
-  s.Run(kPolylineCommand, {Typed({300, 350}), Typed({380, 420}), Typed({460, 350})});
+  s.Run(kPolylineCommand, {WorldTyped({300, 350}), WorldTyped({380, 420}), WorldTyped({460, 350})});
   s.session.Type("F");
   s.Reset();
   figures.push_back({"a polyline's vertex", LastVector(s, kCADKindPolyline, Vantor::kAppIdOpenPolyline), 1});
-  s.Draw(kCircleCommand, {Typed({600, 300}), Typed({650, 300})});
+  s.Draw(kCircleCommand, {WorldTyped({600, 300}), WorldTyped({650, 300})});
   figures.push_back({"a circle's centre", LastVector(s, kCADKindCircle, Vantor::kAppIdVector), 0});
-  s.Draw(kArcCommand, {Typed({540, 430}), Typed({600, 490}), Typed({660, 430})});
+  s.Draw(kArcCommand, {WorldTyped({540, 430}), WorldTyped({600, 490}), WorldTyped({660, 430})});
   figures.push_back({"an arc's middle point", LastVector(s, kCADKindArc, Vantor::kAppIdVector), 1});
   s.Run(kTextCommand);
   s.session.Type("Wall");
-  for (const T_POINT2D& p : {Typed({300, 520}), Typed({400, 520})}) s.session.Point(p.x, p.y);
+  for (const T_POINT2D& p : {WorldTyped({300, 520}), WorldTyped({400, 520})}) s.session.Point(p.x, p.y);
   s.session.Escape();
   figures.push_back({"a text's insertion point", LastVector(s, kCADKindText, Vantor::kAppIdVector), 0});
-  s.Draw(kRectangleCommand, {Typed({600, 560}), Typed({760, 620})});
+  s.Draw(kRectangleCommand, {WorldTyped({600, 560}), WorldTyped({760, 620})});
   figures.push_back({"a rectangle's centre", LastVector(s, kCADKindRect, Vantor::kAppIdVector), 4});
   if (gFrame.georeferenced) {
     SelectOnly(*s.window, figures.back().tag);
@@ -264,7 +264,7 @@ std::vector<TGripped> DrawRectifiedFigures(TDrawingSession& s) {
     KeyIn(shown, "LengthEdit", "25");
     DlgClick(shown, "OkBtn");
   });
-  s.session.WindowCommand(kKnownMeasure);
+  s.session.WindowCommand(kKnownMeasureTool);
   s.ClickAt(s.session.ClientOfDrawingPoint(window, {820, 300}));
   s.ClickAt(s.session.ClientOfDrawingPoint(window, {820, 450}));
   s.Reset();
@@ -315,7 +315,7 @@ TEST(GripDrags, AClickOnAGripWhereNoFigureLiesOpensNoSelectionWindow) {
   const T_POINT2D centre{kImageWidth / 2.0, kImageHeight / 2.0};
   s.window->ZoomAt(0, false, &centre, 1.0);
   s.session.Settle();
-  s.Draw(kCircleCommand, {Typed({500, 400}), Typed({560, 400})});
+  s.Draw(kCircleCommand, {WorldTyped({500, 400}), WorldTyped({560, 400})});
   const TEntityTag circle = LastVector(s, Planora::kCADKindCircle, Vantor::kAppIdVector);
   SelectOnly(*s.window, circle);
   const std::vector<T_POINT2D> before = GripsOf(*EntityOf(*s.window, circle).get());

@@ -43,6 +43,13 @@ inline constexpr char kTestPatternName[] = "CHECKER";
 inline constexpr char kTestPatternDescription[] = "Squares of a tenth";
 inline constexpr char kTestPatternCategory[] = "Test";
 
+// Menu commands, as the command tables map the typed names onto them.
+inline constexpr uint16_t kNewProject = 101, kOpenProject = 102, kSaveProject = 113, kCloseProject = 115,
+                          kExportVectors = 151, kSelectAll = 208, kOpenImage = 301, kAddImage = 302,
+                          kKnownMeasure = 506, kComputedMeasure = 507, kRectify = 902, kGeoReference = 904;
+// The source image window's tools, as its command table names them.
+inline constexpr uint32_t kHorizontalVanishingLine = 5402, kVerticalVanishingLine = 5403, kControlPoint = 5404;
+
 class TProgramSession {
 public:
   // Starts the program; the scripted dialog service is in place before it starts. `documents`: the

@@ -68,18 +68,12 @@
 namespace VantorTesting {
 namespace {
 
-constexpr uint16_t kNewProject = 101, kOpenImage = 301, kAddImage = 302, kRectify = 902, kGeoReference = 904;
-constexpr uint16_t kKnownMeasure = 506, kComputedMeasure = 507, kExportVectors = 151;
-constexpr uint16_t kOpenProject = 102, kSaveProject = 113, kCloseProject = 115;
-// The source window's tools, as its command table names them.
-constexpr uint32_t kHorizontalVanishingLine = 5402, kVerticalVanishingLine = 5403, kControlPoint = 5404;
-
 // The board's corners in object metres: lower left, lower right, upper right, upper left.
 const QPointF kCorners[4] = {{0, 0}, {kBoardWidth, 0}, {kBoardWidth, kBoardHeight}, {0, kBoardHeight}};
 
 // The photo frame (y down, origin at the top left corner of the top left pixel) to the program's
 // source frame (y up, pixel centres at whole numbers).
-QPointF Typed(const QPointF& photo) { return {photo.x() - 0.5, kBoardPhotoHeight - 0.5 - photo.y()}; }
+QPointF TypedBoardPoint(const QPointF& photo) { return {photo.x() - 0.5, kBoardPhotoHeight - 0.5 - photo.y()}; }
 
 std::string Decimal(double value) {
   char text[64];
@@ -132,7 +126,7 @@ public:
     session.Settle();
   }
   // The board point `object` (metres) where the photo shows it, in the source window's frame.
-  QPointF OnPhoto(const QPointF& object) const { return Typed(view.Project(object.x(), object.y())); }
+  QPointF OnPhoto(const QPointF& object) const { return TypedBoardPoint(view.Project(object.x(), object.y())); }
 
   // The board's outline as vertical and horizontal vanishing lines.
   void DrawVanishingLines() {
@@ -207,7 +201,7 @@ std::string Fill(std::string pattern, const std::string& value) {
 
 // The language menu's items in their order (English first, then Italian, as installed).
 std::vector<QAction*> LanguageItems() {
-  const QList<QAction*> actions = Control<QMenu>(*Vantor::MainForm, "LanguageMenu")->actions();
+  const QList<QAction*> actions = VantorTesting::Control<QMenu>(*Vantor::MainForm, "LanguageMenu")->actions();
   return {actions.begin(), actions.end()};
 }
 
@@ -245,7 +239,7 @@ TEST(UserSessionLanguage, ASwitchWithAnImageWindowOpenTakesEveryTextAndMarksTheL
     EXPECT_EQ(Vantor::AppGlobals->Language, language.itemIndex + 1);
     EXPECT_EQ(board.SourceWindow(), nullptr);
     const std::string messages = install.File(std::string("Vantor2002.") + language.code);
-    EXPECT_EQ(Control<QMenu>(*Vantor::MainForm, "EditMenu")->title().toStdString(), MessageOfFile(messages, 7200));
+    EXPECT_EQ(VantorTesting::Control<QMenu>(*Vantor::MainForm, "EditMenu")->title().toStdString(), MessageOfFile(messages, 7200));
     EXPECT_EQ(board.session.TreeTexts().at(0), "board.vpj: 1 " + MessageOfFile(messages, 4456));
     // The greeting of the start-up command, then the idle prompt, in the new language.
     const std::string version = install.File(std::string("Support/Cmds/VER.") + language.code);
