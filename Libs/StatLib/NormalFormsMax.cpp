@@ -49,18 +49,19 @@ double Normal(std::mt19937_64& bits) {
   return std::sqrt(-2 * std::log(u)) * std::cos(2 * std::numbers::pi * v);
 }
 
+double Length(const double* v, int dimensions) {
+  double squares = 0;
+  for (int d = 0; d < dimensions; ++d) squares += v[d] * v[d];
+  return std::sqrt(squares);
+}
+
 // The forms written in an orthonormal basis of the space they span (Gram-Schmidt, twice for
 // orthogonality): the vector's part outside that span moves no form, and fewer dimensions leave the
-// integral over directions less to average.
-int InTheirSpan(std::span<const double> forms, int dimensions, std::vector<TVector>& coordinates) {
+// integral over directions less to average. A form whose part outside the others' span is shorter than
+// kSpanTolerance of `longest` adds no dimension.
+int InTheirSpan(std::span<const double> forms, int dimensions, double longest, std::vector<TVector>& coordinates) {
   const size_t count = forms.size() / dimensions;
   std::vector<TVector> basis;
-  double longest = 0;
-  for (size_t p = 0; p < count; ++p) {
-    double squares = 0;
-    for (int d = 0; d < dimensions; ++d) squares += forms[p * dimensions + d] * forms[p * dimensions + d];
-    longest = std::max(longest, std::sqrt(squares));
-  }
   for (size_t p = 0; p < count; ++p) {
     TVector rest{};
     std::copy_n(forms.begin() + p * dimensions, dimensions, rest.begin());
@@ -70,9 +71,7 @@ int InTheirSpan(std::span<const double> forms, int dimensions, std::vector<TVect
         for (int d = 0; d < dimensions; ++d) along += rest[d] * b[d];
         for (int d = 0; d < dimensions; ++d) rest[d] -= along * b[d];
       }
-    double length = 0;
-    for (int d = 0; d < dimensions; ++d) length += rest[d] * rest[d];
-    length = std::sqrt(length);
+    const double length = Length(rest.data(), dimensions);
     if (!(length > kSpanTolerance * longest)) continue;
     for (int d = 0; d < dimensions; ++d) rest[d] /= length;
     basis.push_back(rest);
@@ -92,20 +91,19 @@ double NormalFormsMaxQuantile(std::span<const double> forms, int dimensions, dou
       forms.size() % dimensions != 0 || forms.size() / dimensions > kMaxNormalForms)
     return kNaN;
   if (!std::all_of(forms.begin(), forms.end(), [](double f) { return std::isfinite(f); })) return kNaN;
-  std::vector<TVector> coordinates;
-  const int rank = InTheirSpan(forms, dimensions, coordinates);
-  if (rank == 0) return 0.0;
-  // Along each direction u the largest form is |x| m(u); P(max > t) is the mean over directions of
-  // P(|x| > t / m(u)), the length's tail taken exactly. The longest form alone, whose tail is known in
-  // closed form, carries most of it: only what the others add beyond it is averaged (a control
-  // variate), which keeps the answer at or above that form's own quantile, as the true one is.
+  // The longest form, whose tail alone is known in closed form.
   size_t longest = 0;
   double longestLength = 0;
-  for (size_t p = 0; p < coordinates.size(); ++p) {
-    double squares = 0;
-    for (int d = 0; d < rank; ++d) squares += coordinates[p][d] * coordinates[p][d];
-    if (std::sqrt(squares) > longestLength) longestLength = std::sqrt(squares), longest = p;
-  }
+  for (size_t p = 0; p < forms.size() / dimensions; ++p)
+    if (const double length = Length(forms.data() + p * dimensions, dimensions); length > longestLength)
+      longestLength = length, longest = p;
+  std::vector<TVector> coordinates;
+  const int rank = InTheirSpan(forms, dimensions, longestLength, coordinates);
+  if (rank == 0) return 0.0;
+  // Along each direction u the largest form is |x| m(u); P(max > t) is the mean over directions of
+  // P(|x| > t / m(u)), the length's tail taken exactly. The longest form alone carries most of it:
+  // only what the others add beyond it is averaged (a control variate), which keeps the answer at or
+  // above that form's own quantile, as the true one is.
   std::mt19937_64 bits(kSeed);
   // The directions where some other form passes the longest (only they add to its tail): the largest
   // form's reach there and the longest's.

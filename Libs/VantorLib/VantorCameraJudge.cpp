@@ -39,6 +39,13 @@ void TakeLayout(TCameraVerdict& verdict, const TCameraLayoutVerdict& layout) {
   verdict.regionShare = layout.regionShare;
 }
 
+// A slip named as the cause: the points, and every residual against the camera of the others.
+void NameTheSlip(TCameraVerdict& verdict, const TCameraSlip& slip) {
+  verdict.reason = kCameraPointsDisagree;
+  verdict.wrong = slip.wrong;
+  verdict.residuals = slip.residuals;
+}
+
 void NameTheFocalDistance(TCameraVerdict& verdict, const TCameraFit& free) {
   verdict.reason = kCameraFocalContradicted;
   verdict.focalCalledFor = free.camera.focalDist;
@@ -91,8 +98,7 @@ TCameraVerdict JudgeCamera(const TVantorMathCameraCalibration& found, bool focal
     if (!freeAgreement.disagree && !(slip && slip->agreement.noisePx < freeAgreement.noisePx)) {
       NameTheFocalDistance(verdict, free);
     } else if (slip) {
-      verdict.wrong = slip->wrong;
-      verdict.residuals = slip->residuals;
+      NameTheSlip(verdict, *slip);
     } else if (const TCameraLayoutVerdict layout = JudgeCameraLayout(verdict.fit, focalSearched, points);
                layout.reason != kCameraLayoutSound && layout.reason != kCameraNotJudged) {
       // No slip explains it, and the layout fixes no camera to agree with: the layout is the cause.
@@ -106,9 +112,7 @@ TCameraVerdict JudgeCamera(const TVantorMathCameraCalibration& found, bool focal
   // would bend a camera with the focal distance searched too, and be taken for the focal distance's.
   if (const std::optional<TCameraSlip> slip = FindHiddenSlip(points, focalSearched, verdict.fit, focal,
                                                              TSlipNoise::kAgreedOrOthers, verdict.agreement.agreedNoisePx)) {
-    verdict.reason = kCameraPointsDisagree;
-    verdict.wrong = slip->wrong;
-    verdict.residuals = slip->residuals;
+    NameTheSlip(verdict, *slip);
     return verdict;
   }
   if (FocalContradicted(verdict.fit, free, points, region)) {
@@ -128,9 +132,7 @@ TCameraVerdict JudgeCamera(const TVantorMathCameraCalibration& found, bool focal
   if (!(verdict.regionOff <= kMaxImageOutOfProportion)) {
     // A loose image whose noise one point's slip makes: the point is named, measured by the others' noise.
     if (const std::optional<TCameraSlip> slip = FindHiddenSlip(points, focalSearched, verdict.fit, focal, TSlipNoise::kOthersBound)) {
-      verdict.reason = kCameraPointsDisagree;
-      verdict.wrong = slip->wrong;
-      verdict.residuals = slip->residuals;
+      NameTheSlip(verdict, *slip);
       return verdict;
     }
     verdict.reason = kCameraImageLoose;
@@ -146,9 +148,7 @@ TCameraVerdict JudgeCamera(const TVantorMathCameraCalibration& found, bool focal
   // the clicks leave room for: the noise the image was judged by is that slip's, not the clicks'.
   if (const std::optional<TCameraSlip> slip = FindHiddenSlip(points, focalSearched, verdict.fit, focal, TSlipNoise::kOthersBound);
       slip && !(OutOfProportion(ImageOf(slip->others, points, region), image) <= room)) {
-    verdict.reason = kCameraPointsDisagree;
-    verdict.wrong = slip->wrong;
-    verdict.residuals = slip->residuals;
+    NameTheSlip(verdict, *slip);
     return verdict;
   }
   for (size_t k = 1; k < fits.size(); ++k) {

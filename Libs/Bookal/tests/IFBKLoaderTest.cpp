@@ -760,11 +760,19 @@ public:
   using IFBKLoaderImp::DoProcessOtherWndData;
 };
 
-// A caller's stream opened on `file`, or null.
-Fundal::TOwnedPtr<Streamel::IFIOIStreamImp> OpenedStream(const TMemoryFile& file) {
-  Fundal::TOwnedPtr<Streamel::IFIOIStreamImp> stream(new Streamel::IFIOIStreamImp());
-  if (stream->SetFileName(file.Path().c_str()) != kOk || stream->Open(0) != kOk) return {};
-  return stream;
+// A caller's stream opened on a file of `bytes` (null where it does not open).
+struct TCallersStream {
+  explicit TCallersStream(std::string_view bytes) : file(bytes), stream(new Streamel::IFIOIStreamImp()) {
+    if (stream->SetFileName(file.Path().c_str()) != kOk || stream->Open(0) != kOk) stream.reset();
+  }
+  TMemoryFile file;
+  Fundal::TOwnedPtr<Streamel::IFIOIStreamImp> stream;
+};
+
+std::unique_ptr<TFBKBasicDataInfo> BlockOfVersion(uint32_t version) {
+  auto block = std::make_unique<TFBKBasicDataInfo>();
+  block->version = version;
+  return block;
 }
 
 TEST(IFBKLoaderOtherWindows, DrwPrfDataIsReadIntoTheNextRecord) {
@@ -773,13 +781,12 @@ TEST(IFBKLoaderOtherWindows, DrwPrfDataIsReadIntoTheNextRecord) {
   bytes[0] = 'C';
   Fundal::PutLE<uint16_t>(bytes.data() + 268 + 1969 + 20, 2);
   bytes[268 + 1969 + 22] = 'E';
-  auto block = std::make_unique<TFBKBasicDataInfo>();
-  block->version = 1059;
-  TMemoryFile file(bytes);
-  const Fundal::TOwnedPtr<Streamel::IFIOIStreamImp> stream = OpenedStream(file);
-  ASSERT_NE(stream.get(), nullptr);
+  const auto block = BlockOfVersion(1059);
+  const TCallersStream opened(bytes);
+  Streamel::IFIOIStreamImp* const stream = opened.stream.get();
+  ASSERT_NE(stream, nullptr);
   TOtherWindowReader reader;
-  EXPECT_EQ(reader.DoProcessOtherWndData(stream.get(), block.get(), "drwPrf"), kOk);
+  EXPECT_EQ(reader.DoProcessOtherWndData(stream, block.get(), "drwPrf"), kOk);
   EXPECT_EQ(block->otherWindowCount, 1u);
   EXPECT_EQ(block->otherWindows[0].classData1[0], 'C');
   ASSERT_EQ(block->otherWindows[0].entryCount, 2u);
@@ -789,7 +796,7 @@ TEST(IFBKLoaderOtherWindows, DrwPrfDataIsReadIntoTheNextRecord) {
   EXPECT_EQ(pos, bytes.size());
 
   for (const char* name : {"DRWOBJ", "drwvect", "DRWTR2", "OTHER", "DRWPRFX"}) {
-    EXPECT_EQ(reader.DoProcessOtherWndData(stream.get(), block.get(), name), kFailed) << name;
+    EXPECT_EQ(reader.DoProcessOtherWndData(stream, block.get(), name), kFailed) << name;
   }
   EXPECT_EQ(reader.DoProcessOtherWndData(nullptr, block.get(), "DRWPRF"), kInvalidArg);
 }
@@ -800,14 +807,13 @@ TEST(IFBKLoaderOtherWindows, EachCallReadsItsOwnRecordOfTheCallersStream) {
   std::string bytes(2 * kRecord, '\0');
   bytes[0] = 'A';
   bytes[kRecord] = 'B';
-  auto block = std::make_unique<TFBKBasicDataInfo>();
-  block->version = 1059;
-  TMemoryFile file(bytes);
-  const Fundal::TOwnedPtr<Streamel::IFIOIStreamImp> stream = OpenedStream(file);
-  ASSERT_NE(stream.get(), nullptr);
+  const auto block = BlockOfVersion(1059);
+  const TCallersStream opened(bytes);
+  Streamel::IFIOIStreamImp* const stream = opened.stream.get();
+  ASSERT_NE(stream, nullptr);
   TOtherWindowReader reader;
   for (uint32_t i = 0; i < 2; ++i) {
-    ASSERT_EQ(reader.DoProcessOtherWndData(stream.get(), block.get(), "DRWPRF"), kOk) << i;
+    ASSERT_EQ(reader.DoProcessOtherWndData(stream, block.get(), "DRWPRF"), kOk) << i;
     uint32_t pos = 0;
     ASSERT_EQ(stream->GetPos(&pos), kOk);
     EXPECT_EQ(pos, (i + 1) * kRecord);
@@ -819,7 +825,7 @@ TEST(IFBKLoaderOtherWindows, EachCallReadsItsOwnRecordOfTheCallersStream) {
 
 TEST(IFBKLoaderOtherWindows, LimitsAnswerFailedWithoutWritingPastTheBlock) {
   std::string bytes(268 + 1969 + 22 + 46080, '\0');
-  auto block = std::make_unique<TFBKBasicDataInfo>();
+  const auto block = BlockOfVersion(0);
   TOtherWindowReader reader;
   struct Row {
     const char* name;
@@ -840,10 +846,9 @@ TEST(IFBKLoaderOtherWindows, LimitsAnswerFailedWithoutWritingPastTheBlock) {
     data.resize(row.length);
     block->version = row.version;
     block->otherWindowCount = row.records;
-    TMemoryFile file(data);
-    const Fundal::TOwnedPtr<Streamel::IFIOIStreamImp> stream = OpenedStream(file);
-    ASSERT_NE(stream.get(), nullptr);
-    EXPECT_EQ(reader.DoProcessOtherWndData(stream.get(), block.get(), "DRWPRF"), kFailed);
+    const TCallersStream opened(data);
+    ASSERT_NE(opened.stream.get(), nullptr);
+    EXPECT_EQ(reader.DoProcessOtherWndData(opened.stream.get(), block.get(), "DRWPRF"), kFailed);
     EXPECT_EQ(block->otherWindowCount, row.records);
   }
 }
