@@ -129,13 +129,12 @@ TCameraVerdict JudgeCamera(const TVantorMathCameraCalibration& found, bool focal
   const double perClick = ProportionsTailPerClick(verdict.fit, focalSearched, points, region, kTailShare);
   verdict.regionOffPerPx = std::expm1(perClick * kLeastNoisePx);
   verdict.regionOff = std::expm1(perClick * verdict.noisePx);
+  // A point the others' own noise takes for a slip: named where the image is loose (its noise is that
+  // slip's), or where the camera without it makes another image than the clicks leave room for.
+  const std::optional<TCameraSlip> slip = FindHiddenSlip(points, focalSearched, verdict.fit, focal, TSlipNoise::kOthersBound);
   if (!(verdict.regionOff <= kMaxImageOutOfProportion)) {
-    // A loose image whose noise one point's slip makes: the point is named, measured by the others' noise.
-    if (const std::optional<TCameraSlip> slip = FindHiddenSlip(points, focalSearched, verdict.fit, focal, TSlipNoise::kOthersBound)) {
-      NameTheSlip(verdict, *slip);
-      return verdict;
-    }
-    verdict.reason = kCameraImageLoose;
+    if (slip) NameTheSlip(verdict, *slip);
+    else verdict.reason = kCameraImageLoose;
     return verdict;
   }
   // A second camera that explains the points about as well (within the noise they may have) and puts
@@ -144,10 +143,7 @@ TCameraVerdict JudgeCamera(const TVantorMathCameraCalibration& found, bool focal
   const TLogDistances image = ImageOf(verdict.fit, points, region);
   const double within = verdict.fit.squares + OneDegreeBound(kTailShare) * Squared(verdict.noisePx);
   const double room = std::max(kMaxImageOutOfProportion - verdict.regionOff, kSameCamera);
-  // A point that the others' noise takes for a slip, whose camera without it makes another image than
-  // the clicks leave room for: the noise the image was judged by is that slip's, not the clicks'.
-  if (const std::optional<TCameraSlip> slip = FindHiddenSlip(points, focalSearched, verdict.fit, focal, TSlipNoise::kOthersBound);
-      slip && !(OutOfProportion(ImageOf(slip->others, points, region), image) <= room)) {
+  if (slip && !(OutOfProportion(ImageOf(slip->others, points, region), image) <= room)) {
     NameTheSlip(verdict, *slip);
     return verdict;
   }

@@ -266,6 +266,9 @@ void TImgInfoDialog::showEvent(QShowEvent* event) {
   RunGuarded("TImgInfoDialog", "LoadExifInfo", [this] { LoadExifInfo(); });
   RunGuarded("TImgInfoDialog", "AllPagesSetup", [this] { AllPagesSetup(); });
   pages_->setCurrentIndex(0);
+  // Its texts came after the base placed it: grown to them, it is placed again within the screen.
+  FitToTexts();
+  PlaceAtItsSize();
 }
 
 // -- Pages ------------------------------------------------------------------------------------------------

@@ -11,6 +11,8 @@
 #include "Vcl/SysUtils.h"
 #include "VisibleTexts.h"
 #include "ShellFixtures.h"
+#include "TInstallTree.h"
+#include "shell/AppMessages.h"
 #include "Vcl/tests/TempFolder.h"
 #include "Win32/MessageBox.h"
 
@@ -20,6 +22,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabWidget>
@@ -76,6 +79,30 @@ struct TOneImage {
   }
   void SetInfo(const VantorImageInfo& info) { EXPECT_EQ(source->SetImageInfo(&info), Fundal::kOk); }
 };
+
+// Its texts (the project's folder, a long file name) come after the base placed it: it is placed again
+// wholly on a 768 x 590 screen, in both languages.
+TEST(TImgInfoDialogShow, LiesWhollyOnTheSmallestScreen) {
+  QWidget owner;
+  const QRect screen = owner.screen()->availableGeometry();
+  owner.setGeometry(screen.x(), screen.y(), std::min(768, screen.width()), std::min(590, screen.height()));
+  owner.show();
+  const VantorTesting::TInstallTree tree;
+  const VantorTesting::TLoadedGlobals loaded(tree);
+  TScriptedDialogService dialogs;
+  TOneImage image(std::string(60, 'n') + "_facade_north_elevation_survey_2026.jpg");
+  for (const char* language : {"ENG", "ITA"}) {
+    SCOPED_TRACE(language);
+    ASSERT_TRUE(SwitchMessageLoaders(language));
+    TImgInfoDialog dialog(&owner, image.project.get(), image.source.get(), nullptr, 1);
+    DlgShowActive(dialog);
+    QApplication::processEvents();
+    const QRect frame = dialog.frameGeometry();
+    EXPECT_TRUE(owner.geometry().contains(frame))
+        << "dialog at " << frame.x() << ", " << frame.y() << ", " << frame.width() << " x " << frame.height();
+    dialog.reject();
+  }
+}
 
 // -- General page --------------------------------------------------------------------------------------------
 
