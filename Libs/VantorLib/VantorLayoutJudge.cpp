@@ -46,23 +46,6 @@ int32_t FreedomOf(TClickDesign design, size_t clicks) {
   return 2 * int32_t(clicks) - unknowns;
 }
 
-// The rows of the design at the scaled point (u, v); `second` is written by a similarity only.
-void RowsAt(TLayoutModel model, double u, double v, double* first, double* second) {
-  if (model == TLayoutModel::kSimilarity) {
-    const double x[4] = {u, -v, 1.0, 0.0}, y[4] = {v, u, 0.0, 1.0};
-    std::copy(std::begin(x), std::end(x), first);
-    std::copy(std::begin(y), std::end(y), second);
-    return;
-  }
-  if (model == TLayoutModel::kBilinear) {
-    const double bilinear[4] = {1.0, u, v, u * v};
-    std::copy(std::begin(bilinear), std::end(bilinear), first);
-    return;
-  }
-  const double terms[10] = {1.0, u, v, u * u, u * v, v * v, u * u * u, u * u * v, u * v * v, v * v * v};
-  std::copy_n(terms, DesignOf(model).unknowns, first);
-}
-
 // The largest eigenvalue of the covariance (in units of the noise's variance) a fit gives a position
 // whose Jacobian rows these are; infinity where it cannot be had.
 double VarianceAt(const MtxLib::TGivensLeastSquares& fit, TClickDesign design, const double* rowX,
@@ -287,6 +270,22 @@ int32_t ReachReason(int32_t shape, bool lone, const TFitVerdict& verdict, const 
 }
 
 }  // namespace
+
+void RowsAt(TLayoutModel model, double u, double v, double* first, double* second) {
+  if (model == TLayoutModel::kSimilarity) {
+    const double x[4] = {u, -v, 1.0, 0.0}, y[4] = {v, u, 0.0, 1.0};
+    std::copy(std::begin(x), std::end(x), first);
+    std::copy(std::begin(y), std::end(y), second);
+    return;
+  }
+  if (model == TLayoutModel::kBilinear) {
+    const double bilinear[4] = {1.0, u, v, u * v};
+    std::copy(std::begin(bilinear), std::end(bilinear), first);
+    return;
+  }
+  const double terms[10] = {1.0, u, v, u * u, u * v, v * v, u * u * u, u * u * v, u * v * v, v * v * v};
+  std::copy_n(terms, DesignOf(model).unknowns, first);
+}
 
 TPhotoBox BoxAround(std::span<const T_POINT2D> points) {
   if (points.empty()) return {};

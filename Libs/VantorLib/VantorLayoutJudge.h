@@ -81,6 +81,9 @@ double UncertaintyPerClick(TClickDesign design, uint32_t clicks, const TJacobian
                            const TJacobianRows& atSample, std::vector<double>* redundancy = nullptr);
 
 // -- Layouts of a model over an image ----------------------------------------------------------------------
+// The rows of `model`'s design at the scaled point (u, v): `first` for x (for both coordinates where the
+// design is shared), `second` for y, written by a similarity only.
+void RowsAt(TLayoutModel model, double u, double v, double* first, double* second);
 // UncertaintyPerClick of the map of `model` fitted to clicks at `pixels`, at its worst over `photo`.
 double ClickCarry(TLayoutModel model, std::span<const Fundal::T_POINT2D> pixels, const TPhotoBox& photo);
 // A ClickCarry `carry` of `points` points as kLayoutPoints points of the same shape would carry a click:

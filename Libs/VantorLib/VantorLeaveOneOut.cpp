@@ -86,11 +86,11 @@ TLeaveOutBound::TLeaveOutBound(TLayoutModel model, std::span<const Pictal::GfxRo
   unknowns_ = similarity ? 4 : bilinear ? 4 : 3;
   rows_ = similarity ? 2 : 1;
   const uint32_t m = unknowns_;
-  // A similarity's unknowns (a, b, tx, ty): a row (u, -v, 1, 0) for world x, (v, u, 0, 1) for y. The
-  // others: one row (1, u, v[, u v]) for both.
+  // The layout judge's rows: a similarity's for world x and for y, the others' one row for both.
   const auto rowOf = [&](const T_POINT2D& p, uint32_t r) {
-    if (similarity) return r == 0 ? TTerms{p.x, -p.y, 1.0, 0.0} : TTerms{p.y, p.x, 0.0, 1.0};
-    return TTerms{1.0, p.x, p.y, p.x * p.y};
+    TTerms rows[2] = {};
+    RowsAt(model, p.x, p.y, rows[0].data(), rows[1].data());
+    return rows[r];
   };
   std::vector<T_POINT2D> uv(count), target(count);
   MtxLib::TGivensLeastSquares fit(m);
