@@ -206,17 +206,15 @@ int32_t IFBKDataSourceImp::GetPreferences(TPreferences* out) {
 // -- Survey -----------------------------------------------------------------------------------------------
 
 Streamel::TBlockInput<>& IFBKDataSourceImp::InputAt(TTable which, uint32_t at) {
-  // A reader takes the file to the end it had when loaded.
-  const uint32_t toTheEnd = at < block_->fileSize ? block_->fileSize - at : 0;
+  // Each reader spans the file as loaded: a record the file still holds reads, whatever happened to the
+  // bytes after it.
   std::optional<Streamel::TBlockInput<>>& input = tables_[which];
   if (!input) {
-    // A record the file still holds reads, whatever happened to the bytes after it.
-    input.emplace(*stream_, at, toTheEnd, TFBKInput::kBlockSize, Streamel::TShortStream::kAtTheBytes);
-  } else if (at < input->Pos() || input->Error() != kOk) {
-    input->Restart(at, toTheEnd); // a record behind the reader, or the next try after a failure
-  } else {
-    input->Skip(at - input->Pos());
+    input.emplace(*stream_, 0, block_->fileSize, TFBKInput::kBlockSize, Streamel::TShortStream::kAtTheBytes);
+  } else if (input->Error() != kOk) {
+    input->Restart(0, block_->fileSize); // the next try after a failure
   }
+  input->MoveTo(at);
   return *input;
 }
 

@@ -42,6 +42,7 @@ public:
     buffered_ = 0;
     origin_ = 0;
     start_ = next_ = start;
+    end_ = uint64_t{start} + size;
     error_ = Fundal::kOk;
   }
   // Makes the buffer a block long now, so that no later Read allocates: kOk, or kOutOfMemory (kept as
@@ -58,7 +59,7 @@ public:
   // kOutOfMemory when the buffer could not grow. A failure stays until Restart.
   int32_t Error() const { return error_; }
 
-  // The next n bytes in one piece, valid until the next Take, Read or Skip; null (nothing taken) when
+  // The next n bytes in one piece, valid until the next Take, Read, Skip or MoveTo; null (nothing taken) when
   // fewer are left or a read fails (then Error() tells). The buffer grows to n when n exceeds a block.
   const uint8_t* Take(uint64_t n) {
     if (n > left_ || (n > buffered_ && !Fill(size_t(n)))) return nullptr;
@@ -96,6 +97,24 @@ public:
     next_ += n - dropped;
     left_ -= n;
   }
+  // Stands at stream position `pos`, kept within the bytes given: a position among the bytes in the
+  // buffer (read ahead, or taken since the last read) is served from it, any other is read when needed.
+  // For a reader of records out of order.
+  void MoveTo(uint64_t pos) {
+    pos = std::clamp(pos, start_, end_);
+    const uint64_t bufferStart = start_ + origin_;
+    const uint64_t bufferEnd = bufferStart + uint64_t(at_ - base_) + buffered_;
+    if (pos >= bufferStart && pos <= bufferEnd) {
+      at_ = base_ + (pos - bufferStart);
+      buffered_ = size_t(bufferEnd - pos);
+      next_ = bufferEnd;
+    } else {
+      at_ += buffered_;
+      buffered_ = 0;
+      next_ = pos;
+    }
+    left_ = end_ - pos;
+  }
   // The offset from `start` of a byte of the last Take.
   uint64_t OffsetOf(const uint8_t* taken) const { return origin_ + uint64_t(taken - base_); }
   // Puts the stream at Pos(), for a caller that reads on from it; the stream's answer.
@@ -125,7 +144,8 @@ private:
       error_ = Fundal::kOutOfMemory;
       return false;
     }
-    at_ = buffer_.data();
+    at_ = base_ = buffer_.data();
+    origin_ = next_ - start_ - buffered_;
     return true;
   }
 
@@ -180,6 +200,7 @@ private:
   uint64_t origin_ = 0;
   uint64_t start_ = 0;  // the stream position of offset 0
   uint64_t next_ = 0;   // the stream position of the next read
+  uint64_t end_ = 0;    // the stream position past the last byte given
   TBuffer buffer_;
   int32_t error_ = Fundal::kOk;
 };

@@ -3,6 +3,7 @@
 #include "Streamel/TBlockInput.h"
 #include "StreamelFixtures.h"
 
+#include <algorithm>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
@@ -105,6 +106,46 @@ TEST_P(TBlockInputEitherWay, TakesReadsAndSkipsAcrossBlocksGiveTheFilesBytes) {
     ASSERT_EQ(over.stream->GetPos(&streamPos), kOk);
     EXPECT_EQ(streamPos, pos);
   }
+}
+
+// Moves to records out of order: a position in the buffer (ahead, or taken since the last read) is
+// served without a read of the stream, any other reads a block there; past the bytes given nothing is
+// left.
+TEST_P(TBlockInputEitherWay, MovesServeTheBufferAndReadElsewhere) {
+  const TShortStream shortStream = GetParam();
+  TOverFile over(40000);
+  constexpr uint32_t kStart = 1000, kSize = 30000;
+  TBlockInput<> in(*over.stream, kStart, kSize, kBlock, shortStream);
+  struct Move {
+    uint64_t to;  // the stream position
+    uint32_t take;
+    bool reads;   // the stream is read
+  };
+  const Move moves[] = {{kStart + 10, 20, true},           {kStart + 100, 20, false},
+                        {kStart + 12, 20, false},           {kStart + kBlock + 9, 20, true},
+                        {kStart + kBlock + 9, 5, false},    {kStart + 200, 8, true},
+                        {kStart + 20000, 100, true},        {kStart + 20100, 2 * kBlock + 1, true},
+                        {kStart + 20200, 30, false},        {kStart + kSize - 1, 1, true},
+                        {kStart, 0, false},                 {500, 10, true},
+                        {kStart + kSize + 50, 0, false}};
+  for (const Move& move : moves) {
+    SCOPED_TRACE(std::to_string(move.to) + " take " + std::to_string(move.take));
+    const uint32_t readsBefore = over.stream->reads;
+    in.MoveTo(move.to);
+    const uint64_t pos = std::clamp<uint64_t>(move.to, kStart, kStart + kSize);
+    EXPECT_EQ(in.Pos(), pos);
+    EXPECT_EQ(in.Left(), kStart + kSize - pos);
+    const uint8_t* taken = in.Take(move.take);
+    ASSERT_NE(taken, nullptr);
+    EXPECT_TRUE(over.Holds(taken, pos, move.take));
+    if (move.take != 0) {
+      EXPECT_EQ(in.OffsetOf(taken), pos - kStart);
+    }
+    EXPECT_EQ(over.stream->reads != readsBefore, move.reads);
+  }
+  EXPECT_EQ(in.Left(), 0u);
+  EXPECT_EQ(in.Take(1), nullptr);
+  EXPECT_EQ(in.Error(), kOk);
 }
 
 // A take or a read of 0, a block, a block and one, the size given and one past it, from the start:
