@@ -20,7 +20,8 @@ public:
   // A file shrinking under the loader fails the block that reaches past its new end: bad data.
   static constexpr Streamel::TShortStream kShortStream = Streamel::TShortStream::kAtTheBlock;
 
-  explicit TFBKInput(Streamel::IFIOIStream* stream) : stream_(stream), input_(*stream, 0, 0, kBlockSize, kShortStream) {}
+  explicit TFBKInput(Streamel::IFIOIStream* stream)
+      : stream_(stream), input_(*stream, 0, 0, kBlockSize, kShortStream) {}
 
   // Takes the stream's size and position; the stream's failing code, if any, or kOutOfMemory.
   int32_t Start();

@@ -48,7 +48,8 @@ void BM_LoadLargeBook(benchmark::State& state) {
   const TLargeBookFile& book = Book();
   for (auto _ : state) {
     uint32_t points = 0;
-    const int32_t code = LoadFile(book.Path(), [&](IFBKDataSource& source) { return source.GetFBNumPoints(&points); });
+    const int32_t code =
+        LoadFile(book.Path(), [&](IFBKDataSource& source) { return source.GetFBNumPoints(&points); });
     if (code != Fundal::kOk || points != kPoints) state.SkipWithError("the book did not load");
   }
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(std::filesystem::file_size(book.Path())));

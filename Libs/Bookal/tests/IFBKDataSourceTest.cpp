@@ -366,50 +366,57 @@ struct TLargeBook {
   Fundal::TOwnedPtr<TFakeDataSource> fake;
 };
 
+// Reads every record of the points, the readings, the vertices and the triangles backwards, then by a
+// stride, the tables interleaved, and compares each with `inOrder`'s.
+void ExpectEveryOrderReads(IFBKDataSource& source, const TBookSnapshot& inOrder) {
+  const uint32_t n = static_cast<uint32_t>(inOrder.points.size());
+  const uint32_t entities = static_cast<uint32_t>(inOrder.entities.size());
+  const uint32_t triangles = static_cast<uint32_t>(inOrder.triangles.size());
+  const std::function<uint32_t(uint32_t, uint32_t)> orders[] = {
+      [](uint32_t k, uint32_t count) { return count - 1 - k; },
+      [](uint32_t k, uint32_t count) { return static_cast<uint32_t>(k * 1009ull % count); }};
+  for (const auto& order : orders) {
+    for (uint32_t k = 0; k < n; ++k) {
+      const uint32_t i = order(k, n), e = order(k % entities, entities), t = order(k % triangles, triangles);
+      auto point = SizedRecord<TFBPointData>();
+      auto reading = SizedRecord<TFBReadingData>();
+      auto vertex = SizedRecord<TCADEntityVtxData>();
+      auto triangle = SizedRecord<TTINTrgData>();
+      ASSERT_EQ(source.GetFBPoint(i, &point), kOk);
+      ASSERT_EQ(source.GetFBReadingEx(i, &reading), kOk);
+      ASSERT_EQ(source.GetCADEntityVertex(e, k % 3, &vertex), kOk);
+      ASSERT_EQ(source.GetTINTriangle(t, &triangle), kOk);
+      EXPECT_EQ(std::memcmp(&point, &inOrder.points[i], sizeof point), 0) << i;
+      EXPECT_EQ(std::memcmp(&reading, &inOrder.readings[i], sizeof reading), 0) << i;
+      EXPECT_EQ(std::memcmp(&vertex, &inOrder.entities[e].vertices[k % 3], sizeof vertex), 0) << e;
+      EXPECT_EQ(std::memcmp(&triangle, &inOrder.triangles[t], sizeof triangle), 0) << t;
+    }
+  }
+}
+
 // Every record of each table read in order, backwards and by a stride, the tables interleaved: each
 // order hands out the same records, and they are the saved book's.
 TEST(IFBKDataSourceBlocks, EveryOrderReadsTheSavedRecords) {
   const TLargeBook large(3000);
   const TFakeDataSource& fake = *large.fake;
-  ASSERT_EQ(LoadFile(large.path,
-                     [&](IFBKDataSource& source) {
-                       const TBookSnapshot inOrder = Snapshot(source);
-                       const uint32_t n = static_cast<uint32_t>(inOrder.points.size());
-                       EXPECT_EQ(n, fake.points.size());
-                       EXPECT_EQ(inOrder.readings.size(), n);
-                       EXPECT_EQ(inOrder.entities.size(), n / 4);
-                       EXPECT_EQ(inOrder.triangles.size(), n / 2);
-                       for (uint32_t i = 0; i < n; ++i) {
-                         EXPECT_STREQ(inOrder.points[i].name, fake.points[i].name);
-                         EXPECT_EQ(inOrder.points[i].z, fake.points[i].z);
-                         EXPECT_EQ(inOrder.readings[i].pointIndex, fake.readings[i].pointIndex);
-                         EXPECT_EQ(inOrder.readings[i].values[3], fake.readings[i].values[3]);
-                       }
-                       const std::function<uint32_t(uint32_t, uint32_t)> orders[] = {
-                           [](uint32_t k, uint32_t count) { return count - 1 - k; },
-                           [](uint32_t k, uint32_t count) { return static_cast<uint32_t>(k * 1009ull % count); }};
-                       for (const auto& order : orders) {
-                         for (uint32_t k = 0; k < n; ++k) {
-                           const uint32_t i = order(k, n), e = order(k % (n / 4), n / 4);
-                           const uint32_t t = order(k % (n / 2), n / 2);
-                           auto point = SizedRecord<TFBPointData>();
-                           auto reading = SizedRecord<TFBReadingData>();
-                           auto vertex = SizedRecord<TCADEntityVtxData>();
-                           auto triangle = SizedRecord<TTINTrgData>();
-                           EXPECT_EQ(source.GetFBPoint(i, &point), kOk);
-                           EXPECT_EQ(source.GetFBReadingEx(i, &reading), kOk);
-                           EXPECT_EQ(source.GetCADEntityVertex(e, k % 3, &vertex), kOk);
-                           EXPECT_EQ(source.GetTINTriangle(t, &triangle), kOk);
-                           EXPECT_EQ(std::memcmp(&point, &inOrder.points[i], sizeof point), 0) << i;
-                           EXPECT_EQ(std::memcmp(&reading, &inOrder.readings[i], sizeof reading), 0) << i;
-                           EXPECT_EQ(std::memcmp(&vertex, &inOrder.entities[e].vertices[k % 3], sizeof vertex), 0)
-                               << e;
-                           EXPECT_EQ(std::memcmp(&triangle, &inOrder.triangles[t], sizeof triangle), 0) << t;
-                         }
-                       }
-                       return kOk;
-                     }),
-            kOk);
+  const int32_t code = LoadFile(large.path, [&](IFBKDataSource& source) {
+    const TBookSnapshot inOrder = Snapshot(source);
+    const size_t n = fake.points.size();
+    EXPECT_EQ(inOrder.points.size(), n);
+    EXPECT_EQ(inOrder.readings.size(), n);
+    EXPECT_EQ(inOrder.entities.size(), n / 4);
+    EXPECT_EQ(inOrder.triangles.size(), n / 2);
+    if (inOrder.points.size() != n || inOrder.readings.size() != n) return kFailed;
+    for (size_t i = 0; i < n; ++i) {
+      EXPECT_STREQ(inOrder.points[i].name, fake.points[i].name);
+      EXPECT_EQ(inOrder.points[i].z, fake.points[i].z);
+      EXPECT_EQ(inOrder.readings[i].pointIndex, fake.readings[i].pointIndex);
+      EXPECT_EQ(inOrder.readings[i].values[3], fake.readings[i].values[3]);
+    }
+    ExpectEveryOrderReads(source, inOrder);
+    return kOk;
+  });
+  EXPECT_EQ(code, kOk);
 }
 
 // A file that shrinks under a loaded book: the records it still holds read, those it lost (whole or
