@@ -8,6 +8,7 @@
 #include "Fundal/ResultCodes.h"
 #include "Fundal/TOwnedPtr.h"
 #include "Fundal/testing/NewFailure.h"
+#include "Streamel/testing/TFailingIStream.h"
 #include "Vcl/tests/TempFolder.h"
 
 #include <cmath>
@@ -438,6 +439,44 @@ TEST(IFBKDataSourceBlocks, AFileShrinkingLosesOnlyTheRecordsPastItsEnd) {
                        return kOk;
                      }),
             kOk);
+}
+
+// A source over a stream failing from its n-th seek or read on, for every n a save of the book makes:
+// the save answers the stream's code, and once the stream works again the next save writes what a save
+// of the loaded book writes.
+TEST(IFBKDataSourceBlocks, AFailingStreamAnswersItsCodeAndTheNextTryWorks) {
+  const TLargeBook large(400);
+  const std::string saved = large.folder.File("saved.fbk");
+  const int32_t code = LoadFile(large.path, [&](IFBKDataSource& loaded) {
+    const TFBKBasicDataInfo* block = dynamic_cast<IFBKDataSourceImp&>(loaded).Block();
+    EXPECT_EQ(SaveSource(loaded, saved), kOk);
+    const std::string expected = OrtivexTest::ReadBytes(saved);
+    for (const bool seek : {true, false}) {
+      bool failed = true;
+      for (uint32_t n = 1; failed; ++n) {
+        SCOPED_TRACE((seek ? "seek " : "read ") + std::to_string(n));
+        Fundal::TOwnedPtr<Streamel::Testing::TFailingIStream> stream(new Streamel::Testing::TFailingIStream());
+        EXPECT_EQ(stream->SetFileName(large.path.c_str()), kOk);
+        EXPECT_EQ(stream->Open(0), kOk);
+        (seek ? stream->failSeek : stream->failRead) = n;
+        Fundal::TOwnedPtr<IFBKDataSourceImp> source(new IFBKDataSourceImp(stream.get(), block));
+        EXPECT_EQ(source->Reserve(), kOk);
+        const int32_t answer = SaveSource(*source, saved);
+        failed = (seek ? stream->seeks : stream->reads) >= n;
+        if (failed) {
+          EXPECT_EQ(answer, kNotImplemented);
+          stream->failSeek = stream->failRead = 0;
+          EXPECT_EQ(SaveSource(*source, saved), kOk);
+        } else {
+          EXPECT_GT(n, 10u);  // the save read the tables
+          EXPECT_EQ(answer, kOk);
+        }
+        EXPECT_EQ(OrtivexTest::ReadBytes(saved), expected);
+      }
+    }
+    return kOk;
+  });
+  EXPECT_EQ(code, kOk);
 }
 
 // The buffers are made when the book is handed over: reading every table allocates nothing.

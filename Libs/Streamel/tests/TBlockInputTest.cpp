@@ -1,6 +1,7 @@
 #include "Fundal/ResultCodes.h"
 #include "Fundal/testing/NewFailure.h"
 #include "Streamel/TBlockInput.h"
+#include "Streamel/testing/TFailingIStream.h"
 #include "StreamelFixtures.h"
 
 #include <algorithm>
@@ -18,30 +19,9 @@ using Fundal::kOutOfMemory;
 
 constexpr uint32_t kBlock = 4096;
 
-// A file stream whose calls of one kind fail from the n-th on (0: none), answering `code` (not kFailed,
-// so that the reader's own kFailed does not pass for it).
-class TFailingStream : public IFIOIStreamImp {
-public:
-  int32_t SeekAbs(uint32_t pos) override {
-    return Fails(seeks, failSeek) ? code : IFIOIStreamImp::SeekAbs(pos);
-  }
-  int32_t Read(void* buf, uint32_t n, uint32_t* count) override {
-    if (Fails(reads, failRead)) return code;
-    // A read of at most `slice` bytes at a time, as a pipe or a network file gives them.
-    return IFIOIStreamImp::Read(buf, slice != 0 ? std::min(n, slice) : n, count);
-  }
-
-  uint32_t failSeek = 0, failRead = 0, slice = 0;
-  int32_t code = Fundal::kNotImplemented;
-  uint32_t seeks = 0, reads = 0;
-
-private:
-  static bool Fails(uint32_t& calls, uint32_t from) { return ++calls >= from && from != 0; }
-};
-
 // A stream over a file of `bytes` (numbered so that a byte from the wrong place shows).
 struct TOverFile {
-  explicit TOverFile(size_t size) : bytes(PseudoRandomBytes(size, 7)), stream(new TFailingStream()) {
+  explicit TOverFile(size_t size) : bytes(PseudoRandomBytes(size, 7)), stream(new Testing::TFailingIStream()) {
     WriteFileBytes(path, bytes);
     EXPECT_EQ(stream->SetFileName(path.c_str()), kOk);
     EXPECT_EQ(stream->Open(0), kOk);
@@ -52,7 +32,7 @@ struct TOverFile {
   TTempDir dir;
   std::string path = dir.File("blocks");
   std::string bytes;
-  Fundal::TOwnedPtr<TFailingStream> stream;
+  Fundal::TOwnedPtr<Testing::TFailingIStream> stream;
 };
 
 enum class TStep { kTake, kRead, kSkip, kMoveStream };
