@@ -59,8 +59,9 @@ public:
   // kOutOfMemory when the buffer could not grow. A failure stays until Restart.
   int32_t Error() const { return error_; }
 
-  // The next n bytes in one piece, valid until the next Take, Read, Skip or MoveTo; null (nothing taken) when
-  // fewer are left or a read fails (then Error() tells). The buffer grows to n when n exceeds a block.
+  // The next n bytes in one piece, valid until the next Take, Read, Skip or MoveTo; null (nothing taken)
+  // when fewer are left or a read fails (then Error() tells). The buffer grows to n when n exceeds a
+  // block.
   const uint8_t* Take(uint64_t n) {
     if (n > left_ || (n > buffered_ && !Fill(size_t(n)))) return nullptr;
     const uint8_t* taken = at_;

@@ -19,9 +19,10 @@ using Fundal::kOutOfMemory;
 
 constexpr uint32_t kBlock = 4096;
 
-// A stream over a file of `bytes` (numbered so that a byte from the wrong place shows).
+// A stream over a file of `bytes` (pseudo-random, so that a byte from the wrong place shows).
 struct TOverFile {
-  explicit TOverFile(size_t size) : bytes(PseudoRandomBytes(size, 7)), stream(new Testing::TFailingIStream()) {
+  explicit TOverFile(size_t size)
+      : bytes(PseudoRandomBytes(size, 7)), stream(new Testing::TFailingIStream()) {
     WriteFileBytes(path, bytes);
     EXPECT_EQ(stream->SetFileName(path.c_str()), kOk);
     EXPECT_EQ(stream->Open(0), kOk);
