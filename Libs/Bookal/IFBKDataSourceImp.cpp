@@ -2,6 +2,7 @@
 
 #include "Bookal/FBKHelpers.h"
 #include "Bookal/FBKSections.h"
+#include "Bookal/TFBKInput.h"
 #include "Fundal/DSStruct.h"
 #include "Fundal/ResultCodes.h"
 #include "Streamel/IFIOIStream.h"
@@ -74,7 +75,16 @@ IFBKDataSourceImp::IFBKDataSourceImp(Streamel::IFIOIStream* stream, const TFBKBa
 
 IFBKDataSourceImp::~IFBKDataSourceImp() = default;
 
+int32_t IFBKDataSourceImp::Reserve() {
+  if (stream_ == nullptr || block_ == nullptr) return kFailed;
+  for (uint32_t t = 0; t < kTableCount; ++t) {
+    if (const int32_t code = InputAt(static_cast<TTable>(t), 0).Reserve(); code != kOk) return code;
+  }
+  return kOk;
+}
+
 void IFBKDataSourceImp::Detach() {
+  for (std::optional<Streamel::TBlockInput<>>& table : tables_) table.reset();
   stream_ = nullptr;
   block_ = nullptr;
 }
@@ -195,17 +205,34 @@ int32_t IFBKDataSourceImp::GetPreferences(TPreferences* out) {
 
 // -- Survey -----------------------------------------------------------------------------------------------
 
+Streamel::TBlockInput<>& IFBKDataSourceImp::InputAt(TTable which, uint32_t at) {
+  // Each reader spans the file as loaded: a record the file still holds reads, whatever happened to the
+  // bytes after it.
+  std::optional<Streamel::TBlockInput<>>& input = tables_[which];
+  if (!input) {
+    input.emplace(*stream_, 0, block_->fileSize, TFBKInput::kBlockSize, Streamel::TShortStream::kAtTheBytes);
+  } else if (input->Error() != kOk) {
+    input->Restart(0, block_->fileSize); // the next try after a failure
+  }
+  input->MoveTo(at);
+  return *input;
+}
+
 template <class Record>
-int32_t IFBKDataSourceImp::ReadRecord(int64_t table, uint32_t index, Record& record,
+int32_t IFBKDataSourceImp::ReadRecord(TTable which, uint32_t index, Record& record,
                                       TFBKExtent (*describe)(TFBKRecord&, Record&, uint32_t)) {
+  static constexpr int64_t TFBKBasicDataInfo::*kTables[kTableCount] = {
+      &TFBKBasicDataInfo::pointTable,  &TFBKBasicDataInfo::stationTable, &TFBKBasicDataInfo::readingTable,
+      &TFBKBasicDataInfo::entityTable, &TFBKBasicDataInfo::vertexTable,  &TFBKBasicDataInfo::triangleTable};
+  const int64_t table = block_->*kTables[which];
   const uint32_t version = block_->version;
   const TFBKExtent extent = ExtentOf(describe, version);
   const uint64_t at = static_cast<uint64_t>(table) + uint64_t{index} * extent.Size();
   if (table < 0 || at > std::numeric_limits<uint32_t>::max()) return kFailed;
   uint8_t bytes[kEntityHeaderRecordSize];
   ORTIVEX_ASSERT(extent.Size() <= sizeof bytes);
-  if (const int32_t code = stream_->SeekAbs(static_cast<uint32_t>(at)); code != kOk) return code;
-  if (const int32_t code = stream_->Read(bytes, extent.Size(), nullptr); code != kOk) return code;
+  Streamel::TBlockInput<>& input = InputAt(which, static_cast<uint32_t>(at));
+  if (const int32_t code = input.Read(bytes, extent.Size()); code != kOk) return code;
   TFBKRecord io = TFBKRecord::Loading(bytes, extent);
   describe(io, record, version);
   return kOk;
@@ -224,7 +251,7 @@ int32_t IFBKDataSourceImp::GetFBPoint(uint32_t index, TFBPointData* out) {
   if (block_ == nullptr) return kFailed;
   if (index >= block_->pointCount || !Prepare(out)) return kInvalidArg;
   FBKPOINT point{};
-  if (const int32_t code = ReadRecord(block_->pointTable, index, point, DescribePoint); code != kOk) return code;
+  if (const int32_t code = ReadRecord(kPointTable, index, point, DescribePoint); code != kOk) return code;
   CopyText(out->name, sizeof out->name, point.name);
   CopyText(out->description, sizeof out->description, point.description);
   CopyText(out->remark, sizeof out->remark, point.remark);
@@ -256,7 +283,7 @@ int32_t IFBKDataSourceImp::GetFBStation(uint32_t index, TFBStationData* out) {
   if (block_ == nullptr) return kFailed;
   if (index >= block_->stationCount || !Prepare(out)) return kInvalidArg;
   FBKSTATION station{};
-  if (const int32_t code = ReadRecord(block_->stationTable, index, station, DescribeStation); code != kOk) {
+  if (const int32_t code = ReadRecord(kStationTable, index, station, DescribeStation); code != kOk) {
     return code;
   }
   out->pointIndex = station.pointNumber - 1;
@@ -289,7 +316,7 @@ int32_t IFBKDataSourceImp::GetFBReadingEx(uint32_t reading, TFBReadingData* out)
   if (block_ == nullptr) return kFailed;
   if (reading >= block_->readingCount || !Prepare(out)) return kInvalidArg;
   FBKREADING stored{};
-  if (const int32_t code = ReadRecord(block_->readingTable, reading, stored, DescribeReading); code != kOk) {
+  if (const int32_t code = ReadRecord(kReadingTable, reading, stored, DescribeReading); code != kOk) {
     return code;
   }
   out->pointIndex = stored.pointNumber - 1;
@@ -356,7 +383,7 @@ int32_t IFBKDataSourceImp::GetCADNumEntities(uint32_t* out) {
 
 int32_t IFBKDataSourceImp::ReadEntityHeader(uint32_t index, FBKCADENTITYHEADER& header) {
   header = FBKCADENTITYHEADER{};
-  if (const int32_t code = ReadRecord(block_->entityTable, index, header, DescribeEntityHeader); code != kOk) {
+  if (const int32_t code = ReadRecord(kEntityTable, index, header, DescribeEntityHeader); code != kOk) {
     return code;
   }
   if (header.kind == 0 && header.vertexCount > 2) header.kind = 1;
@@ -417,7 +444,7 @@ int32_t IFBKDataSourceImp::GetCADEntityVertexEx(uint32_t vertex, TCADEntityVtxDa
   if (block_ == nullptr) return kFailed;
   if (vertex >= block_->vertexCount || !Prepare(out)) return kInvalidArg;
   FBKCADENTITYVERTEX stored{};
-  if (const int32_t code = ReadRecord(block_->vertexTable, vertex, stored, DescribeVertex); code != kOk) return code;
+  if (const int32_t code = ReadRecord(kVertexTable, vertex, stored, DescribeVertex); code != kOk) return code;
   out->colour = ColourCode(stored.colour);
   if (stored.pointNumber == 0) {
     uint32_t flags = kCADVertexOwnCoords;
@@ -540,7 +567,7 @@ int32_t IFBKDataSourceImp::GetTINTriangle(uint32_t index, TTINTrgData* out) {
   if (block_ == nullptr) return kFailed;
   if (index >= block_->triangleCount || !Prepare(out)) return kInvalidArg;
   FBKTINTRIANGLE triangle{};
-  if (const int32_t code = ReadRecord(block_->triangleTable, index, triangle, DescribeTriangle); code != kOk) {
+  if (const int32_t code = ReadRecord(kTriangleTable, index, triangle, DescribeTriangle); code != kOk) {
     return code;
   }
   for (uint32_t i = 0; i < 3; ++i) {

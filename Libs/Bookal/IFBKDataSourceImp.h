@@ -1,16 +1,19 @@
 // The data source over an open FBK file and its decoded sections. It neither owns nor counts the
 // stream and the block: whoever made it keeps both alive until Detach, after which every operation that
 // needs the file answers kFailed (a client that kept a reference meets that answer instead of freed
-// memory). It holds a counted reference to its scaler. Every operation reads afresh; the stream's
-// position is not kept between calls.
+// memory). It holds a counted reference to its scaler. Each table is read through a block reader of
+// its own, so that a client walking a table in order (the saver) reads a block at a time; the stream
+// is positioned before every read.
 #pragma once
 
 #include "Bookal/IFBKDataSource.h"
 #include "Bookal/TFBKBasicDataInfo.h"
 #include "Fundal/IStdInterfaceImp.h"
 #include "Fundal/TRefPtr.h"
+#include "Streamel/TBlockInput.h"
 
 #include <cstdint>
+#include <optional>
 
 namespace Streamel {
 class IFIOIStream;
@@ -64,6 +67,8 @@ public:
   int32_t GetTINTriangle(uint32_t index, TTINTrgData* out) override;
   ~IFBKDataSourceImp() override;
 
+  // Makes the buffers of the table readers now, so that no file operation allocates: kOk, kOutOfMemory.
+  int32_t Reserve();
   // Lets go of the stream and the block; from now on the file operations answer kFailed.
   void Detach();
   // The decoded sections, or null once detached.
@@ -83,10 +88,22 @@ public:
   int32_t DecodeAclArrowData(const FBKCADENTITYHEADER& header, TCADGenericEntityData* out);
 
 private:
-  // Reads record `index` of the table at `table` through `describe`; kFailed when the seek or read fails.
+  enum TTable : uint32_t {
+    kPointTable,
+    kStationTable,
+    kReadingTable,
+    kEntityTable,
+    kVertexTable,
+    kTriangleTable,
+    kTableCount
+  };
+  // Reads record `index` of the table `which` through `describe`; the stream's failing code (kFailed when
+  // the file ends before the record), kOutOfMemory when a buffer cannot be made.
   template <class Record>
-  int32_t ReadRecord(int64_t table, uint32_t index, Record& record,
+  int32_t ReadRecord(TTable which, uint32_t index, Record& record,
                      TFBKExtent (*describe)(TFBKRecord&, Record&, uint32_t));
+  // The reader of table `which`, standing at file position `at`.
+  Streamel::TBlockInput<>& InputAt(TTable which, uint32_t at);
   // Entity header `index`, a stored kind 0 with more than 2 vertices taken as kind 1.
   int32_t ReadEntityHeader(uint32_t index, FBKCADENTITYHEADER& header);
   // The first vertex index of a stored header (0 when none is stored).
@@ -102,6 +119,7 @@ private:
   Streamel::IFIOIStream* stream_;
   const TFBKBasicDataInfo* block_;
   Fundal::TRefPtr<IFBKScaler> scaler_;
+  std::optional<Streamel::TBlockInput<>> tables_[kTableCount];
 };
 
 } // namespace Bookal

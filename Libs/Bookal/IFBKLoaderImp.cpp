@@ -136,6 +136,10 @@ int32_t IFBKLoaderImp::HandOver(Streamel::IFIOIStream* stream, const TFBKBasicDa
     source = Toolra::NewNoThrow<IFBKDataSourceImp>(stream, &block);
   }
   if (source == nullptr) return kOutOfMemory;
+  if (const int32_t code = source->Reserve(); code != kOk) {
+    Fundal::StdClassFree(source);
+    return code;
+  }
   source->SetScaler(scaler_.get());
   const int32_t code = handler_->HandleDataSource(source);
   // A handler may have kept a reference: the source outlives this call, but not its file and block.

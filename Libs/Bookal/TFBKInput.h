@@ -7,24 +7,27 @@
 
 #include "Bookal/FBKSections.h"
 #include "Fundal/ResultCodes.h"
+#include "Streamel/TBlockInput.h"
 
 #include <cstdint>
-
-namespace Streamel {
-class IFIOIStream;
-}
 
 namespace Bookal {
 
 class TFBKInput {
 public:
-  explicit TFBKInput(Streamel::IFIOIStream* stream) : stream_(stream) {}
+  // The bytes read at a time from a field book, by the loader and by the data source.
+  static constexpr uint32_t kBlockSize = 16384;
+  // A file shrinking under the loader fails the block that reaches past its new end: bad data.
+  static constexpr Streamel::TShortStream kShortStream = Streamel::TShortStream::kAtTheBlock;
 
-  // Takes the stream's size and position; the stream's failing code, if any.
+  explicit TFBKInput(Streamel::IFIOIStream* stream)
+      : stream_(stream), input_(*stream, 0, 0, kBlockSize, kShortStream) {}
+
+  // Takes the stream's size and position; the stream's failing code, if any, or kOutOfMemory.
   int32_t Start();
   uint32_t Size() const { return size_; }
-  uint32_t Pos() const { return pos_; }
-  uint64_t Remaining() const { return pos_ < size_ ? size_ - pos_ : 0; }
+  uint32_t Pos() const { return static_cast<uint32_t>(input_.Pos()); }
+  uint64_t Remaining() const { return input_.Left(); }
 
   // Exactly n bytes; kFailed (bad data) when fewer remain or the read fails.
   int32_t Read(void* bytes, uint32_t n);
@@ -49,17 +52,11 @@ public:
 
 private:
   static constexpr uint32_t kLargestLoadedSection = 1040;
-  static constexpr uint32_t kBlockSize = 16384;
   int32_t ReadBounded(uint8_t* bytes, uint32_t room, uint32_t n);
-  uint32_t Buffered() const { return blockEnd_ - blockPos_; }
 
   Streamel::IFIOIStream* stream_;
   uint32_t size_ = 0;
-  uint32_t pos_ = 0;
-  // block_[blockPos_, blockEnd_) holds the file's bytes from pos_ on.
-  uint32_t blockPos_ = 0;
-  uint32_t blockEnd_ = 0;
-  uint8_t block_[kBlockSize];
+  Streamel::TBlockInput<> input_;
 };
 
 } // namespace Bookal

@@ -5,6 +5,7 @@
 #include "Fundal/TOwnedPtr.h"
 #include "Fundal/TRefPtr.h"
 
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -298,6 +299,51 @@ void MakeEmptyBook(TFakeDataSource& source, uint32_t version) {
   for (uint32_t i = 0; i < layers; ++i)
     source.layers.push_back(MakeLayer((std::string("L") + std::to_string(i)).c_str(), 7));
   source.viewport = MakeViewport();
+}
+
+void MakeLargeBook(TFakeDataSource& source, uint32_t points) {
+  MakeEmptyBook(source, 1059);
+  for (uint32_t i = 0; i < points; ++i) {
+    auto point = SizedRecord<TFBPointData>();
+    std::snprintf(point.name, sizeof point.name, "P%u", i);
+    point.flags = kFBPointXYPresent | kFBPointZPresent;
+    point.x = i, point.y = 2.0 * i, point.z = 0.5 * i;
+    source.points.push_back(point);
+  }
+  constexpr uint32_t kStations = 200;
+  for (uint32_t s = 0; s < kStations; ++s) {
+    auto station = SizedRecord<TFBStationData>();
+    station.pointIndex = s % points;
+    station.value = s;
+    station.readingCount = points / kStations + (s < points % kStations ? 1 : 0);
+    source.stations.push_back(station);
+  }
+  for (uint32_t i = 0; i < points; ++i) {
+    auto reading = SizedRecord<TFBReadingData>();
+    reading.pointIndex = (i * 7) % points;
+    for (uint32_t k = 0; k < 9; ++k) reading.values[k] = i + 0.125 * k;
+    source.readings.push_back(reading);
+  }
+  for (uint32_t first = 0; first + 3 < points; first += 4) {
+    TFakeEntity polyline{SizedRecord<TCADEntityHdrData>(), SizedRecord<TCADGenericEntityData>(), {}};
+    polyline.header.kind = kFBKEntityPolyline;
+    polyline.header.vertexCount = 3;
+    for (uint32_t j = 0; j < 3; ++j) {
+      auto vertex = SizedRecord<TCADEntityVtxData>();
+      vertex.flags = kCADVertexXYPresent | kCADVertexZPresent;
+      vertex.pointIndex = static_cast<int32_t>(first + j);
+      polyline.vertices.push_back(vertex);
+    }
+    source.entities.push_back(polyline);
+  }
+  auto tin = SizedRecord<TTINSettingsData>();
+  tin.triangleCount = points / 2;
+  source.tin = tin;
+  for (uint32_t t = 0; t < tin.triangleCount; ++t) {
+    auto triangle = SizedRecord<TTINTrgData>();
+    for (uint32_t k = 0; k < 3; ++k) triangle.corners[k] = (2 * t + k) % points;
+    source.triangles.push_back(triangle);
+  }
 }
 
 } // namespace Bookal::Testing

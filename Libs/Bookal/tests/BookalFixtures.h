@@ -168,6 +168,9 @@ private:
 
 // An empty book of `version`: no survey data, 64 layers (16 before 1040), viewport settings, no TIN.
 void MakeEmptyBook(TFakeDataSource& source, uint32_t version);
+// A 1059 book of `points` points, as many readings over 200 stations, a polyline of 3 vertices on the
+// points for every 4 points and a triangle for every 2: each value tells its record's index.
+void MakeLargeBook(TFakeDataSource& source, uint32_t points);
 TLTLayerDef MakeLayer(const char* name, int32_t colour, uint32_t flags = 0);
 TCADVPSettingsData MakeViewport();
 

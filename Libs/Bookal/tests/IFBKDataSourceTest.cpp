@@ -1,3 +1,5 @@
+#include "Bookal/FBKFormat.h"
+#include "Bookal/FBKHelpers.h"
 #include "Bookal/IFBKDataSourceImp.h"
 #include "Bookal/IFBKScalerImp.h"
 #include "BookalFixtures.h"
@@ -5,6 +7,9 @@
 #include "Fundal/LittleEndian.h"
 #include "Fundal/ResultCodes.h"
 #include "Fundal/TOwnedPtr.h"
+#include "Fundal/testing/NewFailure.h"
+#include "Streamel/testing/TFailingIStream.h"
+#include "Vcl/tests/TempFolder.h"
 
 #include <cmath>
 #include <cstring>
@@ -12,6 +17,7 @@
 #include <gtest/gtest.h>
 #include <numbers>
 #include <string>
+#include <vector>
 
 namespace Bookal {
 namespace {
@@ -346,6 +352,161 @@ TEST(IFBKDataSourceAzimut, ClockwiseFromNorth) {
     EXPECT_NEAR(static_cast<double>(azimuth), static_cast<double>(row.azimuth), 1e-15) << row.to.x << "," << row.to.y;
   }
   EXPECT_EQ(uCalcAzimut(T_POINT2D{5, 5}, T_POINT2D{5, 6}), 0.0L);
+}
+
+// -- Reading the tables a block at a time --------------------------------------------------------------
+
+// A saved large book (every table many read blocks long) and its in-memory original.
+struct TLargeBook {
+  explicit TLargeBook(uint32_t points) : fake(new TFakeDataSource()) {
+    MakeLargeBook(*fake, points);
+    EXPECT_EQ(SaveSource(*fake, path), kOk);
+  }
+  OrtivexTest::TTempFolder folder;
+  std::string path = folder.File("large.fbk");
+  Fundal::TOwnedPtr<TFakeDataSource> fake;
+};
+
+// Reads every record of the points, the readings, the vertices and the triangles backwards, then by a
+// stride, the tables interleaved, and compares each with `inOrder`'s.
+void ExpectEveryOrderReads(IFBKDataSource& source, const TBookSnapshot& inOrder) {
+  const uint32_t n = static_cast<uint32_t>(inOrder.points.size());
+  const uint32_t entities = static_cast<uint32_t>(inOrder.entities.size());
+  const uint32_t triangles = static_cast<uint32_t>(inOrder.triangles.size());
+  const std::function<uint32_t(uint32_t, uint32_t)> orders[] = {
+      [](uint32_t k, uint32_t count) { return count - 1 - k; },
+      [](uint32_t k, uint32_t count) { return static_cast<uint32_t>(k * 1009ull % count); }};
+  for (const auto& order : orders) {
+    for (uint32_t k = 0; k < n; ++k) {
+      const uint32_t i = order(k, n), e = order(k % entities, entities), t = order(k % triangles, triangles);
+      auto point = SizedRecord<TFBPointData>();
+      auto reading = SizedRecord<TFBReadingData>();
+      auto vertex = SizedRecord<TCADEntityVtxData>();
+      auto triangle = SizedRecord<TTINTrgData>();
+      ASSERT_EQ(source.GetFBPoint(i, &point), kOk);
+      ASSERT_EQ(source.GetFBReadingEx(i, &reading), kOk);
+      ASSERT_EQ(source.GetCADEntityVertex(e, k % 3, &vertex), kOk);
+      ASSERT_EQ(source.GetTINTriangle(t, &triangle), kOk);
+      EXPECT_EQ(std::memcmp(&point, &inOrder.points[i], sizeof point), 0) << i;
+      EXPECT_EQ(std::memcmp(&reading, &inOrder.readings[i], sizeof reading), 0) << i;
+      EXPECT_EQ(std::memcmp(&vertex, &inOrder.entities[e].vertices[k % 3], sizeof vertex), 0) << e;
+      EXPECT_EQ(std::memcmp(&triangle, &inOrder.triangles[t], sizeof triangle), 0) << t;
+    }
+  }
+}
+
+// Every record of each table read in order, backwards and by a stride, the tables interleaved: each
+// order hands out the same records, and they are the saved book's.
+TEST(IFBKDataSourceBlocks, EveryOrderReadsTheSavedRecords) {
+  const TLargeBook large(3000);
+  const TFakeDataSource& fake = *large.fake;
+  const int32_t code = LoadFile(large.path, [&](IFBKDataSource& source) {
+    const TBookSnapshot inOrder = Snapshot(source);
+    const size_t n = fake.points.size();
+    EXPECT_EQ(inOrder.points.size(), n);
+    EXPECT_EQ(inOrder.readings.size(), n);
+    EXPECT_EQ(inOrder.entities.size(), n / 4);
+    EXPECT_EQ(inOrder.triangles.size(), n / 2);
+    if (inOrder.points.size() != n || inOrder.readings.size() != n) return kFailed;
+    for (size_t i = 0; i < n; ++i) {
+      EXPECT_STREQ(inOrder.points[i].name, fake.points[i].name);
+      EXPECT_EQ(inOrder.points[i].z, fake.points[i].z);
+      EXPECT_EQ(inOrder.readings[i].pointIndex, fake.readings[i].pointIndex);
+      EXPECT_EQ(inOrder.readings[i].values[3], fake.readings[i].values[3]);
+    }
+    ExpectEveryOrderReads(source, inOrder);
+    return kOk;
+  });
+  EXPECT_EQ(code, kOk);
+}
+
+// A file that shrinks under a loaded book: the records it still holds read, those it lost (whole or
+// in part) answer kFailed, and a failure leaves the next call working.
+TEST(IFBKDataSourceBlocks, AFileShrinkingLosesOnlyTheRecordsPastItsEnd) {
+  const TLargeBook large(1000);
+  TMemoryFile file(OrtivexTest::ReadBytes(large.path));
+  ASSERT_EQ(LoadFile(file.Path(),
+                     [&](IFBKDataSource& source) {
+                       const int64_t table = dynamic_cast<IFBKDataSourceImp&>(source).Block()->pointTable;
+                       file.Truncate(static_cast<uint64_t>(table) + 100 * kPointRecordSize + 10);
+                       auto point = SizedRecord<TFBPointData>();
+                       for (const uint32_t i : {99u, 100u, 500u, 0u, 100u, 57u}) {
+                         EXPECT_EQ(source.GetFBPoint(i, &point), i < 100 ? kOk : kFailed) << i;
+                         if (i < 100) {
+                           EXPECT_EQ(point.x, i);
+                         }
+                       }
+                       return kOk;
+                     }),
+            kOk);
+}
+
+// A source over a stream failing from its n-th seek or read on, for every n a save of the book makes:
+// the save answers the stream's code, and once the stream works again the next save writes what a save
+// of the loaded book writes.
+TEST(IFBKDataSourceBlocks, AFailingStreamAnswersItsCodeAndTheNextTryWorks) {
+  const TLargeBook large(400);
+  const std::string saved = large.folder.File("saved.fbk");
+  const int32_t code = LoadFile(large.path, [&](IFBKDataSource& loaded) {
+    const TFBKBasicDataInfo* block = dynamic_cast<IFBKDataSourceImp&>(loaded).Block();
+    EXPECT_EQ(SaveSource(loaded, saved), kOk);
+    const std::string expected = OrtivexTest::ReadBytes(saved);
+    for (const bool seek : {true, false}) {
+      bool failed = true;
+      for (uint32_t n = 1; failed; ++n) {
+        SCOPED_TRACE((seek ? "seek " : "read ") + std::to_string(n));
+        Fundal::TOwnedPtr<Streamel::Testing::TFailingIStream> stream(new Streamel::Testing::TFailingIStream());
+        EXPECT_EQ(stream->SetFileName(large.path.c_str()), kOk);
+        EXPECT_EQ(stream->Open(0), kOk);
+        (seek ? stream->failSeek : stream->failRead) = n;
+        Fundal::TOwnedPtr<IFBKDataSourceImp> source(new IFBKDataSourceImp(stream.get(), block));
+        EXPECT_EQ(source->Reserve(), kOk);
+        const int32_t answer = SaveSource(*source, saved);
+        failed = (seek ? stream->seeks : stream->reads) >= n;
+        if (failed) {
+          EXPECT_EQ(answer, kNotImplemented);
+          stream->failSeek = stream->failRead = 0;
+          EXPECT_EQ(SaveSource(*source, saved), kOk);
+        } else {
+          EXPECT_GT(n, 10u);  // the save read the tables
+          EXPECT_EQ(answer, kOk);
+        }
+        EXPECT_EQ(OrtivexTest::ReadBytes(saved), expected);
+      }
+    }
+    return kOk;
+  });
+  EXPECT_EQ(code, kOk);
+}
+
+// The buffers are made when the book is handed over: reading every table allocates nothing.
+TEST(IFBKDataSourceBlocks, ReadingTheTablesAllocatesNothing) {
+  const TLargeBook large(1000);
+  ASSERT_EQ(LoadFile(large.path,
+                     [&](IFBKDataSource& source) {
+                       auto point = SizedRecord<TFBPointData>();
+                       auto reading = SizedRecord<TFBReadingData>();
+                       auto header = SizedRecord<TCADEntityHdrData>();
+                       auto vertex = SizedRecord<TCADEntityVtxData>();
+                       auto triangle = SizedRecord<TTINTrgData>();
+                       auto station = SizedRecord<TFBStationData>();
+                       Fundal::Testing::FailNthNew(1);
+                       int32_t code = kOk;
+                       for (uint32_t i = 0; i < 1000 && code == kOk; ++i) {
+                         code = RunSteps([&] { return source.GetFBPoint(i, &point); },
+                                         [&] { return source.GetFBReadingEx(i, &reading); },
+                                         [&] { return source.GetCADEntityHeader(i / 4, &header); },
+                                         [&] { return source.GetCADEntityVertexEx(i * 3 / 4, &vertex); },
+                                         [&] { return source.GetTINTriangle(i / 2, &triangle); },
+                                         [&] { return source.GetFBStation(i / 5, &station); });
+                       }
+                       const bool allocated = !Fundal::Testing::NewFailurePending();
+                       Fundal::Testing::FailNthNew(0);
+                       EXPECT_EQ(code, kOk);
+                       EXPECT_FALSE(allocated);
+                       return kOk;
+                     }),
+            kOk);
 }
 
 TEST(IFBKDataSourceDetach, EveryFileOperationAnswersFailed) {

@@ -801,6 +801,24 @@ TEST(IFBKLoaderOtherWindows, DrwPrfDataIsReadIntoTheNextRecord) {
   EXPECT_EQ(reader.DoProcessOtherWndData(nullptr, block.get(), "DRWPRF"), kInvalidArg);
 }
 
+// Memory running out at any allocation of the read (its block, the entries) answers kOutOfMemory.
+TEST(IFBKLoaderOtherWindows, MemoryRunningOutAnswersOutOfMemory) {
+  std::string bytes(268 + 1969 + 22 + 46080, '\0');
+  Fundal::PutLE<uint16_t>(bytes.data() + 268 + 1969 + 20, 2);
+  const TCallersStream opened(bytes);
+  Streamel::IFIOIStreamImp* const stream = opened.stream.get();
+  ASSERT_NE(stream, nullptr);
+  const auto block = BlockOfVersion(1059);
+  TOtherWindowReader reader;
+  Fundal::Testing::ExpectFailureAnswersWhenAnyAllocationFailsAfter(
+      [&] {
+        block->otherWindowCount = 0;
+        block->otherWindows[0].entries.reset();
+        EXPECT_EQ(stream->SeekAbs(0), kOk);
+      },
+      [&] { return reader.DoProcessOtherWndData(stream, block.get(), "DRWPRF"); });
+}
+
 TEST(IFBKLoaderOtherWindows, EachCallReadsItsOwnRecordOfTheCallersStream) {
   // Two records without entries back to back: the reader leaves the stream at the end of the one it read.
   constexpr size_t kRecord = 268 + 1969 + 22;

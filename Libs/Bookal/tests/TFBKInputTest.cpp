@@ -7,7 +7,6 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
-#include <vector>
 
 namespace Bookal {
 namespace {
@@ -35,39 +34,34 @@ private:
   Fundal::TOwnedPtr<Streamel::IFIOIStreamImp> stream_;
 };
 
-// Reads and skips of every size around the read-ahead block's (16 KiB): each read gives the file's
-// bytes at its position, and Settle leaves the stream where the reader stands.
-TEST(TFBKInput, ReadsAndSkipsAcrossBlocksGiveTheFilesBytes) {
+// The reader starts where the stream stands; a skip past the bytes read ahead moves the stream at once
+// (its failure answers there), one inside them does not, and Settle leaves the stream where the reader
+// stands. The reading itself is the block reader's, tested with it.
+TEST(TFBKInput, StartsAtTheStreamAndSettlesItAtPos) {
   const std::string bytes = NumberedBytes(140000);
-  struct Step {
-    bool read;
-    uint32_t n;
-  };
-  const Step steps[] = {{true, 0},      {true, 1},     {true, 60},     {false, 100},   {true, 16300},
-                        {true, 100},    {false, 16000}, {true, 500},   {true, 16384},  {true, 20000},
-                        {false, 3},     {true, 16383}, {false, 40000}, {true, 9}};
   TInputOverFile over(bytes);
+  ASSERT_EQ(over.Stream()->SeekAbs(1000), kOk);
   TFBKInput in(over.Stream());
   ASSERT_EQ(in.Start(), kOk);
   EXPECT_EQ(in.Size(), bytes.size());
-  uint32_t pos = 0;
-  for (const Step& step : steps) {
-    SCOPED_TRACE((step.read ? "read " : "skip ") + std::to_string(step.n) + " at " + std::to_string(pos));
-    if (step.read) {
-      std::vector<char> got(step.n + 1, '\0');
-      ASSERT_EQ(in.Read(got.data(), step.n), kOk);
-      EXPECT_EQ(std::memcmp(got.data(), bytes.data() + pos, step.n), 0);
-    } else {
-      ASSERT_EQ(in.Skip(step.n), kOk);
-    }
-    pos += step.n;
-    EXPECT_EQ(in.Pos(), pos);
-    EXPECT_EQ(in.Remaining(), bytes.size() - pos);
-  }
-  ASSERT_EQ(in.Settle(), kOk);
+  EXPECT_EQ(in.Pos(), 1000u);
+  EXPECT_EQ(in.Remaining(), bytes.size() - 1000);
+  char got[64];
+  ASSERT_EQ(in.Read(got, 60), kOk);
+  EXPECT_EQ(std::memcmp(got, bytes.data() + 1000, 60), 0);
   uint32_t streamPos = 0;
+  ASSERT_EQ(in.Skip(100), kOk);
   ASSERT_EQ(over.Stream()->GetPos(&streamPos), kOk);
-  EXPECT_EQ(streamPos, pos);
+  EXPECT_NE(streamPos, in.Pos());  // read ahead
+  ASSERT_EQ(in.Skip(TFBKInput::kBlockSize), kOk);
+  ASSERT_EQ(over.Stream()->GetPos(&streamPos), kOk);
+  EXPECT_EQ(streamPos, in.Pos());
+  EXPECT_EQ(in.Pos(), 1160u + TFBKInput::kBlockSize);
+  ASSERT_EQ(in.Read(got, 9), kOk);
+  EXPECT_EQ(std::memcmp(got, bytes.data() + in.Pos() - 9, 9), 0);
+  ASSERT_EQ(in.Settle(), kOk);
+  ASSERT_EQ(over.Stream()->GetPos(&streamPos), kOk);
+  EXPECT_EQ(streamPos, in.Pos());
 }
 
 TEST(TFBKInput, MoreThanRemainsIsBadDataAndMovesNothing) {
