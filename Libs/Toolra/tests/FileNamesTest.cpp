@@ -23,6 +23,25 @@ namespace {
 using OrtivexTest::ReadBytes;
 using OrtivexTest::WriteBytes;
 
+// TMPDIR names `folder` while the scope lives, as it was after.
+class TTmpDirScope {
+public:
+  explicit TTmpDirScope(const std::string& folder) : had_(std::getenv("TMPDIR") != nullptr) {
+    if (had_) saved_ = std::getenv("TMPDIR");
+    ::setenv("TMPDIR", folder.c_str(), 1);
+  }
+  ~TTmpDirScope() {
+    if (had_) ::setenv("TMPDIR", saved_.c_str(), 1);
+    else ::unsetenv("TMPDIR");
+  }
+  TTmpDirScope(const TTmpDirScope&) = delete;
+  TTmpDirScope& operator=(const TTmpDirScope&) = delete;
+
+private:
+  bool had_;
+  std::string saved_;
+};
+
 TEST(MakeBackupName, PutsATildeAfterTheDotOfTheExtension) {
   struct Case { const char* name; const char* backup; };
   const Case kCases[] = {
@@ -320,13 +339,11 @@ TEST(ClaimFileInFolder, AFolderThatTakesNoFileAnswersFalseAtOnceWithAnEmptyBuffe
 
 TEST(ClaimFileInFolder, WithoutAFolderMakesARandomNameInTheTemporaryFolder) {
   OrtivexTest::TTempFolder folder;
-  const char* previous = std::getenv("TMPDIR");
-  const std::string saved = previous != nullptr ? previous : "";
-  ::setenv("TMPDIR", folder.Path().c_str(), 1);
   char buffer[kFileNameBufferSize];
-  const bool made = ClaimFileInFolder("", "photo_R", ".bmp", {"photo_R1.bmp"}, buffer);
-  if (previous != nullptr) ::setenv("TMPDIR", saved.c_str(), 1); else ::unsetenv("TMPDIR");
-  ASSERT_TRUE(made);
+  {
+    const TTmpDirScope tmpDir(folder.Path().string());
+    ASSERT_TRUE(ClaimFileInFolder("", "photo_R", ".bmp", {"photo_R1.bmp"}, buffer));
+  }
   const std::string prefix = folder.Path().string() + "/photo_R";
   EXPECT_EQ(std::string(buffer).compare(0, prefix.size(), prefix), 0) << buffer;
   EXPECT_TRUE(std::filesystem::is_regular_file(buffer));
@@ -334,14 +351,14 @@ TEST(ClaimFileInFolder, WithoutAFolderMakesARandomNameInTheTemporaryFolder) {
 
 TEST(CreateTempFile, AnswersDigitsWithTmpInTheTemporaryFolder) {
   OrtivexTest::TTempFolder folder;
-  const char* previous = std::getenv("TMPDIR");
-  const std::string saved = previous != nullptr ? previous : "";
-  ::setenv("TMPDIR", folder.Path().c_str(), 1);
   char buffer[kFileNameBufferSize];
-  const bool ok = CreateTempFile(nullptr, nullptr, buffer);
   char viaFolder[kFileNameBufferSize];
-  const bool okViaFolder = CreateTempFileInFolder(nullptr, "Pre", "x", viaFolder);
-  if (previous != nullptr) ::setenv("TMPDIR", saved.c_str(), 1); else ::unsetenv("TMPDIR");
+  bool ok = false, okViaFolder = false;
+  {
+    const TTmpDirScope tmpDir(folder.Path().string());
+    ok = CreateTempFile(nullptr, nullptr, buffer);
+    okViaFolder = CreateTempFileInFolder(nullptr, "Pre", "x", viaFolder);
+  }
   ASSERT_TRUE(ok);
   const std::string name = buffer;
   const std::string prefix = folder.Path().string() + "/";
