@@ -40,9 +40,10 @@ bool CopyOut(std::string_view name, char* buffer) {
 // another number would not cure.
 enum class TNameState { kFree, kTaken, kFailed };
 
-TNameState StateOnDisk(const std::string& name) {
+// Taken where anything has the name (a dangling link too), or it cannot be told.
+TNameState DiskState(const std::string& path, std::string_view /*name*/) {
   struct stat info {};
-  return ::lstat(name.c_str(), &info) == 0 || errno != ENOENT ? TNameState::kTaken : TNameState::kFree;
+  return ::lstat(path.c_str(), &info) == 0 || errno != ENOENT ? TNameState::kTaken : TNameState::kFree;
 }
 
 // Creates the file unless something has the name already (a dangling link too).
@@ -116,8 +117,6 @@ bool NumberedName(const char* folder, const char* prefix, const char* extension,
     return FindFreeName(MakeParts(trimmed, prefix, extension), [&] { return ++counter; }, state, buffer);
   });
 }
-
-TNameState DiskState(const std::string& path, std::string_view /*name*/) { return StateOnDisk(path); }
 
 // A regular file of this user without the owner's write permission gets it (a backup copied from a
 // read-only file by an earlier version could otherwise never be replaced).

@@ -178,7 +178,8 @@ int32_t TProjectFormImp::ForEachImage(const std::function<void(VantorLib::IVanto
 
 int32_t TProjectFormImp::RecordedFileNames(std::vector<std::string>& names) const {
   names.push_back(FileNameOf(GetPrjFileName()));
-  return ForEachImage([&](VantorLib::IVantorImage& image) { names.push_back(FileNameOf(VantorLib::FileNameOfImage(&image))); });
+  return ForEachImage(
+      [&](VantorLib::IVantorImage& image) { names.push_back(FileNameOf(VantorLib::FileNameOfImage(&image))); });
 }
 
 bool TProjectFormImp::ImageFileInUse(const std::string& path) const {

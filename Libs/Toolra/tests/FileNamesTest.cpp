@@ -403,7 +403,10 @@ TEST(FileNames, OutOfMemoryLeavesAnEmptyBufferAndAnswersFailure) {
                        EXPECT_STREQ(buffer, failing == 0 ? folder.File("Image of the survey1.bmp").c_str() : "");
                      });
   const std::vector<std::string> taken = {"Image of the survey1.bmp", "a name recorded elsewhere"};
-  ForEveryNewFailure([&] { return ClaimFileInFolder(folder.Path().c_str(), "Image of the survey", "bmp", taken, buffer); },
+  const auto claim = [&] {
+    return ClaimFileInFolder(folder.Path().c_str(), "Image of the survey", "bmp", taken, buffer);
+  };
+  ForEveryNewFailure(claim,
                      [&](bool made, uint32_t failing) {
                        EXPECT_EQ(made, failing == 0) << failing;
                        EXPECT_STREQ(buffer, failing == 0 ? folder.File("Image of the survey2.bmp").c_str() : "");
