@@ -4,6 +4,7 @@
 #include "Vcl/SysUtils.h"
 #include "Win32/Win32File.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -11,7 +12,9 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,9 +36,28 @@ bool CopyOut(std::string_view name, char* buffer) {
   return true;
 }
 
-bool NameIsTaken(const std::string& name) {
+// What a numbered name is to the search: free (and, for a claim, made), taken, or a failure that
+// another number would not cure.
+enum class TNameState { kFree, kTaken, kFailed };
+
+// Taken where anything has the name (a dangling link too), or it cannot be told.
+TNameState DiskState(const std::string& path, std::string_view /*name*/) {
   struct stat info {};
-  return ::lstat(name.c_str(), &info) == 0 || errno != ENOENT;
+  return ::lstat(path.c_str(), &info) == 0 || errno != ENOENT ? TNameState::kTaken : TNameState::kFree;
+}
+
+// Creates the file unless something has the name already (a dangling link too).
+TNameState Claim(const std::string& name) {
+  const int file = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (file < 0) return errno == EEXIST ? TNameState::kTaken : TNameState::kFailed;
+  struct stat info {};
+  // A writer that replaces the file keeps its permissions, and refuses a file its owner may not write.
+  const bool usable = ::fstat(file, &info) == 0 && ((info.st_mode & (S_IRUSR | S_IWUSR)) == (S_IRUSR | S_IWUSR) ||
+                                                    ::fchmod(file, (info.st_mode | S_IRUSR | S_IWUSR) & 07777) == 0);
+  ::close(file);
+  if (usable) return TNameState::kFree;
+  ::unlink(name.c_str());
+  return TNameState::kFailed;
 }
 
 std::string TempFolder() {
@@ -44,30 +66,56 @@ std::string TempFolder() {
   return error || folder.empty() ? std::string("/") : folder;
 }
 
-// The folder with a separator, the prefix, and the extension with its dot.
+// The folder with a separator and the prefix (`folderSize` bytes of it the folder's), and the
+// extension with its dot.
 struct TNameParts {
   std::string stem;
+  std::size_t folderSize;
   std::string extension;
 };
 
 TNameParts MakeParts(std::string folder, const char* prefix, const char* extension) {
   if (folder.back() != '/' && folder.back() != '\\') folder += '/';
+  const std::size_t folderSize = folder.size();
   if (prefix != nullptr) folder += prefix;
   std::string ext = extension != nullptr && *extension != '\0' ? extension : ".tmp";
   if (ext.front() != '.') ext.insert(ext.begin(), '.');
-  return {std::move(folder), std::move(ext)};
+  return {std::move(folder), folderSize, std::move(ext)};
 }
 
-// The first name of stem + number + extension, numbers taken from `next`, that no file has.
-template <class NextNumber>
-bool FindFreeName(const TNameParts& parts, NextNumber next, char* buffer) {
+// The first name of stem + number + extension, numbers taken from `next`, that `state` finds free.
+template <class NextNumber, class NameState>
+bool FindFreeName(const TNameParts& parts, NextNumber next, NameState state, char* buffer) {
   buffer[0] = '\0';
   for (uint32_t attempt = 0; attempt < kMaxNameAttempts; ++attempt) {
     const std::string name = parts.stem + std::to_string(next()) + parts.extension;
     if (name.size() >= kFileNameBufferSize) return false;
-    if (!NameIsTaken(name)) return CopyOut(name, buffer);
+    switch (state(name, std::string_view(name).substr(parts.folderSize))) {
+    case TNameState::kFree: return CopyOut(name, buffer);
+    case TNameState::kFailed: return false;
+    case TNameState::kTaken: break;
+    }
   }
   return false;
+}
+
+// A numbered name in `folder` (numbered from 1), or at random in the temporary folder when `folder`
+// is null or empty, that `state` (path, file name) finds free.
+template <class NameState>
+bool NumberedName(const char* folder, const char* prefix, const char* extension, NameState state, char* buffer) {
+  if (buffer == nullptr) return false;
+  buffer[0] = '\0';
+  return Fundal::AnswerOnOutOfMemory(false, [&] {
+    if (folder == nullptr || *folder == '\0') {
+      static std::mt19937 generator{std::random_device{}()};
+      std::uniform_int_distribution<int32_t> number(0, 2147483646);
+      return FindFreeName(MakeParts(TempFolder(), prefix, extension), [&] { return number(generator); }, state, buffer);
+    }
+    const std::string trimmed = Vcl::Trim(folder);
+    if (trimmed.empty()) return false;
+    uint32_t counter = 0;
+    return FindFreeName(MakeParts(trimmed, prefix, extension), [&] { return ++counter; }, state, buffer);
+  });
 }
 
 // A regular file of this user without the owner's write permission gets it (a backup copied from a
@@ -133,24 +181,23 @@ int MakeBackupCopy(const char* fileName) {
 }
 
 bool CreateTempFile(const char* prefix, const char* extension, char* buffer) {
-  if (buffer == nullptr) return false;
-  buffer[0] = '\0';
-  static std::mt19937 generator{std::random_device{}()};
-  std::uniform_int_distribution<int32_t> number(0, 2147483646);
-  return Fundal::AnswerOnOutOfMemory(false, [&] {
-    return FindFreeName(MakeParts(TempFolder(), prefix, extension), [&] { return number(generator); }, buffer);
-  });
+  return NumberedName(nullptr, prefix, extension, DiskState, buffer);
 }
 
 bool CreateTempFileInFolder(const char* folder, const char* prefix, const char* extension, char* buffer) {
+  return NumberedName(folder, prefix, extension, DiskState, buffer);
+}
+
+bool ClaimFileInFolder(const char* folder, const char* prefix, const char* extension,
+                       const std::vector<std::string>& taken, char* buffer) {
   if (buffer == nullptr) return false;
-  if (folder == nullptr || *folder == '\0') return CreateTempFile(prefix, extension, buffer);
   buffer[0] = '\0';
   return Fundal::AnswerOnOutOfMemory(false, [&] {
-    const std::string trimmed = Vcl::Trim(folder);
-    if (trimmed.empty()) return false;
-    uint32_t counter = 0;
-    return FindFreeName(MakeParts(trimmed, prefix, extension), [&] { return ++counter; }, buffer);
+    std::vector<std::string> sorted(taken);
+    std::sort(sorted.begin(), sorted.end());
+    return NumberedName(folder, prefix, extension, [&](const std::string& path, std::string_view name) {
+      return std::binary_search(sorted.begin(), sorted.end(), name) ? TNameState::kTaken : Claim(path);
+    }, buffer);
   });
 }
 

@@ -6,10 +6,12 @@
 //
 // Temporary names are only names: the file is not created, and another process can take the name
 // between the test and its use. A caller that creates the file opens it exclusively (O_CREAT | O_EXCL)
-// and asks for another name when that fails.
+// and asks for another name when that fails; ClaimFileInFolder does so itself.
 #pragma once
 
 #include <cstddef>
+#include <string>
+#include <vector>
 
 #include "Win32/TReplacingFile.h"
 
@@ -75,6 +77,16 @@ bool CreateTempFile(const char* prefix, const char* extension, char* buffer);
 // only answers false with an empty buffer. The folder is trimmed of blanks; a separator is added unless
 // it ends with '/' or '\'.
 bool CreateTempFileInFolder(const char* folder, const char* prefix, const char* extension, char* buffer);
+
+// As CreateTempFileInFolder, but a name is passed over also where `taken` holds it (a file name without
+// folder, compared byte for byte: a name a document records for a file that is gone, which a new file
+// must not take), and the file is made there, empty, created exclusively: a name another process
+// creates meanwhile is passed over too, never replaced. The owner may read and write the file whatever
+// the process's mask, so that its writer can replace it; the caller writes it or removes it. False with
+// an empty buffer where CreateTempFileInFolder answers false, and where the folder takes no new file
+// (no such folder, no permission, a read-only or full disk).
+bool ClaimFileInFolder(const char* folder, const char* prefix, const char* extension,
+                       const std::vector<std::string>& taken, char* buffer);
 
 // Whether `path` names something there that is no regular file (a named pipe, a device, a folder, a
 // socket; a link is followed), found without opening it: an open of a named pipe for reading waits for a

@@ -147,23 +147,39 @@ void ExifToImageInfo(Contara::ITaggedValSet* set, const Pixora::IIL_IMGINFO& pho
   }
 }
 
-void TProjectFormImp::ForEachImage(const std::function<void(VantorLib::IVantorImage&)>& visit) const {
+int32_t TProjectFormImp::ForEachImage(const std::function<void(VantorLib::IVantorImage&)>& visit) const {
+  int32_t answer = Fundal::kOk;
+  // Whether a step gave nothing; its code (kFailed for an image that is null) is kept when first.
+  const auto failed = [&](int32_t code, bool given) {
+    if (code == Fundal::kOk && given) return false;
+    if (answer == Fundal::kOk) answer = code != Fundal::kOk ? code : Fundal::kFailed;
+    return true;
+  };
   uint32_t count = 0;
-  Project()->GetSourceImageCount(&count);
+  failed(Project()->GetSourceImageCount(&count), true);
   for (uint32_t k = 0; k < count; ++k) {
     VantorLib::IVantorSrcImage* heldSource = nullptr;
-    if (Project()->GetSourceImage(k, &heldSource) != Fundal::kOk || heldSource == nullptr) continue;
+    const int32_t sourceCode = Project()->GetSourceImage(k, &heldSource);
+    if (failed(sourceCode, heldSource != nullptr)) continue;
     const auto source = Fundal::TRefPtr<VantorLib::IVantorSrcImage>::Adopt(heldSource);
     visit(*source.get());
     uint32_t computedCount = 0;
-    source->GetComputedImageCount(&computedCount);
+    failed(source->GetComputedImageCount(&computedCount), true);
     for (uint32_t c = 0; c < computedCount; ++c) {
       VantorLib::IVantorCmpImage* heldComputed = nullptr;
-      if (source->GetComputedImage(c, &heldComputed) != Fundal::kOk || heldComputed == nullptr) continue;
+      const int32_t computedCode = source->GetComputedImage(c, &heldComputed);
+      if (failed(computedCode, heldComputed != nullptr)) continue;
       const auto computed = Fundal::TRefPtr<VantorLib::IVantorCmpImage>::Adopt(heldComputed);
       visit(*computed.get());
     }
   }
+  return answer;
+}
+
+int32_t TProjectFormImp::RecordedFileNames(std::vector<std::string>& names) const {
+  names.push_back(FileNameOf(GetPrjFileName()));
+  return ForEachImage(
+      [&](VantorLib::IVantorImage& image) { names.push_back(FileNameOf(VantorLib::FileNameOfImage(&image))); });
 }
 
 bool TProjectFormImp::ImageFileInUse(const std::string& path) const {
@@ -495,18 +511,13 @@ void TProjectFormImp::DoCmd_TWAINAcquireImage(int32_t /*unused*/) {
       return;
     }
     const auto raster = Fundal::TRefPtr<Pixora::IRasterImage>::Adopt(scanned);
-    char path[Toolra::kFileNameBufferSize] = {};
-    if (!Toolra::CreateTempFileInFolder(FolderOf(GetPrjFileName()).c_str(), "Img", ".bmp", path)) {
-      Box(Msg(4491) + "\n" + Msg(4492), Win32::MB_OK | Win32::MB_ICONERROR);
-      return;
-    }
-    Pixora::IImgSaver* heldSaver = nullptr;
-    if (AppImgIOExpert == nullptr || AppImgIOExpert->GetImgSaver(&heldSaver) != Fundal::kOk || heldSaver == nullptr) {
+    Fundal::TRefPtr<Pixora::IImgSaver> saver;
+    if (BitmapSaver(saver) != Fundal::kOk) {
       Box(Msg(4493) + "\n" + Msg(4494), Win32::MB_OK | Win32::MB_ICONERROR);
       return;
     }
-    const auto saver = Fundal::TRefPtr<Pixora::IImgSaver>::Adopt(heldSaver);
-    if (saver->SaveImageFile(Pixora::kFmtBmp, path, raster.get()) != Fundal::kOk) {
+    std::string path;
+    if (WriteNewBitmap(*saver.get(), *raster.get(), "Img", path) != Fundal::kOk) {
       Box(Msg(4491) + "\n" + Msg(4492), Win32::MB_OK | Win32::MB_ICONERROR);
       return;
     }

@@ -33,6 +33,7 @@ class ITaggedValSet;
 }
 namespace Pixora {
 class IBaseImage;
+class IImgSaver;
 class IRasterImage;
 struct IIL_IMGINFO;
 }
@@ -217,14 +218,26 @@ private:
   // image, its EXIF values and thumbnail go into the project, the tree and the list.
   int32_t AddReadImage(TImageToAdd& item, uint32_t* id);
   std::string SourceFileName(uint32_t srcId) const;
-  // Every image of the project, source images in order each followed by its computed images.
-  void ForEachImage(const std::function<void(VantorLib::IVantorImage&)>& visit) const;
+  // Every image of the project, source images in order each followed by its computed images: kOk, or
+  // the first code the project failed to give an image or a count with (the walk goes on past it).
+  int32_t ForEachImage(const std::function<void(VantorLib::IVantorImage&)>& visit) const;
+  // The file names (without folder) the project refers to: its own file's and every image's, which is
+  // looked for in the project's folder when its path holds no file. ForEachImage's code.
+  int32_t RecordedFileNames(std::vector<std::string>& names) const;
   // Whether an image of the project refers to the file `path`.
   bool ImageFileInUse(const std::string& path) const;
   bool AskSaveFolderCopy() const;
-  // Writes `raster` as a bitmap under the first free name made of the project's folder, `prefix`, a
-  // number and ".bmp" into `path`: the saver's code (kFailed without a name or an expert); a failed
-  // write leaves no file.
+  // The image I/O expert's saver into `out`: its code (kFailed without an expert or a saver).
+  static int32_t BitmapSaver(Fundal::TRefPtr<Pixora::IImgSaver>& out);
+  // Writes `raster` with `saver` as a bitmap under the first name made of the project's folder,
+  // `prefix`, a number and ".bmp" that no file has and the project records for none of its files (a
+  // file deleted outside the program keeps its name from the next image), into `path`: the saver's code,
+  // the walk's code when the project's names cannot all be read, kFailed without a name. The name is
+  // taken by creating the file, so another program on the folder cannot take it too; a failed write
+  // leaves no file.
+  int32_t WriteNewBitmap(Pixora::IImgSaver& saver, Pixora::IRasterImage& raster, const std::string& prefix,
+                         std::string& path);
+  // WriteNewBitmap with BitmapSaver's saver; its code when it gives none.
   int32_t WriteComputedBitmap(Pixora::IRasterImage& raster, const std::string& prefix, std::string& path);
   // The image's thumbnail made from `path` (160 x 128, 24 bits, quality 100); none when it fails.
   void StoreThumbnail(VantorLib::IVantorImage& image, const std::string& path);

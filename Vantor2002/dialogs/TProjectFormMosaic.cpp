@@ -94,20 +94,31 @@ private:
 
 } // namespace
 
-int32_t TProjectFormImp::WriteComputedBitmap(Pixora::IRasterImage& raster, const std::string& prefix, std::string& path) {
-  char name[Toolra::kFileNameBufferSize] = {};
-  if (AppImgIOExpert == nullptr ||
-      !Toolra::CreateTempFileInFolder(FolderOf(GetPrjFileName()).c_str(), prefix.c_str(), ".bmp", name))
-    return Fundal::kFailed;
+int32_t TProjectFormImp::BitmapSaver(Fundal::TRefPtr<Pixora::IImgSaver>& out) {
   Pixora::IImgSaver* held = nullptr;
-  if (const int32_t code = AppImgIOExpert->GetImgSaver(&held); code != Fundal::kOk || held == nullptr)
-    return code != Fundal::kOk ? code : Fundal::kFailed;
-  const auto saver = Fundal::TRefPtr<Pixora::IImgSaver>::Adopt(held);
+  const int32_t code = AppImgIOExpert == nullptr ? Fundal::kFailed : AppImgIOExpert->GetImgSaver(&held);
+  out = Fundal::TRefPtr<Pixora::IImgSaver>::Adopt(held);
+  return code != Fundal::kOk ? code : held == nullptr ? Fundal::kFailed : Fundal::kOk;
+}
+
+int32_t TProjectFormImp::WriteNewBitmap(Pixora::IImgSaver& saver, Pixora::IRasterImage& raster, const std::string& prefix,
+                                        std::string& path) {
+  std::vector<std::string> recorded;
+  if (const int32_t code = RecordedFileNames(recorded); code != Fundal::kOk) return code;
+  char name[Toolra::kFileNameBufferSize] = {};
+  if (!Toolra::ClaimFileInFolder(FolderOf(GetPrjFileName()).c_str(), prefix.c_str(), ".bmp", recorded, name))
+    return Fundal::kFailed;
   TOrphanFile written(name);
-  if (const int32_t code = saver->SaveImageFile(Pixora::kFmtBmp, name, &raster); code != Fundal::kOk) return code;
+  if (const int32_t code = saver.SaveImageFile(Pixora::kFmtBmp, name, &raster); code != Fundal::kOk) return code;
   written.Keep();
   path = name;
   return Fundal::kOk;
+}
+
+int32_t TProjectFormImp::WriteComputedBitmap(Pixora::IRasterImage& raster, const std::string& prefix, std::string& path) {
+  Fundal::TRefPtr<Pixora::IImgSaver> saver;
+  if (const int32_t code = BitmapSaver(saver); code != Fundal::kOk) return code;
+  return WriteNewBitmap(*saver.get(), raster, prefix, path);
 }
 
 int32_t TProjectFormImp::NewThumbnail(const std::string& path, Fundal::TRefPtr<Pixora::IBaseImage>& out) {

@@ -37,14 +37,14 @@ bool OffersMenuCmd(std::span<const TWindowCmdRow> table, uint16_t cmdId) {
          });
 }
 
-void InstallImageWindowOffering() {
-  ImageWindowOffering = [](uint16_t cmdId) {
-    const bool photo = OffersMenuCmd(SrcImgCmdTable(), cmdId);
-    const bool rectified = OffersMenuCmd(RctfdImgCmdTable(), cmdId);
-    if (photo == rectified) return TImageWindowKind::kEither;
-    return photo ? TImageWindowKind::kPhoto : TImageWindowKind::kRectified;
-  };
+TImageWindowKind OfferingImageWindow(uint16_t cmdId) {
+  const bool photo = OffersMenuCmd(SrcImgCmdTable(), cmdId);
+  const bool rectified = OffersMenuCmd(RctfdImgCmdTable(), cmdId);
+  if (photo == rectified) return TImageWindowKind::kEither;
+  return photo ? TImageWindowKind::kPhoto : TImageWindowKind::kRectified;
 }
+
+void InstallImageWindowOffering() { ImageWindowOffering = &OfferingImageWindow; }
 
 using Fundal::kFailed;
 using Fundal::kInvalidArg;

@@ -30,6 +30,7 @@ class IRasterImage;
 namespace Vantor {
 
 class IImageToolOwner;
+enum class TImageWindowKind : uint8_t; // shell/TMainForm.h
 
 // A row of a window's command table: the id of the command's definition in the command tables, the
 // handler's factory, the name of the window's tool the handler drives ("*dummy*" for none), and
@@ -44,7 +45,10 @@ struct TWindowCmdRow {
 // Whether `table` holds the command that the application's table binds to the menu id `cmdId` (the same
 // definition in the command tables).
 bool OffersMenuCmd(std::span<const TWindowCmdRow> table, uint16_t cmdId);
-// Installs the answer to which image window offers a command (the main window's ImageWindowOffering).
+// Which kind of image window offers the menu command `cmdId`: the photo's or the rectified image's
+// when only that one's table holds it, else either.
+TImageWindowKind OfferingImageWindow(uint16_t cmdId);
+// Installs OfferingImageWindow as the main window's ImageWindowOffering.
 void InstallImageWindowOffering();
 
 template <class Handler>

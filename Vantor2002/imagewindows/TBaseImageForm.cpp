@@ -148,10 +148,9 @@ std::string TBaseImageForm::CmdRefusal(uint16_t cmdId, const std::string& /*name
   return GetAppMessage(kMsgSelectObjectsFirst);
 }
 
-std::string TBaseImageForm::OfferedElsewhereRefusal(uint16_t cmdId, const std::string& name,
-                                                    std::span<const TWindowCmdRow> offered,
-                                                    std::span<const TWindowCmdRow> elsewhere, uint32_t messageId) const {
-  if (OffersMenuCmd(offered, cmdId) || !OffersMenuCmd(elsewhere, cmdId)) return {};
+std::string TBaseImageForm::OfferedElsewhereRefusal(uint16_t cmdId, const std::string& name, TImageWindowKind elsewhere,
+                                                    uint32_t messageId) const {
+  if (OfferingImageWindow(cmdId) != elsewhere) return {};
   return Toolra::FormatChecked(GetAppMessage(messageId), {name, windowTitle().toStdString()});
 }
 

@@ -23,7 +23,6 @@
 #include <array>
 #include <cstdint>
 #include <functional>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -71,7 +70,7 @@ class IClock;
 class IScreenInfo;
 class TImageMagnifier;
 class TScrollPaintBox;
-struct TWindowCmdRow;
+enum class TImageWindowKind : uint8_t; // shell/TMainForm.h
 
 inline constexpr int32_t kRangeExtra = 16424;   // 2 x 8192 + 40
 inline constexpr int32_t kFitMargin = 40;
@@ -282,11 +281,11 @@ protected:
   virtual std::string TurnCropFileName() const;
   // The pick distances (kSnapPickPixels, kGripPickPixels) in drawing units at the present zoom.
   void SetPickApertures();
-  // The refusal of a command this window's table (`offered`) lacks and the other kind of image window's
-  // (`elsewhere`) holds: `messageId` filled with the command's `name` and this window's title, which
-  // says where the command works ("it does not offer it" did not). Empty for any other command.
-  std::string OfferedElsewhereRefusal(uint16_t cmdId, const std::string& name, std::span<const TWindowCmdRow> offered,
-                                      std::span<const TWindowCmdRow> elsewhere, uint32_t messageId) const;
+  // The refusal of a command only the other kind of image window (`elsewhere`) offers: `messageId`
+  // filled with the command's `name` and this window's title, which says where the command works ("it
+  // does not offer it" did not). Empty for any other command.
+  std::string OfferedElsewhereRefusal(uint16_t cmdId, const std::string& name, TImageWindowKind elsewhere,
+                                      uint32_t messageId) const;
 
 private:
   void SetScroll(int32_t rangeH, int32_t rangeV, int32_t h, int32_t v);

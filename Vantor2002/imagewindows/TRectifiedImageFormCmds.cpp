@@ -452,7 +452,7 @@ std::string TRectifiedImageForm::ActiveToolName() {
 bool TRectifiedImageForm::CmdNeedsSelection(uint16_t cmdId) const { return RctfdCmdNeedsSelection(cmdId); }
 
 std::string TRectifiedImageForm::CmdRefusal(uint16_t cmdId, const std::string& name) const {
-  std::string refusal = OfferedElsewhereRefusal(cmdId, name, RctfdImgCmdTable(), SrcImgCmdTable(), kMsgCmdOnPhotos);
+  std::string refusal = OfferedElsewhereRefusal(cmdId, name, TImageWindowKind::kPhoto, kMsgCmdOnPhotos);
   return refusal.empty() ? TBaseImageForm::CmdRefusal(cmdId, name) : refusal;
 }
 

@@ -375,7 +375,7 @@ std::string TSourceImageForm::CmdRefusal(uint16_t cmdId, const std::string& name
   if (cmdId == kCmdKnownMeasure)
     return Toolra::FormatChecked(GetAppMessage(kMsgKnownMeasureOnPhoto), {name}) + "\n" + RealLengthHowText();
   std::string refusal =
-      OfferedElsewhereRefusal(cmdId, name, SrcImgCmdTable(), RctfdImgCmdTable(), kMsgCmdOnRectifiedImages);
+      OfferedElsewhereRefusal(cmdId, name, TImageWindowKind::kRectified, kMsgCmdOnRectifiedImages);
   return refusal.empty() ? TBaseImageForm::CmdRefusal(cmdId, name) : refusal;
 }
 

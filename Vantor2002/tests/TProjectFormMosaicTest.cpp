@@ -27,6 +27,7 @@
 #include "Fundal/TOwnedPtr.h"
 #include "Fundal/TRefPtr.h"
 #include "MosaicFixtures.h"
+#include "Scanner/testing/SaneTestBackend.h"
 #include "Pixora/IBaseImage.h"
 #include "Rastrel/ILTRasterImageImp.h"
 #include "VantorLib/IVantorCmpImage.h"
@@ -195,13 +196,15 @@ TEST(AddRectifiedImgToPrj, MissingArgumentAnswersInvalidArg) {
 }
 
 // An allocation failing anywhere either leaves nothing behind or, when only the new image's fetch
-// failed, leaves it recorded with its file and shown in the tree.
+// failed, leaves it recorded with its file and shown in the tree. A failure while the project's names
+// are read is no reason to take the name of a recorded image whose file the user deleted.
 TEST(AddRectifiedImgToPrj, EveryAllocationFailureLeavesNoOrphan) {
   TProjectWindowRig rig;
   const TRectifiedIds ids = AddRectifiedImage(rig, "photo", 8, 8, "red", {});
   const auto source = Source(rig, ids.srcId);
   const RasterPtr raster = MakeRaster(20, 10);
   const QTreeWidgetItem* sourceNode = rig.Window().PrjTV().topLevelItem(0)->child(0);
+  rig.AddComputed(ids.srcId, rig.PrjFolder() + "photo_R1.bmp"); // its file deleted in the shell
   std::vector<std::string> files = {"photo_R.bmp"};
   bool failedOnce = false;
   for (uint32_t n = 1; n < 1000; ++n) {
@@ -211,6 +214,7 @@ TEST(AddRectifiedImgToPrj, EveryAllocationFailureLeavesNoOrphan) {
     uint32_t cmpId = 0;
     Fundal::FailNthAllocation(n);
     const int32_t answer = rig.Window().AddRectifiedImgToPrj(source.get(), raster.get(), &cmpId);
+    const bool failed = !Fundal::AllocationFailurePending();
     Fundal::FailNthAllocation(0);
     const bool added = ComputedCount(*source.get()) == before + 1;
     EXPECT_TRUE(added || answer != Fundal::kOk);
@@ -218,11 +222,15 @@ TEST(AddRectifiedImgToPrj, EveryAllocationFailureLeavesNoOrphan) {
     if (added) {
       uint32_t newId = 0;
       source->GetComputedImageID(before, &newId);
-      files.push_back(FileNameOf(rig.ImageFile(ids.srcId, newId)));
+      const std::string file = FileNameOf(rig.ImageFile(ids.srcId, newId));
+      EXPECT_NE(file, "photo_R1.bmp");
+      // A failure survived (a thumbnail not made) is taken away again, so the runs go on to the end.
+      if (answer == Fundal::kOk && failed) source->RemoveComputedImageByID(newId, /*deleteFiles=*/1);
+      else files.push_back(file);
       std::sort(files.begin(), files.end());
     }
     EXPECT_EQ(FilesStartingWith(rig.PrjFolder(), "photo_R"), files);
-    if (answer == Fundal::kOk) break;
+    if (!failed) break;
     failedOnce = true;
   }
   EXPECT_TRUE(failedOnce);
@@ -292,6 +300,114 @@ TEST(AddMosaicizedImgToPrj, MissingOrFailingSaverAnswersAndWritesNothing) {
   TProjectWindowRig rig;
   uint32_t srcId = 0;
   EXPECT_EQ(rig.Window().AddMosaicizedImgToPrj(nullptr, &srcId), Fundal::kInvalidArg);
+}
+
+// -- A new image's file ----------------------------------------------------------------------------------
+
+// Where an image written by the project window is recorded: a source image (`cmpId` -1) or a computed one.
+struct TRecordedImage {
+  uint32_t srcId;
+  int64_t cmpId;
+};
+
+TRecordedImage Rectify(TProjectWindowRig& rig, uint32_t srcId) {
+  const RasterPtr raster = MakeRaster(12, 10);
+  uint32_t cmpId = 0;
+  EXPECT_EQ(rig.Window().AddRectifiedImgToPrj(Source(rig, srcId).get(), raster.get(), &cmpId), Fundal::kOk);
+  return {srcId, cmpId};
+}
+
+TRecordedImage StoreMosaic(TProjectWindowRig& rig, uint32_t /*srcId*/) {
+  const RasterPtr raster = MakeRaster(12, 10);
+  uint32_t srcId = 0;
+  EXPECT_EQ(rig.Window().AddMosaicizedImgToPrj(raster.get(), &srcId), Fundal::kOk);
+  return {srcId, -1};
+}
+
+// A scan from SANE's test backend at its coarsest, through the scanner command.
+TRecordedImage Scan(TProjectWindowRig& rig, uint32_t /*srcId*/) {
+  const Scanner::Testing::TSaneConfig sane;
+  const Scanner::Testing::TScriptedDialogs options(std::vector<Scanner::Testing::TOptionSetting>{{"resolution", "1"}});
+  rig.Window().DoCmd_TWAINAcquireImage(0);
+  uint32_t srcId = 0;
+  rig.Project().GetSourceImageID(SourceCount(rig) - 1, &srcId);
+  return {srcId, -1};
+}
+
+// The three ways the project window writes a new image file beside the project file, each with the
+// names its first two images get.
+struct TNewImagePath {
+  const char* name;
+  TRecordedImage (*write)(TProjectWindowRig&, uint32_t srcId);
+  const char* first;
+  const char* second;
+};
+const TNewImagePath kNewImagePaths[] = {
+    {"Rectification", &Rectify, "photo_R1.bmp", "photo_R2.bmp"},
+    {"Mosaic", &StoreMosaic, "site_M1.bmp", "site_M2.bmp"},
+    {"Scan", &Scan, "Img1.bmp", "Img2.bmp"},
+};
+
+// The project went on naming a file the user had deleted in the shell; the next image took the free
+// name, and the two entries then shared one file (deleting either deleted the other's picture).
+TEST(ProjectImageFiles, ANewImageNeverTakesTheNameTheProjectRecordsForADeletedFile) {
+  for (const TNewImagePath& path : kNewImagePaths) {
+    SCOPED_TRACE(path.name);
+    TProjectWindowRig rig;
+    const uint32_t photo = AddRectifiedImage(rig, "photo", 8, 8, "red", {}).srcId;
+    const TRecordedImage first = path.write(rig, photo);
+    const std::string firstFile = rig.PrjFolder() + path.first;
+    ASSERT_EQ(rig.ImageFile(first.srcId, first.cmpId), firstFile);
+    ASSERT_TRUE(std::filesystem::remove(firstFile));
+    const TRecordedImage second = path.write(rig, photo);
+    EXPECT_EQ(rig.ImageFile(second.srcId, second.cmpId), rig.PrjFolder() + path.second);
+    EXPECT_EQ(Identify(rig.PrjFolder() + path.second).substr(0, 4), "BMP ");
+    EXPECT_EQ(rig.ImageFile(first.srcId, first.cmpId), firstFile); // still its own, still gone
+    EXPECT_FALSE(std::filesystem::exists(firstFile));
+    EXPECT_TRUE(rig.BoxTexts().empty());
+  }
+}
+
+// An image recorded with another folder is looked for beside the project file when its own path holds
+// no file (a project moved with its images): its name is taken there too.
+TEST(ProjectImageFiles, ANameRecordedInAnotherFolderIsPassedOver) {
+  for (const TNewImagePath& path : kNewImagePaths) {
+    SCOPED_TRACE(path.name);
+    TProjectWindowRig rig;
+    const uint32_t photo = AddRectifiedImage(rig, "photo", 8, 8, "red", {}).srcId;
+    rig.AddComputed(photo, rig.Path(std::string("moved/") + path.first));
+    const TRecordedImage written = path.write(rig, photo);
+    EXPECT_EQ(rig.ImageFile(written.srcId, written.cmpId), rig.PrjFolder() + path.second);
+  }
+}
+
+// The project's own file, gone from the disk while the project is open, keeps its name too.
+TEST(ProjectImageFiles, TheProjectsOwnFileNameIsPassedOver) {
+  TProjectWindowRig rig;
+  const uint32_t photo = AddRectifiedImage(rig, "photo", 8, 8, "red", {}).srcId;
+  const std::string own = rig.PrjFolder() + "photo_R1.bmp";
+  ASSERT_EQ(rig.Project().SaveToFile(own.c_str(), 0x30000), Fundal::kOk);
+  ASSERT_EQ(rig.Window().GetPrjFileName(), own);
+  ASSERT_TRUE(std::filesystem::remove(own));
+  const TRecordedImage written = Rectify(rig, photo);
+  EXPECT_EQ(rig.ImageFile(written.srcId, written.cmpId), rig.PrjFolder() + "photo_R2.bmp");
+}
+
+// A scan whose bitmap cannot be written says why and leaves no file, not even the name it claimed.
+TEST(ProjectImageFiles, AScanNotWrittenLeavesNoFileAndSaysWhy) {
+  for (const bool missing : {true, false}) {
+    SCOPED_TRACE(missing ? "missing" : "failing");
+    TProjectWindowRig rig;
+    const Fundal::TOwnedPtr<TSaverlessExpert> expert(new TSaverlessExpert(missing));
+    rig.dialogs.ExpectMessageBox(Win32::IDOK);
+    {
+      const TExpertSwap swap(expert.get());
+      Scan(rig, 0);
+    }
+    EXPECT_TRUE(FilesStartingWith(rig.PrjFolder(), "Img").empty());
+    EXPECT_EQ(SourceCount(rig), 0u);
+    EXPECT_EQ(rig.BoxTexts(), std::vector<std::string>{missing ? "#4493\n#4494" : "#4491\n#4492"});
+  }
 }
 
 // -- The mosaic command ---------------------------------------------------------------------------------

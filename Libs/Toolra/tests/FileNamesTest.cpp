@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -21,6 +22,25 @@ namespace {
 
 using OrtivexTest::ReadBytes;
 using OrtivexTest::WriteBytes;
+
+// TMPDIR names `folder` while the scope lives, as it was after.
+class TTmpDirScope {
+public:
+  explicit TTmpDirScope(const std::string& folder) : had_(std::getenv("TMPDIR") != nullptr) {
+    if (had_) saved_ = std::getenv("TMPDIR");
+    ::setenv("TMPDIR", folder.c_str(), 1);
+  }
+  ~TTmpDirScope() {
+    if (had_) ::setenv("TMPDIR", saved_.c_str(), 1);
+    else ::unsetenv("TMPDIR");
+  }
+  TTmpDirScope(const TTmpDirScope&) = delete;
+  TTmpDirScope& operator=(const TTmpDirScope&) = delete;
+
+private:
+  bool had_;
+  std::string saved_;
+};
 
 TEST(MakeBackupName, PutsATildeAfterTheDotOfTheExtension) {
   struct Case { const char* name; const char* backup; };
@@ -250,16 +270,95 @@ TEST(CreateTempFileInFolder, BlankFolderOrTooLongNameAnswersFalseWithAnEmptyBuff
   EXPECT_EQ(buffer[kFileNameBufferSize], 'z');
 }
 
+// Each case in a folder of its own holding Img1.bmp, Img3.bmp and a link Img5.bmp to nothing.
+TEST(ClaimFileInFolder, MakesTheFirstNameFreeOnDiskAndNotTaken) {
+  struct Case { std::vector<std::string> taken; const char* name; };
+  const Case kCases[] = {
+      {{}, "Img2.bmp"},
+      {{"Img2.bmp"}, "Img4.bmp"},
+      {{"Img4.bmp", "Img2.bmp"}, "Img6.bmp"}, // the dangling link takes 5 as a file does
+      {{"img2.bmp", "Img2.bmp.bak", "Img2", "/Img2.bmp", "Img2.bmp "}, "Img2.bmp"}, // names compared whole
+      {{"Img2.bmp", "Img2.bmp", "Img1.bmp"}, "Img4.bmp"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    OrtivexTest::TTempFolder folder;
+    WriteBytes(folder.File("Img1.bmp"), "one");
+    WriteBytes(folder.File("Img3.bmp"), "three");
+    std::filesystem::create_symlink(folder.File("gone.bmp"), folder.File("Img5.bmp"));
+    char buffer[kFileNameBufferSize] = "junk";
+    ASSERT_TRUE(ClaimFileInFolder(folder.Path().c_str(), "Img", "bmp", c.taken, buffer));
+    EXPECT_EQ(std::string(buffer), folder.File(c.name));
+    EXPECT_EQ(ReadBytes(buffer), ""); // made, empty
+    EXPECT_EQ(ReadBytes(folder.File("Img1.bmp")), "one");
+    EXPECT_EQ(ReadBytes(folder.File("Img3.bmp")), "three");
+    EXPECT_TRUE(std::filesystem::is_symlink(folder.File("Img5.bmp")));
+    EXPECT_FALSE(std::filesystem::exists(folder.File("gone.bmp")));
+  }
+}
+
+// The name found is made at once, so the next search, in this program or another, passes it over.
+TEST(ClaimFileInFolder, EachClaimMakesItsOwnFile) {
+  OrtivexTest::TTempFolder folder;
+  char first[kFileNameBufferSize], second[kFileNameBufferSize], third[kFileNameBufferSize];
+  ASSERT_TRUE(ClaimFileInFolder(folder.Path().c_str(), "site_M", ".bmp", {}, first));
+  ASSERT_TRUE(ClaimFileInFolder(folder.Path().c_str(), "site_M", ".bmp", {}, second));
+  ASSERT_TRUE(CreateTempFileInFolder(folder.Path().c_str(), "site_M", ".bmp", third));
+  EXPECT_EQ(std::string(first), folder.File("site_M1.bmp"));
+  EXPECT_EQ(std::string(second), folder.File("site_M2.bmp"));
+  EXPECT_EQ(std::string(third), folder.File("site_M3.bmp"));
+  EXPECT_FALSE(std::filesystem::exists(third)); // a name only, as before
+}
+
+// The file's writer replaces it keeping its permissions, and refuses one its owner may not write.
+TEST(ClaimFileInFolder, TheOwnerMayWriteTheFileWhateverTheMask) {
+  OrtivexTest::TTempFolder folder;
+  char buffer[kFileNameBufferSize];
+  const mode_t previous = ::umask(0277);
+  const bool made = ClaimFileInFolder(folder.Path().c_str(), "Img", "bmp", {}, buffer);
+  ::umask(previous);
+  ASSERT_TRUE(made);
+  struct stat info {};
+  ASSERT_EQ(::stat(buffer, &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, static_cast<mode_t>(S_IRUSR | S_IWUSR));
+}
+
+TEST(ClaimFileInFolder, AFolderThatTakesNoFileAnswersFalseAtOnceWithAnEmptyBuffer) {
+  OrtivexTest::TTempFolder folder;
+  WriteBytes(folder.File("plain"), "");
+  const std::string deep = folder.Path().string() + "/" + std::string(250 - folder.Path().string().size(), 'd');
+  const std::string kFolders[] = {folder.File("missing"), folder.File("plain"), " \t ", deep};
+  for (const std::string& where : kFolders) {
+    SCOPED_TRACE(where);
+    char buffer[kFileNameBufferSize] = "junk";
+    EXPECT_FALSE(ClaimFileInFolder(where.c_str(), "Img", "bmp", {}, buffer));
+    EXPECT_STREQ(buffer, "");
+  }
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 1);
+}
+
+TEST(ClaimFileInFolder, WithoutAFolderMakesARandomNameInTheTemporaryFolder) {
+  OrtivexTest::TTempFolder folder;
+  char buffer[kFileNameBufferSize];
+  {
+    const TTmpDirScope tmpDir(folder.Path().string());
+    ASSERT_TRUE(ClaimFileInFolder("", "photo_R", ".bmp", {"photo_R1.bmp"}, buffer));
+  }
+  const std::string prefix = folder.Path().string() + "/photo_R";
+  EXPECT_EQ(std::string(buffer).compare(0, prefix.size(), prefix), 0) << buffer;
+  EXPECT_TRUE(std::filesystem::is_regular_file(buffer));
+}
+
 TEST(CreateTempFile, AnswersDigitsWithTmpInTheTemporaryFolder) {
   OrtivexTest::TTempFolder folder;
-  const char* previous = std::getenv("TMPDIR");
-  const std::string saved = previous != nullptr ? previous : "";
-  ::setenv("TMPDIR", folder.Path().c_str(), 1);
   char buffer[kFileNameBufferSize];
-  const bool ok = CreateTempFile(nullptr, nullptr, buffer);
   char viaFolder[kFileNameBufferSize];
-  const bool okViaFolder = CreateTempFileInFolder(nullptr, "Pre", "x", viaFolder);
-  if (previous != nullptr) ::setenv("TMPDIR", saved.c_str(), 1); else ::unsetenv("TMPDIR");
+  bool ok = false, okViaFolder = false;
+  {
+    const TTmpDirScope tmpDir(folder.Path().string());
+    ok = CreateTempFile(nullptr, nullptr, buffer);
+    okViaFolder = CreateTempFileInFolder(nullptr, "Pre", "x", viaFolder);
+  }
   ASSERT_TRUE(ok);
   const std::string name = buffer;
   const std::string prefix = folder.Path().string() + "/";
@@ -302,6 +401,17 @@ TEST(FileNames, OutOfMemoryLeavesAnEmptyBufferAndAnswersFailure) {
                      [&](bool made, uint32_t failing) {
                        EXPECT_EQ(made, failing == 0) << failing;
                        EXPECT_STREQ(buffer, failing == 0 ? folder.File("Image of the survey1.bmp").c_str() : "");
+                     });
+  const std::vector<std::string> taken = {"Image of the survey1.bmp", "a name recorded elsewhere"};
+  const auto claim = [&] {
+    return ClaimFileInFolder(folder.Path().c_str(), "Image of the survey", "bmp", taken, buffer);
+  };
+  ForEveryNewFailure(claim,
+                     [&](bool made, uint32_t failing) {
+                       EXPECT_EQ(made, failing == 0) << failing;
+                       EXPECT_STREQ(buffer, failing == 0 ? folder.File("Image of the survey2.bmp").c_str() : "");
+                       // No failure leaves a file made.
+                       EXPECT_EQ(std::filesystem::exists(folder.File("Image of the survey2.bmp")), failing == 0);
                      });
   ForEveryNewFailure([&] { return CreateTempFile("a prefix of some length", "extension", buffer); },
                      [&](bool made, uint32_t failing) {
