@@ -2,7 +2,7 @@
 // leading block, the smallest right singular vector, and the solution.
 #include "Matrix/TGivensLeastSquares.h"
 
-#include <Eigen/Dense>
+#include "Fundal/testing/EigenSolvers.h"
 #include <array>
 #include <cmath>
 #include <gtest/gtest.h>
