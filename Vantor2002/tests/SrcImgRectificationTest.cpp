@@ -16,7 +16,7 @@
 #include <QScopeGuard>
 #include <QTimer>
 
-#include <Eigen/Dense>
+#include "Fundal/testing/EigenSolvers.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>

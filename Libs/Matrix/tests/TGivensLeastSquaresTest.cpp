@@ -2,7 +2,7 @@
 // leading block, the smallest right singular vector, and the solution.
 #include "Matrix/TGivensLeastSquares.h"
 
-#include <Eigen/Dense>
+#include "Fundal/testing/EigenSolvers.h"
 #include <array>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -73,7 +73,7 @@ TEST(TGivensLeastSquares, SolvesAsEigensLeastSquares) {
     for (const Eigen::Index m : {n, 3 * n + 2}) {
       SCOPED_TRACE(testing::Message() << "n " << n << " m " << m);
       const TSystem s = RandomSystem(random, m, n, 2.0);
-      const Eigen::MatrixXd expected = s.a.bdcSvd(Eigen::ComputeThinU | Eigen::ComputeThinV).solve(s.b);
+      const Eigen::MatrixXd expected = s.a.jacobiSvd(Eigen::ComputeThinU | Eigen::ComputeThinV).solve(s.b);
       const TGivensLeastSquares ls = Fed(s);
       for (uint32_t side = 0; side < 2; ++side) {
         double x[10];

@@ -2,7 +2,7 @@
 // against QR least squares, and the saved coefficients with their stored bytes.
 #include "Pictal/IGfxRotoTrans3DImp.h"
 
-#include <Eigen/Dense>
+#include "Fundal/testing/EigenSolvers.h"
 #include <Eigen/Geometry>
 #include <gtest/gtest.h>
 

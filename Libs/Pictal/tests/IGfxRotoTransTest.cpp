@@ -3,7 +3,7 @@
 // bytes.
 #include "Pictal/IGfxRotoTransImp.h"
 
-#include <Eigen/Dense>
+#include "Fundal/testing/EigenSolvers.h"
 #include <Eigen/Geometry>
 #include <gtest/gtest.h>
 

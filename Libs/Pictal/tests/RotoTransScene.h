@@ -13,7 +13,7 @@
 #include "Pictal/IGfxRotoTrans.h"
 #include "Pictal/IGfxRotoTransImp.h"
 
-#include <Eigen/Dense>
+#include "Fundal/testing/EigenSolvers.h"
 
 #include <cmath>
 #include <cstdint>

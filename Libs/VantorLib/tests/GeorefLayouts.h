@@ -3,7 +3,7 @@
 // the library's way). Shared by the fit's tests and its comparison program.
 #pragma once
 
-#include <Eigen/Dense>
+#include "Fundal/testing/EigenSolvers.h"
 
 #include <cmath>
 #include <cstdint>

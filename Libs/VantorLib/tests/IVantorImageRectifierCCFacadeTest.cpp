@@ -3,7 +3,7 @@
 // raster checked through the coloured markers, the background and the corners.
 #include "VantorLib/IVantorImageRectifierCCImp.h"
 
-#include <Eigen/Dense>
+#include "Fundal/testing/EigenSolvers.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 // interface calls (CalcDst2Src, GetPixelRGBEx, SetPixelRGB, SetPixel).
 #include "VantorLib/IVantorImageRectifierCCImp.h"
 
-#include <Eigen/Dense>
+#include "Fundal/testing/EigenSolvers.h"
 #include <gtest/gtest.h>
 
 #include <cmath>

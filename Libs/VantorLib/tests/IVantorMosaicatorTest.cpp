@@ -16,7 +16,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
-#include <Eigen/Dense>
+#include "Fundal/testing/EigenSolvers.h"
 #include <gtest/gtest.h>
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>

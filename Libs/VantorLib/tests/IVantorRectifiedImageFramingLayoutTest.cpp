@@ -18,7 +18,7 @@
 
 #include <gtest/gtest.h>
 
-#include <Eigen/Dense>
+#include "Fundal/testing/EigenSolvers.h"
 
 #include <cmath>
 #include <cstdio>

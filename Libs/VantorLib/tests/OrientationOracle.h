@@ -6,7 +6,7 @@
 // normal equations and fit the homography to the segments' directions.
 #pragma once
 
-#include <Eigen/Dense>
+#include "Fundal/testing/EigenSolvers.h"
 
 #include <cmath>
 #include <limits>

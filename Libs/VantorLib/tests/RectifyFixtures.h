@@ -3,7 +3,7 @@
 // projection (Eigen).
 #pragma once
 
-#include <Eigen/Dense>
+#include "Fundal/testing/EigenSolvers.h"
 #include <gtest/gtest.h>
 
 #include <cmath>

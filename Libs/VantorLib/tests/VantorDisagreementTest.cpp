@@ -15,7 +15,7 @@
 
 #include <gtest/gtest.h>
 
-#include <Eigen/Dense>
+#include "Fundal/testing/EigenSolvers.h"
 
 #include <cmath>
 #include <numbers>

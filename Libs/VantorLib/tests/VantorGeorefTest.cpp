@@ -5,7 +5,7 @@
 #include "Toolra/Minpack.h"
 #include "VantorLib/VantorGeoref.h"
 
-#include <Eigen/Dense>
+#include "Fundal/testing/EigenSolvers.h"
 #include <algorithm>
 #include <cmath>
 #include <cstring>

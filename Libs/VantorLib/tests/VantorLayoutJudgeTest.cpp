@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include <Eigen/Dense>
+#include "Fundal/testing/EigenSolvers.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,0 +1,3 @@
+#include "Fundal/testing/EigenSolvers.h"
+
+template class Eigen::JacobiSVD<Eigen::MatrixXd>;
