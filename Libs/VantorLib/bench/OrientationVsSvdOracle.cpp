@@ -41,10 +41,12 @@
 #include "VantorLib/tests/OrientationScene.h"
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <numbers>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
@@ -508,14 +510,36 @@ int LinesFix(int count) {
 
 } // namespace
 
+// A whole positive number, or nothing.
+std::optional<int> CountOf(std::string_view text) {
+  int value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || value <= 0) return std::nullopt;
+  return value;
+}
+
 int main(int argc, char** argv) {
   std::set<int> sections;
   bool exactOnly = false;
   int familyViews = 10;
   for (int i = 1; i < argc; ++i) {
-    if (std::string_view(argv[i]) == "--exact-only") exactOnly = true;
-    else if (std::string_view(argv[i]) == "--views" && i + 1 < argc) familyViews = std::stoi(argv[++i]);
-    else sections.insert(std::stoi(argv[i]));
+    const std::string_view arg(argv[i]);
+    std::optional<int> count;
+    if (arg == "--exact-only") {
+      exactOnly = true;
+      continue;
+    }
+    if (arg == "--views" && i + 1 < argc && (count = CountOf(argv[i + 1]))) {
+      familyViews = *count;
+      ++i;
+      continue;
+    }
+    if ((count = CountOf(arg))) {
+      sections.insert(*count);
+      continue;
+    }
+    std::fprintf(stderr, "usage: %s [--exact-only] [--views N] [section 1-6 ...]\n", argv[0]);
+    return 2;
   }
   if (exactOnly) sections = {1};
   if (sections.empty()) sections = {1, 2, 3, 4, 5, 6};
