@@ -3,8 +3,8 @@
 #include <optional>
 #include <string>
 #include <vector>
-#include <filesystem>
-#include <system_error>
+
+#include <unistd.h>
 
 #include <QLabel>
 
@@ -76,20 +76,21 @@ std::string MosaicFailureText(int32_t answer, VantorLib::IVantorMosaicator& mosa
 }
 
 // A bitmap written for the project, removed when the project does not take it (also when an
-// exception leaves the operation), so no file is left that nothing refers to.
+// exception leaves the operation), so no file is left that nothing refers to. It holds the caller's
+// path, which outlives it, and allocates nothing: a copy could fail once the file exists, and a removal
+// that allocated could throw from the destructor.
 class TOrphanFile {
 public:
-  explicit TOrphanFile(std::string path) : path_(std::move(path)) {}
+  explicit TOrphanFile(const char* path) : path_(path) {}
   ~TOrphanFile() {
-    std::error_code ignored;
-    if (!path_.empty()) std::filesystem::remove(path_, ignored);
+    if (path_ != nullptr) ::unlink(path_);
   }
   TOrphanFile(const TOrphanFile&) = delete;
   TOrphanFile& operator=(const TOrphanFile&) = delete;
-  void Keep() { path_.clear(); }
+  void Keep() { path_ = nullptr; }
 
 private:
-  std::string path_;
+  const char* path_;
 };
 
 } // namespace
@@ -110,8 +111,8 @@ int32_t TProjectFormImp::WriteNewBitmap(Pixora::IImgSaver& saver, Pixora::IRaste
     return Fundal::kFailed;
   TOrphanFile written(name);
   if (const int32_t code = saver.SaveImageFile(Pixora::kFmtBmp, name, &raster); code != Fundal::kOk) return code;
-  written.Keep();
   path = name;
+  written.Keep();
   return Fundal::kOk;
 }
 
@@ -148,7 +149,7 @@ int32_t TProjectFormImp::AddRectifiedImgToPrj(VantorLib::IVantorSrcImage* source
     std::string path;
     answer = WriteComputedBitmap(*raster, ComputedImagePrefix(FileNameOfImage(source), "_R"), path);
     if (answer != Fundal::kOk) return;
-    TOrphanFile written(path);
+    TOrphanFile written(path.c_str());
     Pixora::IIL_IMGINFO info{};
     info.size = sizeof info;
     VantorLib::FillField(info.fileName, path);
@@ -180,7 +181,7 @@ int32_t TProjectFormImp::AddMosaicizedImgToPrj(Pixora::IRasterImage* raster, uin
     std::string path;
     answer = WriteComputedBitmap(*raster, ComputedImagePrefix(GetPrjFileName(), "_M"), path);
     if (answer != Fundal::kOk) return;
-    TOrphanFile written(path);
+    TOrphanFile written(path.c_str());
     Pixora::IIL_IMGINFO info{};
     info.size = sizeof info;
     if (answer = AppImgIOExpert->GetImageInfoFromFile(path.c_str(), &info); answer != Fundal::kOk) return;

@@ -534,7 +534,7 @@ int main(int argc, char** argv) {
       ++i;
       continue;
     }
-    if ((count = CountOf(arg))) {
+    if ((count = CountOf(arg)) && *count <= 6) {
       sections.insert(*count);
       continue;
     }
