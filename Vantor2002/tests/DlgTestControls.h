@@ -6,9 +6,11 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScreen>
 #include <QCheckBox>
 #include <QtTest/QTest>
 
+#include <algorithm>
 #include <ostream>
 
 #include "TScriptedDialogService.h"
@@ -36,6 +38,22 @@ inline void DlgSetText(QDialog& dialog, const char* name, const QString& text) {
 inline void DlgShowActive(QDialog& dialog) {
   dialog.show();
   QApplication::setActiveWindow(&dialog);
+}
+
+// Makes `owner` fill the smallest screen the program is used on (768 x 590, less where the screen is
+// smaller) and shows it.
+inline void ShowOnTheSmallestScreen(QWidget& owner) {
+  const QRect screen = owner.screen()->availableGeometry();
+  owner.setGeometry(screen.x(), screen.y(), std::min(768, screen.width()), std::min(590, screen.height()));
+  owner.show();
+}
+
+// Whether `dialog`, once shown and its events handled, lies wholly within `owner`.
+inline void ExpectWhollyWithin(const QWidget& owner, const QWidget& dialog) {
+  QApplication::processEvents();
+  const QRect frame = dialog.frameGeometry();
+  EXPECT_TRUE(owner.geometry().contains(frame))
+      << "dialog at " << frame.x() << ", " << frame.y() << ", " << frame.width() << " x " << frame.height();
 }
 
 // Where a wizard's Back, Next and Cancel buttons stand in it.

@@ -47,6 +47,8 @@ using VantorTesting::Control;
 using VantorTesting::DlgClick;
 using VantorTesting::DlgSetText;
 using VantorTesting::DlgShowActive;
+using VantorTesting::ExpectWhollyWithin;
+using VantorTesting::ShowOnTheSmallestScreen;
 using VantorTesting::TIdTextLoader;
 using VantorTesting::TScriptedDialogService;
 
@@ -284,14 +286,9 @@ TEST(TGeoRefWizardDlg, KeepsItsButtonsWhereTheyWereOnEveryPage) {
 // an owner window filling the smallest screen, in both languages, the whole wizard lies on the screen.
 TEST(TGeoRefWizardDlg, LiesWhollyOnTheSmallestScreen) {
   QWidget owner;
-  const QRect screen = owner.screen()->availableGeometry();
-  owner.setGeometry(screen.x(), screen.y(), std::min(768, screen.width()), std::min(590, screen.height()));
-  owner.show();
+  ShowOnTheSmallestScreen(owner);
   InEachLanguage(&owner, [&owner](TGeoRefWizardDlg& wizard) {
-    QApplication::processEvents();
-    const QRect frame = wizard.frameGeometry();
-    EXPECT_TRUE(owner.geometry().contains(frame))
-        << "wizard at " << frame.x() << ", " << frame.y() << ", " << frame.width() << " x " << frame.height();
+    ExpectWhollyWithin(owner, wizard);
     Step(wizard, "Cancel");
   });
 }

@@ -46,6 +46,8 @@ using VantorTesting::Control;
 using VantorTesting::DlgClick;
 using VantorTesting::DlgSetText;
 using VantorTesting::DlgShowActive;
+using VantorTesting::ExpectWhollyWithin;
+using VantorTesting::ShowOnTheSmallestScreen;
 using VantorTesting::TIdTextLoader;
 using VantorTesting::TScriptedDialogService;
 
@@ -84,9 +86,7 @@ struct TOneImage {
 // wholly on a 768 x 590 screen, in both languages.
 TEST(TImgInfoDialogShow, LiesWhollyOnTheSmallestScreen) {
   QWidget owner;
-  const QRect screen = owner.screen()->availableGeometry();
-  owner.setGeometry(screen.x(), screen.y(), std::min(768, screen.width()), std::min(590, screen.height()));
-  owner.show();
+  ShowOnTheSmallestScreen(owner);
   const VantorTesting::TInstallTree tree;
   const VantorTesting::TLoadedGlobals loaded(tree);
   TScriptedDialogService dialogs;
@@ -96,10 +96,7 @@ TEST(TImgInfoDialogShow, LiesWhollyOnTheSmallestScreen) {
     ASSERT_TRUE(SwitchMessageLoaders(language));
     TImgInfoDialog dialog(&owner, image.project.get(), image.source.get(), nullptr, 1);
     DlgShowActive(dialog);
-    QApplication::processEvents();
-    const QRect frame = dialog.frameGeometry();
-    EXPECT_TRUE(owner.geometry().contains(frame))
-        << "dialog at " << frame.x() << ", " << frame.y() << ", " << frame.width() << " x " << frame.height();
+    ExpectWhollyWithin(owner, dialog);
     dialog.reject();
   }
 }

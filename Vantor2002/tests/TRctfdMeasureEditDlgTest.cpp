@@ -39,6 +39,8 @@ using VantorTesting::Control;
 using VantorTesting::DlgClick;
 using VantorTesting::DlgSetText;
 using VantorTesting::DlgShowActive;
+using VantorTesting::ExpectWhollyWithin;
+using VantorTesting::ShowOnTheSmallestScreen;
 using VantorTesting::TIdTextLoader;
 using VantorTesting::TScriptedDialogService;
 
@@ -103,9 +105,7 @@ TEST(TRctfdKMeasureEditDlgShow, ShowsTheRecordWithTheFocusOnTheLength) {
 // the smallest screen, in both languages, the known and the computed measure's dialog lie wholly on it.
 TEST(TRctfdMeasureEditDlgShow, LiesWhollyOnTheSmallestScreen) {
   QWidget owner;
-  const QRect screen = owner.screen()->availableGeometry();
-  owner.setGeometry(screen.x(), screen.y(), std::min(768, screen.width()), std::min(590, screen.height()));
-  owner.show();
+  ShowOnTheSmallestScreen(owner);
   const VantorTesting::TInstallTree tree;
   const VantorTesting::TLoadedGlobals loaded(tree);
   for (const char* language : {"ENG", "ITA"}) {
@@ -115,10 +115,7 @@ TEST(TRctfdMeasureEditDlgShow, LiesWhollyOnTheSmallestScreen) {
     TMeasures image;
     const auto liesOnTheOwner = [&owner](TRctfdMeasureEditDlg& dialog) {
       DlgShowActive(dialog);
-      QApplication::processEvents();
-      const QRect frame = dialog.frameGeometry();
-      EXPECT_TRUE(owner.geometry().contains(frame))
-          << "dialog at " << frame.x() << ", " << frame.y() << ", " << frame.width() << " x " << frame.height();
+      ExpectWhollyWithin(owner, dialog);
       dialog.reject();
     };
     TRctfdKMeasureEditDlg known(&owner, image.rig.rectified, image.known[0]);
