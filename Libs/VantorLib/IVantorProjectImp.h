@@ -81,8 +81,15 @@ class IVantorProjectImp : public virtual IVantorProject, public virtual Fundal::
     char code[64];    // the record's code; empty for the image's own parts
     int32_t vectorKind, vectorSubKind;  // kOmittedVector: the vector's kind and sub-kind
     // kOmittedGeoreference for a map that is not the drawing's (kRotoTransFiguresElsewhere,
-    // kRotoTransControlPointsElsewhere): how far it puts the pixels from their world points, metres.
+    // kRotoTransControlPointsElsewhere, kRotoTransMeasuresElsewhere): how far it puts the pixels from
+    // their world points, or the known lengths from their lengths, metres.
     double distance;
+    // kOmittedSearchParms: the kSearch... fields restored (VantorUsableNumbers.h). kRotoTransControlPoints-
+    // Elsewhere, kRotoTransMeasuresElsewhere: how far the map the points or measures fix puts them (their
+    // survey's own farthest), metres, as `survey`; negative where the points fix no map: minus how far
+    // apart their X, Y lie.
+    uint32_t fields = 0;
+    double survey = 0.0;
   };
   static constexpr uint32_t kNoCmpImageID = 0xFFFFFFFF;
   static constexpr uint32_t kOmittedGeoreference = 1;  // the roto-translation: the image is not georeferenced
@@ -103,6 +110,17 @@ class IVantorProjectImp : public virtual IVantorProject, public virtual Fundal::
   // (deleted, or left out as above): those names are dropped and the hatch is no longer associative; it
   // keeps its paths, so it stays where it is drawn.
   static constexpr uint32_t kOmittedHatchLink = 9;
+  // Settings whose numbers fail are given their defaults (RestoreSearchParms, RestoreLayerNumbers,
+  // RestoreTarvelNumbers): the project's search parameters (both identifiers kNoCmpImageID), a layer
+  // of an image (its name as the code), the acquisition settings of a rectified image (a profile's
+  // name as the code, one note a profile).
+  static constexpr uint32_t kOmittedSearchParms = 10;
+  static constexpr uint32_t kOmittedLayerNumbers = 11;
+  static constexpr uint32_t kOmittedAcquisitionNumbers = 12;
+  // The file ends inside its thumbnails (a copy cut short): the records before them were read whole;
+  // the thumbnails not read are the program's to make again from the images (one note, the project's:
+  // both identifiers kNoCmpImageID).
+  static constexpr uint32_t kOmittedThumbnails = 13;
   // False when memory runs out (nothing noted; the load answers kOutOfMemory).
   bool NoteLoadOmission(const TLoadOmission& omission);
   // What the loads since the last call left out, in file order; the list is emptied (also by

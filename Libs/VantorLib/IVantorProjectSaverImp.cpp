@@ -281,6 +281,7 @@ class TPrjWriter {
     VantorRctfISearchParms parms{};
     parms.size = sizeof parms;
     if (const int32_t answer = project_.GetRctfISearchParms(&parms); answer != kOk) return answer;
+    RestoreSearchParms(parms);
     PutSearchParms(Block(kTagSearch, kVersion1, kSearchSize), parms);
     return kOk;
   }
@@ -446,7 +447,9 @@ class TPrjWriter {
     return ForRectified([&](VS_CMPIMAGE& image) {
       TPutBytes io(Block(kTagTarvel, kVersion3, kTarvelSize));
       io.U32(image.srcImageId), io.U32(image.image.id);
-      PutTarvel(io.At(), image.tarvel);
+      VantorTarvelAcqSettings usable = image.tarvel;
+      RestoreTarvelNumbers(usable);
+      PutTarvel(io.At(), usable);
       const uint32_t colours = CountOf(image.bkColors);
       if (colours == 0) return kOk;
       TPutBytes list(Block(kTagBkColors, kVersion1, 12 + 4 * colours));
@@ -565,6 +568,7 @@ class TPrjWriter {
       VantorLayerSettings layer{};
       layer.size = sizeof layer;
       if (const int32_t answer = layers->GetLayer(i, &layer); answer != kOk) return answer;
+      RestoreLayerNumbers(layer);
       PutLayer(out_.Grow(kLayerSize), layer);
     }
     return kOk;

@@ -46,16 +46,6 @@ constexpr int32_t kModelAxisScales = 2;
 constexpr int32_t kModelBilinear = 3;
 constexpr uint32_t kDefaultDpi = 100;
 
-GfxRotoTransPoint Pair(const T_POINT2D& first, const T_POINT2D& second, double distance, const char* code) {
-  GfxRotoTransPoint pair{};
-  pair.size = sizeof pair;
-  pair.first = first;
-  pair.second = second;
-  pair.distance = distance;
-  FillField(pair.name, FieldText(code, sizeof pair.name));
-  return pair;
-}
-
 // A roto-translation restored from saved coefficients has no reference points, so moving the image
 // would leave it behind: it first gets pairs from its own map. Models 0, 1 and 3 take four pixels and
 // their images, which the model reproduces exactly and which then move and turn as the image's own
@@ -72,13 +62,13 @@ void GiveOwnReferencePoints(IGfxRotoTrans& rt) {
   // Adding makes the transform invalid, so every point is mapped first.
   if (model == kModelAxisScales) {
     for (size_t k = 1; k <= 2; ++k) {
-      const GfxRotoTransPoint pair = Pair(kPixels[0], kPixels[k], Distance(mapped[0], mapped[k]), "");
+      const GfxRotoTransPoint pair = RefPointPair(kPixels[0], kPixels[k], Distance(mapped[0], mapped[k]), "");
       rt.AddRefPoint(&pair, nullptr);
     }
     return;
   }
   for (size_t k = 0; k < kPixels.size(); ++k) {
-    const GfxRotoTransPoint pair = Pair(kPixels[k], mapped[k], 0.0, "");
+    const GfxRotoTransPoint pair = RefPointPair(kPixels[k], mapped[k], 0.0, "");
     rt.AddRefPoint(&pair, nullptr);
   }
 }
@@ -319,7 +309,7 @@ int32_t IVantorRectifiedImageImp::CalcRotoTrans_GeoRefByPt(bool bilinear, IGfxRo
     }
     pixels.push_back(point.photoPt);
     if (pixels.size() > tableSize) return;  // counted, to refuse naming the limit below
-    const GfxRotoTransPoint pair = Pair(point.photoPt, {point.objPt.x, point.objPt.y}, 0.0, point.code);
+    const GfxRotoTransPoint pair = FramingPair(point);
     answer = rotoTrans->AddRefPoint(&pair, nullptr);
     inRange = inRange && InWorldRange(pair.first) && InWorldRange(pair.second);
   });
@@ -371,7 +361,7 @@ int32_t IVantorRectifiedImageImp::CalcRotoTrans_ScaleByMs(IGfxRotoTrans* rotoTra
       answer = kFailed;
       return;
     }
-    const GfxRotoTransPoint pair = Pair(measure.p1, measure.p2, measure.length, measure.code);
+    const GfxRotoTransPoint pair = ScalingPair(measure);
     answer = rotoTrans->AddRefPoint(&pair, nullptr);
     ++pairs;
   });
@@ -395,7 +385,7 @@ int32_t IVantorRectifiedImageImp::CalcRotoTransByDFocDObj(double focalDist, doub
     const double px = (dpiX != 0 ? dpiX : kDefaultDpi) * Toolra::kInchesPerMetre;
     const double py = (dpiY != 0 ? dpiY : kDefaultDpi) * Toolra::kInchesPerMetre;
     for (const T_POINT2D& end : {T_POINT2D{px, 0.0}, T_POINT2D{0.0, py}}) {
-      const GfxRotoTransPoint pair = Pair({0.0, 0.0}, end, scale, "");
+      const GfxRotoTransPoint pair = RefPointPair({0.0, 0.0}, end, scale, "");
       if (const int32_t answer = rotoTrans->AddRefPoint(&pair, nullptr); answer != kOk) return answer;
     }
     return ComputeScales(*rotoTrans);

@@ -2,12 +2,17 @@
 
 #include "Contara/TRecListAccess.h"
 #include "Fundal/ResultCodes.h"
+#include "Fundal/TOwnedPtr.h"
 #include "Fundal/TRefPtr.h"
 #include "Pictal/GfxPointMap.h"
 #include "Pictal/IGfxRotoTrans.h"
+#include "Pictal/IGfxRotoTransImp.h"
+#include "StatLib/ChiSquare.h"
+#include "Toolra/TMakeAllocSafe.h"
 #include "VantorLib/IVantorRectifiedImage.h"
 #include "VantorLib/IVantorVectorsImp.h"
 #include "VantorLib/TVantorModelList.h"
+#include "VantorLib/VantorDisagreement.h"
 #include "VantorLib/VantorModelRecords.h"
 #include "VantorLib/VantorProjectRecords.h"
 #include "VantorLib/VantorRotoTransJudge.h"
@@ -63,34 +68,26 @@ TMapTerms TermsAt(const Pictal::TGfxPointMap& map, const T_POINT2D& p) {
 
 double Distance(const T_POINT2D& a, const T_POINT2D& b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
+// The smaller of the world steps of a pixel along x and along y at `pixel`.
+double PixelGroundSize(const Pictal::TGfxPointMap& map, const T_POINT2D& pixel) {
+  const TMapTerms t = TermsAt(map, pixel);
+  return std::min(std::hypot(t.j[0][0], t.j[0][1]), std::hypot(t.j[1][0], t.j[1][1]));
+}
+
 // The farthest a vertex of the image's figures lies from its stored world point where one lies beyond
-// MapRounding; -1 where none does.
-double FarthestFigurePoint(const Pictal::TGfxPointMap& map, IVantorVectorsImp& vectors, bool& anyFigure) {
+// MapRounding and kUnseenPixelShare of a pixel; -1 where none does.
+double FarthestFigurePoint(const Pictal::TGfxPointMap& map, IVantorVectorsImp& vectors) {
   double farthest = -1.0;
   Contara::ForEachRecord<VS_VANTORVECTOR>(vectors.Records(), [&](VS_VANTORVECTOR& record) {
     ForEachVertex(record, [&](const VS_VANTORVECTORVERTEX& v) {
-      anyFigure = true;
       const T_POINT2D world = map.Forward(v.image);
       const double off = std::max(std::fabs(world.x - v.world.x), std::fabs(world.y - v.world.y));
-      if (!(off <= MapRounding(map, v.image))) farthest = std::max(farthest, Distance(world, WorldXY(v)));
+      const double unseen = kUnseenPixelShare * PixelGroundSize(map, v.image);
+      if (!(off <= std::max(MapRounding(map, v.image), unseen)))
+        farthest = std::max(farthest, Distance(world, WorldXY(v)));
     });
   });
   return farthest;
-}
-
-// The nearest a control point used in computations lies from its X, Y where every one (one at least)
-// lies farther than `size`; -1 otherwise.
-double NearestControlPointBeyond(const Pictal::TGfxPointMap& map, const VS_CMPIMAGE& image, double size) {
-  double nearest = std::numeric_limits<double>::infinity();
-  bool allBeyond = true;
-  TVantorModelList<VantorRctfdGCPoint>(image.gcPoints, nullptr, nullptr, kRctfdGCPointRules)
-      .ForEach([&](const VantorRctfdGCPoint& point) {
-        if ((point.flags & kGCPointNotUsed) != 0) return;
-        const double off = Distance(map.Forward(point.photoPt), {point.objPt.x, point.objPt.y});
-        allBeyond = allBeyond && off > size;
-        nearest = std::min(nearest, off);
-      });
-  return allBeyond && std::isfinite(nearest) ? nearest : -1.0;
 }
 
 // The diagonal of the world box of the pixels' box through the map; 0 for no pixels or a map that cannot
@@ -129,6 +126,130 @@ double WorldSizeOfOutline(Pictal::IGfxRotoTrans& map, const T_POINT2D (&trapeziu
       for (const T_POINT2D& corner : trapezium) visit(corner);
     });
   return WorldSizeOfBox(map, visitControlPoints);
+}
+
+double Squared(const T_POINT2D& a, const T_POINT2D& b) {
+  const double dx = a.x - b.x, dy = a.y - b.y;
+  return dx * dx + dy * dy;
+}
+
+// The model fitted again on the pairs that `visitPairs` hands to the callable it is given, as the image
+// fits it: false where that fit fails (the records fix no map of the model, or are more than its table
+// holds), with `answer` kOutOfMemory where memory ran out.
+template <class VisitPairs>
+bool Refit(int32_t model, VisitPairs&& visitPairs, Pictal::TGfxPointMap& fitted, int32_t& answer) {
+  Fundal::TOwnedPtr<Pictal::IGfxRotoTrans> fit;
+  {
+    Toolra::TMakeAllocSafe guard;
+    fit.reset(Toolra::NewNoThrow<Pictal::IGfxRotoTransImp>());
+  }
+  if (fit == nullptr) return answer = Fundal::kOutOfMemory, false;
+  int32_t code = fit->SetOption(0, model);
+  visitPairs([&](const Pictal::GfxRotoTransPoint& pair) {
+    if (code == Fundal::kOk) code = fit->AddRefPoint(&pair, nullptr);
+  });
+  if (code == Fundal::kOk) code = fit->Compute();
+  if (code == Fundal::kOutOfMemory) answer = code;
+  return code == Fundal::kOk && PointMapOf(*fit, fitted);
+}
+
+// Whether a stored map lies `apartSq` (the sum of its squared distances from the fit over the records)
+// beyond what records whose fit left `residualSq` over `checks` can tell of a model of `unknowns`;
+// `floor` is the least noise a record has (a pixel's ground size, or a length's two ends).
+bool BeyondTheSurvey(double apartSq, double residualSq, int32_t checks, int32_t unknowns, double floor) {
+  const double noiseSq = checks > 0 ? std::max(residualSq / checks, floor * floor)
+                                    : kClickNoisePx * kClickNoisePx * floor * floor;
+  return !(apartSq <= noiseSq * StatLib::ChiSquareQuantile(kAgreementLevel, unknowns));
+}
+
+// Where as many control points as the model needs are used but fix no map of it (a layout that fixes
+// none, a survey past what the fit takes): the map is left out only when it puts every one of them farther
+// from its X, Y than they lie apart (their X, Y's box), and than kClickNoisePx of its pixel: no survey of
+// those points is that far off. Fewer points (others deleted after the fit) tell nothing. The verdict's
+// `survey` is minus how far apart they lie.
+template <class VisitUsed>
+TDrawingMapVerdict JudgeOnPointsAlone(const Pictal::TGfxPointMap& map, int32_t needed, VisitUsed&& visitUsed) {
+  double nearest = std::numeric_limits<double>::infinity(), farthest = 0.0;
+  T_POINT2D low{HUGE_VAL, HUGE_VAL}, high{-HUGE_VAL, -HUGE_VAL}, centre{};
+  int32_t count = 0;
+  visitUsed([&](const VantorRctfdGCPoint& point) {
+    const T_POINT2D xy{point.objPt.x, point.objPt.y};
+    const double off = Distance(map.Forward(point.photoPt), xy);
+    nearest = std::min(nearest, off), farthest = std::max(farthest, off);
+    low = {std::min(low.x, xy.x), std::min(low.y, xy.y)}, high = {std::max(high.x, xy.x), std::max(high.y, xy.y)};
+    centre = {centre.x + point.photoPt.x, centre.y + point.photoPt.y};
+    ++count;
+  });
+  if (count < needed) return {};
+  const double apart = Distance(high, low);
+  const double allowed = std::max(apart, kClickNoisePx * PixelGroundSize(map, {centre.x / count, centre.y / count}));
+  if (!(nearest > allowed)) return {};
+  return {kRotoTransControlPointsElsewhere, farthest, -apart};
+}
+
+// The framing judged on its control points used in computations (JudgeDrawingMap).
+TDrawingMapVerdict JudgeOnControlPoints(const Pictal::TGfxPointMap& map, const VS_CMPIMAGE& image) {
+  TDrawingMapVerdict verdict;
+  const int32_t unknowns = map.model == kModelBilinear ? 8 : map.model == 1 ? 6 : 4;
+  const auto visitUsed = [&](auto&& take) {
+    TVantorModelList<VantorRctfdGCPoint>(image.gcPoints, nullptr, nullptr, kRctfdGCPointRules)
+        .ForEach([&](const VantorRctfdGCPoint& point) {
+          if ((point.flags & kGCPointNotUsed) == 0 && FiniteRecord(point)) take(point);
+        });
+  };
+  Pictal::TGfxPointMap fitted;
+  if (!Refit(map.model, [&](auto&& add) { visitUsed([&](const auto& point) { add(FramingPair(point)); }); },
+             fitted, verdict.answer))
+    return verdict.answer == Fundal::kOk ? JudgeOnPointsAlone(map, unknowns / 2, visitUsed) : verdict;
+  double apartSq = 0.0, residualSq = 0.0;
+  T_POINT2D centre{};
+  int32_t count = 0;
+  visitUsed([&](const VantorRctfdGCPoint& point) {
+    const T_POINT2D xy{point.objPt.x, point.objPt.y};
+    const T_POINT2D stored = map.Forward(point.photoPt), fit = fitted.Forward(point.photoPt);
+    apartSq += Squared(stored, fit);
+    residualSq += Squared(fit, xy);
+    verdict.distance = std::max(verdict.distance, Distance(stored, xy));
+    verdict.survey = std::max(verdict.survey, Distance(fit, xy));
+    centre = {centre.x + point.photoPt.x, centre.y + point.photoPt.y};
+    ++count;
+  });
+  const double pixel = PixelGroundSize(fitted, {centre.x / count, centre.y / count});
+  if (BeyondTheSurvey(apartSq, residualSq, 2 * count - unknowns, unknowns, pixel))
+    verdict.reason = kRotoTransControlPointsElsewhere;
+  return verdict;
+}
+
+// The scaling judged on its known measures used in computations (JudgeDrawingMap).
+TDrawingMapVerdict JudgeOnKnownMeasures(const Pictal::TGfxPointMap& map, const VS_CMPIMAGE& image) {
+  TDrawingMapVerdict verdict;
+  const auto visitUsed = [&](auto&& take) {
+    TVantorModelList<VantorRctfdMeasure>(image.knownMeasures, nullptr, nullptr, kKnownMeasureRules)
+        .ForEach([&](const VantorRctfdMeasure& measure) {
+          if ((measure.flags & kMeasureNotUsed) == 0 && FiniteRecord(measure)) take(measure);
+        });
+  };
+  Pictal::TGfxPointMap fitted;
+  if (!Refit(map.model, [&](auto&& add) { visitUsed([&](const auto& measure) { add(ScalingPair(measure)); }); },
+             fitted, verdict.answer))
+    return verdict;
+  double apartSq = 0.0, residualSq = 0.0;
+  int32_t count = 0;
+  visitUsed([&](const VantorRctfdMeasure& measure) {
+    const double stored = Distance(map.Forward(measure.p1), map.Forward(measure.p2));
+    const double fit = Distance(fitted.Forward(measure.p1), fitted.Forward(measure.p2));
+    apartSq += (stored - fit) * (stored - fit);
+    residualSq += (fit - measure.length) * (fit - measure.length);
+    verdict.distance = std::max(verdict.distance, std::fabs(stored - measure.length));
+    verdict.survey = std::max(verdict.survey, std::fabs(fit - measure.length));
+    ++count;
+  });
+  // One length fixes one scale for both axes; more fix each axis.
+  const int32_t unknowns = std::min(count, 2);
+  const double ends = std::sqrt(2.0) * PixelGroundSize(fitted, {});
+  if (BeyondTheSurvey(apartSq, residualSq, count - unknowns, unknowns, ends))
+    verdict.reason = kRotoTransMeasuresElsewhere;
+  return verdict;
 }
 
 }  // namespace
@@ -177,17 +298,11 @@ bool FramedOnControlPoints(Pictal::IGfxRotoTrans& rotoTrans) {
 TDrawingMapVerdict JudgeDrawingMap(Pictal::IGfxRotoTrans& rotoTrans, const VS_CMPIMAGE& image) {
   Pictal::TGfxPointMap map;
   if (!PointMapOf(rotoTrans, map)) return {};
-  bool anyFigure = false;
   if (image.image.vectors != nullptr) {
-    const double farthest = FarthestFigurePoint(map, *image.image.vectors, anyFigure);
+    const double farthest = FarthestFigurePoint(map, *image.image.vectors);
     if (farthest >= 0.0) return {kRotoTransFiguresElsewhere, farthest};
   }
-  if (anyFigure || !Framed(map)) return {};
-  const double size = ImageWorldSize(rotoTrans, image);
-  if (!(size > 0.0)) return {};
-  const double nearest = NearestControlPointBeyond(map, image, size);
-  if (nearest >= 0.0) return {kRotoTransControlPointsElsewhere, nearest};
-  return {};
+  return Framed(map) ? JudgeOnControlPoints(map, image) : JudgeOnKnownMeasures(map, image);
 }
 
 }  // namespace VantorLib

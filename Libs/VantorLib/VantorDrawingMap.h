@@ -3,9 +3,13 @@
 // that puts the figures' pixels elsewhere than their stored world points is not the map they were drawn
 // with: a file changed after it was saved (a coefficient of 3e15 puts a board surveyed at 5e6 m 2.7e12 m
 // away, well within the coordinates the program takes, and the image's own points still map back onto
-// themselves). The figures tell within the rounding of the map; where no figure tells, the control points
-// a framing was fitted on tell, within the image's size (their X and Y are survey data, which keep what was
-// typed and may differ from the map by a survey's error, a slip confirmed, or a photo point dragged).
+// themselves). The figures tell within the rounding of the map, or a thousandth of a pixel's ground size
+// where that is more: no survey tells a map that close. The map is also judged by what fixed it, whether
+// or not there are figures: a framing by its control points, a scaling by its known measures. Their
+// survey data (X, Y, lengths) keep what was typed and may differ from the map by a survey's error, and
+// points may be added, dragged or left out after the fit; so the stored map is not asked to meet them,
+// only to lie as near the map they fix now as their residuals let a survey tell (a map's size through
+// itself would grow with the map it judges).
 #pragma once
 
 #include "Fundal/FundalTypes.h"
@@ -24,10 +28,17 @@ struct VS_CMPIMAGE;
 
 // What the drawing says of a map.
 struct TDrawingMapVerdict {
-  int32_t reason = 0;     // kRotoTransSound, kRotoTransFiguresElsewhere or kRotoTransControlPointsElsewhere
-  double distance = 0.0;  // metres: the farthest figure point from its stored world point, or the nearest
-                          // control point from its X, Y
+  int32_t reason = 0;     // kRotoTransSound, kRotoTransFiguresElsewhere, kRotoTransControlPointsElsewhere or
+                          // kRotoTransMeasuresElsewhere
+  double distance = 0.0;  // metres: the farthest figure point from its stored world point, the farthest
+                          // control point used from its X, Y, or known length from its length
+  double survey = 0.0;    // metres: the same under the map the control points or measures fix; where
+                          // the points fix none, minus how far apart their X, Y lie
+  int32_t answer = 0;     // kOutOfMemory where that map could not be fitted for want of memory (reason sound)
 };
+
+// The share of a pixel's ground size below which no survey tells two maps apart.
+inline constexpr double kUnseenPixelShare = 1e-3;
 
 // How far the world point `map` gives `pixel` may lie from a world point stored for it when either was
 // computed from the other through the map (the world point as the map of the pixel, or the pixel as the
@@ -51,11 +62,16 @@ double ImageWorldSize(IVantorRectifiedImage& image);
 bool FramedOnControlPoints(Pictal::IGfxRotoTrans& map);
 
 // The map judged against the image's drawing: kRotoTransFiguresElsewhere when it puts a vertex of a figure
-// farther from its stored world point than MapRounding; otherwise, where no figure is stored and the map
-// is a framing's (FramedOnControlPoints), kRotoTrans-
-// ControlPointsElsewhere when it puts every control point used in computations (one at least) farther
-// from its X, Y than the image's size (ImageWorldSize). kRotoTransSound otherwise, and for a map that is not
-// an IGfxRotoTransImp's. Allocates nothing.
+// farther from its stored world point than MapRounding or kUnseenPixelShare of the pixel's ground size there.
+// Then by what fixed it, where the model is fitted again as the image fits it on the records used in
+// computations (FramingPair, ScalingPair) and that fit succeeds: kRotoTransControlPointsElsewhere for a
+// framing (FramedOnControlPoints), kRotoTransMeasuresElsewhere for a scaling, when the stored map lies
+// farther from that fit over those records (the sum of the squares) than their noise allows at
+// kAgreementLevel with as many degrees as the model has unknowns. The noise is the fit's residuals' over
+// its checks, at least a pixel's ground size (a length: its two ends'); without checks kClickNoisePx of it.
+// Control points that fix no map of the model (too few left, a layout that fixes none) tell only a map
+// that puts every one of them farther from its X, Y than they lie apart (and than kClickNoisePx of a
+// pixel). kRotoTransSound otherwise, and for a map that is not an IGfxRotoTransImp's.
 TDrawingMapVerdict JudgeDrawingMap(Pictal::IGfxRotoTrans& map, const VS_CMPIMAGE& image);
 
 }  // namespace VantorLib

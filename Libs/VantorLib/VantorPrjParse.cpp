@@ -21,6 +21,7 @@
 #include "VantorLib/VantorPrjFormat.h"
 #include "VantorLib/VantorPrjRecords.h"
 #include "VantorLib/VantorRotoTransJudge.h"
+#include "VantorLib/VantorText.h"
 #include "VantorLib/VantorUsableNumbers.h"
 #include "Vcl/SysUtils.h"
 
@@ -149,7 +150,7 @@ class TPrjParser {
       const uint8_t* header = input_.Take(kStdHeaderSize);
       if (header == nullptr) return BadData();
       const TStdHeader h = HeaderAt(header);
-      if (h.size > input_.Left()) return BadData();
+      if (h.size > input_.Left()) return CutShort(h);
       if (h.tag == kTagEnd) return End(h);
       if (h.tag == kTagCmpImages) {
         // Its size word undercounts the elements: the bytes bound it, not the size.
@@ -167,8 +168,26 @@ class TPrjParser {
       if (const int32_t answer = Chunk(h, TRange{at, h.size}); answer != kOk) return answer;
     }
     // Files of the first version may end without their end chunk.
-    return fileVersion == kVersion1 && input_.Left() < kStdHeaderSize ? kOk : BadData();
+    if (fileVersion == kVersion1) return kOk;
+    input_.Skip(input_.Left());
+    return thumbnailsSeen_ ? ThumbnailsCut() : BadData();
   }
+
+  // A chunk the file's end cuts. The thumbnail lists come last, after every record: a copy cut short
+  // within them (or within the end chunk after them) keeps the thumbnails it holds whole, and the note
+  // asks for the others to be made again. A cut anywhere else has lost records.
+  int32_t CutShort(const TStdHeader& h) {
+    const bool list = h.tag == kTagSrcThumbs || h.tag == kTagCmpThumbs;
+    if (!list && !thumbnailsSeen_) return BadData();
+    const size_t left = input_.Left();
+    const TRange body{input_.Take(left), left};
+    if (list)
+      if (const int32_t answer = Thumbnails(h, body, h.tag == kTagCmpThumbs, /*cut=*/true); answer != kOk)
+        return answer;
+    return ThumbnailsCut();
+  }
+
+  int32_t ThumbnailsCut() { return Omit(kNoCmpImage, kNoCmpImage, IVantorProjectImp::kOmittedThumbnails); }
 
   int32_t Chunk(const TStdHeader& h, TRange body) {
     switch (h.tag) {
@@ -267,6 +286,11 @@ class TPrjParser {
     if (h.version != kVersion1 || h.size != kSearchSize) return BadData();
     VantorRctfISearchParms parms = DefaultRctfISearchParms();
     GetSearchParms(body.at, parms);
+    if (const uint32_t restored = RestoreSearchParms(parms); restored != 0)
+      if (const int32_t answer = Omit(kNoCmpImage, kNoCmpImage, IVantorProjectImp::kOmittedSearchParms,
+                                      kRotoTransBadInput, "", {}, 0.0, restored);
+          answer != kOk)
+        return answer;
     return project_.SetRctfISearchParms(&parms);
   }
 
@@ -352,9 +376,11 @@ class TPrjParser {
 
   // Notes a part of the image `srcId`, `cmpId` (kNoCmpImage: the source image) left out.
   int32_t Omit(uint32_t srcId, uint32_t cmpId, uint32_t part, int32_t reason = kRotoTransBadInput,
-               const char* code = "", VantorVectorKind kind = {}, double distance = 0.0) {
-    IVantorProjectImp::TLoadOmission omission{srcId, cmpId, part, reason, {}, kind.kind, kind.subKind, distance};
-    std::memcpy(omission.code, code, std::min(std::strlen(code), sizeof omission.code - 1));
+               const char* code = "", VantorVectorKind kind = {}, double distance = 0.0, uint32_t fields = 0) {
+    IVantorProjectImp::TLoadOmission omission{srcId, cmpId, part, reason, {}, kind.kind, kind.subKind, distance, fields};
+    // A code or a name, cut to the note's room on a character's boundary.
+    const std::string_view kept = CutOnCharBoundary(code, sizeof omission.code - 1);
+    std::memcpy(omission.code, kept.data(), kept.size());
     return project_.NoteLoadOmission(omission) ? kOk : kOutOfMemory;
   }
 
@@ -501,6 +527,11 @@ class TPrjParser {
       VantorLayerSettings layer{};
       layer.size = sizeof layer;
       GetLayer(body.Take(kLayerSize), layer);
+      if (RestoreLayerNumbers(layer))
+        if (const int32_t answer = Omit(Fundal::GetLE<uint32_t>(head), Fundal::GetLE<uint32_t>(head + 4),
+                                        IVantorProjectImp::kOmittedLayerNumbers, kRotoTransBadInput, layer.name);
+            answer != kOk)
+          return answer;
       if (const int32_t answer = layers->AddLayer(&layer, nullptr); answer != kOk) return answer;
     }
     // A table without layers has no current one to set.
@@ -551,7 +582,15 @@ class TPrjParser {
         answer != kOk)
       return answer;
     if (image->kind != kCmpKindRectified) return kOk;
-    return GetTarvel(body.at + 8, image->tarvel) ? kOk : BadData();
+    if (!GetTarvel(body.at + 8, image->tarvel)) return BadData();
+    const uint32_t restored = RestoreTarvelNumbers(image->tarvel);
+    for (uint32_t i = 0; i < kTarvelMaxProfiles; ++i)
+      if ((restored >> i & 1) != 0)
+        if (const int32_t answer = Omit(image->srcImageId, image->image.id, IVantorProjectImp::kOmittedAcquisitionNumbers,
+                                        kRotoTransBadInput, image->tarvel.profiles[i].name);
+            answer != kOk)
+          return answer;
+    return kOk;
   }
 
   int32_t BkColors(const TStdHeader& h, TRange body) {
@@ -575,21 +614,25 @@ class TPrjParser {
     return kOk;
   }
 
-  int32_t Thumbnails(const TStdHeader& h, TRange body, bool computed) {
+  // `cut`: the file's end cuts the list (CutShort); the elements it holds whole are read.
+  int32_t Thumbnails(const TStdHeader& h, TRange body, bool computed, bool cut = false) {
     uint32_t count = 0;
-    const uint8_t* head = ListHeader(body, computed ? 2 : 1, computed ? 1 : 0, kMaxCmpImages, &count);
+    const uint32_t headWords = computed ? 2 : 1;
+    if (cut && body.left < 4 * headWords) return kOk;
+    const uint8_t* head = ListHeader(body, headWords, computed ? 1 : 0, kMaxCmpImages, &count);
     if (h.version != kVersion1 || head == nullptr) return BadData();
+    thumbnailsSeen_ = true;
     const uint32_t srcId = computed ? Fundal::GetLE<uint32_t>(head) : 0;
     for (uint32_t i = 0; i < count; ++i) {
       const uint8_t* at = body.Take(kStdHeaderSize);
-      if (at == nullptr) return BadData();
+      if (at == nullptr) return cut ? kOk : BadData();
       const TStdHeader e = HeaderAt(at);
       if (e.tag != (computed ? kTagCmpThumb : kTagSrcThumb) || e.version != kVersion1 ||
           e.size < kThumbHeaderSize)
         return BadData();
       // Any bytes past the image data belong to the element and are passed over with it.
       TRange element{body.Take(e.size), e.size};
-      if (element.at == nullptr) return BadData();
+      if (element.at == nullptr) return cut ? kOk : BadData();
       if (const int32_t answer = Thumbnail(element, srcId, computed); answer != kOk) return answer;
     }
     return kOk;
@@ -873,12 +916,14 @@ class TPrjParser {
       if (answer != kOk || image.kind != kCmpKindRectified || image.rotoTrans == nullptr) return;
       TDrawingMapVerdict verdict{JudgeRotoTransOnImage(*image.rotoTrans, image)};
       if (verdict.reason == kRotoTransSound) verdict = JudgeDrawingMap(*image.rotoTrans, image);
-      if (verdict.reason == kRotoTransSound) return;
+      answer = verdict.answer;
+      if (answer != kOk || verdict.reason == kRotoTransSound) return;
       image.rotoTrans->SetOwner(nullptr);
       image.rotoTrans->Release();
       image.rotoTrans = nullptr;
-      answer = Omit(image.srcImageId, image.image.id, IVantorProjectImp::kOmittedGeoreference, verdict.reason, "",
-                    {}, verdict.distance);
+      if (!project_.NoteLoadOmission({image.srcImageId, image.image.id, IVantorProjectImp::kOmittedGeoreference, verdict.reason,
+                         {}, 0, 0, verdict.distance, 0, verdict.survey}))
+        answer = kOutOfMemory;
     });
     return answer;
   }
@@ -985,6 +1030,7 @@ class TPrjParser {
   IVantorProjectImp& project_;
   const TPrjThumbnailDecoder& decode_;
   std::optional<bool> layout548_;  // decided by the first version-2 element of a vector list
+  bool thumbnailsSeen_ = false;     // a thumbnail list began: every record came before it
   std::vector<TListIds> lists_;     // every vector list this parse added to
   Contara::TNodeRegion vertexRegion_;  // the loaded vertex lists' objects and blocks
   std::unordered_set<uint64_t> sourceIds_;

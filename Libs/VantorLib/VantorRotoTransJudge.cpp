@@ -7,6 +7,7 @@
 #include "Pictal/IGfxRotoTransImp.h"
 #include "VantorLib/VantorModelRecords.h"
 #include "VantorLib/VantorProjectRecords.h"
+#include "VantorLib/VantorText.h"
 #include "VantorLib/VantorUsableNumbers.h"
 
 #include <algorithm>
@@ -131,6 +132,25 @@ bool FiniteRecord(const VantorRctfdGCPoint& point) {
 
 bool FiniteRecord(const VantorRctfdMeasure& measure) {
   return FinitePoint(measure.p1) && FinitePoint(measure.p2) && std::isfinite(measure.length);
+}
+
+Pictal::GfxRotoTransPoint RefPointPair(const T_POINT2D& first, const T_POINT2D& second, double distance,
+                                       const char* code) {
+  Pictal::GfxRotoTransPoint pair{};
+  pair.size = sizeof pair;
+  pair.first = first;
+  pair.second = second;
+  pair.distance = distance;
+  FillField(pair.name, FieldText(code, sizeof pair.name));
+  return pair;
+}
+
+Pictal::GfxRotoTransPoint FramingPair(const VantorRctfdGCPoint& point) {
+  return RefPointPair(point.photoPt, {point.objPt.x, point.objPt.y}, 0.0, point.code);
+}
+
+Pictal::GfxRotoTransPoint ScalingPair(const VantorRctfdMeasure& measure) {
+  return RefPointPair(measure.p1, measure.p2, measure.length, measure.code);
 }
 
 bool PointMapOf(Pictal::IGfxRotoTrans& rotoTrans, Pictal::TGfxPointMap& map) {

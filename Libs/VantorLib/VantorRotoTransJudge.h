@@ -16,6 +16,7 @@
 
 namespace Pictal {
 class IGfxRotoTrans;
+struct GfxRotoTransPoint;
 struct GfxRotoTransStreamableCoeffs;
 struct TGfxPointMap;
 }  // namespace Pictal
@@ -72,6 +73,9 @@ inline constexpr int32_t kRotoTransMapLoose = 12;
 // used farther than the image's size from its X and Y.
 inline constexpr int32_t kRotoTransFiguresElsewhere = 13;
 inline constexpr int32_t kRotoTransControlPointsElsewhere = 14;
+// A stored scaling that measures the known lengths used farther from their lengths than the map they fix
+// does, beyond what their survey can tell (VantorDrawingMap.h).
+inline constexpr int32_t kRotoTransMeasuresElsewhere = 15;
 
 // Whether both coordinates are finite numbers: what the fits, the judge and the project file need of a
 // point.
@@ -82,6 +86,14 @@ bool InWorldRange(const Fundal::T_POINT2D& p);
 // of a control point or a measure.
 bool FiniteRecord(const VantorRctfdGCPoint& point);
 bool FiniteRecord(const VantorRctfdMeasure& measure);
+
+// A reference pair of a fit, with its name cut from `code`.
+Pictal::GfxRotoTransPoint RefPointPair(const Fundal::T_POINT2D& first, const Fundal::T_POINT2D& second,
+                                       double distance, const char* code);
+// What a control point gives a framing's fit (its photo point and object X, Y) and a known measure a
+// scaling's (its ends and length): the image's fits and the opening's judge of a stored map take them alike.
+Pictal::GfxRotoTransPoint FramingPair(const VantorRctfdGCPoint& point);
+Pictal::GfxRotoTransPoint ScalingPair(const VantorRctfdMeasure& measure);
 
 // The map's coefficients as plain numbers (Pictal/GfxPointMap.h): false, `map` as it was, for a map that is
 // not an IGfxRotoTransImp's or not valid.

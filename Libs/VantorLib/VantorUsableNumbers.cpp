@@ -1,6 +1,8 @@
 #include "VantorLib/VantorUsableNumbers.h"
 
 #include "VantorLib/FigurePoints.h"
+#include "VantorLib/IVantorLayers.h"
+#include "VantorLib/VantorTarvelAcqSettings.h"
 #include "VantorLib/VantorModelRecords.h"
 #include "VantorLib/VantorProjectRecords.h"
 #include "VantorLib/VantorVectorRecords.h"
@@ -88,6 +90,49 @@ bool RestoreOrientation(VS_CMPIMAGE& image) {
   image.omega = image.fi = image.kappa = image.focalDist = 0.0;
   std::fill(std::begin(image.trapezium), std::end(image.trapezium), Fundal::T_POINT2D{});
   return true;
+}
+
+uint32_t RestoreSearchParms(VantorRctfISearchParms& parms) {
+  using P = VantorRctfISearchParms;
+  static constexpr struct {
+    double P::*field;
+    uint32_t shown;
+  } kFields[] = {{&P::omegaRange, kSearchAngularWindow}, {&P::fiRange, kSearchAngularWindow},
+                 {&P::kappaRange, kSearchAngularWindow}, {&P::angleStep, kSearchAngularStep},
+                 {&P::focalMin, kSearchFocalMin},        {&P::focalMax, kSearchFocalMax},
+                 {&P::reserved, kSearchFocalMax},        {&P::focalStep, kSearchFocalStep},
+                 {&P::windowFactor, kSearchWindowGrowth}, {&P::stepDivisor, kSearchStepDivisor},
+                 {&P::focalTol, kSearchEndCondition},    {&P::angleTol, kSearchEndCondition}};
+  const VantorRctfISearchParms& defaults = DefaultRctfISearchParms();
+  uint32_t restored = 0;
+  for (const auto& [field, shown] : kFields) {
+    if (UsableNumber(parms.*field)) continue;
+    parms.*field = defaults.*field;
+    restored |= shown;
+  }
+  if ((restored & (kSearchFocalMin | kSearchFocalMax)) != 0) parms.reserved = parms.focalMax - parms.focalMin;
+  return restored;
+}
+
+bool RestoreLayerNumbers(VantorLayerSettings& layer) {
+  if (UsableNumber(layer.lineStyleScale)) return false;
+  layer.lineStyleScale = 1.0;
+  return true;
+}
+
+uint32_t RestoreTarvelNumbers(VantorTarvelAcqSettings& settings) {
+  uint32_t restored = 0;
+  const uint32_t profiles = std::min(settings.profileCount, kTarvelMaxProfiles);
+  for (uint32_t i = 0; i < profiles; ++i) {
+    VantorTarvelProfile& profile = settings.profiles[i];
+    for (uint32_t k = 0; k < std::min(profile.paramCount, kTarvelMaxParams); ++k) {
+      VantorTarvelParam& param = profile.params[k];
+      if (UsableNumber(param.value)) continue;
+      param.value = GV(&DefaultTarvelAcqSettings(), i, param.key);
+      restored |= uint32_t{1} << i;
+    }
+  }
+  return restored;
 }
 
 }  // namespace VantorLib

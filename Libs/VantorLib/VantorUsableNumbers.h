@@ -18,10 +18,13 @@ struct VS_IMAGEBASE;
 struct VS_SRCIMAGE;
 struct VS_VANTORVECTOR;
 struct VS_VANTORVECTORVERTEX;
+struct VantorLayerSettings;
+struct VantorRctfISearchParms;
 struct VantorRctfdGCPoint;
 struct VantorRctfdMeasure;
 struct VantorSrcCadente;
 struct VantorSrcGCPoint;
+struct VantorTarvelAcqSettings;
 
 // Inline: the walks of edits over many vertices judge every point. A NaN fails the comparison, so the one
 // test takes both faults.
@@ -54,5 +57,20 @@ bool RestoreOrientation(VS_CMPIMAGE& image);
 // Why an orientation is not usable: kRotoTransNotFinite for a number that is not finite, else
 // kRotoTransOutOfRange (one past kMaxWorldCoordinate, such as 1e300); kRotoTransSound when it is usable.
 int32_t OrientationFault(const VS_CMPIMAGE& image);
+
+// The settings a project or an image keeps beside its records. Restore gives each number that fails its
+// default and answers what it restored (0: nothing).
+// The search parameters, by the fields the parameters dialog shows (a copy of one of its fields goes
+// with it; the focal range, which the dialog derives, with the largest focal distance, and it becomes
+// the largest less the smallest again): a mask of kSearch... bits.
+inline constexpr uint32_t kSearchAngularWindow = 1, kSearchAngularStep = 2, kSearchFocalMin = 4,
+                          kSearchFocalMax = 8, kSearchFocalStep = 16, kSearchWindowGrowth = 32,
+                          kSearchStepDivisor = 64, kSearchEndCondition = 128;
+uint32_t RestoreSearchParms(VantorRctfISearchParms& parms);
+// A layer's line-style value (1, a new layer's): whether it did.
+bool RestoreLayerNumbers(VantorLayerSettings& layer);
+// The acquisition settings' values of the profiles in use (the default settings' value of that profile
+// and key, 0 where they have none): a mask of the profiles restored, bit i for profile i.
+uint32_t RestoreTarvelNumbers(VantorTarvelAcqSettings& settings);
 
 }  // namespace VantorLib

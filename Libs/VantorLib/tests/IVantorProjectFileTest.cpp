@@ -502,12 +502,35 @@ TEST(ProjectFileLoad, VectorExtraBlocksAreChecked) {
   EXPECT_EQ(Parsed(fits), kOk);
 }
 
-TEST(ProjectFileLoad, EveryCutOfTheFullFileFails) {
+// The thumbnail lists come after every record. A copy cut short anywhere before them has lost records
+// and fails; one cut within them (their headers, elements, image data) or within the end chunk opens
+// with every record whole, the thumbnails it holds whole, and one note that the rest were cut. Only a
+// cut within the first list's 12-byte chunk header, where no tag tells a thumbnail list, still fails.
+// What used to go wrong: the last 1,303 bytes cut refused the whole project.
+TEST(ProjectFileLoad, EveryCutBeforeTheThumbnailsFailsAndEveryCutInThemOpensTheRecordsWhole) {
   TPrjTempDir dir;
   const Bytes full = Saved(*MakeFullProject(), dir);
+  const size_t thumbnails = FindChunk(full, "SThL").offset;
+  const Bytes records(full.begin(), full.begin() + std::ptrdiff_t(thumbnails));
+  int opened = 0;
   for (size_t size = 0; size < full.size(); ++size) {
+    SCOPED_TRACE(size);
     const Bytes cut(full.begin(), full.begin() + std::ptrdiff_t(size));
-    ASSERT_NE(Parsed(cut), kOk) << size;
+    PrjPtr project = MakeCodecProject();
+    const int32_t answer = ParsedInto(*project, cut);
+    if (size < thumbnails + 12) {  // the list's chunk header
+      ASSERT_NE(answer, kOk);
+      continue;
+    }
+    ASSERT_EQ(answer, kOk);
+    const auto omissions = project->TakeLoadOmissions();
+    ASSERT_EQ(omissions.size(), 1u);
+    EXPECT_EQ(omissions[0].part, IVantorProjectImp::kOmittedThumbnails);
+    // The records, saved again, are the file's (every 97th cut: a save goes to the disk).
+    if (opened++ % 97 != 0) continue;
+    const Bytes again = Saved(*project, dir);
+    ASSERT_GE(again.size(), thumbnails);
+    EXPECT_TRUE(std::equal(records.begin(), records.end(), again.begin()));
   }
 }
 

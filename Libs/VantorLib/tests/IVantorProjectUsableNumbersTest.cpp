@@ -10,12 +10,14 @@
 #include "Contara/TRecListAccess.h"
 #include "Fundal/ResultCodes.h"
 #include "Fundal/testing/NewFailure.h"
+#include "VantorLib/IVantorLayers.h"
 #include "VantorLib/IVantorRectifiedImage.h"
 #include "VantorLib/IVantorSrcImage.h"
 #include "VantorLib/IVantorVector.h"
 #include "VantorLib/IVantorVectorsImp.h"
 #include "VantorLib/VantorModelRecords.h"
 #include "VantorLib/VantorRotoTransJudge.h"
+#include "VantorLib/VantorUsableNumbers.h"
 #include "VantorPrjFixtures.h"
 #include "VantorProjectFixtures.h"
 
@@ -129,9 +131,12 @@ struct TMarkedProject {
     EXPECT_EQ(source->AddCadente(&lineB, nullptr), kOk);
     VantorSrcGCPoint point{sizeof(VantorSrcGCPoint), 0xFFFFFFFF, "GP-A", {11, 12}, {5e5, 5e6, Marker(7)}, 1, 0};
     EXPECT_EQ(source->AddGCPoint(&point, nullptr), kOk);
-    VantorRctfdGCPoint rectPoint{sizeof(VantorRctfdGCPoint), 0xFFFFFFFF, "RP-A", {13, Marker(8)}, {5e5, 5e6, 1}, 0};
+    // Left out of computations: the image's georeference was not fitted on them (it is judged by those
+    // it was).
+    VantorRctfdGCPoint rectPoint{sizeof(VantorRctfdGCPoint), 0xFFFFFFFF, "RP-A", {13, Marker(8)}, {5e5, 5e6, 1},
+                                 kGCPointNotUsed};
     EXPECT_EQ(rect->AddGCPoint(&rectPoint, nullptr), kOk);
-    VantorRctfdMeasure known{sizeof(VantorRctfdMeasure), 0xFFFFFFFF, "KM-A", {1, 1}, {9, 1}, Marker(9), 0};
+    VantorRctfdMeasure known{sizeof(VantorRctfdMeasure), 0xFFFFFFFF, "KM-A", {1, 1}, {9, 1}, Marker(9), kMeasureNotUsed};
     EXPECT_EQ(rect->AddKnownMeasure(&known, nullptr), kOk);
     VantorRctfdMeasure measured{sizeof(VantorRctfdMeasure), 0xFFFFFFFF, "CM-A", {1, 1}, {Marker(10), 1}, 8, 0};
     EXPECT_EQ(rect->AddComputedMeasure(&measured, nullptr), kOk);
@@ -609,6 +614,170 @@ TEST(ProjectFileLoad, AHatchLinkedToAFigureNotInItsDrawingIsNoLongerAssociativeA
     ASSERT_EQ(reopened->LoadFromFile(again.c_str(), nullptr), kOk);
     EXPECT_TRUE(reopened->TakeLoadOmissions().empty());
     EXPECT_EQ(HatchOf(*reopened), c.opened);
+  }
+}
+
+// -- Settings beside the records: the search parameters, a layer's line-style value, acquisition values --
+
+// A number a project keeps in its settings: where it lies, and what the opening names when it fails.
+struct TSettingRow {
+  const char* name;
+  uint32_t part;
+  uint32_t fields;     // kOmittedSearchParms: the dialog's fields named
+  const char* code;    // the layer's or the profile's name
+  bool onRectified;    // whose image the note names (the search parameters: the project's)
+};
+
+constexpr uint32_t kSearch = IVantorProjectImp::kOmittedSearchParms;
+constexpr uint32_t kLayer = IVantorProjectImp::kOmittedLayerNumbers;
+constexpr uint32_t kAcquisition = IVantorProjectImp::kOmittedAcquisitionNumbers;
+using P = VantorRctfISearchParms;
+// The search parameters' numbers in record order beside the rows naming them (the oracle of which of the
+// dialog's fields shows each).
+constexpr double P::*kSearchFields[] = {&P::focalMin,   &P::focalMax,   &P::reserved, &P::focalStep,
+                                        &P::focalTol,   &P::angleTol,   &P::angleStep, &P::omegaRange,
+                                        &P::fiRange,    &P::kappaRange, &P::windowFactor, &P::stepDivisor};
+const TSettingRow kSettingRows[] = {
+    {"FocalMin", kSearch, kSearchFocalMin, "", false},
+    {"FocalMax", kSearch, kSearchFocalMax, "", false},
+    {"FocalRange", kSearch, kSearchFocalMax, "", false},
+    {"FocalStep", kSearch, kSearchFocalStep, "", false},
+    {"EndCondition", kSearch, kSearchEndCondition, "", false},
+    {"EndConditionCopy", kSearch, kSearchEndCondition, "", false},
+    {"AngularStep", kSearch, kSearchAngularStep, "", false},
+    {"OmegaWindow", kSearch, kSearchAngularWindow, "", false},
+    {"PhiWindow", kSearch, kSearchAngularWindow, "", false},
+    {"KappaWindow", kSearch, kSearchAngularWindow, "", false},
+    {"WindowGrowth", kSearch, kSearchWindowGrowth, "", false},
+    {"StepDivisor", kSearch, kSearchStepDivisor, "", false},
+    {"PhotoLayerLineStyleValue", kLayer, 0, "MARKED", false},
+    {"RectifiedLayerLineStyleValue", kLayer, 0, "R-MARKED", true},
+    {"AcquisitionValue", kAcquisition, 0, "##**MANUAL**##", true},
+};
+constexpr size_t kFocalRangeRow = 2, kSearchRows = 12, kRectLayerRow = 13, kAcquisitionRow = 14;
+double SettingMarker(size_t row) { return Marker(int(100 + row)); }
+
+// The number of row `row` in `project` (images by their identifiers), for reading or writing.
+struct TSettings {
+  IVantorProjectImp& project;
+  uint32_t srcId, rectId;
+
+  double Get(size_t row) {
+    double value = 0;
+    Visit(row, /*write=*/false, [&](double& number) { value = number; });
+    return value;
+  }
+  void Set(size_t row, double value) {
+    Visit(row, /*write=*/true, [&](double& number) { number = value; });
+  }
+  template <class Fn>
+  void Visit(size_t row, bool write, Fn&& fn) {
+    if (row < kSearchRows) {
+      VantorRctfISearchParms parms{};
+      parms.size = sizeof parms;
+      ASSERT_EQ(project.GetRctfISearchParms(&parms), kOk);
+      fn(parms.*kSearchFields[row]);
+      if (write) {
+        ASSERT_EQ(project.SetRctfISearchParms(&parms), kOk);
+      }
+      return;
+    }
+    VS_SRCIMAGE* photo = nullptr;
+    VS_CMPIMAGE* rect = nullptr;
+    ASSERT_EQ(project.GetSrcImageRecByID(srcId, &photo, nullptr), kOk);
+    ASSERT_EQ(project.GetCmpImageRecByID(srcId, rectId, &rect, nullptr), kOk);
+    if (row == kAcquisitionRow) return fn(rect->tarvel.profiles[0].params[0].value);
+    IVantorLayers* held = nullptr;
+    ASSERT_EQ((row == kRectLayerRow ? rect->image : photo->image).vectors->GetLayers(&held), kOk);
+    const TRef<IVantorLayers> layers = TRef<IVantorLayers>::Adopt(held);
+    uint32_t index = 0;
+    ASSERT_EQ(layers->LayerIndexByName(kSettingRows[row].code, &index), kOk);
+    VantorLayerSettings layer{};
+    layer.size = sizeof layer;
+    ASSERT_EQ(layers->GetLayer(index, &layer), kOk);
+    fn(layer.lineStyleScale);
+    if (write) {
+      ASSERT_EQ(layers->SetLayer(index, &layer), kOk);
+    }
+  }
+  // The default the opening gives row `row`'s number: the dialog's defaults (the focal range follows the
+  // largest and smallest focal distances), a new layer's 1, the default settings' value.
+  double Default(size_t row) {
+    if (row == kFocalRangeRow) return Get(1) - Get(0);
+    if (row < kSearchRows) return DefaultRctfISearchParms().*kSearchFields[row];
+    return row == kAcquisitionRow ? DefaultTarvelAcqSettings().profiles[0].params[0].value : 1.0;
+  }
+};
+
+// The full project with each setting number holding its row's marker.
+struct TMarkedSettings {
+  TMarkedProject marked;
+  TSettings settings{*marked.project, marked.srcId, marked.rectId};
+
+  TMarkedSettings() {
+    for (IVantorVectorsImp* vectors : {marked.photo->image.vectors, marked.rectified->image.vectors}) {
+      IVantorLayers* held = nullptr;
+      EXPECT_EQ(vectors->GetLayers(&held), kOk);
+      const TRef<IVantorLayers> layers = TRef<IVantorLayers>::Adopt(held);
+      VantorLayerSettings layer{sizeof layer, 0, "", kLayerVisible, 0xFF, "DASHED", 1.0, 1};
+      std::strcpy(layer.name, vectors == marked.photo->image.vectors ? "MARKED" : "R-MARKED");
+      EXPECT_EQ(layers->AddLayer(&layer, nullptr), kOk);
+    }
+    for (size_t row = 0; row < std::size(kSettingRows); ++row) settings.Set(row, SettingMarker(row));
+  }
+};
+
+// NaN, the infinities and numbers past 1E15 in every number of the settings (each search parameter, a
+// layer's line-style value on both kinds of image, an acquisition value), put in the file by hand and in
+// the model past its setters: the opening names the setting (the dialog's field, the layer, the profile)
+// and gives that number its default, the rest as it was; the writer writes the default; no file saved
+// after holds one (it opens without a note). Before, each was opened silently and saved back.
+TEST(ProjectFileLoad, EachSettingNumberThatCannotBeUsedIsNamedAndGivenItsDefault) {
+  TPrjTempDir dir;
+  TMarkedSettings made;
+  const std::string path = dir.File("settings.vpr");
+  ASSERT_EQ(made.marked.project->SaveToFile(path.c_str(), 0), kOk);
+  const Bytes bytes = ReadBytes(path);
+  for (size_t row = 0; row < std::size(kSettingRows); ++row) {
+    const TSettingRow& r = kSettingRows[row];
+    for (const auto& bad : kBadValues) {
+      SCOPED_TRACE(std::string(r.name) + " " + bad.name);
+      const std::string file = dir.File("bad.vpr");
+      WriteBytes(file, Patched(bytes, SettingMarker(row), bad.value));
+      PrjPtr loaded = MakeCodecProject();
+      ASSERT_EQ(loaded->LoadFromFile(file.c_str(), nullptr), kOk);
+      const std::vector<Omission> omissions = loaded->TakeLoadOmissions();
+      ASSERT_EQ(omissions.size(), 1u);
+      EXPECT_EQ(omissions[0].part, r.part);
+      EXPECT_EQ(omissions[0].fields, r.fields);
+      EXPECT_STREQ(omissions[0].code, r.code);
+      EXPECT_EQ(omissions[0].srcImageId, r.part == kSearch ? kOnPhoto : made.marked.srcId);
+      EXPECT_EQ(omissions[0].cmpImageId, r.part == kSearch ? kOnPhoto : r.onRectified ? made.marked.rectId : kOnPhoto);
+      TSettings opened{*loaded, made.marked.srcId, made.marked.rectId};
+      EXPECT_EQ(opened.Get(row), opened.Default(row));
+      for (size_t other = 0; other < std::size(kSettingRows); ++other) {
+        const bool follows = other == kFocalRangeRow && (r.fields & (kSearchFocalMin | kSearchFocalMax)) != 0;
+        if (other != row) {
+          EXPECT_EQ(opened.Get(other), follows ? opened.Default(other) : SettingMarker(other)) << other;
+        }
+      }
+      const std::string again = dir.File("again.vpr");
+      ASSERT_EQ(loaded->SaveToFile(again.c_str(), 0), kOk);
+      PrjPtr reopened = MakeCodecProject();
+      ASSERT_EQ(reopened->LoadFromFile(again.c_str(), nullptr), kOk);
+      EXPECT_TRUE(reopened->TakeLoadOmissions().empty());
+      EXPECT_EQ(TSettings({*reopened, made.marked.srcId, made.marked.rectId}).Get(row), opened.Get(row));
+
+      // Put in the model past the setters, the number is written as its default.
+      TMarkedSettings held;
+      held.settings.Set(row, bad.value);
+      ASSERT_EQ(held.marked.project->SaveToFile(again.c_str(), 0), kOk);
+      PrjPtr written = MakeCodecProject();
+      ASSERT_EQ(written->LoadFromFile(again.c_str(), nullptr), kOk);
+      EXPECT_TRUE(written->TakeLoadOmissions().empty());
+      TSettings writtenSettings{*written, made.marked.srcId, made.marked.rectId};
+      EXPECT_EQ(writtenSettings.Get(row), writtenSettings.Default(row));
+    }
   }
 }
 

@@ -17,6 +17,7 @@
 #include "VantorProjectFixtures.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <limits>
@@ -235,7 +236,7 @@ TEST(MapRounding, HoldsWhatTheProgramStoresAndNothingATenthOfAMillimetreOff) {
 
 // -- The drawing's verdict -------------------------------------------------------------------------------
 
-TEST(JudgeDrawingMap, NamesTheFarthestFigurePointOrEveryControlPointUsedBeyondTheImagesSize) {
+TEST(JudgeDrawingMap, NamesTheFarthestFigurePointOrControlPointWhenTheMapIsNotTheirs) {
   const T_POINT2D offset{5e5, 5e6};
   const TMapCase c = Turned(offset);
   const auto map = MapOf(c);
@@ -254,13 +255,18 @@ TEST(JudgeDrawingMap, NamesTheFarthestFigurePointOrEveryControlPointUsedBeyondTh
   }
   {
     TDrawnProject drawn(*map.get(), false);
-    EXPECT_EQ(JudgeDrawingMap(*map.get(), drawn.Record()).reason, kRotoTransSound) << "the framing's points agree";
-    // Every used point moved 20 m, farther than the image's 12.7 m: not the map they were framed on.
+    EXPECT_EQ(JudgeDrawingMap(*map.get(), drawn.Record()).reason, kRotoTransSound)
+        << "the framing's points agree within their survey, whose slip confirmed tells little";
+    // The slip left out, every used point moved 20 m: a survey within 5 mm tells that is not its map.
     TVantorModelList<VantorRctfdGCPoint>(drawn.Record().gcPoints, nullptr, nullptr, kRctfdGCPointRules)
-        .ForEach([](VantorRctfdGCPoint& p) { p.objPt.x += (p.flags & kGCPointNotUsed) != 0 ? 0 : 20; });
+        .ForEach([](VantorRctfdGCPoint& p) {
+          if (std::strcmp(p.code, "SLIP") == 0) p.flags |= kGCPointNotUsed;
+          p.objPt.x += (p.flags & kGCPointNotUsed) != 0 ? 0 : 20;
+        });
     const TDrawingMapVerdict verdict = JudgeDrawingMap(*map.get(), drawn.Record());
     EXPECT_EQ(verdict.reason, kRotoTransControlPointsElsewhere);
-    EXPECT_NEAR(verdict.distance, 20, 0.01) << "the nearest";
+    EXPECT_NEAR(verdict.distance, 20, 0.01) << "the farthest";
+    EXPECT_LT(verdict.survey, 0.01) << "the map they fix puts them within their survey's error";
   }
 }
 
@@ -273,6 +279,268 @@ TEST(JudgeDrawingMap, LeavesAScalingToItsKnownLengths) {
   TVantorModelList<VantorRctfdGCPoint>(drawn.Record().gcPoints, nullptr, nullptr, kRctfdGCPointRules)
       .ForEach([](VantorRctfdGCPoint& p) { p.objPt.x += 5e5, p.objPt.y += 5e6; });
   EXPECT_EQ(JudgeDrawingMap(*map.get(), drawn.Record()).reason, kRotoTransSound);
+}
+
+// -- A georeference judged by what fixed it -------------------------------------------------------------
+
+// A survey of a 4000 x 3000 pixel image of 2 mm pixels (an 8 x 6 m facade): ten control points whose
+// clicks lie 0.5 to 3 pixels off in turning directions, their X, Y the true world points within 3 mm;
+// four known lengths, clicked alike, taped within 3 mm.
+struct TSurvey {
+  T_POINT2D offset;
+  std::vector<VantorRctfdGCPoint> points;
+  std::vector<VantorRctfdMeasure> measures;
+
+  explicit TSurvey(const T_POINT2D& at) : offset(at) {
+    const T_POINT2D pixels[] = {{150, 120},  {2050, 90},   {3880, 160},  {3920, 1480}, {3850, 2890},
+                                {1980, 2930}, {110, 2870}, {140, 1530},  {1200, 800},  {2900, 2200}};
+    int k = 0;
+    for (const T_POINT2D& truth : pixels) {
+      VantorRctfdGCPoint point{};
+      point.size = sizeof point;
+      point.id = 0xFFFFFFFF;
+      std::snprintf(point.code, sizeof point.code, "P%d", k + 1);
+      point.photoPt = Clicked(truth, k);
+      const T_POINT2D world = True(truth);
+      point.objPt = {world.x + 0.003 * std::sin(k), world.y - 0.003 * std::cos(3 * k), 1.0};
+      points.push_back(point);
+      ++k;
+    }
+    const T_POINT2D ends[][2] = {{{300, 300}, {3700, 300}}, {{300, 2700}, {3700, 2700}},
+                                 {{200, 400}, {200, 2600}}, {{3800, 400}, {3800, 2600}}};
+    for (const auto& [a, b] : ends) {
+      VantorRctfdMeasure measure{};
+      measure.size = sizeof measure;
+      measure.id = 0xFFFFFFFF;
+      std::snprintf(measure.code, sizeof measure.code, "K%d", k);
+      measure.p1 = Clicked(a, k), measure.p2 = Clicked(b, k + 5);
+      const T_POINT2D wa = True(a), wb = True(b);
+      measure.length = std::hypot(wb.x - wa.x, wb.y - wa.y) + 0.003 * std::sin(2 * k);
+      measures.push_back(measure);
+      ++k;
+    }
+  }
+  // The facade's true map: 2 mm pixels turned 12 degrees (a similarity frames it too).
+  T_POINT2D True(const T_POINT2D& p) const {
+    const double c = 0.002 * std::cos(0.21), s = 0.002 * std::sin(0.21);
+    return {offset.x + c * p.x - s * p.y, offset.y + s * p.x + c * p.y};
+  }
+  // A click `k` lands 0.5 to 3 pixels from the truth.
+  static T_POINT2D Clicked(const T_POINT2D& p, int k) {
+    const double off = 0.5 + 2.5 * ((k * 7) % 10) / 9.0, angle = 2.4 * k;
+    return {p.x + off * std::cos(angle), p.y + off * std::sin(angle)};
+  }
+};
+
+// How a stored georeference is changed in the file: each coefficient `c` a model uses becomes change(c).
+struct TAlteration {
+  const char* name;
+  double factor;    // of the scales; 1: none
+  double turnRad;   // of the world about the map's centre (bilinear: about the world's origin)
+  double shiftM;    // added to the world's offset (axis scales: to their relative size)
+  bool leftOut;
+};
+
+// The coefficients of `model` (as the file stores them) changed by `a`.
+void Alter(int32_t model, double* c, const TAlteration& a) {
+  const double cs = std::cos(a.turnRad), sn = std::sin(a.turnRad);
+  const auto turn = [&](double& u, double& v) {
+    const double x = u * cs - v * sn, y = u * sn + v * cs;
+    u = a.factor * x, v = a.factor * y;
+  };
+  switch (model) {
+    case 0:  // centre, (b, a), offset: (a, b) turns as a vector
+      turn(c[3], c[2]);
+      c[4] += a.shiftM;
+      break;
+    case 1:  // centre, the columns (c2, c3) and (c5, c4), offset
+      turn(c[2], c[3]), turn(c[5], c[4]);
+      c[6] += a.shiftM;
+      break;
+    case 2:  // the shift over the 12 m the farthest figure reaches
+      c[0] *= a.factor * (1 + a.shiftM / 12), c[1] *= a.factor * (1 + a.shiftM / 12);
+      break;
+    default:  // bilinear: the offset and the columns of x, y and xy
+      turn(c[0], c[4]), turn(c[1], c[5]), turn(c[2], c[6]), turn(c[3], c[7]);
+      c[0] = c[0] / a.factor + a.shiftM, c[4] /= a.factor;
+  }
+}
+
+const TAlteration kAlterations[] = {
+    {"sound", 1, 0, 0, false},
+    // Half a micrometre, an eighth of a thousandth of a pixel: no survey tells it.
+    {"moved half a micrometre", 1, 0, 5e-7, false},
+    {"x1.01", 1.01, 0, 0, true},
+    {"x1.1", 1.1, 0, 0, true},
+    {"x1.5", 1.5, 0, 0, true},
+    {"x1000", 1000, 0, 0, true},
+    {"x1e6", 1e6, 0, 0, true},
+    {"turned 1 degree", 1, std::numbers::pi / 180, 0, true},
+    {"turned a quarter", 1, std::numbers::pi / 2, 0, true},
+};
+
+// A rectified image georeferenced on the survey by `model` (0 similarity, 1 affine, 3 bilinear framed on
+// the control points; 2 scaled on the known lengths) as the program fits it, with the figures drawn as
+// the map of their pixels when `figures`.
+struct TSurveyedProject {
+  PrjPtr project = MakeCodecProject();
+  uint32_t srcId = 0, cmpId = 0;
+
+  TSurveyedProject(const TSurvey& survey, int32_t model, bool figures) {
+    srcId = AddSource(*project, "facade.jpg", 4000, 3000);
+    SrcImageRef source = SourceAt(*project, 0);
+    cmpId = AddComputed(*source, kCmpKindRectified, "facade_R1.tif");
+    CmpImageRef computed = ComputedByID(*source, cmpId);
+    auto& image = *dynamic_cast<IVantorRectifiedImage*>(computed.get());
+    const T_POINT2D corners[4] = {{0, 0}, {4000, 0}, {4000, 3000}, {0, 3000}};
+    EXPECT_EQ(image.SetTrapezium(corners), kOk);
+    for (VantorRctfdGCPoint point : survey.points) EXPECT_EQ(image.AddGCPoint(&point, nullptr), kOk);
+    for (VantorRctfdMeasure measure : survey.measures) EXPECT_EQ(image.AddKnownMeasure(&measure, nullptr), kOk);
+    if (model == 0) {
+      // No command frames by a similarity; earlier versions saved them.
+      Fundal::TOwnedPtr<Pictal::IGfxRotoTransImp> map(new Pictal::IGfxRotoTransImp());
+      map->SetOption(0, 0);
+      for (const VantorRctfdGCPoint& point : survey.points) {
+        const Pictal::GfxRotoTransPoint pair = FramingPair(point);
+        EXPECT_EQ(map->AddRefPoint(&pair, nullptr), kOk);
+      }
+      EXPECT_EQ(map->Compute(), kOk);
+      EXPECT_EQ(image.SetRotoTrans(map.get()), kOk);
+    } else {
+      const uint32_t method = model == 1   ? kRotoTransByPointsAffine
+                              : model == 3 ? kRotoTransByPointsBilinear
+                                           : kRotoTransScaleByMeasures;
+      EXPECT_EQ(image.CalcRotoTrans(method, nullptr), kOk);
+    }
+    if (!figures) return;
+    VS_CMPIMAGE* record = nullptr;
+    EXPECT_EQ(project->GetCmpImageRecByID(srcId, cmpId, &record, nullptr), kOk);
+    MapWorldPoints(AddVectorRecord(*record->image.vectors, kVectorPolyline, "PL",
+                                   {{10, 20}, {2500, 1700}, {3990, 2990}, {-3000, 5000}}),
+                   *record->rotoTrans);
+  }
+};
+
+// Where the stored map `coeffs` puts the survey: the farthest control point from its X, Y, or (axis
+// scales) known length from its length.
+double FarthestFromSurvey(const Pictal::GfxRotoTransStreamableCoeffs& coeffs, const TSurvey& survey) {
+  Pictal::IGfxRotoTransImp map;
+  EXPECT_EQ(map.InitFromStreamableCoeffs(&coeffs), kOk);
+  double farthest = 0;
+  if (coeffs.mode == 2) {
+    for (const VantorRctfdMeasure& m : survey.measures) {
+      const T_POINT2D a = Forward(map, m.p1), b = Forward(map, m.p2);
+      farthest = std::max(farthest, std::fabs(std::hypot(b.x - a.x, b.y - a.y) - m.length));
+    }
+    return farthest;
+  }
+  for (const VantorRctfdGCPoint& p : survey.points) {
+    const T_POINT2D w = Forward(map, p.photoPt);
+    farthest = std::max(farthest, std::hypot(w.x - p.objPt.x, w.y - p.objPt.y));
+  }
+  return farthest;
+}
+
+// Framings (similarity, affine, bilinear) and scalings fitted on a real survey, at the origin and at
+// survey coordinates, with figures and without, stored altered: scaled x1.01 to x1e6, turned, or moved
+// by half a micrometre. A sound map, and one changed far below what the survey can tell, opens as it was
+// without a word; every other is left out and named: by its figures where there are, else by its control
+// points or known lengths, with how far the map puts them (the oracle: the altered map read back) and how
+// far the map they fix does; the survey's records keep their numbers. What used to go wrong: a framing
+// without figures was judged against the image's size through the same map, so x1.5 to x1e6 opened, and
+// a scaling was never judged (x1000 measured a 5.2 m length 5,200 m).
+TEST(ProjectFileLoad, AGeoreferenceIsJudgedByTheControlPointsOrLengthsThatFixedIt) {
+  TPrjTempDir dir;
+  int rows = 0;
+  for (const T_POINT2D& offset : {T_POINT2D{0, 0}, T_POINT2D{5e5, 5e6}}) {
+    const TSurvey survey(offset);
+    for (const int32_t model : {0, 1, 3, 2}) {
+      if (model == 2 && offset.x != 0) continue;  // axis scales have no offset
+      for (const bool figures : {false, true}) {
+        const TSurveyedProject made(survey, model, figures);
+        const std::string path = dir.File("facade.vpr");
+        ASSERT_EQ(made.project->SaveToFile(path.c_str(), 0), kOk);
+        const Bytes saved = ReadBytes(path);
+        for (const TAlteration& alteration : kAlterations) {
+          if (model == 2 && alteration.turnRad != 0) continue;  // axis scales have no turn
+          SCOPED_TRACE(std::string("model ") + std::to_string(model) + (offset.x == 0 ? " at 0" : " at (5e5, 5e6)") +
+                       (figures ? ", figures" : ", no figures") + ", " + alteration.name);
+          Bytes bytes = saved;
+          Pictal::GfxRotoTransStreamableCoeffs coeffs{};
+          ASSERT_EQ(Pictal::ReadRotoTransCoeffs(bytes.data() + CoefficientsAt(bytes) - 52, 308, &coeffs), kOk);
+          ASSERT_EQ(coeffs.mode, model);
+          Alter(model, coeffs.coeffs, alteration);
+          Pictal::WriteRotoTransCoeffs(coeffs, bytes.data() + CoefficientsAt(bytes) - 52);
+          WriteBytes(path, bytes);
+          TOpened opened(path);
+          ++rows;
+          VS_CMPIMAGE& record = opened.Record(made.srcId, made.cmpId);
+          if (!alteration.leftOut) {
+            EXPECT_TRUE(opened.omissions.empty());
+            EXPECT_NE(record.rotoTrans, nullptr);
+            continue;
+          }
+          ASSERT_EQ(opened.omissions.size(), 1u);
+          const IVantorProjectImp::TLoadOmission& omission = opened.omissions[0];
+          EXPECT_EQ(omission.part, IVantorProjectImp::kOmittedGeoreference);
+          EXPECT_EQ(record.rotoTrans, nullptr);
+          const int32_t expected = figures       ? kRotoTransFiguresElsewhere
+                                   : model == 2 ? kRotoTransMeasuresElsewhere
+                                                : kRotoTransControlPointsElsewhere;
+          EXPECT_EQ(omission.reason, expected);
+          if (!figures) {
+            const double farthest = FarthestFromSurvey(coeffs, survey);
+            EXPECT_NEAR(omission.distance, farthest, 1e-9 * farthest + 1e-6);
+            EXPECT_LT(omission.survey, 0.05) << "the map the survey fixes puts it within its errors";
+          }
+          uint32_t points = 0, measures = 0;
+          record.gcPoints->GetCount(&points), record.knownMeasures->GetCount(&measures);
+          EXPECT_EQ(points, survey.points.size());
+          EXPECT_EQ(measures, survey.measures.size());
+        }
+      }
+    }
+  }
+  EXPECT_EQ(rows, 7 * 2 * int(std::size(kAlterations)) - 2 * 2);
+}
+
+// Records edited after the fit, as the image window lets a user: a control point dragged 20 pixels, one
+// added 2 pixels off, one taken out of computations; a known length added. The survey still tells the
+// stored map is theirs within what it can tell, and it opens as it was.
+TEST(ProjectFileLoad, AGeoreferenceWhoseRecordsWereEditedAfterItsFitStays) {
+  TPrjTempDir dir;
+  const TSurvey survey({5e5, 5e6});
+  for (const int32_t model : {1, 3, 2}) {
+    SCOPED_TRACE(model);
+    const TSurveyedProject made(survey, model, false);
+    VS_CMPIMAGE* record = nullptr;
+    ASSERT_EQ(made.project->GetCmpImageRecByID(made.srcId, made.cmpId, &record, nullptr), kOk);
+    TVantorModelList<VantorRctfdGCPoint> points(record->gcPoints, &record->nextGCPointId, nullptr,
+                                                kRctfdGCPointRules);
+    points.ForEach([](VantorRctfdGCPoint& p) {
+      if (std::strcmp(p.code, "P9") == 0) p.photoPt.x += 20;
+      if (std::strcmp(p.code, "P4") == 0) p.flags |= kGCPointNotUsed;
+    });
+    VantorRctfdGCPoint added = survey.points[0];
+    added.photoPt = {2500, 1000};
+    const T_POINT2D world = survey.True({2501.5, 999});
+    added.objPt = {world.x, world.y, 1};
+    std::strcpy(added.code, "P11");
+    ASSERT_EQ(points.Add(&added, nullptr), kOk);
+    VantorRctfdMeasure length = survey.measures[0];
+    length.p1 = {1000, 1000}, length.p2 = {3000, 1001};
+    length.length = 2000 * 0.002 + 0.004;
+    std::strcpy(length.code, "K9");
+    ASSERT_EQ(TVantorModelList<VantorRctfdMeasure>(record->knownMeasures, &record->nextKnownMeasureId, nullptr,
+                                                   kKnownMeasureRules)
+                  .Add(&length, nullptr),
+              kOk);
+    const std::string path = dir.File("edited.vpr");
+    ASSERT_EQ(made.project->SaveToFile(path.c_str(), 0), kOk);
+    TOpened opened(path);
+    EXPECT_TRUE(opened.omissions.empty());
+    EXPECT_NE(opened.Record(made.srcId, made.cmpId).rotoTrans, nullptr);
+  }
 }
 
 // -- Files ----------------------------------------------------------------------------------------------
