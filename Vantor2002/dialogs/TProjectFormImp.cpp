@@ -40,6 +40,7 @@
 #include "VantorLib/IVantorProject.h"
 #include "VantorLib/IVantorProjectImp.h"
 #include "VantorLib/IVantorSrcImage.h"
+#include "VantorLib/VantorUsableNumbers.h"
 #include "dialogs/MovedImageFile.h"
 #include "dialogs/OpenImageProgress.h"
 #include "dialogs/PrjImgListItem.h"
@@ -67,8 +68,19 @@ constexpr uint32_t kMsgOmissionsHeading = 4459, kMsgOmissionsRemedy = 4460;
 // "%s": an image's orientation that held a finite number past 1E15 (4458 names numbers that are not finite).
 constexpr uint32_t kMsgOrientationPastLimit = 22837;
 // "%s": how far a georeference left out puts the figures' pixels from their world points (the farthest),
-// or every control point used from its X and Y (the nearest), metres.
+// or the control points used from their X and Y (the farthest, and the farthest under the map they fix), metres.
 constexpr uint32_t kMsgFiguresElsewhere = 22830, kMsgControlPointsElsewhere = 22831;
+// "%s", "%s": how far a scaling left out measures the known lengths used from their lengths, and how far
+// the scaling they fix measures them.
+constexpr uint32_t kMsgMeasuresElsewhere = 22960;
+// "%s", "%s": the same of control points that fix no map, each farther from its X and Y than they lie apart.
+constexpr uint32_t kMsgControlPointsApart = 22971;
+// Settings given their defaults: the search parameters (the dialog's labels of the fields), a layer's
+// line-style value (the image, the layer), an acquisition profile's values (the image, the profile).
+constexpr uint32_t kMsgSearchParmsReset = 22961, kMsgLayerNumbersReset = 22962, kMsgAcquisitionReset = 22963;
+// A project file cut short in its thumbnails: the section's heading, the thumbnails made again and those
+// that could not be (their image's file not read).
+constexpr uint32_t kMsgThumbnailsCut = 22964, kMsgThumbnailsRemade = 22965, kMsgThumbnailsNotRemade = 22966;
 
 constexpr uint32_t kMsgFigureOmitted = 21501, kMsgUncodedFigureOmitted = 21502;
 // "%s", "%s": the path the project names, the file of that name in the project's folder.
@@ -87,7 +99,15 @@ constexpr uint32_t kMsgNotThere = 22625;          // "%s": a photo not at its pa
 // What the kinds of record the reader leaves out are called in the note's count by kind.
 constexpr uint32_t kMsgKindControlPoint = 6617, kMsgKindKnownMeasure = 22631, kMsgKindComputedMeasure = 22632,
                    kMsgKindVanishingLine = 22633, kMsgKindGeoreference = 22634, kMsgKindOrientation = 22635,
-                   kMsgKindImageNumbers = 22636, kMsgKindHatchLink = 22637;
+                   kMsgKindImageNumbers = 22636, kMsgKindHatchLink = 22637, kMsgKindSearchParms = 22967,
+                   kMsgKindLayer = 22968, kMsgKindAcquisition = 22969;
+// The labels of the search parameters dialog's fields, by the kSearch... bits of the reader.
+constexpr struct {
+  uint32_t field, label;
+} kSearchFieldLabels[] = {{VantorLib::kSearchAngularWindow, 5702}, {VantorLib::kSearchAngularStep, 5703},
+                          {VantorLib::kSearchFocalMin, 5704},      {VantorLib::kSearchFocalMax, 5705},
+                          {VantorLib::kSearchFocalStep, 5706},     {VantorLib::kSearchWindowGrowth, 5707},
+                          {VantorLib::kSearchStepDivisor, 5709},   {VantorLib::kSearchEndCondition, 5710}};
 
 // The message naming a record that the opened file held with a number that cannot be used.
 uint32_t OmittedRecordMessage(uint32_t part) {
@@ -112,6 +132,9 @@ std::string OmittedKind(const VantorLib::IVantorProjectImp::TLoadOmission& omiss
     case Project::kOmittedGeoreference: return Msg(kMsgKindGeoreference);
     case Project::kOmittedOrientation: return Msg(kMsgKindOrientation);
     case Project::kOmittedHatchLink: return Msg(kMsgKindHatchLink);
+    case Project::kOmittedSearchParms: return Msg(kMsgKindSearchParms);
+    case Project::kOmittedLayerNumbers: return Msg(kMsgKindLayer);
+    case Project::kOmittedAcquisitionNumbers: return Msg(kMsgKindAcquisition);
     case Project::kOmittedVector: {
       const VantorLib::VantorVectorKind vectorKind{omission.vectorKind, omission.vectorSubKind};
       const uint32_t named = VectorTypeNameId(vectorKind);
@@ -126,8 +149,12 @@ std::string OmittedKind(const VantorLib::IVantorProjectImp::TLoadOmission& omiss
 std::string GeoreferenceOmittedReason(const VantorLib::IVantorProjectImp::TLoadOmission& omission) {
   if (omission.reason == VantorLib::kRotoTransFiguresElsewhere)
     return Msg(kMsgFiguresElsewhere, {DistanceText(omission.distance)});
+  if (omission.reason == VantorLib::kRotoTransControlPointsElsewhere && omission.survey < 0)
+    return Msg(kMsgControlPointsApart, {DistanceText(omission.distance), DistanceText(-omission.survey)});
   if (omission.reason == VantorLib::kRotoTransControlPointsElsewhere)
-    return Msg(kMsgControlPointsElsewhere, {DistanceText(omission.distance)});
+    return Msg(kMsgControlPointsElsewhere, {DistanceText(omission.distance), DistanceText(omission.survey)});
+  if (omission.reason == VantorLib::kRotoTransMeasuresElsewhere)
+    return Msg(kMsgMeasuresElsewhere, {DistanceText(omission.distance), DistanceText(omission.survey)});
   const uint32_t reason = RotoTransFaultMessage(omission.reason);
   return reason != 0 ? Msg(reason) : std::string();
 }
@@ -142,6 +169,16 @@ std::string LoadOmissionLine(const VantorLib::IVantorProjectImp::TLoadOmission& 
     return Msg(omission.reason == VantorLib::kRotoTransNotFinite ? kMsgOrientationOmitted : kMsgOrientationPastLimit,
                {path});
   if (omission.part == Project::kOmittedImageNumbers) return Msg(OmittedRecordMessage(omission.part), {path});
+  if (omission.part == Project::kOmittedSearchParms) {
+    std::string labels;
+    for (const auto& [field, label] : kSearchFieldLabels)
+      if ((omission.fields & field) != 0) labels.append(labels.empty() ? "" : ", ").append(Msg(label));
+    return Msg(kMsgSearchParmsReset, {labels});
+  }
+  if (omission.part == Project::kOmittedLayerNumbers)
+    return Msg(kMsgLayerNumbersReset, {path, std::string(omission.code)});
+  if (omission.part == Project::kOmittedAcquisitionNumbers)
+    return Msg(kMsgAcquisitionReset, {path, std::string(omission.code)});
   if (omission.part == Project::kOmittedHatchLink) {
     if (omission.code[0] == '\0') return Msg(kMsgUncodedHatchLinkDropped, {path});
     return Msg(kMsgHatchLinkDropped, {path, std::string(omission.code)});
@@ -386,12 +423,17 @@ void TProjectFormImp::ReportLoadOmissions() {
   auto* project = static_cast<VantorLib::IVantorProjectImp*>(Project()->CastTo(&VantorLib::IVantorProjectImp::ImpClassID));
   const std::vector<VantorLib::IVantorProjectImp::TLoadOmission> omissions =
       project != nullptr ? project->TakeLoadOmissions() : std::vector<VantorLib::IVantorProjectImp::TLoadOmission>();
-  std::vector<TNoteSection> note(2);
+  std::vector<TNoteSection> note(3);
   note[0].heading = Msg(kMsgOmissionsHeading);
   note[0].remedy = Msg(kMsgOmissionsRemedy);
   note[0].lines.reserve(omissions.size());
   note[0].kinds.reserve(omissions.size());
+  bool thumbnailsCut = false;
   for (const VantorLib::IVantorProjectImp::TLoadOmission& omission : omissions) {
+    if (omission.part == VantorLib::IVantorProjectImp::kOmittedThumbnails) {
+      thumbnailsCut = true;
+      continue;
+    }
     note[0].lines.push_back(LoadOmissionLine(omission, ImagePath(omission.srcImageId, omission.cmpImageId)));
     note[0].kinds.push_back(OmittedKind(omission));
   }
@@ -399,11 +441,34 @@ void TProjectFormImp::ReportLoadOmissions() {
   bool missing = false;
   note[1].lines = RelocateMovedImages(missing);
   if (missing) note[1].remedy = Msg(kMsgPutMovedPhotos);
+  // After the photos are looked for: a photo found beside the project gives its thumbnail too.
+  if (thumbnailsCut) {
+    note[2].heading = Msg(kMsgThumbnailsCut);
+    note[2].lines = RemakeLostThumbnails();
+  }
   std::string whole;
   const std::string text = NoteText(note, NoteLinesOnScreen(), whole);
   if (text.empty()) return;
   // Thousands of damaged figures made a box taller than any screen, its OK button out of reach.
   BoxWithDetails(text, whole, Win32::MB_OK | Win32::MB_ICONWARNING);
+}
+
+std::vector<std::string> TProjectFormImp::RemakeLostThumbnails() {
+  int made = 0, notMade = 0;
+  const THourglassGuard hourglass;
+  const auto hasThumbnail = [](VantorLib::IVantorImage& image) {
+    Pixora::IBaseImage* held = nullptr;
+    image.GetThumbnail(&held);
+    return static_cast<bool>(Fundal::TRefPtr<Pixora::IBaseImage>::Adopt(held));
+  };
+  ForEachImage([&](VantorLib::IVantorImage& image) {
+    if (hasThumbnail(image)) return;
+    StoreThumbnail(image, FileNameOfImage(&image));
+    ++(hasThumbnail(image) ? made : notMade);
+  });
+  std::vector<std::string> lines{Msg(kMsgThumbnailsRemade, {made})};
+  if (notMade > 0) lines.push_back(Msg(kMsgThumbnailsNotRemade, {notMade}));
+  return lines;
 }
 
 // -- Image files not where the project names them ------------------------------------------------------

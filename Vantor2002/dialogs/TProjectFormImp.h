@@ -265,6 +265,10 @@ private:
   // under one heading and above one remedy; then, under a heading of their own, the images whose files
   // were not where the project names them (RelocateMovedImages).
   void ReportLoadOmissions();
+  // After a project file cut short in its thumbnails (IVantorProjectImp::kOmittedThumbnails): every image
+  // without a thumbnail gets one made from its file (StoreThumbnail), and the list shows them. The note's
+  // lines: how many were made, and how many could not be (their file not read).
+  std::vector<std::string> RemakeLostThumbnails();
   // RelocateImage for every image of the project whose file is not at its path, under a progress window
   // (TFindMovedImagesProgress; its cancel leaves the rest as they are, each named as not looked for);
   // a line for each. `missing` is set when an image is left without its file.

@@ -181,7 +181,13 @@ inline constexpr TAppMessageUse kAppMessageUses[] = {
     // A georeference the opening leaves out as not the map of its drawing: how far it puts the figures
     // and every control point used (metres); an orientation past 1E15 (the image); a file to read that
     // is no regular file (in the add box between 11000 and 11002; a line of the opening boxes).
-    {22830, "s"}, {22831, "s"}, {22837, "s"}, {22835, ""}, {22836, ""},
+    {22830, "s"}, {22831, "ss"}, {22837, "s"}, {22835, ""}, {22836, ""},
+    // The opening's note: a scaling left out as not the one its known measures fix (how far it and they
+    // measure them), a framing whose control points fix no map and lie farther than they lie apart; settings given their defaults (the search parameters' fields by their dialog's labels,
+    // a layer's line-style value, an acquisition profile's values); a file cut short in its
+    // thumbnails (heading, made again, not made); the kinds of those lines; a refused project's backup.
+    {22960, "ss"}, {22961, "s"}, {22962, "ss"}, {22963, "ss"}, {22964, ""}, {22965, "d"}, {22966, "d"},
+    {22967, ""}, {22968, ""}, {22969, ""}, {22970, "s"}, {22971, "ss"},
     // A control point's X and Y typed far from where the georeference puts its pixel: how far, that
     // place, the image's size.
     {22834, "sss"},

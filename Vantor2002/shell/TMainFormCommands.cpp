@@ -99,9 +99,20 @@ constexpr uint32_t kMsgProjectFileMissing = 22628; // "%s": the whole path of a 
 // "%s" the new language's name, "%d" the image windows open: whether to close them and switch.
 constexpr uint32_t kMsgLanguageClosesWindows = 22800;
 constexpr uint32_t kMsgNoRegularFile = 22836;      // a file to open that is a named pipe, a device or a folder
+constexpr uint32_t kMsgBackupBeside = 22970;        // "%s": the whole path of a refused project's backup copy
+
 
 std::string Message(uint32_t id) { return GetAppMessage(id); }
 std::string Message(uint32_t id, const std::string& argument) { return Toolra::FormatChecked(Message(id), {argument}); }
+
+// The line of a refused project file naming the backup copy beside it (the save's), where there is one.
+std::string BackupLine(const std::string& file) {
+  char backup[Toolra::kFileNameBufferSize] = {};
+  Toolra::MakeBackupName(file.c_str(), backup);
+  std::error_code error;
+  if (backup[0] == '\0' || file == backup || !std::filesystem::is_regular_file(backup, error)) return {};
+  return "\n\n" + Message(kMsgBackupBeside, std::string(backup));
+}
 
 int32_t Box(const std::string& text, uint32_t type) {
   return Win32::MessageBoxA(text.c_str(), AppGlobals->AppTitle.c_str(), type);
@@ -425,7 +436,7 @@ void TMainForm::DoCmd_FileOpen(const std::string& path, int recentIndex) {
           : noFile ? Message(7022, name) + "\n\n" + Message(kMsgNoRegularFile) + "\n" + Message(7024)
           : jpeg   ? Message(7025, name) + "\n\n" + Message(7026) + "\n" + Message(7027) + "\n\n" + Message(7028) +
                        "\n" + Message(7029, "ORTIVEX") + "\n" + Message(7030)
-                   : Message(7022, name) + "\n\n" + Message(7023) + "\n" + Message(7024);
+                   : Message(7022, name) + "\n\n" + Message(7023) + "\n" + Message(7024) + BackupLine(file);
       Box(text, Win32::MB_OK | Win32::MB_ICONERROR);
       return;
     }

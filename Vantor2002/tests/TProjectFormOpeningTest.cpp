@@ -8,6 +8,7 @@
 #include "Pictal/IGfxRotoTransImp.h"
 #include "TProjectFormFixtures.h"
 #include "Pixora/PixoraTypes.h"
+#include "Pixora/IBaseImage.h"
 #include "VantorLib/IVantorProject.h"
 #include "VantorLib/IVantorRectifiedImage.h"
 #include "VantorLib/IVantorSrcImage.h"
@@ -222,6 +223,102 @@ size_t ChunkBody(const Bytes& bytes, const char (&tag)[5]) {
     if (U32At(bytes, at) == wanted) return at + 4;
   ADD_FAILURE() << "no " << tag;
   return 0;
+}
+
+// Whether every image of the project has a thumbnail.
+bool EveryImageHasAThumbnail(VantorLib::IVantorProject& project, uint32_t srcId, uint32_t cmpId) {
+  VantorLib::IVantorSrcImage* heldSource = nullptr;
+  EXPECT_EQ(project.GetSourceImageByID(srcId, &heldSource), Fundal::kOk);
+  const auto source = Fundal::TRefPtr<VantorLib::IVantorSrcImage>::Adopt(heldSource);
+  Fundal::TRefPtr<VantorLib::IVantorCmpImage> hold;
+  RectifiedOf(project, srcId, cmpId, hold);
+  bool every = true;
+  for (VantorLib::IVantorImage* image : {static_cast<VantorLib::IVantorImage*>(source.get()),
+                                         static_cast<VantorLib::IVantorImage*>(hold.get())}) {
+    Pixora::IBaseImage* thumbnail = nullptr;
+    image->GetThumbnail(&thumbnail);
+    every = every && thumbnail != nullptr;
+    if (thumbnail != nullptr) thumbnail->Release();
+  }
+  return every;
+}
+
+// A copy of the project cut short in its thumbnails (the file's last part) opens with every record,
+// its thumbnails made again from the images' files and said in the opening's note; saved, it opens
+// without a note. Cut in its records, it is refused, and the refusal names the backup copy beside it.
+// What used to go wrong: the last 1,303 bytes cut refused the whole project, naming no backup.
+TEST(TProjectFormOpening, ACopyCutInItsThumbnailsOpensAndACopyCutInItsRecordsNamesTheBackup) {
+  TProjectWindowRig rig;
+  rig.Window().DoCmd_AddSrcImage(TProjectWindowRig::MakeImage(rig.PrjFolder() + "facade.bmp", 8, 8));
+  const uint32_t cmp = rig.AddComputed(1, TProjectWindowRig::MakeImage(rig.PrjFolder() + "facade_R1.bmp", 40, 30));
+  ASSERT_EQ(rig.Window().SavePrj(false), 1);
+  rig.Project().SetModified(1);
+  ASSERT_EQ(rig.Window().SavePrj(false), 1);  // the second save keeps the first as the backup copy
+  const std::string path = rig.PrjFolder() + "site.vpj", backup = rig.PrjFolder() + "site.~vpj";
+  const Bytes whole = ReadFile(path);
+  ASSERT_EQ(ReadFile(backup), whole);
+  // Cut inside the first thumbnail's picture: after the list's header, the element's and its data header.
+  const size_t thumbnails = ChunkBody(whole, "SThL") - 12;
+  WriteFile(path, Bytes(whole.begin(), whole.begin() + std::ptrdiff_t(thumbnails + 16 + 12 + 12 + 40)));
+  rig.dialogs.ExpectMessageBox(Win32::IDOK);
+  rig.ReopenThroughMainWindow();
+  EXPECT_EQ(rig.BoxTexts(), std::vector<std::string>{ProjectFormText::Msg(22964) + "\n\n" + ProjectFormText::Msg(22965, {2})});
+  EXPECT_TRUE(EveryImageHasAThumbnail(rig.Project(), 1, cmp));
+  EXPECT_EQ(rig.Project().CheckModified(), Fundal::kOk) << "the thumbnails made are the project's to save";
+  ASSERT_EQ(rig.Window().SavePrj(false), 1);
+  rig.ReopenThroughMainWindow();
+  EXPECT_EQ(rig.BoxTexts().size(), 1u);
+  EXPECT_TRUE(EveryImageHasAThumbnail(rig.Project(), 1, cmp));
+
+  // Cut in its records: refused, naming the backup copy, which opens.
+  WriteFile(path, Bytes(whole.begin(), whole.begin() + std::ptrdiff_t(thumbnails / 2)));
+  ASSERT_TRUE(rig.Main().CloseAllWindows(/*askUser=*/false));
+  rig.dialogs.ExpectMessageBox(Win32::IDOK);
+  rig.Main().DoCmd_FileOpen(path, -1);
+  ASSERT_EQ(rig.BoxTexts().size(), 2u);
+  EXPECT_NE(rig.BoxTexts().back().find(ProjectFormText::Msg(22970, {backup})), std::string::npos) << rig.BoxTexts().back();
+  EXPECT_TRUE(Vantor::ProjectForm.isNull());
+  // Without a backup the refusal says what it said.
+  std::remove(backup.c_str());
+  rig.dialogs.ExpectMessageBox(Win32::IDOK);
+  rig.Main().DoCmd_FileOpen(path, -1);
+  ASSERT_EQ(rig.BoxTexts().size(), 3u);
+  EXPECT_EQ(rig.BoxTexts().back().find(ProjectFormText::Msg(22970, {backup})), std::string::npos);
+}
+
+// The search parameters and a layer's line-style value holding NaN and 1e300 are named in the opening's
+// note, by the dialog's fields and the layer's name, and reset; saved again, they open without a note.
+TEST(TProjectFormOpening, SettingsThatCannotBeUsedAreNamedAndReset) {
+  TProjectWindowRig rig;
+  rig.Window().DoCmd_AddSrcImage(TProjectWindowRig::MakeImage(rig.PrjFolder() + "facade.bmp", 8, 8));
+  VantorLib::VantorRctfISearchParms parms{};
+  parms.size = sizeof parms;
+  ASSERT_EQ(rig.Project().GetRctfISearchParms(&parms), Fundal::kOk);
+  parms.focalMin = 0.0078125, parms.windowFactor = 1.3984375;  // markers, put out of use in the file
+  ASSERT_EQ(rig.Project().SetRctfISearchParms(&parms), Fundal::kOk);
+  ASSERT_EQ(rig.Window().SavePrj(false), 1);
+  const std::string path = rig.PrjFolder() + "site.vpj";
+  Bytes bytes = ReadFile(path);
+  const size_t search = ChunkBody(bytes, "?Rec");
+  PutF64At(bytes, search + 4, std::numeric_limits<double>::quiet_NaN());  // the smallest focal distance
+  PutF64At(bytes, search + 4 + 8 * 10, 1e300);                            // the window growth
+  // The photo's first layer's line-style value: after the list's head, the layer's word, name, flags,
+  // colour and line style.
+  PutF64At(bytes, ChunkBody(bytes, "VaLT") + 16 + 4 + 256 + 4 + 4 + 128, -std::numeric_limits<double>::infinity());
+  WriteFile(path, bytes);
+  rig.dialogs.ExpectMessageBox(Win32::IDOK);
+  rig.ReopenThroughMainWindow();
+  ASSERT_EQ(rig.BoxTexts().size(), 1u);
+  const std::string photo = rig.PrjFolder() + "facade.bmp";
+  EXPECT_EQ(rig.BoxTexts()[0], "#4459\n\n" + ProjectFormText::Msg(22961, {GetAppMessage(5704) + ", " + GetAppMessage(5707)}) +
+                                   "\n" + ProjectFormText::Msg(22962, {photo, std::string("0")}) + "\n\n#4460");
+  ASSERT_EQ(rig.Project().GetRctfISearchParms(&parms), Fundal::kOk);
+  EXPECT_EQ(parms.focalMin, VantorLib::DefaultRctfISearchParms().focalMin);
+  EXPECT_EQ(parms.windowFactor, VantorLib::DefaultRctfISearchParms().windowFactor);
+  rig.Project().SetModified(1);
+  ASSERT_EQ(rig.Window().SavePrj(false), 1);
+  rig.ReopenThroughMainWindow();
+  EXPECT_EQ(rig.BoxTexts().size(), 1u);
 }
 
 void ProcessEvents() {

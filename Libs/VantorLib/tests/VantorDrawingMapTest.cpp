@@ -5,6 +5,7 @@
 // program drew in pixels and in the world and control points a survey put within its error, open as
 // they were. What used to go wrong: a first coefficient of 3e15 put a board surveyed at 5e6 m 2.7e12 m
 // away, opened georeferenced and was saved back.
+#include "Fundal/testing/NewFailure.h"
 #include "Pictal/GfxPointMap.h"
 #include "Pictal/IGfxRotoTrans.h"
 #include "Pictal/IGfxRotoTransImp.h"
@@ -541,6 +542,54 @@ TEST(ProjectFileLoad, AGeoreferenceWhoseRecordsWereEditedAfterItsFitStays) {
     EXPECT_TRUE(opened.omissions.empty());
     EXPECT_NE(opened.Record(made.srcId, made.cmpId).rotoTrans, nullptr);
   }
+}
+
+// Each single allocation of a load that fits a framing again to judge it, leaves out another, resets
+// the search parameters and opens a copy cut in its thumbnails fails with kOutOfMemory, nothing thrown or
+// leaked; the load succeeds otherwise.
+TEST(ProjectFileLoad, EachFailingAllocationOfALoadThatJudgesByTheSurveyAnswersOutOfMemory) {
+  TPrjTempDir dir;
+  const TSurvey survey({5e5, 5e6});
+  const TSurveyedProject made(survey, 1, false);
+  {
+    SrcImageRef source = SourceAt(*made.project, 0);
+    const uint32_t second = AddComputed(*source, kCmpKindRectified, "facade_R2.tif");
+    CmpImageRef computed = ComputedByID(*source, second);
+    auto& image = *dynamic_cast<IVantorRectifiedImage*>(computed.get());
+    const T_POINT2D corners[4] = {{0, 0}, {4000, 0}, {4000, 3000}, {0, 3000}};
+    ASSERT_EQ(image.SetTrapezium(corners), kOk);
+    for (VantorRctfdGCPoint point : survey.points) ASSERT_EQ(image.AddGCPoint(&point, nullptr), kOk);
+    ASSERT_EQ(image.CalcRotoTrans(kRotoTransByPointsAffine, nullptr), kOk);
+  }
+  const std::string path = dir.File("facade.vpr");
+  ASSERT_EQ(made.project->SaveToFile(path.c_str(), 0), kOk);
+  Bytes bytes = ReadBytes(path);
+  // The second image's map x1.5; the smallest focal distance NaN; the file cut in its thumbnails.
+  size_t maps = 0;
+  for (const TChunkAt& chunk : Chunks(bytes)) {
+    if (chunk.tag != PrjFormat::kTagRotoTrans || maps++ == 0) continue;
+    const size_t at = chunk.offset + PrjFormat::kStdHeaderSize + 12 + 52;
+    for (size_t k = 2; k < 6; ++k) {
+      double c = 0;
+      std::memcpy(&c, bytes.data() + at + 8 * k, sizeof c);  // little-endian, as the file
+      PutF64At(bytes, at + 8 * k, 1.5 * c);
+    }
+  }
+  ASSERT_EQ(maps, 2u);
+  PutF64At(bytes, FindChunk(bytes, "?Rec").offset + PrjFormat::kStdHeaderSize + 4, std::nan(""));
+  bytes.resize(FindChunk(bytes, "SThL").offset + PrjFormat::kStdHeaderSize + 6);
+  WriteBytes(path, bytes);
+  PrjPtr project = MakeCodecProject();
+  ASSERT_EQ(project->LoadFromFile(path.c_str(), nullptr), kOk);
+  const auto omissions = project->TakeLoadOmissions();
+  ASSERT_EQ(omissions.size(), 3u);
+  EXPECT_EQ(omissions[0].part, IVantorProjectImp::kOmittedSearchParms);
+  EXPECT_EQ(omissions[1].part, IVantorProjectImp::kOmittedThumbnails);
+  EXPECT_EQ(omissions[2].reason, kRotoTransControlPointsElsewhere);
+  Fundal::Testing::ExpectFailureAnswersWhenAnyAllocationFailsAfter([&] { project = MakeCodecProject(); }, [&] {
+    const int32_t answer = project->LoadFromFile(path.c_str(), nullptr);
+    return answer == kOk && project->TakeLoadOmissions().size() != 3 ? Fundal::kFailed : answer;
+  });
 }
 
 // -- Files ----------------------------------------------------------------------------------------------
