@@ -470,7 +470,9 @@ TEST(ProjectFileLoad, CorruptFilesAnswerTheirCode) {
       {"ThumbnailBytesPastElement", [](Bytes& b) { PutU32At(b, At(b, "SThL", 16 + 12 + 8), 1u << 20); },
        kFailed},
       {"ThumbnailFormat", [](Bytes& b) { PutTag(b, At(b, "SThL", 16 + 12 + 4), "GIF8"); }, kFailed},
-      {"EndMissing", [](Bytes& b) { b.erase(b.end() - 32, b.end()); }, kFailed},
+      // A copy that lost its end after its thumbnails opens, its records whole, noting the thumbnails cut
+      // (EveryCutBeforeTheThumbnailsFailsAndEveryCutInThemOpensTheRecordsWhole).
+      {"EndMissing", [](Bytes& b) { b.erase(b.end() - 32, b.end()); }, kOk},
       {"EndText", [](Bytes& b) { b[b.size() - 18] = 'X'; }, kFailed},
   };
   for (const CorruptCase& row : cases) {
