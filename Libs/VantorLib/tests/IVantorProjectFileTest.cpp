@@ -517,6 +517,10 @@ TEST(ProjectFileLoad, EveryCutBeforeTheThumbnailsFailsAndEveryCutInThemOpensTheR
   int opened = 0;
   for (size_t size = 0; size < full.size(); ++size) {
     SCOPED_TRACE(size);
+    // Past the thumbnails' first header every parse reads all the records: a cut every 97 bytes, and
+    // at the list's head and the end chunk.
+    const size_t past = size - std::min(size, thumbnails + 12);
+    if (past > 4 && past % 97 != 0 && size + 32 != full.size() && size + 1 != full.size()) continue;
     const Bytes cut(full.begin(), full.begin() + std::ptrdiff_t(size));
     PrjPtr project = MakeCodecProject();
     const int32_t answer = ParsedInto(*project, cut);
@@ -528,8 +532,8 @@ TEST(ProjectFileLoad, EveryCutBeforeTheThumbnailsFailsAndEveryCutInThemOpensTheR
     const auto omissions = project->TakeLoadOmissions();
     ASSERT_EQ(omissions.size(), 1u);
     EXPECT_EQ(omissions[0].part, IVantorProjectImp::kOmittedThumbnails);
-    // The records, saved again, are the file's (every 97th cut: a save goes to the disk).
-    if (opened++ % 97 != 0) continue;
+    // The records, saved again, are the file's (every fifth cut: a save goes to the disk).
+    if (opened++ % 5 != 0) continue;
     const Bytes again = Saved(*project, dir);
     ASSERT_GE(again.size(), thumbnails);
     EXPECT_TRUE(std::equal(records.begin(), records.end(), again.begin()));

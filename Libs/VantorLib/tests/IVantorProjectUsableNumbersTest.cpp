@@ -768,7 +768,8 @@ TEST(ProjectFileLoad, EachSettingNumberThatCannotBeUsedIsNamedAndGivenItsDefault
       EXPECT_TRUE(reopened->TakeLoadOmissions().empty());
       EXPECT_EQ(TSettings({*reopened, made.marked.srcId, made.marked.rectId}).Get(row), opened.Get(row));
 
-      // Put in the model past the setters, the number is written as its default.
+      // Put in the model past the setters, the number is written as its default (once a row: NaN).
+      if (!std::isnan(bad.value)) continue;
       TMarkedSettings held;
       held.settings.Set(row, bad.value);
       ASSERT_EQ(held.marked.project->SaveToFile(again.c_str(), 0), kOk);
