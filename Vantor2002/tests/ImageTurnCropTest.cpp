@@ -210,6 +210,11 @@ struct TTurnCropRig {
     measure.size = sizeof measure;
     measure.p1 = {10, 10};
     measure.p2 = {110.5, 10};
+    // Its length as the georeference measures it: a scaling is judged by the lengths it was fitted on.
+    T_POINT2D ends[2]{};
+    if (georeference != nullptr && georeference->ApplyRotoTrans(&measure.p1, &ends[0]) == kOk &&
+        georeference->ApplyRotoTrans(&measure.p2, &ends[1]) == kOk)
+      measure.length = std::hypot(ends[1].x - ends[0].x, ends[1].y - ends[0].y);
     EXPECT_EQ(rectified->AddKnownMeasure(&measure, nullptr), kOk);
     measure.p2 = {10, 210.5};
     EXPECT_EQ(rectified->AddComputedMeasure(&measure, nullptr), kOk);
