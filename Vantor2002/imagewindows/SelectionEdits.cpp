@@ -563,6 +563,7 @@ int32_t EditSelectedRecords(TEditWalk& walk, Planora::ICADDrawingImp& drawing, I
 
 struct TCopyWalk {
   const TSelectionEdit& edit;
+  bool seen = false;  // a point of the selection was judged
   bool apart = false; // a point of a copy lies off its figure's
 };
 
@@ -578,17 +579,20 @@ bool StaysWithinAPixelsThousandth(const TSelectionEdit& edit, const T_POINT2D& i
 int32_t CopyApartCB(ICADEntity* entity, void* user) {
   auto& walk = *static_cast<TCopyWalk*>(user);
   T_POINT2D p{};
-  for (uint32_t i = 0; entity != nullptr && !walk.apart && entity->GetPoint(i, &p) == kOk; ++i)
+  for (uint32_t i = 0; entity != nullptr && !walk.apart && entity->GetPoint(i, &p) == kOk; ++i) {
+    walk.seen = true;
     walk.apart = !StaysWithinAPixelsThousandth(walk.edit, p);
+  }
   return walk.apart ? 0 : kGoOn;
 }
 
 // Whether copies of the selection moved by `edit` would lie on their figures: no point of them a
-// thousandth of a pixel off (the first one off ends the walk).
+// thousandth of a pixel off (the first one off ends the walk); a selection without points the
+// entities tell is not judged.
 bool CopiesLieOnFigures(Planora::ICADDrawing& drawing, const TSelectionEdit& edit) {
   TCopyWalk walk{edit};
   drawing.EnumSelectedEntities(CopyApartCB, &walk);
-  return !walk.apart;
+  return walk.seen && !walk.apart;
 }
 
 struct TOffsetWalk {
@@ -965,10 +969,11 @@ int32_t EditSelection(ISelectionEditSite& site, const TSelectionEdit& edit, bool
   Pictal::TGfxPointMap map;
   if (!copy && edit.MapsEveryPoint() && records != nullptr && walk.vectors != nullptr && site.PointMap(map))
     return EditSelectedRecords(walk, *records, *walk.vectors, map);
-  if (copy && edit.Op() == TSelectionEdit::TOp::Move && CopiesLieOnFigures(*drawing, edit)) return kCopyOnItsFigure;
   TJudgeWalk judge{walk};
   drawing->EnumSelectedEntities(JudgeEntityCB, &judge);
   if (judge.verdict != kOk) return judge.verdict;
+  // Judged after the limits: a point carried past them or off the map is said as such.
+  if (copy && edit.Op() == TSelectionEdit::TOp::Move && CopiesLieOnFigures(*drawing, edit)) return kCopyOnItsFigure;
   return drawing->EnumSelectedEntities(EditEntityCB, &walk);
 }
 
