@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -51,6 +52,9 @@ constexpr TCmdStep kXLineSteps[] = {{}, {1000, 1000, 1002, "P"}, {1001, 1001, 10
 
 constexpr uint32_t kPlineLines[] = {1005, 1006};
 constexpr uint32_t kFinishLines[] = {1005};
+// Circle by centre and radius: a typed radius the circle cannot take, named.
+constexpr uint32_t kRadiusRefused = 1006;
+constexpr uint32_t kCircle2PFilled[] = {kRadiusRefused};
 
 constexpr std::array<int8_t, 4> kPhases1 = {1, -1, -1, -1};
 constexpr std::array<int8_t, 4> kPhases12 = {1, 2, -1, -1};
@@ -101,7 +105,8 @@ extern const TCmdPatternTable kCircle2PTable{.stepOfPhase = kPhases12,
                                              .steps = kCircle2PSteps,
                                              .realKeys = "N",
                                              .pointRules = kApartAt1,
-                                             .refusedPointId = 1005};
+                                             .refusedPointId = 1005,
+                                             .filledLines = kCircle2PFilled};
 extern const TCmdPatternTable kCircle3PTable{
     .stepOfPhase = kPhases123,
     .steps = kCircle3PSteps,
@@ -169,8 +174,15 @@ void ICHCircle2P::HandleAnswer(const TCmdHandlerParsedAnswer& answer) {
     return;
   }
   if (answer.key != 'N') return TPatternCmdHandler::HandleAnswer(answer);
+  const double radius = answer.value.asReal;
+  // A radius is a value: one not above 0 is refused as what was typed, not as a point on the centre.
+  if (!(radius > 0.0 && radius <= std::numeric_limits<double>::max())) {
+    SayFilled(kRadiusRefused, ValueText(radius).c_str());
+    DoStep();
+    return;
+  }
   const T_POINT3D centre = ToolPoint(0);
-  Click({centre.x + answer.value.asReal, centre.y, centre.z});
+  Click({centre.x + radius, centre.y, centre.z});
 }
 
 void ICHCircle3P::HandleAnswer(const TCmdHandlerParsedAnswer& answer) {

@@ -5,11 +5,9 @@
 #include "Penvale/ICADToolOffset.h"
 #include "Penvale/ICADToolOffsetImp.h"
 
-#include <charconv>
 #include <cmath>
-#include <iterator>
+#include <limits>
 #include <numbers>
-#include <utility>
 
 namespace Handrex {
 
@@ -22,6 +20,10 @@ constexpr double kRotateReach = 100.0;
 // Scale: a typed factor that would leave a figure without size, named.
 constexpr uint32_t kScaleFactorRefused = 1007;
 constexpr uint32_t kScaleFilled[] = {kScaleFactorRefused};
+// Offset: a typed distance the offset cannot take, named; and the tool's phase that waits for the side.
+constexpr uint32_t kOffsetDistanceRefused = 1011;
+constexpr uint32_t kOffsetFilled[] = {kOffsetDistanceRefused};
+constexpr int32_t kSidePhase = 2;
 
 constexpr TCmdStep kMoveSteps[] = {{},
                                    {1000, 1000, 1003, "P"},
@@ -91,7 +93,8 @@ extern const TCmdPatternTable kOffsetTable{.stepOfPhase = {1, 2, 3, 4},
                                            .realKeys = "D",
                                            .pointRules = kOffTheBaseAt1,
                                            .refusedPointId = 1010,
-                                           .defaultStep = 1};
+                                           .defaultStep = 1,
+                                           .filledLines = kOffsetFilled};
 // Stretch: the displacement's second point (phase 3) against its first (known point 2); and the figures
 // it reshapes, of which none may lose its size (a line's end stretched onto its other end).
 extern const TCmdPatternTable kStretchTable{
@@ -118,21 +121,12 @@ void ICHScale::HandleAnswer(const TCmdHandlerParsedAnswer& answer) {
   // The factor is the distance of its point from the base in the prompt's own coordinates: typed at the
   // pixel prompt it scales the pixels, at the real prompt the world (the window measures it so).
   const Fundal::T_POINT3D base = ToolPoint(0);
-  char text[32];
-  const auto written = std::to_chars(std::begin(text), std::end(text) - 1, factor);
-  *written.ptr = '\0';
-  ClickFactor({base.x + factor, base.y, base.z}, kScaleFactorRefused, text);
-}
-
-int32_t ICHOffset::HandlePhaseChange(Gestra::ToolNotificationHdr* notification) {
-  const bool suppressed = std::exchange(suppressPrompt_, false);
-  if (int32_t rc = TakeToolPhase(notification); rc != Fundal::kOk) return rc;
-  if (!suppressed) DoStep();
-  return Fundal::kOk;
+  ClickFactor({base.x + factor, base.y, base.z}, kScaleFactorRefused, ValueText(factor).c_str());
 }
 
 int32_t ICHOffset::DoStep() {
-  suppressPrompt_ = false;
+  // A typed distance shows the prompt of where it leaves the tool once, after both of its points.
+  if (replaying_) return Fundal::kOk;
   return TPatternCmdHandler::DoStep();
 }
 
@@ -145,9 +139,9 @@ bool ICHOffset::PromptDefault(Ordonna::TApplyPromptDefExtra& extra) {
 void ICHOffset::HandleAnswer(const TCmdHandlerParsedAnswer& answer) {
   switch (answer.key) {
     case 'D':
-      return ReplayDistance(answer.value.asReal);
+      return TakeDistance(answer.value.asReal);
     case 'X':
-      return ReplayDistance(ReadDocumentReal(*this, kTagOffset));
+      return TakeDistance(ReadDocumentReal(*this, kTagOffset));
     case 'A':
       return SetToolMode(1);
     case 'I':
@@ -159,13 +153,27 @@ void ICHOffset::HandleAnswer(const TCmdHandlerParsedAnswer& answer) {
   TPatternCmdHandler::HandleAnswer(answer);
 }
 
-void ICHOffset::ReplayDistance(double distance) {
-  if (!std::isfinite(distance)) return Reject();
-  // The tool reports its phase 1 inside the first click; only the phase after the second is prompted.
-  suppressPrompt_ = true;
+void ICHOffset::TakeDistance(double distance) {
+  // A distance is a value: judged as one, and given to the tool whole or not at all.
+  if (!(distance > 0.0 && distance <= std::numeric_limits<double>::max())) return RefuseDistance(distance);
+  replaying_ = true;
   ClickValue({0.0, 0.0, 0.0});
-  suppressPrompt_ = false;
   ClickValue({distance, 0.0, 0.0});
+  int32_t phase = -1;
+  if (tool_ != nullptr) tool_->GetPhase(&phase);
+  const bool taken = phase == kSidePhase;
+  // A second point the tool could not tell from the first (a distance below what the coordinates tell
+  // apart there) leaves it holding the first: a point the user never gave, which the next click would
+  // measure the distance from.
+  if (!taken && phase == 1) StepBack();
+  replaying_ = false;
+  if (!taken) return RefuseDistance(distance);
+  DoStep();
+}
+
+void ICHOffset::RefuseDistance(double distance) {
+  SayFilled(kOffsetDistanceRefused, ValueText(distance).c_str());
+  DoStep();
 }
 
 void ICHOffset::SetToolMode(uint32_t mode) {

@@ -23,9 +23,13 @@
 //   rounding, in the image or in the world, or past the largest number) is refused with message 1006,
 //   as the window judges it.
 // - Offset, step 1: D (a distance) or X (the default, tag 3 of "DocumentSettings" read at that moment)
-//   clicks (0, 0, 0) with its prompt suppressed and then (d, 0, 0), both as values, so the tool passes
-//   its two distance phases at once; A switches the tool to its through-point mode (phase 3, step 4),
-//   and I at step 4 back to mode 0. Step 1 shows the default distance.
+//   is a value: one not above 0 (or not finite) prints 1011 naming it and asks for the distance again,
+//   nothing sent. Otherwise it clicks (0, 0, 0) and (d, 0, 0) as values, so the tool passes its two
+//   distance phases at once and only the side point's prompt is shown; where the tool could not tell
+//   the two apart (a distance below the coordinates' rounding there) it gets an Escape, so that it
+//   keeps no point the user did not give, and 1011 is printed with the distance's prompt again. A
+//   switches the tool to its through-point mode (phase 3, step 4), and I at step 4 back to mode 0.
+//   Step 1 shows the default distance.
 #pragma once
 
 #include "Handrex/TTableCmdHandler.h"
@@ -86,10 +90,7 @@ class ICHOffset final : public TTableCmdHandler<ICHOffset, kOffsetTable> {
  public:
   using TTableCmdHandler::TTableCmdHandler;
 
-  // The step from the tool's phase; the prompt unless a typed distance is being replayed. Clears the
-  // suppression in any case.
-  int32_t HandlePhaseChange(Gestra::ToolNotificationHdr* notification) override;
-  // Clears the suppression, then the pattern's prompt.
+  // The pattern's prompt, but none while a typed distance is given to the tool.
   int32_t DoStep() override;
 
  protected:
@@ -97,10 +98,12 @@ class ICHOffset final : public TTableCmdHandler<ICHOffset, kOffsetTable> {
   bool PromptDefault(Ordonna::TApplyPromptDefExtra& extra) override;
 
  private:
-  void ReplayDistance(double distance);
+  void TakeDistance(double distance);
+  // Message 1011 naming the distance, and the distance's prompt again.
+  void RefuseDistance(double distance);
   void SetToolMode(uint32_t mode);
 
-  bool suppressPrompt_ = false;
+  bool replaying_ = false;  // a typed distance is being clicked to the tool
 };
 
 class ICHStretch final : public TTableCmdHandler<ICHStretch, kStretchTable> {

@@ -11,6 +11,8 @@
 #include "Penvale/ICADTool.h"
 
 #include <algorithm>
+#include <charconv>
+#include <iterator>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -251,6 +253,12 @@ void TPatternCmdHandler::Click(const T_POINT3D& point, int32_t flag) {
   if (clicked == Ordonna::kClickRefused) DoStep();
 }
 
+void TPatternCmdHandler::ClickValue(const T_POINT3D& point) {
+  const bool outer = std::exchange(valueClick_, true);
+  Click(point, ClickFlag() | Ordonna::kClickValue);
+  valueClick_ = outer;
+}
+
 void TPatternCmdHandler::ClickFactor(const T_POINT3D& point, uint32_t refusedId, const char* factorText) {
   const uint32_t outerId = std::exchange(factorRefusedId_, refusedId);
   const char* outerText = std::exchange(factorText_, factorText);
@@ -292,8 +300,9 @@ TPatternCmdHandler::TRefusal TPatternCmdHandler::Refusal(const ToolEventCoords& 
   if (tool_ == nullptr || tool_->GetPhase(&phase) != kOk || phase < 1 || phase >= 4) return TRefusal::kNone;
   const TPointRule rule = table_.pointRules[static_cast<size_t>(phase)];
   if (rule == TPointRule::kAny) return TRefusal::kNone;
-  // A factor's point lies where the factor puts it: only what the factor does to the figures tells.
-  if (factorRefusedId_ != 0)
+  // A value's point lies where the value puts it: the class judged the value, and only what a factor
+  // does to the figures tells beyond that.
+  if (valueClick_)
     return rule == TPointRule::kKeepsFigures && LeavesFigureWithoutSize(point, clicked) ? TRefusal::kFigure
                                                                                         : TRefusal::kNone;
   const ToolEventCoords before = KnownPoint(static_cast<uint32_t>(phase - 1));
@@ -363,6 +372,12 @@ void TPatternCmdHandler::SayFilled(uint32_t id, const char* value) {
   char line[Ordonna::kCmdMsgSize + 256];
   Parlex::FillStringPlaceholder(format, value, line, sizeof line);
   Say(line);
+}
+
+std::string TPatternCmdHandler::ValueText(double value) {
+  char text[32];
+  const auto written = std::to_chars(std::begin(text), std::end(text), value);
+  return std::string(text, written.ptr);
 }
 
 void TPatternCmdHandler::DispatchUpAndPrompt(uint32_t code) {

@@ -16,9 +16,10 @@
 // - A point that is not finite is never clicked: the error message and the prompt again. A point the
 //   window refuses (Ordonna::kClickRefused: it said why) gets the prompt again.
 // - A value typed at a prompt (a direction, a factor, a distance, a Z) reaches the tool as a point it
-//   measures the value from, clicked with Ordonna::kClickValue: no place of the image, so the window
-//   does not judge where it lies. A factor is judged by what it does to the figures alone, and a factor
-//   that would leave one without size is refused naming the factor (ClickFactor).
+//   measures the value from, clicked with Ordonna::kClickValue: no place of the image, so neither the
+//   window nor the phase's rule judges where it lies; the class judges the value itself. A factor is
+//   judged by what it does to the figures alone, and a factor that would leave one without size is
+//   refused naming the factor (ClickFactor).
 // - A point pressed or typed where the phase's rule refuses it (TPointRule: a figure of no size, an
 //   edit from its base onto its base) never reaches the tool: the table's refused-point message and
 //   the prompt again. Typed points come to the tool as clicks, so one check sees both; each is judged
@@ -45,6 +46,7 @@
 #include "Ordonna/ICmdContext.h"
 
 #include <array>
+#include <string>
 
 namespace Handrex {
 
@@ -90,7 +92,7 @@ class TPatternCmdHandler : public ICADToolCmdHandler {
   void Click(const Fundal::T_POINT3D& point, int32_t flag);
   void Click(const Fundal::T_POINT3D& point) { Click(point, ClickFlag()); }
   // Clicks, in the mode's coordinates, the point that carries a typed value to the tool.
-  void ClickValue(const Fundal::T_POINT3D& point) { Click(point, ClickFlag() | Ordonna::kClickValue); }
+  void ClickValue(const Fundal::T_POINT3D& point);
   // ClickValue for a factor whose point the phase's rule judges (kKeepsFigures): refused when it would
   // leave a figure without size, with message `refusedId`, its one "%s" filled with `factorText`.
   void ClickFactor(const Fundal::T_POINT3D& point, uint32_t refusedId, const char* factorText);
@@ -102,6 +104,8 @@ class TPatternCmdHandler : public ICADToolCmdHandler {
   void SayIfRefused(int32_t toolAnswer, uint32_t messageId);
   // Message `id` of the list with its one "%s" filled with `value`; `value` alone without the message.
   void SayFilled(uint32_t id, const char* value);
+  // A typed real as the command line shows it back: the shortest text that reads as the same number.
+  static std::string ValueText(double value);
   // Dispatches an application command upwards from the owner context (its answer is not used) and
   // prompts again.
   void DispatchUpAndPrompt(uint32_t code);
@@ -138,6 +142,7 @@ class TPatternCmdHandler : public ICADToolCmdHandler {
   bool LeavesFigureWithoutSize(const Gestra::ToolEventCoords& point, bool clicked);
 
   bool typing_ = false;  // a typed point is being clicked
+  bool valueClick_ = false;  // the point being clicked carries a typed value
   // While ClickFactor clicks: the message of its refusal and the factor's text; id 0 otherwise.
   uint32_t factorRefusedId_ = 0;
   const char* factorText_ = nullptr;

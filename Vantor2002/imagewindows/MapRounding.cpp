@@ -28,6 +28,11 @@ TMapRounding MapRoundingAt(const TWorldOf& worldOf, const T_POINT2D& image) {
   if (std::isfinite(norm) && std::isfinite(inverseNorm)) {
     r.image += kRoundings * ownWorld * inverseNorm;
     r.world += kRoundings * ownImage * norm;
+    // The singular values of the 2 x 2 tangent map: the largest from its norm and determinant, the least
+    // as their quotient (without the cancellation of the difference formula).
+    const double s = norm * norm, root = std::sqrt(std::max(0.0, s * s - 4 * det * det));
+    const double largest = std::sqrt((s + root) / 2);
+    if (largest > 0 && std::isfinite(det / largest)) r.pixel = det / largest;
   }
   return r;
 }

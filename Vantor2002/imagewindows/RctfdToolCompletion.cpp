@@ -763,6 +763,9 @@ int32_t OffsetSelectionTool(TRectifiedImageForm& window, Gestra::ITool* tool, co
   if (edit.through) {
     edit.imagePoint = ImageOf(r.p1);
     edit.worldPoint = WorldXY(r.p1);
+    // A point clicked on an edge is known only to the screen pixel it fell in.
+    if (FrameOf(window, r.p1) == TPointFrame::Clicked)
+      edit.pointPrecision = Fundal::ClickPrecision(ScreenPixel(window.Zoomer()));
   } else {
     const T_POINT2D image = ImageDelta(r.p1, r.p2), world = WorldDelta(r.p1, r.p2);
     edit.imageDistance = std::hypot(image.x, image.y);

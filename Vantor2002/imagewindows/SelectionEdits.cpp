@@ -561,6 +561,40 @@ int32_t EditSelectedRecords(TEditWalk& walk, Planora::ICADDrawingImp& drawing, I
   return kOk;
 }
 
+struct TCopyWalk {
+  const TSelectionEdit& edit;
+  bool seen = false;  // a point of the selection was judged
+  bool apart = false; // a point of a copy lies off its figure's
+};
+
+// Whether the point moved by the edit lies within kIndistinctPixels, or its coordinates' rounding, of
+// where it was: made in the world, its pixel is the map's inverse of its moved world point.
+bool StaysWithinAPixelsThousandth(const TSelectionEdit& edit, const T_POINT2D& image) {
+  T_POINT2D moved = image;
+  if (!edit.MovePoint(moved)) return true;
+  const double rounding = Fundal::RoundingAt(Fundal::Magnitude({image, moved}));
+  return Fundal::Coincide(image, moved, std::max(kIndistinctPixels, rounding));
+}
+
+int32_t CopyApartCB(ICADEntity* entity, void* user) {
+  auto& walk = *static_cast<TCopyWalk*>(user);
+  T_POINT2D p{};
+  for (uint32_t i = 0; entity != nullptr && !walk.apart && entity->GetPoint(i, &p) == kOk; ++i) {
+    walk.seen = true;
+    walk.apart = !StaysWithinAPixelsThousandth(walk.edit, p);
+  }
+  return walk.apart ? 0 : kGoOn;
+}
+
+// Whether copies of the selection moved by `edit` would lie on their figures: no point of them a
+// thousandth of a pixel off (the first one off ends the walk); a selection without points the
+// entities tell is not judged.
+bool CopiesLieOnFigures(Planora::ICADDrawing& drawing, const TSelectionEdit& edit) {
+  TCopyWalk walk{edit};
+  drawing.EnumSelectedEntities(CopyApartCB, &walk);
+  return walk.seen && !walk.apart;
+}
+
 struct TOffsetWalk {
   ISelectionEditSite& site;
   const TOffsetEdit& offset;
@@ -571,12 +605,14 @@ struct TOffsetWalk {
   bool leftInPlace = false;  // a copy lay on its figure and was not made
 };
 
-// Whether the copy lies on the figure within what a round trip through the map leaves of their points
-// (MapRounding.h), in the image or in the world: an offset made in the world takes the pixels back
-// through the map's inverse, and a copy left in place there differs from its figure in the last bits
-// only. A circle is one where its centre and radius are, wherever its rim point lies; a closed outline
-// is one whichever of its corners comes first (an offset of a rectangle hands each corner on to the next).
-bool LiesOnFigure(const VS_VANTORVECTOR& copy, const VS_VANTORVECTOR& figure, const TWorldOf& worldOf) {
+// Whether the copy lies on the figure within `pixels` (image units) or what a round trip through the map
+// leaves of their points (MapRounding.h), in the image or in the world (there within the world's length
+// of as many pixels): an offset made in the world takes the pixels back through the map's inverse, and a
+// copy left in place there differs from its figure in the last bits only. A circle is one where its
+// centre and radius are, wherever its rim point lies; a closed outline is one whichever of its corners
+// comes first (an offset of a rectangle hands each corner on to the next).
+bool LiesOnFigure(const VS_VANTORVECTOR& copy, const VS_VANTORVECTOR& figure, const TWorldOf& worldOf,
+                  double pixels) {
   const TVertexList p = VantorLib::VerticesOf(copy), q = VantorLib::VerticesOf(figure);
   if (p.size() != q.size() || p.empty()) return false;
   const int32_t kind = figure.kind.kind;
@@ -599,7 +635,12 @@ bool LiesOnFigure(const VS_VANTORVECTOR& copy, const VS_VANTORVECTOR& figure, co
     return false;
   };
   std::vector<TMapRounding> rounding;
-  for (const VS_VANTORVECTORVERTEX& v : q) rounding.push_back(MapRoundingAt(worldOf, v.image));
+  for (const VS_VANTORVECTORVERTEX& v : q) {
+    TMapRounding r = MapRoundingAt(worldOf, v.image);
+    r.image = std::max(r.image, pixels);
+    r.world = std::max(r.world, pixels * r.pixel);
+    rounding.push_back(r);
+  }
   return same([](const VS_VANTORVECTORVERTEX& v) { return v.image; }, [&](size_t k) { return rounding[k].image; }) ||
          same([](const VS_VANTORVECTORVERTEX& v) { return VantorLib::WorldXY(v); },
               [&](size_t k) { return rounding[k].world; });
@@ -628,7 +669,8 @@ int32_t OffsetEntityCB(ICADEntity* entity, void* user) {
   AddChangedCopy(walk.site, *walk.vectors, *entity, [&walk, source](VS_VANTORVECTOR& copy) {
     if (OffsetRecord(walk.offset, walk.fx, walk.maps, copy) != kOk) return false;
     // A copy on top of its figure would be a second figure no one sees.
-    if (!LiesOnFigure(copy, *source, walk.maps.worldOf)) return true;
+    const double pixels = std::max(kIndistinctPixels, walk.offset.pointPrecision);
+    if (!LiesOnFigure(copy, *source, walk.maps.worldOf, pixels)) return true;
     walk.leftInPlace = true;
     return false;
   });
@@ -930,6 +972,8 @@ int32_t EditSelection(ISelectionEditSite& site, const TSelectionEdit& edit, bool
   TJudgeWalk judge{walk};
   drawing->EnumSelectedEntities(JudgeEntityCB, &judge);
   if (judge.verdict != kOk) return judge.verdict;
+  // Judged after the limits: a point carried past them or off the map is said as such.
+  if (copy && edit.Op() == TSelectionEdit::TOp::Move && CopiesLieOnFigures(*drawing, edit)) return kCopyOnItsFigure;
   return drawing->EnumSelectedEntities(EditEntityCB, &walk);
 }
 

@@ -75,8 +75,14 @@ inline constexpr int32_t kEditPastLimit = 3;
 // point (beyond where a bilinear map is one-to-one): nothing changed.
 inline constexpr int32_t kEditNoImagePoint = 5;
 // An offset that would leave a figure where it is (no edge beside the side point, the through point on
-// an edge): its copy would lie on the figure, so it is not made.
+// an edge, a distance of a fraction of kIndistinctPixels): its copy would lie on the figure, so it is
+// not made.
 inline constexpr int32_t kOffsetLeavesInPlace = 4;
+// A copy whose displacement would leave it on its figure (within kIndistinctPixels): nothing made.
+inline constexpr int32_t kCopyOnItsFigure = 6;
+// A copy that lies within this many pixels of its figure everywhere cannot be told from it on a screen,
+// a print or in a file: it would be a second figure no one sees, which the next pick takes for the first.
+inline constexpr double kIndistinctPixels = 1e-3;
 
 // The world point of an image point: a window's georeference, or the point itself.
 using TWorldOf = std::function<Fundal::T_POINT2D(const Fundal::T_POINT2D&)>;
@@ -265,6 +271,9 @@ struct TOffsetEdit {
   Fundal::T_POINT2D imagePoint{}, worldPoint{}; // the point passed through
   double imageDistance = 0, worldDistance = 0;
   Fundal::T_POINT2D imageSide{}, worldSide{};
+  // How far off the point passed through a click may have meant (image units; 0 for a typed point): a
+  // copy within it of its figure is the figure, clicked on its edge.
+  double pointPrecision = 0;
 
   VantorLib::VantorVectorGFx VectorFx() const;
 };
@@ -293,14 +302,18 @@ public:
 // Edits every selected entity and what stands behind it. With `copy` each gets a copy (its record or
 // vector added, a new entity made) that takes the edit while the original stays. An entity whose
 // vector cannot be found, or whose edit fails, is passed over. Answers the walk's code, or
-// kEditPastLimit or kEditNoImagePoint with nothing changed (see the top of this file).
+// kEditPastLimit or kEditNoImagePoint with nothing changed (see the top of this file), or
+// kCopyOnItsFigure, nothing made, for copies moved by less than kIndistinctPixels (and their points'
+// rounding) in the image.
 int32_t EditSelection(ISelectionEditSite& site, const TSelectionEdit& edit, bool copy);
 
 // An offset copy of every selected entity's vector, made into a new entity; records and entities
 // without a vector are passed over, and a copy the offset refuses is deleted again. The selected
 // vectors stay. kEditPastLimit or kEditNoImagePoint, no copy made, when a copy would lie past what a
 // project holds or, made in the world, where the map has no image point; kOffsetLeavesInPlace when a
-// copy would lie on its figure (that copy not made, the others are).
+// copy would lie on its figure (that copy not made, the others are): within kIndistinctPixels, the
+// offset's pointPrecision or the rounding a round trip through the map leaves, in the image, or in the
+// world by the world's length of as many pixels.
 int32_t OffsetSelection(ISelectionEditSite& site, const TOffsetEdit& offset);
 
 // Why MoveGrip changed nothing.

@@ -234,9 +234,12 @@ int32_t SayToolFailure(int32_t result) {
 }
 
 bool SayEditRefusal(int32_t code) {
-  if (code != kEditPastLimit && code != kEditNoImagePoint) return false;
-  if (AppCmdIOTarget != nullptr)
-    AppCmdIOTarget->PrintLine(GetAppMessage(code == kEditNoImagePoint ? kMsgEditNoPixel : kMsgEditPastLimit).c_str());
+  const uint32_t id = code == kEditNoImagePoint ? kMsgEditNoPixel
+                      : code == kEditPastLimit  ? kMsgEditPastLimit
+                      : code == kCopyOnItsFigure ? kMsgCopyOnItsFigure
+                                                 : 0;
+  if (id == 0) return false;
+  if (AppCmdIOTarget != nullptr) AppCmdIOTarget->PrintLine(GetAppMessage(id).c_str());
   return true;
 }
 

@@ -13,6 +13,7 @@ inline constexpr uint32_t kMsgGripLeavesNoSize = 7650;   // a grip dropped where
 inline constexpr uint32_t kMsgEditPastLimit = 22500;     // an edit that would take a figure past 1E15
 inline constexpr uint32_t kMsgFigurePastLimit = 22501;   // a figure a tool would make past 1E15
 inline constexpr uint32_t kMsgOffsetLeavesInPlace = 22520; // an offset copy that would lie on its figure
+inline constexpr uint32_t kMsgCopyOnItsFigure = 22521;     // a copy whose displacement leaves it on its figure
 // An edit, and a figure a tool would make, with a world point the georeference has no pixel for (beyond
 // where a bilinear map is one-to-one).
 inline constexpr uint32_t kMsgEditNoPixel = 22832;
@@ -63,8 +64,8 @@ inline constexpr TAppMessageUse kAppMessageUses[] = {
     // An edit of the selection refused: it would take a figure past the largest coordinate; a figure a
     // tool would make there.
     {kMsgEditPastLimit, ""}, {kMsgFigurePastLimit, ""},
-    // An offset copy not made: it would lie on its figure.
-    {kMsgOffsetLeavesInPlace, ""},
+    // An offset copy not made, and copies not made: they would lie on their figures.
+    {kMsgOffsetLeavesInPlace, ""}, {kMsgCopyOnItsFigure, ""},
     // An edit, and a figure a tool would make, refused for a world point without a pixel.
     {kMsgEditNoPixel, ""}, {kMsgFigureNoPixel, ""},
     // The code prefixes of new control points, known and computed measures; of a photograph's new

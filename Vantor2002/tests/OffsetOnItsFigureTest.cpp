@@ -4,6 +4,8 @@
 // with the distance typed in metres at the prompt and with the point to pass through typed in world
 // coordinates, under a turned similarity and a sheared affine, at a local and a national grid's offset.
 #include <cmath>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,7 @@
 
 #include "Fundal/ResultCodes.h"
 #include "Fundal/TRefPtr.h"
+#include "Gestra/TypedPoints.h"
 #include "GeoreferenceFixtures.h"
 #include "IdTextLoader.h"
 #include "Ordonna/ICmdContext.h"
@@ -154,6 +157,189 @@ TEST(OffsetSelection, ACopyAMillimetreOffIsMadeInTheWorld) {
   const T_POINT2D p{vertices[2].world.x, vertices[2].world.y};
   const double cross = (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
   EXPECT_NEAR(std::fabs(cross) / std::hypot(b.x - a.x, b.y - a.y), 0.001, 1e-8);
+}
+
+// -- Copies that cannot be told from their figures ----------------------------------------------------
+
+// A figure of every kind the offset takes, about one centre, so that one side point (the centre) lies
+// beside an edge of each: a real offset makes a copy of every one, a distance too small none.
+struct TAboutCentre {
+  int32_t kind;
+  std::vector<T_POINT2D> image;
+};
+const T_POINT2D kFiguresCentre{150, 150};
+const TAboutCentre kAboutCentre[] = {
+    {VantorLib::kVectorLine, {{100, 90}, {200, 90}}},
+    {VantorLib::kVectorPolyline, {{100, 80}, {150, 70}, {200, 80}}},
+    {VantorLib::kVectorPolygon, {{90, 230}, {150, 60}, {210, 230}}},
+    {VantorLib::kVectorRectangle, {{100, 120}, {100, 180}, {200, 180}, {200, 120}}},
+    {VantorLib::kVectorSquare, {{110, 110}, {110, 190}, {190, 190}, {190, 110}}},
+    {VantorLib::kVectorCircle, {{150, 150}, {175, 150}}},
+    {VantorLib::kVectorArc, {{110, 150}, {150, 190}, {190, 150}}},
+};
+
+// The maps a drawing is made under: none, a turned similarity, a sheared affine and a bilinear, the
+// three at a site's grid and at a national one.
+struct TDrawingMapRow {
+  std::string name;
+  const TGeoModel* model; // null: no georeference
+  T_POINT2D offset;
+};
+std::vector<TDrawingMapRow> DrawingMapRows() {
+  std::vector<TDrawingMapRow> rows{{"no georeference", nullptr, {0, 0}}};
+  for (const TGeoModel* model : {&VantorTesting::kGeoModels[1], &VantorTesting::kGeoModels[2], &VantorTesting::kGeoModels[4]})
+    for (const T_POINT2D& offset : VantorTesting::kGeoOffsets)
+      rows.push_back({VantorTesting::GeoFamilyName(*model, offset), model, offset});
+  return rows;
+}
+
+// A drawing under one map, its figures selected.
+struct TMappedDrawing {
+  TPointMap truth;
+  Fundal::TRefPtr<Pictal::IGfxRotoTransImp> georeference;
+  std::unique_ptr<VantorTesting::TGeoRig> rig;
+
+  TMappedDrawing(const TDrawingMapRow& map, const std::vector<TAboutCentre>& figures) {
+    truth = map.model != nullptr ? VantorTesting::GeoTruth(*map.model, map.offset)
+                                 : TPointMap([](const T_POINT2D& p) { return p; });
+    if (map.model != nullptr) georeference = VantorTesting::FittedGeoreference(map.model->option, truth);
+    rig = std::make_unique<VantorTesting::TGeoRig>(georeference.get());
+    for (const TAboutCentre& f : figures) rig->AddVector(f.kind, f.image, truth);
+    rig->ShowAndSelectAll();
+  }
+  // A point typed in world coordinates, as the tools report it: its pixel the map's inverse.
+  Gestra::ToolEventCoords TypedInWorld(const T_POINT2D& world) const {
+    T_POINT2D image = world;
+    if (georeference) georeference->ApplyRotoTransInv(&world, &image);
+    Gestra::ToolEventCoords c = rig->CoordsAt(image);
+    c.real = {world.x, world.y, 0};
+    c.view1 = Gestra::kViewRealTyped;
+    return c;
+  }
+  size_t VectorCount() const {
+    uint32_t count = 0;
+    rig->Vectors()->GetCount(&count);
+    return count;
+  }
+};
+
+std::vector<TAboutCentre> AllAboutCentre() { return {std::begin(kAboutCentre), std::end(kAboutCentre)}; }
+
+// A distance typed in metres (or in pixels) whose copy lies within a thousandth of a pixel of its figure
+// is not made for any kind, under any map, and the command line says so; a real one (0.05 m, a pixel)
+// makes a copy of every kind. A distance of 1e-12 m used to make a duplicate equal to its figure to
+// 1e-16 m, which the next pick took and the DXF held twice.
+TEST(OffsetSelection, ADistanceWithinAPixelsThousandthMakesNoCopyAndARealOneDoes) {
+  struct TDistance {
+    const char* name;
+    bool inPixels;
+    double distance;
+    bool made;
+  };
+  const TDistance distances[] = {{"1e-12 m", false, 1e-12, false},
+                                 {"1e-9 m", false, 1e-9, false},
+                                 {"a ten-thousandth of a pixel", true, 1e-4, false},
+                                 {"0.05 m", false, 0.05, true},
+                                 {"one pixel", true, 1.0, true}};
+  for (const TDrawingMapRow& map : DrawingMapRows()) {
+    SCOPED_TRACE(map.name);
+    for (const TDistance& d : distances) {
+      SCOPED_TRACE(d.name);
+      TMappedDrawing drawing(map, AllAboutCentre());
+      const VantorTesting::TCommandLineSaid said;
+      ASSERT_EQ(drawing.rig->owner->SelectToolByName("_offset"), kOk);
+      const Penvale::ToolNotifyThreePoints points =
+          d.inPixels ? Penvale::ToolNotifyThreePoints{{}, drawing.rig->CoordsAt({0, 0}), drawing.rig->CoordsAt({d.distance, 0}),
+                                                      drawing.rig->CoordsAt(kFiguresCentre)}
+                     : Penvale::ToolNotifyThreePoints{{}, drawing.TypedInWorld({0, 0}), drawing.TypedInWorld({d.distance, 0}),
+                                                      drawing.TypedInWorld(drawing.truth(kFiguresCentre))};
+      EXPECT_EQ(drawing.rig->Done("_offset", points), kOk);
+      const size_t kinds = std::size(kAboutCentre);
+      EXPECT_EQ(drawing.VectorCount(), d.made ? 2 * kinds : kinds);
+      EXPECT_EQ(said.target.Lines(), d.made ? std::vector<std::string>{} : std::vector<std::string>{"#22520"});
+    }
+  }
+}
+
+// A point to pass through, clicked on an edge (a hundredth of a pixel inside, within the pixel it fell
+// in) or typed in the world 3.4 micrometres inside it (as the property panel's four decimals give it),
+// makes no copy and is said; one two pixels inside, clicked or typed, makes one. The clicks used to make
+// copies 0.016 and 0.06 px inside the figure, the typed point one 3.4 um inside.
+TEST(OffsetSelection, APointToPassThroughOnAnEdgeClickedOrTypedMakesNoCopy) {
+  const std::vector<TAboutCentre> square{{VantorLib::kVectorSquare, {{110, 110}, {110, 190}, {190, 190}, {190, 110}}}};
+  struct TThrough {
+    const char* name;
+    bool typed;
+    double inside; // pixels inside the left edge (x = 110), or metres in the world when typed
+    bool made;
+  };
+  const TThrough throughs[] = {{"clicked 0.016 px inside", false, 0.016, false},
+                               {"clicked 0.06 px inside", false, 0.06, false},
+                               {"clicked two pixels inside", false, 2.0, true},
+                               {"typed 3.4 um inside", true, 3.4e-6, false},
+                               {"typed 5 cm inside", true, 0.05, true}};
+  for (const TDrawingMapRow& map : DrawingMapRows()) {
+    SCOPED_TRACE(map.name);
+    for (const TThrough& t : throughs) {
+      SCOPED_TRACE(t.name);
+      TMappedDrawing drawing(map, square);
+      const VantorTesting::TCommandLineSaid said;
+      ASSERT_EQ(drawing.rig->owner->SelectToolByName("_offset"), kOk);
+      auto* tool = Fundal::CastTo<Penvale::ICADToolOffset, Penvale::ICADToolOffsetImp>(drawing.rig->Tool("_offset"));
+      ASSERT_NE(tool, nullptr);
+      ASSERT_EQ(tool->SetMode(1), kOk);
+      Gestra::ToolEventCoords at{};
+      if (t.typed) {
+        // Inward along the world's normal of the edge, at its middle.
+        const T_POINT2D a = drawing.truth({110, 110}), b = drawing.truth({110, 190}), c = drawing.truth({150, 150});
+        const T_POINT2D mid{(a.x + b.x) / 2, (a.y + b.y) / 2};
+        T_POINT2D normal{-(b.y - a.y), b.x - a.x};
+        const double length = std::hypot(normal.x, normal.y);
+        if ((c.x - mid.x) * normal.x + (c.y - mid.y) * normal.y < 0) normal = {-normal.x, -normal.y};
+        at = drawing.TypedInWorld({mid.x + t.inside * normal.x / length, mid.y + t.inside * normal.y / length});
+      } else {
+        at = drawing.rig->CoordsAt({110 + t.inside, 150});
+      }
+      EXPECT_EQ(drawing.rig->Done("_offset", Penvale::ToolNotifyThreePoints{{}, at, at, at}), kOk);
+      EXPECT_EQ(drawing.VectorCount(), t.made ? 2u : 1u);
+      EXPECT_EQ(said.target.Lines(), t.made ? std::vector<std::string>{} : std::vector<std::string>{"#22520"});
+    }
+  }
+}
+
+// Copies moved by less than a thousandth of a pixel (a displacement of nothing typed in pixels or in the
+// world, 1e-12 m, 1e-9 m) are not made, for every kind, and the command line says so; a real copy
+// (0.05 m, one pixel) is made of every figure.
+TEST(CopySelection, ACopyWithinAPixelsThousandthOfItsFigureIsNotMade) {
+  struct TDisplacement {
+    const char* name;
+    bool inPixels;
+    double by;
+    bool made;
+  };
+  const TDisplacement displacements[] = {{"1e-12 m", false, 1e-12, false},
+                                         {"1e-9 m", false, 1e-9, false},
+                                         {"nothing, in the world", false, 0, false},
+                                         {"a ten-thousandth of a pixel", true, 1e-4, false},
+                                         {"0.05 m", false, 0.05, true},
+                                         {"one pixel", true, 1.0, true}};
+  for (const TDrawingMapRow& map : DrawingMapRows()) {
+    SCOPED_TRACE(map.name);
+    for (const TDisplacement& d : displacements) {
+      SCOPED_TRACE(d.name);
+      TMappedDrawing drawing(map, AllAboutCentre());
+      const VantorTesting::TCommandLineSaid said;
+      ASSERT_EQ(drawing.rig->owner->SelectToolByName("_dragcopy"), kOk);
+      const T_POINT2D base = drawing.truth(kFiguresCentre);
+      const Penvale::ToolNotifyTwoPoints points =
+          d.inPixels ? Penvale::ToolNotifyTwoPoints{{}, drawing.rig->CoordsAt(kFiguresCentre), drawing.rig->CoordsAt({kFiguresCentre.x + d.by, kFiguresCentre.y})}
+                     : Penvale::ToolNotifyTwoPoints{{}, drawing.TypedInWorld(base), drawing.TypedInWorld({base.x + d.by, base.y})};
+      EXPECT_EQ(drawing.rig->Done("_dragcopy", points), kOk);
+      const size_t kinds = std::size(kAboutCentre);
+      EXPECT_EQ(drawing.VectorCount(), d.made ? 2 * kinds : kinds);
+      EXPECT_EQ(said.target.Lines(), d.made ? std::vector<std::string>{} : std::vector<std::string>{"#22521"});
+    }
+  }
 }
 
 } // namespace

@@ -305,9 +305,8 @@ TEST(HandlerScript, Drawing) {
       {"Circle2PRadiusZero",
        kR,
        {Type("_circle2p"), Type("5,5"), Type("0"), Type("5.5,5")},
-       {"Select(_v_circle2p)", "P1001", "Click(d=5,5 l=5,5 r=5,5,0|1)", "P1003",
-        "Click(d=5,5 l=5,5 r=5,5,0|1)", "M1005", "P1003", "Click(d=5,5 l=5.5,5 r=5.5,5,0|1)",
-        "Done(_v_circle2p|A[5,5 5,5])", "P1001", "Live(_circle2p)"}},
+       {"Select(_v_circle2p)", "P1001", "Click(d=5,5 l=5,5 r=5,5,0|1)", "P1003", "M1006", "P1003",
+        "Click(d=5,5 l=5.5,5 r=5.5,5,0|1)", "Done(_v_circle2p|A[5,5 5,5])", "P1001", "Live(_circle2p)"}},
       {"RectNoArea",
        kR,
        {Type("_rectangle"), Type("0,0"), Type("10,0"), Type("D"), Type("0,10"), Type("0.5,10")},
@@ -561,11 +560,12 @@ TEST(HandlerScript, Editing) {
        {Type("_mirror"), Type("0,0"), Type("0,0")},
        {"Select(_mirror)", "P1001", "Click(d=0,0 l=0,0 r=0,0,0|1)", "P1003", "Click(d=0,0 l=0,0 r=0,0,0|1)",
         "M1006", "P1003", "Live(_mirror)"}},
+      // A distance is a value: 0 is refused as such and the distance asked for again (it used to be
+      // clicked as two points, the second refused as lying on the first, which the tool kept).
       {"OffsetDistanceZero",
        kR,
        {Type("_offset"), Type("0")},
-       {"Select(_offset)", "P1001<1>", "Click(d=0,0 l=0,0 r=0,0,0|3)", "Click(d=0,0 l=0,0 r=0,0,0|3)",
-        "M1010", "P1003", "Live(_offset)"}},
+       {"Select(_offset)", "P1001<1>", "M1011", "P1001<1>", "Live(_offset)"}},
       {"StretchDisplacementOnItsBase",
        kR,
        {Type("_stretch"), Type("0,0"), Type("20,20"), Type("5,5"), Type("5,5"), Type("D"), Type("0,0")},
@@ -630,6 +630,98 @@ TEST(HandlerScript, Editing) {
         "P1007", "Click(d=10,10 l=10,10 r=10,10,0|1)", "Done(_align|A[0,0 10,0 0,10 10,10])", "P1001",
         "Live(_align)"}},
   });
+}
+
+// A prompt that takes a number as well as points, and the user's points that finish its figure from
+// there.
+struct TValuePrompt {
+  const char* name;
+  TWindow window;
+  std::vector<TAction> before;  // up to the prompt
+  const char* tool;
+  bool positive;       // only a value above 0 is one the prompt takes
+  bool asDefault;      // the value is the document's default, taken by Enter
+  std::vector<TAction> after;
+};
+
+int32_t ToolPhase(TFakeImageWindow& window, const char* tool) {
+  int32_t phase = -1;
+  if (Gestra::ITool* t = window.owner.Tool(tool)) t->GetPhase(&phase);
+  return phase;
+}
+
+std::string LastEntry(const Journal& journal, const char* prefix) {
+  for (auto it = journal.rbegin(); it != journal.rend(); ++it)
+    if (it->rfind(prefix, 0) == 0) return *it;
+  return {};
+}
+
+// What the user's points make from the prompt, the typed value given before them or not.
+std::string FigureAfter(const char* language, const TValuePrompt& prompt, const std::vector<TAction>& value) {
+  THandrexRig rig(kCmdsDir, language);
+  TFakeImageWindow* window = rig.Open(TWindowKind::kRectifiedImage, prompt.window == TWindow::kGeoreferenced);
+  for (const auto* actions : {&prompt.before, &value, &prompt.after})
+    for (const TAction& action : *actions) Perform(rig, *window, action);
+  return LastEntry(rig.Journal(), "Done(");
+}
+
+// A number typed where points are asked for too is the number: taken whole, or refused as what was
+// typed, with the same prompt again and no point kept, so that the user's next points make the figure
+// they make without the slip. The offset's distance used to be clicked as two points whose second, on
+// the first for 0 or a distance below the coordinates' rounding, was refused while the tool kept the
+// first at the origin: the next click measured the distance from there.
+TEST(HandlerScript, ATypedValueIsTakenWholeOrRefusedKeepingNoPoint) {
+  const TValuePrompt prompts[] = {
+      {"OffsetDistance", kR, {Type("_offset")}, "_offset", true, false, {Type("0,0"), Type("0,10"), Type("5,5")}},
+      {"OffsetDistanceReal", kG, {Type("_offset")}, "_offset", true, false,
+       {Type("1000,2000"), Type("1000,2010"), Type("1005,2005")}},
+      {"OffsetDefault", kG, {Type("_offset")}, "_offset", true, true,
+       {Type("1000,2000"), Type("1000,2010"), Type("1005,2005")}},
+      {"ScaleFactor", kR, {Type("_scale"), Type("10,20")}, "_scale", true, false, {Type("12,20")}},
+      {"ScaleFactorReal", kG, {Type("_scale"), Type("10,20")}, "_scale", true, false, {Type("12,20")}},
+      {"RotateAngle", kG, {Type("_rotate"), Type("10,20")}, "_rotate", false, false, {Type("10,30")}},
+      {"CircleRadius", kG, {Type("_circle2p"), Type("10,20")}, "_v_circle2p", true, false, {Type("15,20")}},
+      {"XLineAngle", kR, {Type("_xline"), Type("0,0")}, "_v_xline", false, false, {Type("10,10")}},
+  };
+  const char* const values[] = {"0", "-2", "nan", "1e-320", "1e-12", "1e-9", "0.05", "1e308", "45 junk"};
+  // The languages' lists hold the same ids and answers (CmdListsData); one language keeps the table fast.
+  for (const char* language : {"ENG"}) {
+    for (const TValuePrompt& prompt : prompts) {
+      const std::string unslipped = FigureAfter(language, prompt, {});
+      ASSERT_NE(unslipped, "") << prompt.name;
+      for (const char* value : values) {
+        SCOPED_TRACE(std::string(prompt.name) + " " + value + " " + language);
+        const std::vector<TAction> typed =
+            prompt.asDefault ? std::vector<TAction>{SetReal(3, std::strtod(value, nullptr)), Type("")}
+                             : std::vector<TAction>{Type(value)};
+        THandrexRig rig(kCmdsDir, language);
+        TFakeImageWindow* window =
+            rig.Open(TWindowKind::kRectifiedImage, prompt.window == TWindow::kGeoreferenced);
+        for (const TAction& action : prompt.before) Perform(rig, *window, action);
+        const std::string asked = LastEntry(rig.Journal(), "P");
+        const int32_t phase = ToolPhase(*window, prompt.tool);
+        for (const TAction& action : typed) Perform(rig, *window, action);
+        const Journal answer = rig.Journal();
+        const bool refused = LastEntry(answer, "Done(").empty() && ToolPhase(*window, prompt.tool) == phase;
+        const double number = std::strtod(value, nullptr);
+        if (prompt.positive && !(number > 0.0)) {
+          EXPECT_TRUE(refused);
+        }
+        if (!refused) {
+          EXPECT_EQ(LastEntry(answer, "M"), "") << "a value taken is not refused";
+          if (std::string(prompt.tool) == "_offset") {
+            EXPECT_EQ(ToolPhase(*window, prompt.tool), 2);
+          }
+          continue;
+        }
+        // Said, the same question again (its default the new one), and nothing of the value left with
+        // the tool.
+        EXPECT_NE(LastEntry(answer, "M"), "");
+        EXPECT_EQ(answer.back().substr(0, answer.back().find('<')), asked.substr(0, asked.find('<')));
+        EXPECT_EQ(FigureAfter(language, prompt, typed), unslipped);
+      }
+    }
+  }
 }
 
 TEST(HandlerScript, View) {
