@@ -5,6 +5,8 @@
 // more point would decide. Views of a plane whose camera is known; the judgement starts from the true
 // camera, as a search would answer it.
 #include "VantorLib/VantorCameraJudge.h"
+#include "VantorLib/IVantorImageRectifierCCImp.h"
+#include "VantorLib/VantorScaleFitPairs.h"
 
 #include <gtest/gtest.h>
 
@@ -85,6 +87,40 @@ TEST(JudgeCamera, ASlipAmongManyPointsIsNamed) {
         ASSERT_EQ(verdict.reason, kCameraPointsDisagree);
         EXPECT_EQ(verdict.wrong, std::vector<uint32_t>{slipped});
       }
+}
+
+// 30 to 1,000 points spread at random over the photo, clicked within half a pixel, the focal distance
+// searched and given: made, the image within 0.5 % of the true camera's over the points' region (1,000
+// points were refused as two, their neighbours chained across the photo). One of 1,000 typed a metre off
+// is named first, though past the points each of whose removals is fitted.
+TEST(JudgeCamera, HundredsOfSpreadPointsAreMadeTrueAndASlipAmongThemIsNamed) {
+  const TPlaneView view = ViewOf(3000);
+  for (const size_t count : {30u, 300u, 1000u}) {
+    std::mt19937 random(static_cast<uint32_t>(count));
+    std::uniform_real_distribution<double> across(-0.85, 0.85);
+    std::vector<T_POINT2D> at(count);
+    for (T_POINT2D& p : at) p = {across(random), across(random)};
+    TScene scene(view, at, 0.5, {5e5, 5e6});
+    scene.pairs = ScaleFitPairs(scene.object, IVantorImageRectifierCCImp::ScaleFitCapacity());
+    scene.points.scalePairs = scene.pairs;
+    for (const bool searched : {true, false}) {
+      SCOPED_TRACE(testing::Message() << count << " points, focal " << (searched ? "searched" : "given"));
+      const TCameraVerdict verdict = JudgeCamera(view.Camera(), searched, searched ? 0.0 : view.focal, scene.points);
+      ASSERT_EQ(verdict.reason, kCameraMade);
+      const TCorners region = CornersInFront(verdict.fit, scene.points, BoxAround(scene.photo));
+      EXPECT_LT(OutOfProportion(ImageLogDistances(verdict.camera, scene.points, region),
+                                ImageLogDistances(view.Camera(), scene.points, region)),
+                0.005);
+    }
+    if (count != 1000) continue;
+    scene.object[417].x += 1;
+    for (const bool searched : {true, false}) {
+      SCOPED_TRACE(testing::Message() << "a metre off among 1,000, focal " << (searched ? "searched" : "given"));
+      const TCameraVerdict verdict = JudgeCamera(view.Camera(), searched, searched ? 0.0 : view.focal, scene.points);
+      ASSERT_EQ(verdict.reason, kCameraPointsDisagree);
+      EXPECT_EQ(verdict.wrong, std::vector<uint32_t>{417});
+    }
+  }
 }
 
 // A focal distance given 15 % off, twelve spread points clicked within half a pixel: a camera with the
