@@ -430,22 +430,13 @@ TCameraLayoutVerdict JudgeCameraLayout(const TCameraFit& fit, bool focalSearched
   verdict.regionShare = std::hypot(region.max.x - region.min.x, region.max.y - region.min.y) /
                         std::hypot(frame.max.x - frame.min.x, frame.max.y - frame.min.y);
   CountApart(points, verdict);
-  // A point alone off the line of the others is named before two points too close: its remedy, a point
-  // off that line, also gives the fourth point apart, while moving one of two close points along the
-  // row leaves the point alone (three of four on a row, two of the row close together). Where the others
-  // lie on no line, two close points are what leave a point alone (they fix the camera as one point and
-  // a direction): they are named.
-  const bool alone = verdict.leastShare < kLeastPointRedundancy;
-  const auto othersOnALine = [&] {
-    std::vector<T_POINT2D> others;
-    for (uint32_t i = 0; i < points.photo.size(); ++i)
-      if (i != verdict.alone) others.push_back(points.photo[i]);
-    return InBand(others, kLineBand);
-  };
-  verdict.reason = verdict.regionShare < kCrowdedShare                     ? kCameraPointsCrowded
-                   : alone && (verdict.counted >= 4 || othersOnALine())   ? kCameraPointAlone
-                   : verdict.counted < 4                                   ? kCameraPointsTooClose
-                                                                           : kCameraLayoutSound;
+  // Points too close are named before a point alone: two points that count as one fix the camera as
+  // one point and a direction, and so leave any other point alone to fix it across (four spread, two of
+  // them close, would be blamed on a line they do not lie on).
+  verdict.reason = verdict.regionShare < kCrowdedShare          ? kCameraPointsCrowded
+                   : verdict.counted < 4                        ? kCameraPointsTooClose
+                   : verdict.leastShare < kLeastPointRedundancy ? kCameraPointAlone
+                                                                : kCameraLayoutSound;
   if (verdict.reason != kCameraPointAlone) verdict.alone = kNoPoint;
   return verdict;
 }

@@ -136,12 +136,12 @@ struct TCameraLayoutVerdict {
 bool PointsInALineBand(std::span<const Fundal::T_POINT2D> photo);
 
 // The verdict on the points' layout at the fitted camera `fit`: kCameraPointsOnALine where they lie in
-// a line band (with a fit or without); kCameraNotJudged without a fit; kCameraPointAlone where one
-// point alone fixes the camera under the fit's unknowns (its error would show in no residual: three of
-// four on one line, the focal distance searched), unless their region spans less than kCrowdedShare of
-// the photo: kCameraPointsCrowded; else kCameraPointsTooClose where, points all closer to each other
-// than kClosePointsShare of the photo's width counted as one, fewer than four count; else
-// kCameraLayoutSound. Linear in the points where four count, at most quadratic where fewer do.
+// a line band (with a fit or without); kCameraNotJudged without a fit; kCameraPointsCrowded where their
+// region spans less than kCrowdedShare of the photo; else kCameraPointsTooClose where, points all closer
+// to each other than kClosePointsShare of the photo's width counted as one, fewer than four count; else
+// kCameraPointAlone where one point alone fixes the camera under the fit's unknowns (its error would
+// show in no residual: three of four on one line, the focal distance searched); else kCameraLayoutSound.
+// Linear in the points where four count, at most quadratic where fewer do.
 TCameraLayoutVerdict JudgeCameraLayout(const TCameraFit& fit, bool focalSearched, const TCameraPoints& points);
 
 // -- The image ---------------------------------------------------------------------------------------------

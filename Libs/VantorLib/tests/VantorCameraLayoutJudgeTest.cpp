@@ -42,9 +42,10 @@ const TJudgedLayout kJudgedLayouts[] = {
      kCameraLayoutSound},
     // With the focal distance given the row and the fourth point leave a check across the row.
     {"three of four on a row", {{-0.7, -0.4}, {0.1, -0.4}, {0.7, -0.4}, {0.2, 0.5}}, kCameraPointAlone, kCameraLayoutSound, 3},
-    // Two of the row as close as one: the point alone is named, its remedy gives the fourth point apart.
+    // Two of the row as close as one: they are named, the focal distance searched or given (the point
+    // alone was named, though two points close together leave any other alone).
     {"three of four on a row, two of them close", {{-0.7, -0.4}, {0.1, -0.4}, {0.13, -0.4}, {0.2, 0.5}},
-     kCameraPointAlone, kCameraPointsTooClose, 3},
+     kCameraPointsTooClose, kCameraPointsTooClose},
     // Two close points fix the camera as one point and a direction, leaving another alone: they are named.
     {"four spread, two of them close", {{-0.8, -0.7}, {0.75, -0.8}, {0.7, 0.75}, {0.73, 0.75}}, kCameraPointsTooClose,
      kCameraPointsTooClose},
