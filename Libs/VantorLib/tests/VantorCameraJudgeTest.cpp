@@ -107,10 +107,15 @@ TEST(JudgeCamera, HundredsOfSpreadPointsAreMadeTrueAndASlipAmongThemIsNamed) {
       SCOPED_TRACE(testing::Message() << count << " points, focal " << (searched ? "searched" : "given"));
       const TCameraVerdict verdict = JudgeCamera(view.Camera(), searched, searched ? 0.0 : view.focal, scene.points);
       ASSERT_EQ(verdict.reason, kCameraMade);
+      // The truth: the object points the true camera sees at the region's corners.
       const TCorners region = CornersInFront(verdict.fit, scene.points, BoxAround(scene.photo));
-      EXPECT_LT(OutOfProportion(ImageLogDistances(verdict.camera, scene.points, region),
-                                ImageLogDistances(view.Camera(), scene.points, region)),
-                0.005);
+      const std::vector<Testing::TControlPoint> corners =
+          Testing::ControlPointsAt(view, std::vector<T_POINT2D>(region.begin(), region.end()), 0.3, false);
+      TLogDistances truth;
+      for (int k = 0, a = 0; a < 4; ++a)
+        for (int b = a + 1; b < 4; ++b, ++k)
+          truth[k] = std::log(std::hypot(corners[a].object.x - corners[b].object.x, corners[a].object.y - corners[b].object.y));
+      EXPECT_LT(OutOfProportion(ImageLogDistances(verdict.camera, scene.points, region), truth), 0.005);
     }
     if (count != 1000) continue;
     scene.object[417].x += 1;
@@ -123,15 +128,16 @@ TEST(JudgeCamera, HundredsOfSpreadPointsAreMadeTrueAndASlipAmongThemIsNamed) {
   }
 }
 
-// A focal distance given 15 % off, twelve spread points clicked within half a pixel: a camera with the
-// focal distance searched fits them clearly better and makes another image, so the verdict names the
-// one they call for. Given 0.2 % off it is the photo's as far as they tell, and the image is made.
+// A focal distance given 40 % off, twelve spread points clicked within half a pixel: a camera with the
+// focal distance searched fits them clearly better and the image at the given one would be out of
+// proportion against its, so the verdict names the one they call for. Given 0.2 % off it is the photo's
+// as far as they tell, and the image is made; 15 % off moves the image too little to be refused for it.
 TEST(JudgeCamera, AFocalDistanceThePointsContradictIsNamedWithTheirs) {
   const std::vector<T_POINT2D> twelve{{-0.8, -0.7}, {-0.3, -0.8}, {0.3, -0.75}, {0.8, -0.7}, {0.8, 0.0},  {0.3, 0.1},
                                       {-0.2, -0.1}, {-0.8, 0.1},  {-0.75, 0.8}, {-0.2, 0.7}, {0.35, 0.75}, {0.8, 0.8}};
   const TPlaneView view = ViewOf(3000);
   const TScene scene(view, twelve, 0.5, {5e5, 5e6});
-  for (const double factor : {1.15, 0.85}) {
+  for (const double factor : {1.4, 0.6}) {
     TVantorMathCameraCalibration given = view.Camera();
     given.focalDist *= factor;
     const TCameraVerdict verdict = JudgeCamera(given, false, given.focalDist, scene.points);
@@ -142,6 +148,9 @@ TEST(JudgeCamera, AFocalDistanceThePointsContradictIsNamedWithTheirs) {
   TVantorMathCameraCalibration close = view.Camera();
   close.focalDist *= 1.002;
   EXPECT_EQ(JudgeCamera(close, false, close.focalDist, scene.points).reason, kCameraMade);
+  TVantorMathCameraCalibration little = view.Camera();
+  little.focalDist *= 1.15;
+  EXPECT_NE(JudgeCamera(little, false, little.focalDist, scene.points).reason, kCameraFocalContradicted);
 }
 
 // Points a camera cannot be fitted to are refused, never made: three points (no fit from any start),

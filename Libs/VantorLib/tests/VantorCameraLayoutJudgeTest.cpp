@@ -73,8 +73,9 @@ TEST(JudgeCameraLayout, LayoutsAreJudgedAlikeAtEveryPhotoSizeAndOffset) {
 // Points count as one only where they lie close to each other as a cluster (within 3 % of the photo's
 // width), never by a chain of neighbours: a thousand points spread at random, a ring of points 2.3 %
 // of the width apart and five points of which two are close are sound, where joining every pair so close transitively made one point of each
-// ("too close together to count as two"). Four points of which two lie 1.5 % apart, and two clusters at
-// opposite corners, count fewer than four, and the two closest points are named.
+// ("too close together to count as two"). Four points of which two lie 1.5 % apart, and clusters at
+// three corners, count fewer than four, and the two closest points are named; two clusters at opposite
+// corners lie on a line.
 TEST(JudgeCameraLayout, PointsCountAsOneOnlyWhereTheyLieCloseTogetherAsACluster) {
   std::mt19937 random(126);
   std::uniform_real_distribution<double> across(-0.85, 0.85);
@@ -98,9 +99,13 @@ TEST(JudgeCameraLayout, PointsCountAsOneOnlyWhereTheyLieCloseTogetherAsACluster)
        kCameraLayoutSound, 4, kNoPoint, kNoPoint},
       {"four, two of them 1.5 % apart", {{-0.8, -0.7}, {0.75, -0.8}, {-0.7, 0.8}, {-0.67, 0.8}},
        kCameraPointsTooClose, 3, 2, 3},
+      {"three clusters at three corners",
+       {{-0.8, -0.7}, {-0.78, -0.72}, {-0.79, -0.69}, {0.8, 0.7}, {0.79, 0.72}, {0.81, 0.705}, {0.8, -0.7}, {0.82, -0.68}},
+       kCameraPointsTooClose, 3, 3, 5},
+      // Two clusters lie on a line: that is named first.
       {"two clusters at opposite corners",
        {{-0.8, -0.7}, {-0.78, -0.72}, {-0.79, -0.69}, {0.8, 0.7}, {0.79, 0.72}, {0.81, 0.705}},
-       kCameraPointsTooClose, 2, 3, 5},
+       kCameraPointsOnALine, 0, kNoPoint, kNoPoint},
   };
   const TPlaneView view{0.035, 12 * kDegree, -18 * kDegree, 3 * kDegree, 3000, 2000, 0.0235 / 3000};
   for (const Case& c : cases) {
