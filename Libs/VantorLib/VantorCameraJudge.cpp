@@ -23,13 +23,17 @@ TLogDistances ImageOf(const TCameraFit& fit, const TCameraPoints& points, const 
   return ImageLogDistances(fit.camera, points, corners);
 }
 
-// Whether the camera with the focal distance searched (`free`) fits the points clearly better than
-// the one with it given (`held`) and makes an image that differs from it by more than kFocalMatters.
+// Whether the points contradict the focal distance given: the camera with it searched (`free`) fits
+// them better than the one with it given (`held`) by more than their noise explains (at least the floor
+// a slip is weighed by: a few pixels of clicking let one check of four points call for another focal
+// distance), and the image at the given one would be out of proportion against it. Short of either the
+// given value is used: the points do not tell it wrong.
 bool FocalContradicted(const TCameraFit& held, const TCameraFit& free, const TCameraPoints& points, const TCorners& corners) {
   if (free.camera.valid != 1 || free.freedom < 1) return false;
-  const double variance = std::max(Squared(kLeastNoisePx), free.squares / free.freedom);
+  const double variance = std::max(Squared(kLeastSlipNoisePx), free.squares / free.freedom);
   const bool clearlyBetter = held.squares - free.squares > OneDegreeBound(kFocalTestShare) * variance;
-  return clearlyBetter && OutOfProportion(ImageOf(held, points, corners), ImageOf(free, points, corners)) > kFocalMatters;
+  return clearlyBetter &&
+         OutOfProportion(ImageOf(held, points, corners), ImageOf(free, points, corners)) > kMaxImageOutOfProportion;
 }
 
 void TakeLayout(TCameraVerdict& verdict, const TCameraLayoutVerdict& layout) {

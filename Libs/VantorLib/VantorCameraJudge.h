@@ -12,7 +12,8 @@
 // 4. a slip the points' agreement hides (the fit bent towards it): one point farther from the camera of
 //    the others than the noise they may show, or than their own noise tells (Student's test), allows;
 //    then a focal distance given that the points contradict: a camera with it searched fits them
-//    clearly better and makes another image (a slip would have bent it too);
+//    better than their noise explains (a slip's floor at least) and the image at the given one would
+//    be out of proportion against it (a slip would have bent it too);
 // 5. points crowded into part of the photo; fewer than four points apart (two close together count as
 //    one); one point alone fixing the camera across the line of the others (its error in no residual);
 // 6. what a click of the residuals' own noise (at least kLeastNoisePx) does to the image's proportions
@@ -50,10 +51,10 @@ inline constexpr double kSameCamera = 0.01;
 inline constexpr double kTailShare = 0.01;
 // A camera with the focal distance searched fits the points clearly better than with the one given
 // where its sum of squares is lower by more than the quantile at this share of a chi-square of one
-// degree times the noise's variance; and the given focal distance matters where the two images differ
-// over the points' region by more than kFocalMatters.
+// degree times the noise's variance (at least kLeastSlipNoisePx's); the given focal distance is then
+// contradicted where the image at it would be out of proportion (kMaxImageOutOfProportion) against the
+// one with it searched.
 inline constexpr double kFocalTestShare = 0.001;
-inline constexpr double kFocalMatters = 0.01;
 
 // The judge's reasons beyond the layout's (VantorCameraLayoutJudge.h).
 inline constexpr int32_t kCameraMade = kCameraLayoutSound;

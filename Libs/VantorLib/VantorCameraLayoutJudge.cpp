@@ -287,24 +287,33 @@ bool Judgeable(TVantorMathCameraCalibration& c, const TCameraPoints& points) {
          std::isfinite(c.focalDist) && VantorCalcCameraMtx(&c) == Fundal::kOk;
 }
 
-// How many of the points count apart (those closer together than kClosePointsShare of the photo's
-// width as one, by single linkage), and the first two found so close, into `verdict`.
+// How many of the points count apart, four at most, into `verdict`: a point joins the first group it
+// lies closer than kClosePointsShare of the photo's width to every point of, else begins one. Every
+// group is a cluster, never a chain of neighbours across the photo, so fewer than four groups is true
+// of the points whatever their order: no four of them lie that far apart. A spread set has its four
+// groups within its first points; points that fall into fewer cost a pass over the groups each. Where
+// fewer than four count, the two closest points of one group are named.
 void CountApart(const TCameraPoints& points, TCameraLayoutVerdict& verdict) {
-  const size_t n = points.photo.size();
   const double close = kClosePointsShare * (points.frame.max.x - points.frame.min.x);
-  std::vector<uint32_t> group(n);
-  for (uint32_t i = 0; i < n; ++i) group[i] = i;
-  const auto root = [&](uint32_t i) {
-    while (group[i] != i) i = group[i] = group[group[i]];
-    return i;
+  const auto apart = [&](uint32_t i, uint32_t j) {
+    return std::hypot(points.photo[i].x - points.photo[j].x, points.photo[i].y - points.photo[j].y);
   };
-  verdict.counted = static_cast<uint32_t>(n);
-  for (uint32_t i = 0; i < n; ++i)
-    for (uint32_t j = i + 1; j < n; ++j) {
-      if (!(std::hypot(points.photo[i].x - points.photo[j].x, points.photo[i].y - points.photo[j].y) < close)) continue;
-      if (verdict.close[0] == kNoPoint) verdict.close[0] = i, verdict.close[1] = j;
-      if (const uint32_t a = root(i), b = root(j); a != b) group[a] = b, --verdict.counted;
-    }
+  std::vector<std::vector<uint32_t>> groups;
+  for (uint32_t i = 0; i < points.photo.size() && groups.size() < 4; ++i) {
+    const auto joined = std::find_if(groups.begin(), groups.end(), [&](const std::vector<uint32_t>& group) {
+      return std::all_of(group.begin(), group.end(), [&](uint32_t j) { return apart(i, j) < close; });
+    });
+    if (joined != groups.end()) joined->push_back(i);
+    else groups.push_back({i});
+  }
+  verdict.counted = static_cast<uint32_t>(groups.size());
+  if (groups.size() >= 4) return;
+  double least = kInfinite;
+  for (const std::vector<uint32_t>& group : groups)
+    for (size_t a = 0; a < group.size(); ++a)
+      for (size_t b = a + 1; b < group.size(); ++b)
+        if (const double d = apart(group[a], group[b]); d < least)
+          least = d, verdict.close[0] = group[a], verdict.close[1] = group[b];
 }
 
 // The fit's model again, at its camera (whose matrix is its own: the angles are read from it).
@@ -421,12 +430,12 @@ TCameraLayoutVerdict JudgeCameraLayout(const TCameraFit& fit, bool focalSearched
   verdict.regionShare = std::hypot(region.max.x - region.min.x, region.max.y - region.min.y) /
                         std::hypot(frame.max.x - frame.min.x, frame.max.y - frame.min.y);
   CountApart(points, verdict);
-  // A point alone off the line of the others is named before two points too close: its remedy, a point
-  // off that line, also gives the fourth point apart, while moving one of two close points along the
-  // row leaves the point alone (three of four on a row, two of the row close together).
+  // Points too close are named before a point alone: two points that count as one fix the camera as
+  // one point and a direction, and so leave any other point alone to fix it across (four spread, two of
+  // them close, would be blamed on a line they do not lie on).
   verdict.reason = verdict.regionShare < kCrowdedShare          ? kCameraPointsCrowded
-                   : verdict.leastShare < kLeastPointRedundancy ? kCameraPointAlone
                    : verdict.counted < 4                        ? kCameraPointsTooClose
+                   : verdict.leastShare < kLeastPointRedundancy ? kCameraPointAlone
                                                                 : kCameraLayoutSound;
   if (verdict.reason != kCameraPointAlone) verdict.alone = kNoPoint;
   return verdict;

@@ -31,9 +31,10 @@ inline constexpr double kLineBand = 0.08;
 // into part of it: the camera over the rest of the photo rests on them alone. Boards a fifth of the
 // photo across span 0.19 at the least, clusters a twentieth across 0.06 at the most.
 inline constexpr double kCrowdedShare = 0.1;
-// Points closer together than this share of the photo's width count as one: they fix the camera as one
-// point and the direction between them do, and four points of which two lie so close fix a camera only
-// up to the several a pyramid of three points leaves (a 95 px pair on a 6,000 px photo was made 31 % out).
+// Points all closer to each other than this share of the photo's width (a cluster, never a chain of
+// neighbours) count as one: they fix the camera as one point and the direction between them do, and
+// four points of which two lie so close fix a camera only up to the several a pyramid of three points
+// leaves (a 95 px pair on a 6,000 px photo was made 31 % out).
 inline constexpr double kClosePointsShare = 0.03;
 // A point whose error shows less than this share of its variance in its residual, both ways, under the
 // camera's unknowns: it alone fixes the camera (the others on one line), unchecked. Three of four on a
@@ -125,7 +126,8 @@ struct TCameraLayoutVerdict {
   double leastShare = std::numeric_limits<double>::infinity();
   // The points' region's diagonal over the photo's.
   double regionShare = 0;
-  // kCameraPointsTooClose: two points that count as one (the first pair found), and how many count.
+  // kCameraPointsTooClose: the two closest points of a cluster that counts as one; how many count (four
+  // at most: four or more).
   uint32_t close[2] = {kNoPoint, kNoPoint};
   uint32_t counted = 0;
 };
@@ -134,11 +136,12 @@ struct TCameraLayoutVerdict {
 bool PointsInALineBand(std::span<const Fundal::T_POINT2D> photo);
 
 // The verdict on the points' layout at the fitted camera `fit`: kCameraPointsOnALine where they lie in
-// a line band (with a fit or without); kCameraNotJudged without a fit; kCameraPointAlone where one
-// point alone fixes the camera under the fit's unknowns (its error would show in no residual: three of
-// four on one line, the focal distance searched), unless their region spans less than kCrowdedShare of
-// the photo: kCameraPointsCrowded; else kCameraPointsTooClose where, points closer together than
-// kClosePointsShare of the photo's width counted as one, fewer than four count; else kCameraLayoutSound.
+// a line band (with a fit or without); kCameraNotJudged without a fit; kCameraPointsCrowded where their
+// region spans less than kCrowdedShare of the photo; else kCameraPointsTooClose where, points all closer
+// to each other than kClosePointsShare of the photo's width counted as one, fewer than four count; else
+// kCameraPointAlone where one point alone fixes the camera under the fit's unknowns (its error would
+// show in no residual: three of four on one line, the focal distance searched); else kCameraLayoutSound.
+// Linear in the points where four count, at most quadratic where fewer do.
 TCameraLayoutVerdict JudgeCameraLayout(const TCameraFit& fit, bool focalSearched, const TCameraPoints& points);
 
 // -- The image ---------------------------------------------------------------------------------------------

@@ -68,12 +68,6 @@ std::optional<uint32_t> SwapPartner(const TCameraPoints& points, bool focalSearc
   return partner;
 }
 
-// The least noise a point is weighed against by the others' own noise: three quarters of the noise a
-// click may have. Below it the others' residuals are the model's as much as the clicks' (a lens's
-// distortion left in puts a board's corners a few pixels off the camera of the others), and Student's
-// test would take a corner for a slip (half a click's took 5 of 192 bent 54-corner boards for one).
-constexpr double kLeastSlipNoisePx = 0.75 * kClickNoisePx;
-
 // Past this many points each single removal is first screened (ScreeningSquares), and only the
 // kFullyFitted removals leaving the least squares so are fitted from every start: the slip's removal
 // leaves the others a plane map that is theirs, any other a map bent by the slip, so the screening keeps
@@ -181,7 +175,16 @@ std::optional<TCameraSlip> FindCameraSlip(const TCameraPoints& points, bool foca
   };
   if (n <= kScreenedPast) {
     for (uint32_t i = 0; i < n; ++i) consider({i});
-  } else if (n <= kMostPointsForSlips && LeavesACheck(n - 1, focalSearched)) {
+  } else if (n > kMostPointsForSlips && LeavesACheck(n - 1, focalSearched)) {
+    // Among many points a slip bends the camera of all little: its residual left out of that fit
+    // stands out, and only the few largest are fitted without.
+    const TCameraFit all = FitCameraToPoints(near, focalSearched, points);
+    std::vector<std::pair<double, uint32_t>> screened;
+    for (uint32_t i = 0; i < all.deleted.size(); ++i) screened.emplace_back(-all.deleted[i], i);
+    const size_t kept = std::min(kFullyFitted, screened.size());
+    std::partial_sort(screened.begin(), screened.begin() + kept, screened.end());
+    for (size_t k = 0; k < kept; ++k) consider({screened[k].second});
+  } else if (LeavesACheck(n - 1, focalSearched)) {
     std::vector<std::pair<double, uint32_t>> screened;
     for (uint32_t i = 0; i < n; ++i) {
       const TKept kept = Without(points, std::span(&i, 1));

@@ -16,8 +16,9 @@
 
 namespace VantorLib {
 
-// The most points among which single points are looked for (a fit of the others each), and among
-// which pairs are (C(16, 2) = 120 fits); past them the slip is not looked for.
+// The most points among which each single point is screened for a slip (a fit of the others each; past
+// them the points whose residuals left out of the fit of all are largest are), and among which pairs
+// are looked for (C(16, 2) = 120 fits).
 inline constexpr size_t kMostPointsForSlips = 64;
 inline constexpr size_t kMostPointsForSwaps = 16;
 
@@ -45,8 +46,8 @@ std::vector<TCameraResidual> RankedResiduals(std::vector<TCameraResidual> residu
 // The fewest points (one, or two where no one does) whose removal leaves the others agreeing with one
 // camera, the others' noise the least where more than one removal does: the points, the camera of the
 // others with their agreement, and every point's residual against it (RankedResiduals, the points
-// first). None where no removal does, where the others would leave no check, or past
-// kMostPointsForSlips (pairs: kMostPointsForSwaps) points.
+// first). None where no removal does, or where the others would leave no check; pairs only up to
+// kMostPointsForSwaps points.
 struct TCameraSlip {
   std::vector<uint32_t> wrong;
   TCameraFit others;
@@ -55,6 +56,13 @@ struct TCameraSlip {
 };
 std::optional<TCameraSlip> FindCameraSlip(const TCameraPoints& points, bool focalSearched,
                                           const TVantorMathCameraCalibration& near, double focal);
+
+// The least noise a point is weighed against by the others' own noise, and a focal distance given by
+// the noise of a camera with it searched: three quarters of the noise a click may have. Below it the
+// residuals are the model's as much as the clicks' (a lens's distortion left in puts a board's corners a
+// few pixels off the camera of the others), and Student's test would take a corner for a slip (half a
+// click's took 5 of 192 bent 54-corner boards for one).
+inline constexpr double kLeastSlipNoisePx = 0.75 * kClickNoisePx;
 
 // How a point left out of the fit is weighed against the camera of the others.
 enum class TSlipNoise {

@@ -5,7 +5,10 @@
 // distance searched or given: the views, those made, made more than 5 % and 20 % out of proportion over
 // the points' region, refused by cause, and the views at the bar's noises (0.5-2 px, at 640 px 0.5-1 px)
 // whose camera found without a judge is within 5 %, with the share of them made; for slips, those
-// refused naming the wrong points first. Each family's sums follow.
+// refused naming the wrong points first; with the focal distance given, the views whose search at it
+// makes the image within 5 % and those of them refused as contradicting it; of the images made, those
+// more out of proportion than the status line says (for a pixel, with 1 px of clicking; for the points'
+// noise). Each family's sums follow.
 //
 //   CameraLayoutsCheck [rounds per family] [dump] [family ...]   (default 4 rounds of 64 views, every family)
 //
@@ -37,6 +40,11 @@ std::string Refusals(const TLayoutTally& t) {
   for (int32_t reason = 1; reason <= 9; ++reason)
     if (t.refused[reason] > 0) text += std::string(CauseName(reason)) + " " + std::to_string(t.refused[reason]) + " ";
   if (t.otherTrueCause > 0) text += "(another cause the view has " + std::to_string(t.otherTrueCause) + ") ";
+  if (t.rightAtGiven > 0)
+    text += "| true focal refused " + std::to_string(t.focalRefusedOfRight) + "/" + std::to_string(t.rightAtGiven) + " ";
+  if (t.made > 0)
+    text += "| beyond figure: 1px " + std::to_string(t.beyondPerPxAt1Px) + "/" + std::to_string(t.madeAt1Px) + ", noise " +
+            std::to_string(t.beyondNoiseFigure) + "/" + std::to_string(t.made);
   return text;
 }
 

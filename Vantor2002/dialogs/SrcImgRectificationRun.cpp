@@ -939,6 +939,11 @@ TGCPointCount CountGCPoints(VantorLib::IVantorSrcImage& source) {
 
 bool MirroredObjectFrame(std::span<const VantorLib::VantorSrcGCPoint> points) {
   if (points.size() < 3) return false;
+  // Points within a thin band go round either way by their clicks' noise alone: the judge names their
+  // line, which is what a user must mend.
+  std::vector<Fundal::T_POINT2D> photo;
+  for (const VantorLib::VantorSrcGCPoint& p : points) photo.push_back(p.photoPt);
+  if (VantorLib::PointsInALineBand(photo)) return false;
   // A photograph of a plane keeps the sense in which points go round, seen from the camera: the
   // best affine map from object to photo coordinates turns the same way as the true projective one.
   // Its linear part is the cross-covariance of the centred points times a positive definite matrix,

@@ -215,7 +215,8 @@ struct TGCPointCount {
 TGCPointCount CountGCPoints(VantorLib::IVantorSrcImage& source);
 // Whether the points' object X and Y go round the other way than their photo points (x right, y up):
 // no camera in front of the object sees them so, and the search would only fail to converge. False
-// for fewer than three points or points on one line.
+// for fewer than three points or points on or near one line (VantorLib::PointsInALineBand), whose
+// turning their clicks' noise decides.
 bool MirroredObjectFrame(std::span<const VantorLib::VantorSrcGCPoint> points);
 // The refusal box's text: fewer than 4 used points, more than kMaxOrientationPoints, or a mirrored
 // object frame (messages 6160 to 6162); empty when the points can be used.

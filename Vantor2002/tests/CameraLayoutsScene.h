@@ -527,6 +527,12 @@ inline bool MeetsCause(const TLayoutTrial& trial, int32_t cause) {
 // the slips' refusals that named the wrong points first.
 struct TLayoutTally {
   int trials = 0, made = 0, madeWrong = 0, madeFarWrong = 0, rightAtBar = 0, madeOfRightAtBar = 0, namedFirst = 0;
+  // The focal distance given (the true one, but for bent chessboards): the views whose search at it
+  // makes the image within 5 %, and those of them refused as contradicting it.
+  int rightAtGiven = 0, focalRefusedOfRight = 0;
+  // The images made with 1 px of clicking, and those more out of proportion than the status line's
+  // figure for a pixel says; the images made more out than its figure for the points' noise says.
+  int madeAt1Px = 0, beyondPerPxAt1Px = 0, beyondNoiseFigure = 0;
   // Degenerate views refused for another cause than their family's that they meet too (MeetsCause).
   int otherTrueCause = 0;
   int refused[10] = {};  // by reason (1 to 9; 0 unused)
@@ -540,6 +546,15 @@ struct TLayoutTally {
     } else {
       ++refused[std::clamp(o.reason, 1, 9)];
     }
+    if (o.Made()) {
+      madeAt1Px += trial.noise == 1;
+      beyondPerPxAt1Px += trial.noise == 1 && !(o.image <= o.verdict.regionOffPerPx);
+      beyondNoiseFigure += !(o.image <= o.verdict.regionOff);
+    }
+    if (trial.focalGiven && o.unjudged <= kOutOfProportion) {
+      ++rightAtGiven;
+      focalRefusedOfRight += o.reason == VantorLib::kCameraFocalContradicted;
+    }
     if (NoiseOfTheMadeBar(trial) && o.unjudged <= kOutOfProportion) {
       ++rightAtBar;
       madeOfRightAtBar += o.Made();
@@ -552,6 +567,8 @@ struct TLayoutTally {
     trials += t.trials, made += t.made, madeWrong += t.madeWrong, madeFarWrong += t.madeFarWrong;
     rightAtBar += t.rightAtBar, madeOfRightAtBar += t.madeOfRightAtBar, namedFirst += t.namedFirst;
     otherTrueCause += t.otherTrueCause;
+    rightAtGiven += t.rightAtGiven, focalRefusedOfRight += t.focalRefusedOfRight;
+    madeAt1Px += t.madeAt1Px, beyondPerPxAt1Px += t.beyondPerPxAt1Px, beyondNoiseFigure += t.beyondNoiseFigure;
     for (int k = 0; k < 10; ++k) refused[k] += t.refused[k];
   }
   int Refused() const { return trials - made; }
@@ -567,7 +584,9 @@ inline const char* CauseName(int32_t reason) {
 // Whether a family's tally over photos 640 px wide (`small`) or 1,600 to 6,000 px wide, with the focal
 // distance given or searched, meets its bar: no image more than 20 % out; a sound family makes at most
 // 0.5 % of its images more than 5 % out from 1,600 px up (3 % at 640 px) and at least 90 % (60 % at
-// 640 px) of the views at the bar's noises whose unjudged camera is within 5 %; two close points and
+// 640 px) of the views at the bar's noises whose unjudged camera is within 5 %, and refuses as
+// contradicted at most 1 % of the views whose search at the true focal distance given makes the image
+// within 5 %; two close points and
 // bent chessboards make none more than 5 % out; a degenerate family is refused every time for its
 // cause, save three of four on a row with the focal distance given, which leaves a check across the row
 // (as two close points); a slip every time naming the wrong points, never for the layout.
@@ -576,7 +595,8 @@ inline bool MeetsBar(TLayoutFamily family, bool small, bool focalGiven, const TL
   if (family == TLayoutFamily::kThreeOnARow && focalGiven) return t.madeWrong == 0;
   switch (KindOf(family)) {
   case TFamilyKind::kSound:
-    return t.madeWrong <= (small ? 0.03 : 0.005) * t.made && t.madeOfRightAtBar >= (small ? 0.6 : 0.9) * t.rightAtBar;
+    return t.madeWrong <= (small ? 0.03 : 0.005) * t.made && t.madeOfRightAtBar >= (small ? 0.6 : 0.9) * t.rightAtBar &&
+           t.focalRefusedOfRight <= 0.01 * t.rightAtGiven;
   case TFamilyKind::kTwoClose:
   case TFamilyKind::kBent: return t.madeWrong == 0;
   case TFamilyKind::kDegenerate: return t.refused[CauseOf(family)] == t.trials;

@@ -1762,6 +1762,12 @@ TEST(MirroredObjectFrame, OnlyAFrameMirroredAgainstThePhotographIsRefused) {
   for (std::size_t k = 0; k < line.size(); ++k) line[k].photoPt = {10.0 * k, 5.0 * k}, line[k].objPt = {-0.1 * k, 0.3 * k, 0};
   EXPECT_FALSE(MirroredObjectFrame(line));
   EXPECT_FALSE(MirroredObjectFrame(std::span(line).first(2)));
+  // Nor do points near a line whose clicks put them off it the other way round than their survey: the
+  // judge names their line (they were refused as a mirrored frame).
+  const double across[] = {0, 2, -2, 0};
+  for (std::size_t k = 0; k < line.size(); ++k)
+    line[k].photoPt = {100.0 * k, across[k]}, line[k].objPt = {1.0 * k, -0.01 * across[k], 0};
+  EXPECT_FALSE(MirroredObjectFrame(line));
 }
 
 TEST(ComputeRctfParms, PairsThatCannotBeHeldEndTheRunWithAMessage) {

@@ -5,6 +5,8 @@
 // more point would decide. Views of a plane whose camera is known; the judgement starts from the true
 // camera, as a search would answer it.
 #include "VantorLib/VantorCameraJudge.h"
+#include "VantorLib/IVantorImageRectifierCCImp.h"
+#include "VantorLib/VantorScaleFitPairs.h"
 
 #include <gtest/gtest.h>
 
@@ -87,15 +89,55 @@ TEST(JudgeCamera, ASlipAmongManyPointsIsNamed) {
       }
 }
 
-// A focal distance given 15 % off, twelve spread points clicked within half a pixel: a camera with the
-// focal distance searched fits them clearly better and makes another image, so the verdict names the
-// one they call for. Given 0.2 % off it is the photo's as far as they tell, and the image is made.
+// 30 to 1,000 points spread at random over the photo, clicked within half a pixel, the focal distance
+// searched and given: made, the image within 0.5 % of the true camera's over the points' region (1,000
+// points were refused as two, their neighbours chained across the photo). One of 1,000 typed a metre off
+// is named first, though past the points each of whose removals is fitted.
+TEST(JudgeCamera, HundredsOfSpreadPointsAreMadeTrueAndASlipAmongThemIsNamed) {
+  const TPlaneView view = ViewOf(3000);
+  for (const size_t count : {30u, 300u, 1000u}) {
+    std::mt19937 random(static_cast<uint32_t>(count));
+    std::uniform_real_distribution<double> across(-0.85, 0.85);
+    std::vector<T_POINT2D> at(count);
+    for (T_POINT2D& p : at) p = {across(random), across(random)};
+    TScene scene(view, at, 0.5, {5e5, 5e6});
+    scene.pairs = ScaleFitPairs(scene.object, IVantorImageRectifierCCImp::ScaleFitCapacity());
+    scene.points.scalePairs = scene.pairs;
+    for (const bool searched : {true, false}) {
+      SCOPED_TRACE(testing::Message() << count << " points, focal " << (searched ? "searched" : "given"));
+      const TCameraVerdict verdict = JudgeCamera(view.Camera(), searched, searched ? 0.0 : view.focal, scene.points);
+      ASSERT_EQ(verdict.reason, kCameraMade);
+      // The truth: the object points the true camera sees at the region's corners.
+      const TCorners region = CornersInFront(verdict.fit, scene.points, BoxAround(scene.photo));
+      const std::vector<Testing::TControlPoint> corners =
+          Testing::ControlPointsAt(view, std::vector<T_POINT2D>(region.begin(), region.end()), 0.3, false);
+      TLogDistances truth;
+      for (int k = 0, a = 0; a < 4; ++a)
+        for (int b = a + 1; b < 4; ++b, ++k)
+          truth[k] = std::log(std::hypot(corners[a].object.x - corners[b].object.x, corners[a].object.y - corners[b].object.y));
+      EXPECT_LT(OutOfProportion(ImageLogDistances(verdict.camera, scene.points, region), truth), 0.005);
+    }
+    if (count != 1000) continue;
+    scene.object[417].x += 1;
+    for (const bool searched : {true, false}) {
+      SCOPED_TRACE(testing::Message() << "a metre off among 1,000, focal " << (searched ? "searched" : "given"));
+      const TCameraVerdict verdict = JudgeCamera(view.Camera(), searched, searched ? 0.0 : view.focal, scene.points);
+      ASSERT_EQ(verdict.reason, kCameraPointsDisagree);
+      EXPECT_EQ(verdict.wrong, std::vector<uint32_t>{417});
+    }
+  }
+}
+
+// A focal distance given 40 % off, twelve spread points clicked within half a pixel: a camera with the
+// focal distance searched fits them clearly better and the image at the given one would be out of
+// proportion against its, so the verdict names the one they call for. Given 0.2 % off it is the photo's
+// as far as they tell, and the image is made; 15 % off moves the image too little to be refused for it.
 TEST(JudgeCamera, AFocalDistanceThePointsContradictIsNamedWithTheirs) {
   const std::vector<T_POINT2D> twelve{{-0.8, -0.7}, {-0.3, -0.8}, {0.3, -0.75}, {0.8, -0.7}, {0.8, 0.0},  {0.3, 0.1},
                                       {-0.2, -0.1}, {-0.8, 0.1},  {-0.75, 0.8}, {-0.2, 0.7}, {0.35, 0.75}, {0.8, 0.8}};
   const TPlaneView view = ViewOf(3000);
   const TScene scene(view, twelve, 0.5, {5e5, 5e6});
-  for (const double factor : {1.15, 0.85}) {
+  for (const double factor : {1.4, 0.6}) {
     TVantorMathCameraCalibration given = view.Camera();
     given.focalDist *= factor;
     const TCameraVerdict verdict = JudgeCamera(given, false, given.focalDist, scene.points);
@@ -106,6 +148,9 @@ TEST(JudgeCamera, AFocalDistanceThePointsContradictIsNamedWithTheirs) {
   TVantorMathCameraCalibration close = view.Camera();
   close.focalDist *= 1.002;
   EXPECT_EQ(JudgeCamera(close, false, close.focalDist, scene.points).reason, kCameraMade);
+  TVantorMathCameraCalibration little = view.Camera();
+  little.focalDist *= 1.15;
+  EXPECT_NE(JudgeCamera(little, false, little.focalDist, scene.points).reason, kCameraFocalContradicted);
 }
 
 // Points a camera cannot be fitted to are refused, never made: three points (no fit from any start),

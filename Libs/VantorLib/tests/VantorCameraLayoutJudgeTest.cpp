@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <numbers>
+#include <random>
 #include <vector>
 
 #include "CameraPointsScene.h"
@@ -41,9 +42,13 @@ const TJudgedLayout kJudgedLayouts[] = {
      kCameraLayoutSound},
     // With the focal distance given the row and the fourth point leave a check across the row.
     {"three of four on a row", {{-0.7, -0.4}, {0.1, -0.4}, {0.7, -0.4}, {0.2, 0.5}}, kCameraPointAlone, kCameraLayoutSound, 3},
-    // Two of the row as close as one: the point alone is named, its remedy gives the fourth point apart.
+    // Two of the row as close as one: they are named, the focal distance searched or given (the point
+    // alone was named, though two points close together leave any other alone).
     {"three of four on a row, two of them close", {{-0.7, -0.4}, {0.1, -0.4}, {0.13, -0.4}, {0.2, 0.5}},
-     kCameraPointAlone, kCameraPointsTooClose, 3},
+     kCameraPointsTooClose, kCameraPointsTooClose},
+    // Two close points fix the camera as one point and a direction, leaving another alone: they are named.
+    {"four spread, two of them close", {{-0.8, -0.7}, {0.75, -0.8}, {0.7, 0.75}, {0.73, 0.75}}, kCameraPointsTooClose,
+     kCameraPointsTooClose},
     {"four near one line", {{-0.8, 0.0}, {-0.3, 0.01}, {0.3, -0.01}, {0.8, 0.005}}, kCameraPointsOnALine, kCameraPointsOnALine},
 };
 
@@ -62,6 +67,56 @@ TEST(JudgeCameraLayout, LayoutsAreJudgedAlikeAtEveryPhotoSizeAndOffset) {
         EXPECT_EQ(verdict.alone, searched ? layout.alone : kNoPoint);
       }
     }
+  }
+}
+
+// Points count as one only where they lie close to each other as a cluster (within 3 % of the photo's
+// width), never by a chain of neighbours: a thousand points spread at random, a ring of points 2.3 %
+// of the width apart and five points of which two are close are sound, where joining every pair so close transitively made one point of each
+// ("too close together to count as two"). Four points of which two lie 1.5 % apart, and clusters at
+// three corners, count fewer than four, and the two closest points are named; two clusters at opposite
+// corners lie on a line.
+TEST(JudgeCameraLayout, PointsCountAsOneOnlyWhereTheyLieCloseTogetherAsACluster) {
+  std::mt19937 random(126);
+  std::uniform_real_distribution<double> across(-0.85, 0.85);
+  std::vector<T_POINT2D> spread(1000), ring(110);
+  for (T_POINT2D& p : spread) p = {across(random), across(random)};
+  for (size_t k = 0; k < ring.size(); ++k) {
+    const double turn = 2 * std::numbers::pi * k / ring.size();
+    ring[k] = {0.8 * std::cos(turn), 0.8 * std::sin(turn)};
+  }
+  struct Case {
+    const char* name;
+    std::vector<T_POINT2D> at;
+    int32_t reason;
+    uint32_t counted, close0, close1;
+  };
+  // x in halves of the width (1 % of the width is 0.02), y in halves of the height (0.03).
+  const Case cases[] = {
+      {"1,000 spread at random", spread, kCameraLayoutSound, 4, kNoPoint, kNoPoint},
+      {"a ring 2.3 % of the width apart", ring, kCameraLayoutSound, 4, kNoPoint, kNoPoint},
+      {"five, two of them 1.5 % apart", {{-0.8, -0.7}, {0.75, -0.8}, {0.7, 0.75}, {-0.7, 0.8}, {-0.67, 0.8}},
+       kCameraLayoutSound, 4, kNoPoint, kNoPoint},
+      {"four, two of them 1.5 % apart", {{-0.8, -0.7}, {0.75, -0.8}, {-0.7, 0.8}, {-0.67, 0.8}},
+       kCameraPointsTooClose, 3, 2, 3},
+      {"three clusters at three corners",
+       {{-0.8, -0.7}, {-0.78, -0.72}, {-0.79, -0.69}, {0.8, 0.7}, {0.79, 0.72}, {0.81, 0.705}, {0.8, -0.7}, {0.82, -0.68}},
+       kCameraPointsTooClose, 3, 3, 5},
+      // Two clusters lie on a line: that is named first.
+      {"two clusters at opposite corners",
+       {{-0.8, -0.7}, {-0.78, -0.72}, {-0.79, -0.69}, {0.8, 0.7}, {0.79, 0.72}, {0.81, 0.705}},
+       kCameraPointsOnALine, 0, kNoPoint, kNoPoint},
+  };
+  const TPlaneView view{0.035, 12 * kDegree, -18 * kDegree, 3 * kDegree, 3000, 2000, 0.0235 / 3000};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TScene scene(view, c.at, 0.0, {5e5, 5e6});
+    const TCameraFit fit = FitCameraToPoints(view.Camera(), false, scene.points);
+    const TCameraLayoutVerdict verdict = JudgeCameraLayout(fit, false, scene.points);
+    EXPECT_EQ(verdict.reason, c.reason);
+    EXPECT_EQ(verdict.counted, c.counted);
+    EXPECT_EQ(verdict.close[0], c.close0);
+    EXPECT_EQ(verdict.close[1], c.close1);
   }
 }
 
