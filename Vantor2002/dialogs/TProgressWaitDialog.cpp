@@ -86,7 +86,7 @@ void TProgressWaitDialog::SetPhase(const QString& phase) {
   // No wider than the screen, whatever the caption and the button beside the phase take: the Cancel
   // stays on it.
   if (const QScreen* shown = screen(); shown != nullptr) {
-    const int beyond = this->width() - shown->availableGeometry().width();
+    const int beyond = frameGeometry().width() - shown->availableGeometry().width();
     if (beyond > 0 && width > kPhaseWidth) FitPhase(std::max(kPhaseWidth, width - beyond));
   }
   KeepOnScreen();

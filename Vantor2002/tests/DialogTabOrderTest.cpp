@@ -42,31 +42,34 @@ namespace {
 
 using VantorTesting::DlgShowActive;
 
-// An unchecked radio button beside a checked one of its set: Tab reaches the set at its checked button,
-// the arrows the others.
-bool ReachedByArrows(const QWidget& widget) {
-  const auto* radio = qobject_cast<const QRadioButton*>(&widget);
-  if (radio == nullptr || radio->isChecked() || !radio->autoExclusive()) return false;
-  const QList<QRadioButton*> set = radio->parentWidget()->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly);
-  return std::any_of(set.begin(), set.end(), [](const QRadioButton* other) { return other->isChecked(); });
+// What Tab stops at for `widget`: a set of radio buttons once (at one of them; the arrows reach the
+// others), so by the set's box; any other field by itself.
+const QObject* Stop(const QWidget* widget) {
+  const auto* radio = qobject_cast<const QRadioButton*>(widget);
+  return radio != nullptr && radio->autoExclusive() ? static_cast<const QObject*>(radio->parentWidget()) : widget;
 }
 
 // The fields Tab stops at: shown, enabled, taking the focus by Tab (a compound field by its own part).
 std::vector<QWidget*> Fields(QDialog& dialog) {
   std::vector<QWidget*> fields;
-  for (QWidget* widget : dialog.findChildren<QWidget*>())
-    if ((widget->focusPolicy() & Qt::TabFocus) && widget->focusProxy() == nullptr && widget->isVisible() &&
-        widget->isEnabled() && !ReachedByArrows(*widget))
-      fields.push_back(widget);
+  std::vector<const QObject*> stops;
+  for (QWidget* widget : dialog.findChildren<QWidget*>()) {
+    if (!(widget->focusPolicy() & Qt::TabFocus) || widget->focusProxy() != nullptr || !widget->isVisible() ||
+        !widget->isEnabled() || std::find(stops.begin(), stops.end(), Stop(widget)) != stops.end())
+      continue;
+    stops.push_back(Stop(widget));
+    fields.push_back(widget);
+  }
   return fields;
 }
 
 QRect OnScreen(const QWidget& widget) { return {widget.mapToGlobal(QPoint(0, 0)), widget.size()}; }
 
-// Whether `next` comes after `field` in reading order: below it, or to its right.
+// Whether `next` comes after `field` in reading order: below it, to its right, or inside it (a field on
+// a page after the page).
 bool ReadAfter(const QWidget& field, const QWidget& next) {
   const QRect a = OnScreen(field), b = OnScreen(next);
-  return b.top() > a.bottom() || b.left() > a.right();
+  return b.top() > a.bottom() || b.left() > a.right() || a.contains(b);
 }
 
 std::string Name(const QWidget* widget) {
@@ -98,7 +101,8 @@ void ExpectTabsInReadingOrder(QDialog& dialog) {
   std::string round;
   for (const QWidget* field : forth) round += Name(field) + " ";
   for (QWidget* field : fields)
-    EXPECT_NE(std::find(forth.begin(), forth.end(), field), forth.end()) << Name(field) << " is never reached: " << round;
+    EXPECT_TRUE(std::any_of(forth.begin(), forth.end(), [&](const QWidget* at) { return Stop(at) == Stop(field); }))
+        << Name(field) << " is never reached: " << round;
   EXPECT_EQ(forth.size(), fields.size()) << "Tab does not come back, or stops twice: " << round;
   // One step back to the start of the round, wherever the round began; every other step reads on.
   int backwards = 0;
