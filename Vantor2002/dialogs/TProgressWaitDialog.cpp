@@ -1,6 +1,7 @@
 #include "dialogs/TProgressWaitDialog.h"
 
 #include "dialogs/TVantorDialog.h"
+#include "shell/BoxInFront.h"
 #include "shell/ExceptionBox.h"
 
 #include <QCloseEvent>
@@ -46,6 +47,12 @@ TProgressWaitDialog::TProgressWaitDialog(QWidget* owner)
   connect(cancelButton_, &QPushButton::clicked, this, [this] { cancelled_ = true; });
 }
 
+TProgressWaitDialog::~TProgressWaitDialog() = default;
+
+void TProgressWaitDialog::StandInFront() {
+  if (inFront_ == nullptr) inFront_ = std::make_unique<TBoxInFront>(*this, TBoxInFront::TModality::kOwn);
+}
+
 void TProgressWaitDialog::SetTexts(uint32_t captionId, uint32_t statusCaptionId) {
   setWindowTitle(Msg(captionId));
   statusCaption_->setText(Msg(statusCaptionId));
@@ -75,8 +82,17 @@ void TProgressWaitDialog::SetPhase(const QString& phase) {
   int width = kPhaseWidth;
   for (const QString& word : phase.split(QLatin1Char(' '), Qt::SkipEmptyParts))
     width = std::max(width, metrics.horizontalAdvance(word) + 2 * metrics.averageCharWidth());
-  if (const QScreen* shown = screen(); shown != nullptr)
-    width = std::min(width, std::max(kPhaseWidth, shown->availableGeometry().width() - (kWindowWidth - kPhaseWidth)));
+  FitPhase(width);
+  // No wider than the screen, whatever the caption and the button beside the phase take: the Cancel
+  // stays on it.
+  if (const QScreen* shown = screen(); shown != nullptr) {
+    const int beyond = frameGeometry().width() - shown->availableGeometry().width();
+    if (beyond > 0 && width > kPhaseWidth) FitPhase(std::max(kPhaseWidth, width - beyond));
+  }
+  KeepOnScreen();
+}
+
+void TProgressWaitDialog::FitPhase(int width) {
   // The width first: the label measures its lines no narrower than its least width.
   statusLabel_->setFixedWidth(width);
   const int height = std::max(kPhaseHeight, statusLabel_->heightForWidth(width));
@@ -87,6 +103,20 @@ void TProgressWaitDialog::SetPhase(const QString& phase) {
   const QSize needed = layout()->minimumSize();
   setFixedSize(std::max(kWindowWidth + width - kPhaseWidth, needed.width()),
                std::max(kWindowHeight + height - kPhaseHeight, needed.height()));
+}
+
+void TProgressWaitDialog::KeepOnScreen() {
+  const QScreen* shown = screen();
+  if (!isVisible() || shown == nullptr) return;
+  const QRect frame = frameGeometry();
+  if (const QPoint place = PlacedWithin(frame, shown->availableGeometry()); place != frame.topLeft()) move(place);
+}
+
+QPoint PlacedWithin(const QRect& frame, const QRect& area) {
+  // Within the right and lower edges first: a window larger than the area keeps its top left in it.
+  const int x = std::max(area.left(), std::min(frame.left(), area.left() + area.width() - frame.width()));
+  const int y = std::max(area.top(), std::min(frame.top(), area.top() + area.height() - frame.height()));
+  return {x, y};
 }
 
 void TProgressWaitDialog::reject() { cancelled_ = true; }
@@ -120,6 +150,7 @@ void Start(TProgressWaitDialog& window, const QString& firstPhase) {
   window.ProgressBar()->setValue(0);
   // The main window is disabled, and with it every window it owns unless enabled on its own.
   window.setEnabled(true);
+  window.StandInFront();
   window.show();
   QCoreApplication::processEvents();
   // The window system shows a new window only once it has mapped it, and the run may not look at the

@@ -10,9 +10,11 @@
 
 #include <QDialog>
 #include <QPoint>
+#include <QRect>
 #include <QPointer>
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 class QLabel;
@@ -20,6 +22,8 @@ class QProgressBar;
 class QPushButton;
 
 namespace Vantor {
+
+class TBoxInFront;
 
 class TProgressWaitDialog : public QDialog {
   Q_OBJECT
@@ -42,8 +46,13 @@ public:
   // Escape cancels instead of closing.
   void reject() override;
 
+  // From now until the window goes it stands in front of every window of the program, the start-up
+  // window too, and a key meant for the start-up window closes that one (see TBoxInFront).
+  void StandInFront();
+
 protected:
   explicit TProgressWaitDialog(QWidget* owner);
+  ~TProgressWaitDialog() override;
   // The texts of the twin: the caption and the status caption.
   void SetTexts(uint32_t captionId, uint32_t statusCaptionId);
   void closeEvent(QCloseEvent* event) override;
@@ -52,11 +61,17 @@ private:
   // The window's and the phase's sizes for a phase of two lines.
   static constexpr int kWindowWidth = 406, kWindowHeight = 92, kPhaseWidth = 297, kPhaseHeight = 33;
 
+  // The phase `width` wide, as high as its lines, and the window around it.
+  void FitPhase(int width);
+  // A shown window grown past its screen's edge moved back within it, its Cancel with it.
+  void KeepOnScreen();
+
   QLabel* statusCaption_;
   QLabel* statusLabel_;
   QPushButton* cancelButton_;
   QProgressBar* progressBar_;
   bool cancelled_ = false;
+  std::unique_ptr<TBoxInFront> inFront_;
 };
 
 // While a source image is rectified; its texts are set when it is made.
@@ -223,6 +238,10 @@ private:
 
 // The shared start of a run (see TProgressWindowRun).
 void Start(TProgressWaitDialog& window, const QString& firstPhase);
+
+// Where a window whose frame is `frame` goes to lie within `area`: where it is when it does, else moved
+// just enough; a window larger than the area at the area's left or top edge.
+QPoint PlacedWithin(const QRect& frame, const QRect& area);
 
 // The percentage `done` of `total` makes for the bar, 0 to 100; 100 when there is nothing to do (a
 // total of 0 or less), so no count of a run is ever a divisor.

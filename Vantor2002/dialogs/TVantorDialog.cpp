@@ -8,23 +8,67 @@
 #include "shell/ExceptionBox.h"
 #include "shell/TQtDialogService.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QBoxLayout>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScreen>
 #include <QStyle>
+#include <QTabWidget>
+#include <QTextEdit>
 #include <algorithm>
 #include <charconv>
+#include <vector>
 
 namespace Vantor {
 
 namespace {
 // The label that shows a title the title bar cannot hold.
 constexpr char kTitleLabel[] = "TitleLabel";
+
+void AddTabStops(QWidget& widget, std::vector<QWidget*>& stops);
+
+// The fields under `item` that Tab stops at, in the layout's order.
+void AddTabStops(QLayoutItem& item, std::vector<QWidget*>& stops) {
+  if (QLayout* layout = item.layout(); layout != nullptr) {
+    for (int i = 0; i < layout->count(); ++i)
+      if (QLayoutItem* child = layout->itemAt(i); child != nullptr) AddTabStops(*child, stops);
+  } else if (QWidget* widget = item.widget(); widget != nullptr) {
+    AddTabStops(*widget, stops);
+  }
+}
+
+// `widget` where Tab stops at it, then the fields it holds: in its layout (a group box, a page, the pages
+// of a stack), on its tabs, or in its scrolled area.
+void AddTabStops(QWidget& widget, std::vector<QWidget*>& stops) {
+  auto* tabs = qobject_cast<QTabWidget*>(&widget);
+  // Tabs by their bar, which takes the focus for them.
+  if (tabs != nullptr) stops.push_back(tabs->tabBar());
+  else if (widget.focusPolicy() & Qt::TabFocus) stops.push_back(&widget);
+  if (QLayout* layout = widget.layout(); layout != nullptr) {
+    AddTabStops(*static_cast<QLayoutItem*>(layout), stops);
+  } else if (tabs != nullptr) {
+    for (int i = 0; i < tabs->count(); ++i) AddTabStops(*tabs->widget(i), stops);
+  } else if (auto* scrolled = qobject_cast<QScrollArea*>(&widget); scrolled != nullptr && scrolled->widget() != nullptr) {
+    AddTabStops(*scrolled->widget(), stops);
+  }
+}
+
+// A table or a text of several lines leaves Tab to go on to the next field (Ctrl+Tab and the arrows
+// still move within it): one that kept it held the user there.
+void LetTabGoOn(QWidget& field) {
+  if (auto* view = qobject_cast<QAbstractItemView*>(&field); view != nullptr) view->setTabKeyNavigation(false);
+  if (auto* text = qobject_cast<QPlainTextEdit*>(&field); text != nullptr) text->setTabChangesFocus(true);
+  if (auto* text = qobject_cast<QTextEdit*>(&field); text != nullptr) text->setTabChangesFocus(true);
+}
+
 } // namespace
 
 TVantorDialog::TVantorDialog(QWidget* owner) : QDialog(owner) {}
@@ -35,7 +79,16 @@ void TVantorDialog::showEvent(QShowEvent* event) {
   RunGuarded(metaObject()->className(), "FormShow", [this] { FormShow(); });
   FitToTexts();
   PlaceAtItsSize();
+  TabInLayoutOrder();
   QDialog::showEvent(event);
+}
+
+void TVantorDialog::TabInLayoutOrder() {
+  if (layout() == nullptr) return;
+  std::vector<QWidget*> stops;
+  AddTabStops(*static_cast<QLayoutItem*>(layout()), stops);
+  for (QWidget* stop : stops) LetTabGoOn(*stop);
+  for (std::size_t i = 1; i < stops.size(); ++i) setTabOrder(stops[i - 1], stops[i]);
 }
 
 void TVantorDialog::PlaceAtItsSize() {

@@ -44,7 +44,7 @@ public:
 protected:
   // Sets the texts and values each time the dialog is shown; an exception is shown as this class's.
   virtual void FormShow() {}
-  // FormShow, then FitToTexts.
+  // FormShow, then FitToTexts and TabInLayoutOrder.
   void showEvent(QShowEvent* event) override;
   // Every line edit at least as wide as the value it shows, and the dialog sized again to its
   // contents: Qt sizes a window before its show event, when the texts FormShow sets are not there yet
@@ -63,6 +63,11 @@ protected:
   // afterwards reached past the screen's lower edge on a small screen. A dialog the program or the user
   // placed stays where it is.
   void PlaceAtItsSize();
+
+  // Tab goes from field to field in the order the layouts show them, into group boxes, pages and tabs:
+  // Qt goes in the order the fields were made, and a field made before the others' boxes (a record's
+  // code) was passed over or reached last.
+  void TabInLayoutOrder();
 
 private:
   // The layout's geometry now, and the dialog's size from its contents (or grown to them), at least

@@ -7,6 +7,7 @@
 #include <QMdiSubWindow>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QWheelEvent>
@@ -232,11 +233,13 @@ bool TImageWindowInput::ControlKey(int key, bool keypad) {
 }
 
 // Nobody used the key: the command line takes the focus, and the key follows it there, so the first
-// letter of a typed command is not lost.
+// letter of a typed command is not lost. It is handed over at once: keys typed after it may already
+// wait in the queue, and they now go to the command line; a posted key came after them.
 void TImageWindowInput::HandToCommandLine(int key, Qt::KeyboardModifiers shift) {
   window_.ExecuteCmd(kCmdFocusCommandLine);
-  if (AppCmdEditor != nullptr)
-    QApplication::postEvent(&AppCmdEditor->CmdRE(), new QKeyEvent(QEvent::KeyPress, key, shift, lastKeyText_));
+  if (AppCmdEditor == nullptr) return;
+  QKeyEvent handed(QEvent::KeyPress, key, shift, lastKeyText_);
+  QApplication::sendEvent(&AppCmdEditor->CmdRE(), &handed);
 }
 
 bool TImageWindowInput::KeyDown(int key, Qt::KeyboardModifiers shift, TKeyFrom from) {
@@ -261,8 +264,11 @@ bool TImageWindowInput::KeyDown(int key, Qt::KeyboardModifiers shift, TKeyFrom f
     const bool modifierKey = key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt ||
                              key == Qt::Key_Meta || key == Qt::Key_AltGr;
     if (!consumed && from == TKeyFrom::kPaintBox && !modifierKey) {
-      HandToCommandLine(key, shift);
       consumed = true;
+      // Enter runs the line at once, and a command may close this window.
+      const QPointer<TBaseImageForm> alive(&window_);
+      HandToCommandLine(key, shift);
+      if (alive.isNull()) return;
     }
     if (tools != nullptr) tools->UpdateToolCursor();
   });

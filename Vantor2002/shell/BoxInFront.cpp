@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QWindow>
 #include <algorithm>
+#include <vector>
 
 namespace Vantor {
 
@@ -31,6 +32,12 @@ bool AnotherWindowStaysOnTop(const QWidget& box) {
 
 bool StartupWindowUp() { return StartupWindow != nullptr && StartupWindow->isVisible(); }
 
+// The front windows' guards alive, oldest first.
+std::vector<TBoxInFront*>& Fronts() {
+  static std::vector<TBoxInFront*> fronts;
+  return fronts;
+}
+
 } // namespace
 
 QWidget* BoxOwner() {
@@ -39,20 +46,29 @@ QWidget* BoxOwner() {
   return active == StartupWindow ? nullptr : active;
 }
 
-TBoxInFront::TBoxInFront(QDialog& box) : box_(box) {
+TBoxInFront::TBoxInFront(QDialog& box, TModality modality) : box_(box) {
   if (!box_.isVisible()) {
-    box_.setWindowModality(Qt::ApplicationModal);
+    if (modality == TModality::kWholeProgram) box_.setWindowModality(Qt::ApplicationModal);
     // The window manager keeps a window that stays on top above every other, a box too.
     if (AnotherWindowStaysOnTop(box_) && !StaysOnTop(box_)) box_.setWindowFlag(Qt::WindowStaysOnTopHint);
   }
   StartupWindowGivesWay();
+  Fronts().push_back(this);
   QCoreApplication::instance()->installEventFilter(this);
 }
 
 TBoxInFront::~TBoxInFront() {
   QCoreApplication::instance()->removeEventFilter(this);
-  // The start-up window, still up, is in front of the main window again, as before the box.
+  std::vector<TBoxInFront*>& fronts = Fronts();
+  fronts.erase(std::remove(fronts.begin(), fronts.end(), this), fronts.end());
   if (gaveWay_.isNull() || !gaveWay_->isVisible()) return;
+  // A front window still up (a progress window under this box) keeps it behind it: the last one puts it
+  // back.
+  if (!fronts.empty()) {
+    fronts.back()->gaveWay_ = gaveWay_;
+    return;
+  }
+  // The start-up window, still up, is in front of the main window again, as before the box.
   SetStaysOnTop(*gaveWay_, true);
   gaveWay_->raise();
 }
@@ -66,8 +82,12 @@ void TBoxInFront::StartupWindowGivesWay() {
 
 bool TBoxInFront::eventFilter(QObject* watched, QEvent* event) {
   if (watched == &box_ && event->type() == QEvent::Show) {
-    // Over every window shown before it, and the active one, which the keys go to.
-    box_.raise();
+    // The start-up window behind the front windows, where the user sees the window the first key
+    // closes, and never over a progress window still running; the box over every window shown before
+    // it, and the active one, which the keys go to.
+    if (StartupWindowUp()) StartupWindow->raise();
+    for (TBoxInFront* front : Fronts())
+      if (front->box_.isVisible()) front->box_.raise();
     box_.activateWindow();
     return false;
   }

@@ -4,7 +4,11 @@
 // click on another window never reaches it nor answers it. The start-up window gives way to it: it
 // stops staying on top while the box is up (and takes its place in front again after, while it is still
 // there), and a key pressed while it is up is the start-up window's key, which closes it: that key
-// never answers the box, whose text the user may not have read yet. User-interface thread only.
+// never answers the box, whose text the user may not have read yet. A progress window stands in front
+// the same way, with the modality it has. While the start-up window gives way it stands right behind the
+// front window, in front of the others: the key it takes closes a window the user sees. It takes its
+// place on top again only when the last front window goes, so no box puts it over a progress window
+// still running. User-interface thread only.
 #pragma once
 
 #include <QObject>
@@ -22,9 +26,12 @@ QWidget* BoxOwner();
 
 class TBoxInFront : public QObject {
 public:
-  // Before `box` is run: made modal to the whole program, and given the place on top where another
+  // How the window in front is made modal: a box to the whole program; a progress window keeps its own.
+  enum class TModality : bool { kWholeProgram, kOwn };
+
+  // Before `box` is run: made modal as `modality` says, and given the place on top where another
   // window of the program stays on top.
-  explicit TBoxInFront(QDialog& box);
+  explicit TBoxInFront(QDialog& box, TModality modality = TModality::kWholeProgram);
   ~TBoxInFront() override;
   TBoxInFront(const TBoxInFront&) = delete;
   TBoxInFront& operator=(const TBoxInFront&) = delete;
@@ -39,7 +46,7 @@ private:
   bool TakenByStartupWindow(QObject* watched, QEvent* event);
 
   QDialog& box_;
-  QPointer<QWidget> gaveWay_; // the start-up window, which stays on top again after the box
+  QPointer<QWidget> gaveWay_; // the start-up window, which stays on top again after the last front window
   int takenKey_ = 0;          // the key that closed the start-up window, whose repeats it takes too
 };
 

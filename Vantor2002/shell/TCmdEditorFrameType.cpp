@@ -293,8 +293,12 @@ bool TCmdEditorFrameType::CmdREKeyDown(int key) {
     return true;
   }
   case Qt::Key_Escape:
-    if (QWidget* child = activeChild_ ? activeChild_() : nullptr)
-      QCoreApplication::postEvent(child, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    // Handed over at once: a key typed after it, already waiting, would otherwise reach the line before
+    // the window ends its command (and moves the line into the history).
+    if (QWidget* child = activeChild_ ? activeChild_() : nullptr) {
+      QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+      QCoreApplication::sendEvent(child, &escape);
+    }
     return false;
   case Qt::Key_PageUp:
   case Qt::Key_PageDown:

@@ -6,7 +6,7 @@
 // window is the one shown, the others wait in the list.
 //
 // The main form is the window whose state is shown while no image window is selected; the active
-// child is asked for where Escape is posted. Both are given by the owner.
+// child is asked for where Escape is handed. Both are given by the owner.
 #pragma once
 
 #include <functional>

@@ -4,6 +4,9 @@
 #include "TInstallTree.h"
 #include "TScriptedDialogService.h"
 #include "Win32/MessageBox.h"
+#include "dialogs/OpenImageProgress.h"
+#include "dialogs/TProgressWaitDialog.h"
+#include "dialogs/VectorExport.h"
 #include "shell/TAboutBoxForm_Aurevia.h"
 #include "shell/TQtDialogService.h"
 
@@ -215,6 +218,101 @@ TEST(TQtDialogServiceBoxes, TheStartupWindowLeftUpIsOnTopAgainAfterTheBox) {
     clickOk(modal);
   });
   EXPECT_EQ(service.MessageBox("Note.", "", MB_OK), IDOK);
+}
+
+// One progress window's run over `mainWindow`, `act` done on the window while it runs.
+using TProgressRunner = std::function<void(QWidget& mainWindow, const std::function<void(TProgressWaitDialog&)>& act)>;
+
+template <class Window>
+TProgressRunner RunnerOf(QPointer<Window>& slot) {
+  return [&slot](QWidget& mainWindow, const std::function<void(TProgressWaitDialog&)>& act) {
+    const TProgressWindowRun<Window> run(slot, &mainWindow, QStringLiteral("Looking for facade.jpg (1 of 1)..."));
+    act(*run);
+  };
+}
+
+// During an opening's search for a moved photo, Escape meant for the start-up window cancelled the search,
+// and a note shown meanwhile put the start-up window back over the search's window. Every progress window
+// stands in front of the start-up window (which gives way) and of the main window; the first key closes
+// the start-up window and leaves the run going; a box over the run, once answered, leaves the progress
+// window in front and the start-up window behind it, which stays on top again only once the run is over.
+TEST(ProgressWindowsInFront, StandInFrontOfTheStartupWindowAndLeaveItItsKey) {
+  const VantorTesting::TInstallTree tree;
+  const VantorTesting::TLoadedGlobals loaded(tree);
+  TQtDialogService service;
+  const struct {
+    const char* name;
+    TProgressRunner run;
+  } rows[] = {{"rectification", RunnerOf(RectifyWaitDialog)},     {"mosaic", RunnerOf(MosaicizingWaitDialog)},
+              {"print", RunnerOf(PrintWaitDialog)},               {"opening", RunnerOf(OpenImageWaitDialog)},
+              {"addition", RunnerOf(AddImagesWaitDialog)},        {"save", RunnerOf(SaveProjectWaitDialog)},
+              {"search", RunnerOf(FindMovedImagesWaitDialog)},    {"export", RunnerOf(VectExportWaitDialog)}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const VantorTesting::TStacking stacking;
+    QWidget mainWindow;
+    mainWindow.show();
+    const TStartupWindowUp startup;
+    const auto inFront = [&](const TProgressWaitDialog& window) {
+      EXPECT_TRUE(stacking.Above(&window, StartupWindow));
+      EXPECT_TRUE(stacking.Above(StartupWindow, &mainWindow)) << "the start-up window seen behind it";
+      EXPECT_FALSE(StartupWindow->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+      EXPECT_TRUE(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    };
+    row.run(mainWindow, [&](TProgressWaitDialog& window) {
+      inFront(window);
+      WhenModalShows([](QWidget& modal) { static_cast<QMessageBox&>(modal).button(QMessageBox::Ok)->click(); });
+      EXPECT_EQ(service.MessageBox("2 photos not found.", "", MB_OK | MB_ICONWARNING), IDOK);
+      ASSERT_NE(StartupWindow, nullptr);
+      inFront(window);
+    });
+    ASSERT_NE(StartupWindow, nullptr);
+    EXPECT_TRUE(StartupWindow->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) << "on top again after the run";
+    row.run(mainWindow, [&](TProgressWaitDialog& window) {
+      QTest::keyClick(window.windowHandle(), Qt::Key_Escape);
+      VantorTesting::ProcessDeferredDeletes();
+      EXPECT_EQ(StartupWindow, nullptr);
+      EXPECT_FALSE(window.Cancelled()) << "the key was the start-up window's";
+      QTest::keyClick(window.windowHandle(), Qt::Key_Escape);
+      EXPECT_TRUE(window.Cancelled());
+    });
+  }
+}
+
+// A progress window grown for a long file name on a small screen put its Cancel past the screen's right
+// edge. Grown, it is placed again within the screen.
+TEST(ProgressWindowsInFront, GrownForALongNameStaysOnTheScreen) {
+  const VantorTesting::TInstallTree tree;
+  const VantorTesting::TLoadedGlobals loaded(tree);
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  QWidget mainWindow;
+  mainWindow.show();
+  const TProgressWindowRun<TFindMovedImagesWaitDialog> run(FindMovedImagesWaitDialog, &mainWindow, "Looking...");
+  // Where Qt centres the window on a screen, before the name comes.
+  run->move(screen.center() - QPoint(run->width() / 2, run->height() / 2));
+  run->SetPhase("Looking for " + QString(200, QLatin1Char('W')) + ".jpg in the project's folder (1 of 40)...");
+  QApplication::processEvents();
+  const QRect cancel(run->CancelButton()->mapToGlobal(QPoint(0, 0)), run->CancelButton()->size());
+  EXPECT_TRUE(screen.contains(run->frameGeometry())) << run->frameGeometry().x() << " + " << run->frameGeometry().width();
+  EXPECT_TRUE(screen.contains(cancel));
+}
+
+// A window grown past an edge of a screen from 768 x 590 to 1920 x 1080 comes back within it, moved
+// no more than it must; one that fits stays where it is.
+TEST(ProgressWindowsInFront, PlacedWithinTheScreenMovedNoMoreThanItMust) {
+  const struct {
+    QSize screen;
+    QRect frame;
+    QPoint placed;
+  } rows[] = {{{768, 590}, {181, 249, 760, 92}, {8, 249}},      {{768, 590}, {181, 249, 406, 92}, {181, 249}},
+              {{768, 590}, {181, 520, 406, 120}, {181, 470}},   {{768, 590}, {-30, -10, 406, 92}, {0, 0}},
+              {{768, 590}, {100, 100, 900, 700}, {0, 0}},       {{1024, 768}, {309, 338, 900, 92}, {124, 338}},
+              {{1920, 1080}, {757, 494, 1200, 92}, {720, 494}}, {{1920, 1080}, {757, 494, 406, 92}, {757, 494}}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(::testing::Message() << row.screen.width() << " x " << row.screen.height() << ", frame at "
+                                      << row.frame.x() << ", " << row.frame.y());
+    EXPECT_EQ(PlacedWithin(row.frame, QRect(QPoint(0, 0), row.screen)), row.placed);
+  }
 }
 
 // The question before a project is closed is titled with the project window's caption, and the title

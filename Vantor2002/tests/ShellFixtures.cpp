@@ -8,6 +8,9 @@
 #include "shell/TMainForm.h"
 
 #include <QApplication>
+#include <QEvent>
+#include <QWidget>
+#include <algorithm>
 #include <QCoreApplication>
 #include <QWindow>
 #include <QTimer>
@@ -93,6 +96,25 @@ void ExpectInFrontAndAnsweredOnlyWhenSeen(const TBoxOverStartup& seen) {
   EXPECT_TRUE(seen.boxLeftByClick);
   EXPECT_TRUE(seen.boxLeftByKey);
   EXPECT_TRUE(seen.startupClosedByKey);
+}
+
+TStacking::TStacking() { QCoreApplication::instance()->installEventFilter(this); }
+
+TStacking::~TStacking() { QCoreApplication::instance()->removeEventFilter(this); }
+
+bool TStacking::Above(const QWidget* upper, const QWidget* lower) const {
+  const auto at = [this](const QWidget* window) { return std::find(order_.begin(), order_.end(), window); };
+  return at(upper) != order_.end() && at(lower) != order_.end() && at(upper) > at(lower);
+}
+
+bool TStacking::eventFilter(QObject* watched, QEvent* event) {
+  auto* window = qobject_cast<QWidget*>(watched);
+  const QEvent::Type type = event->type();
+  if (window != nullptr && window->isWindow() && (type == QEvent::Show || type == QEvent::ZOrderChange)) {
+    order_.erase(std::remove(order_.begin(), order_.end(), window), order_.end());
+    order_.push_back(window);
+  }
+  return false;
 }
 
 void ProcessDeferredDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include <QObject>
 #include <qnamespace.h>
 
 #include "shell/VantorGlobals.h"
@@ -52,6 +53,25 @@ private:
 
 // Clicks the start-up window with the left button as soon as the event loop runs (inside its wait).
 void ClickStartupWindowSoon();
+
+// The stacking of the program's windows as a window system without a window manager keeps it while it
+// lives: a window shown or raised goes on top of the others.
+class TStacking : public QObject {
+public:
+  TStacking();
+  ~TStacking() override;
+  TStacking(const TStacking&) = delete;
+  TStacking& operator=(const TStacking&) = delete;
+
+  // Whether `upper` lies above `lower`, both shown or raised while the recorder lived.
+  bool Above(const QWidget* upper, const QWidget* lower) const;
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+  std::vector<const QWidget*> order_; // the lowest first
+};
 
 // How a box shown while the start-up window is up stood, as Qt reports it, and what the user's click
 // and keys did (ActOnBoxOverStartupWindow).

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QApplication>
@@ -36,14 +37,18 @@ public:
   int32_t answer = 0;
 };
 
-// Counts the Escape presses it receives.
+// Counts the Escape presses it receives, and notes what `line` held at the last one.
 class TFakeFrameChild : public QWidget {
 public:
   int escapes = 0;
+  const QLineEdit* line = nullptr;
+  QString lineAtEscape;
 
 protected:
   void keyPressEvent(QKeyEvent* event) override {
-    if (event->key() == Qt::Key_Escape) ++escapes;
+    if (event->key() != Qt::Key_Escape) return;
+    ++escapes;
+    if (line != nullptr) lineAtEscape = line->text();
   }
 };
 
@@ -145,14 +150,21 @@ TEST(TCmdEditorFrameTypeKeys, EnterSendsTheTrimmedTextAfterThePromptAndEmptiesTh
   EXPECT_EQ(rig.processor.lines.back(), "free");
 }
 
-TEST(TCmdEditorFrameTypeKeys, EscapeIsPostedToTheActiveChildAndLeftToTheLine) {
+// Escape reaches the active child before the key typed after it reaches the line (posted, a key
+// already waiting went first), and is left to the line too.
+TEST(TCmdEditorFrameTypeKeys, EscapeReachesTheActiveChildBeforeTheNextKeyAndIsLeftToTheLine) {
   TEditorRig rig;
   TFakeFrameChild child;
   rig.child = &child;
-  rig.Key(Qt::Key_Escape);
-  EXPECT_EQ(child.escapes, 0); // posted, not sent
+  child.line = &rig.editor.CmdRE();
+  rig.editor.SetPrompt("Point:");
+  // Typed quickly: both keys wait in the queue before either is handled.
+  for (const auto& [key, text] : {std::pair{Qt::Key_Escape, QString()}, std::pair{Qt::Key_X, QStringLiteral("x")}})
+    QCoreApplication::postEvent(&rig.editor.CmdRE(), new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, text));
   QCoreApplication::processEvents();
   EXPECT_EQ(child.escapes, 1);
+  EXPECT_EQ(child.lineAtEscape.toStdString(), "Point: ");
+  EXPECT_EQ(rig.Line().toStdString(), "Point: x");
 }
 
 TEST(TCmdEditorFrameTypeSelectForm, EachWindowKeepsItsHistoryPromptTextAndRecallList) {

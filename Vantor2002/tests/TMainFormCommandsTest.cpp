@@ -555,7 +555,19 @@ TEST(TMainFormAppIdle, TheBoxOfTheCommandLineProjectIsInFrontOfTheStartupWindow)
     TQtDialogService boxes;
     IDialogService* scripted = InstallDialogService(&boxes);
     CommandLineProject = "/data/cl.vpj";
+    const VantorTesting::TStacking stacking;
     OpenStartupWindow();
+    rig.Form().raise(); // a window manager that put the main window over it
+    // The start-up window, which the first key closes, is seen: right behind the box, over the main window.
+    bool startupSeen = false;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+      QWidget* box = QApplication::activeModalWidget();
+      if (box == nullptr || box == StartupWindow || !box->isVisible()) return;
+      look.stop();
+      startupSeen = stacking.Above(box, StartupWindow) && stacking.Above(StartupWindow, &rig.Form());
+    });
+    look.start(0);
     VantorTesting::TBoxOverStartup seen;
     bool acted = false;
     VantorTesting::ActOnNextBoxOverStartupWindow(seen, acted);
@@ -579,6 +591,7 @@ TEST(TMainFormAppIdle, TheBoxOfTheCommandLineProjectIsInFrontOfTheStartupWindow)
     InstallDialogService(scripted);
     ASSERT_TRUE(acted);
     VantorTesting::ExpectInFrontAndAnsweredOnlyWhenSeen(seen);
+    EXPECT_TRUE(startupSeen);
     EXPECT_EQ(StartupWindow, nullptr);
     EXPECT_TRUE(rig.Form().isEnabled());
     EXPECT_EQ(rig.OpenName(), row.loads ? "/data/cl.vpj" : "<none>");

@@ -9,14 +9,18 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QTest>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include "TManualClock.h"
 #include "VantorLib/VantorVectorTypes.h"
 #include "endtoend/DrawingSession.h"
 #include "imagewindows/TRectifiedImageForm.h"
+#include "shell/TCmdEditorFrameType.h"
 #include "shell/TMainForm.h"
 #include "shell/TScrollPaintBox.h"
 
@@ -252,6 +256,51 @@ TEST(CadKeys, EscapeTakesBackTheLastPointOfAPolylineOrPolygonInTheMaking) {
       EXPECT_EQ(made.kind, figure.kind);
       ASSERT_EQ(made.world.size(), typed.size() - 1) << "every point but the last";
       for (size_t k = 0; k + 1 < typed.size(); ++k) EXPECT_TRUE(Near(made.world[k], typed[k])) << k;
+    }
+  }
+}
+
+// -- Keys typed fast -----------------------------------------------------------------------------------
+
+// `text` typed faster than the program takes it: every key waits for the main window before the first is
+// handled, and each then goes where the window system hands it, to the focus widget of that moment.
+void TypeAhead(const QString& text) {
+  QWindow* window = Vantor::MainForm->windowHandle();
+  for (const QChar c : text) {
+    const int key = Qt::Key_A + (c.unicode() - u'a');
+    for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
+      QCoreApplication::postEvent(window, new QKeyEvent(type, key, Qt::NoModifier, QString(c)));
+  }
+}
+
+// The first key typed on the image goes on to the command line with the focus; the keys typed after it,
+// waiting already, follow it there in the order typed ("pap" came as "app", "mos" as "oms").
+TEST(CadKeys, KeysTypedFastOnTheImageReachTheCommandLineInTheOrderTyped) {
+  TClickScene c;
+  ASSERT_NE(c.s.window, nullptr);
+  const QPoint grip = c.s.ClientOf(At(200, 100));
+  const struct {
+    const char* name;
+    std::function<void()> before;
+  } moments[] = {{"the image clicked", [&] { c.s.ClickAt(c.s.ClientOf(At(150, 180))); }},
+                 {"a grip released", [&] {
+                    c.SelectLine();
+                    c.Press(grip);
+                    c.DragMove(grip + QPoint(20, 10));
+                    c.Release(grip + QPoint(20, 10));
+                  }}};
+  QLineEdit& line = Vantor::AppCmdEditor->CmdRE();
+  for (const auto& moment : moments) {
+    SCOPED_TRACE(moment.name);
+    moment.before();
+    ASSERT_TRUE(c.s.window->PaintBox()->hasFocus());
+    for (const char* typed : {"pap", "mos", "sp"}) {
+      c.s.window->PaintBox()->setFocus();
+      const QString prompt = line.text();
+      TypeAhead(QString::fromLatin1(typed));
+      c.s.session.Settle();
+      EXPECT_EQ(line.text().toStdString(), (prompt + typed).toStdString());
+      line.setText(prompt);
     }
   }
 }
