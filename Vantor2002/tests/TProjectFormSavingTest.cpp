@@ -679,7 +679,8 @@ TEST(TProjectFormFormCloseQuery, YesClosesOnlyWhenTheSaveSucceeded) {
   rig.dialogs.ExpectMessageBox(Win32::IDYES);
   rig.dialogs.ExpectMessageBox(Win32::IDOK); // the save fails
   EXPECT_FALSE(rig.Window().FormCloseQuery());
-  EXPECT_EQ(rig.BoxTexts(), (std::vector<std::string>{"#4485 site.vpj\n\n#4463\n#4464", kSaveFailure}));
+  EXPECT_EQ(rig.BoxTexts(), (std::vector<std::string>{"#4485 site.vpj\n\n#4463\n#4464",
+                                                      "#4475 site.vpj\n\n#4503 " + rig.PrjFolder() + "\n#4502\n#4479"}));
   rig.dialogs.ExpectMessageBox(Win32::IDCANCEL);
   EXPECT_FALSE(rig.Window().FormCloseQuery());
   rig.dialogs.ExpectMessageBox(Win32::IDNO);
