@@ -191,7 +191,8 @@ bool MayReplace(int folderFd, const std::string& ownName) {
   return false;
 }
 
-// After a rename in the folder failed: when its protection refused it, the last error says so.
+// After a rename in the folder, or the judgement of a folder, failed: when its protection refused it, the
+// last error says so.
 void NoteFolderRefusal() {
   if (errno == EACCES || errno == EPERM || errno == EROFS) SetLastError(ERROR_CANNOT_MAKE);
 }
@@ -256,8 +257,9 @@ bool CanReplace(std::string_view targetName) {
     std::string ownName, path;
     const TClosing folder{OpenTargetFolder(targetName, ownName, path)};
     // The order of Open's judgements: the target's own protection is named before the folder's.
+    // A folder that is gone is left for the write itself to name: a save may still make it meanwhile.
     if (folder.fd < 0) {
-      NoteCreateFailure();
+      NoteFolderRefusal();
       return false;
     }
     if (!MayReplace(folder.fd, ownName)) return false;

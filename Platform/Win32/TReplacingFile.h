@@ -108,8 +108,9 @@ private:
 
 // Whether a replacement of `targetName` may be made now, judged without writing anything: its folder
 // must let the user make files and an existing target must let the user write it. False sets the last
-// error as Open does (ERROR_ACCESS_DENIED, ERROR_WRITE_PROTECT, ERROR_CANNOT_MAKE, ERROR_PATH_NOT_FOUND);
-// true sets ERROR_SUCCESS. A save can still fail later (a full disk).
+// error as Open does (ERROR_ACCESS_DENIED, ERROR_WRITE_PROTECT, ERROR_CANNOT_MAKE), or ERROR_SUCCESS
+// for a folder that does not exist (Open names it); true sets ERROR_SUCCESS. A save can still fail later
+// (a full disk).
 bool CanReplace(std::string_view targetName);
 
 // Removes the temporary files that replacements of `targetName` left when their process died before

@@ -917,7 +917,9 @@ TEST(CanReplace, JudgesAsOpenWouldWithoutWriting) {
         for (int32_t k = 0; k < static_cast<int32_t>(std::size(cases)); ++k) {
           const Case& c = cases[k];
           SetLastError(ERROR_DISK_FULL);
-          if (CanReplace(c.target) != c.can || GetLastError() != c.cause) return k + 1;
+          // A folder that is gone is named by Open only.
+          const uint32_t judged = c.cause == ERROR_PATH_NOT_FOUND ? ERROR_SUCCESS : c.cause;
+          if (CanReplace(c.target) != c.can || GetLastError() != judged) return k + 1;
           TReplacingFile file;
           if (file.Open(c.target) != c.can || GetLastError() != c.cause) return k + 1;
         }
