@@ -1360,12 +1360,17 @@ TEST(ScaleFitPairs, EveryDirectionAtAnyCountAndEveryPointThereIsRoomFor) {
   }
 }
 
+// A 40 x 30 photograph outside the project folder, a gradient with a yellow rectangle, at `path`.
+TAddedImage AddWallPhoto(const TProjectWindowRig& rig, const std::string& path) {
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  CommandOutput("gm convert -size 40x30 gradient:red-blue -fill yellow -draw 'rectangle 3,4 12,9' '" + path + "'");
+  return AddImage(rig, path);
+}
+
 TEST(DoCmd_RectifyImage, PromotedImageKeepsThePixelsAndTheTypedOrientation) {
   TProjectWindowRig rig;
   const std::string path = rig.Path("photos/wall.bmp");
-  std::filesystem::create_directories(rig.Path("photos"));
-  CommandOutput("gm convert -size 40x30 gradient:red-blue -fill yellow -draw 'rectangle 3,4 12,9' '" + path + "'");
-  const TAddedImage added = AddImage(rig, path);
+  const TAddedImage added = AddWallPhoto(rig, path);
   ASSERT_TRUE(added.source && added.raster);
 
   RectificationSetupDlgLP = {RSDLG_RMODE_PROMOTETORECTIFIED, 0, 0, {0.1, -0.2, 0.3, 0.05}};
@@ -1404,10 +1409,7 @@ TEST(DoCmd_RectifyImage, AnImageNotWrittenNamesTheCause) {
   for (const TCause cause : {TCause::kFolderProtected, TCause::kFolderGone, TCause::kDiskFull}) {
     SCOPED_TRACE(static_cast<int>(cause));
     TProjectWindowRig rig;
-    const std::string path = rig.Path("photos/wall.bmp");
-    std::filesystem::create_directories(rig.Path("photos"));
-    CommandOutput("gm convert -size 40x30 gradient:red-blue '" + path + "'");
-    const TAddedImage added = AddImage(rig, path);
+    const TAddedImage added = AddWallPhoto(rig, rig.Path("photos/wall.bmp"));
     ASSERT_TRUE(added.source && added.raster);
     RectificationSetupDlgLP = {RSDLG_RMODE_PROMOTETORECTIFIED, 0, 0, {0, 0, 0, 0.05}};
     std::string folder = rig.PrjFolder();
