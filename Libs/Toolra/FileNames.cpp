@@ -46,10 +46,15 @@ TNameState DiskState(const std::string& path, std::string_view /*name*/) {
   return ::lstat(path.c_str(), &info) == 0 || errno != ENOENT ? TNameState::kTaken : TNameState::kFree;
 }
 
-// Creates the file unless something has the name already (a dangling link too).
+// Creates the file unless something has the name already (a dangling link too). A folder that takes
+// no file leaves its cause in Win32's last error, for the caller's box.
 TNameState Claim(const std::string& name) {
   const int file = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (file < 0) return errno == EEXIST ? TNameState::kTaken : TNameState::kFailed;
+  if (file < 0 && errno == EEXIST) return TNameState::kTaken;
+  if (file < 0) {
+    Win32::NoteCreateFailure();
+    return TNameState::kFailed;
+  }
   struct stat info {};
   // A writer that replaces the file keeps its permissions, and refuses a file its owner may not write.
   const bool usable = ::fstat(file, &info) == 0 && ((info.st_mode & (S_IRUSR | S_IWUSR)) == (S_IRUSR | S_IWUSR) ||
@@ -190,6 +195,7 @@ bool CreateTempFileInFolder(const char* folder, const char* prefix, const char* 
 
 bool ClaimFileInFolder(const char* folder, const char* prefix, const char* extension,
                        const std::vector<std::string>& taken, char* buffer) {
+  Win32::SetLastError(Win32::ERROR_SUCCESS);
   if (buffer == nullptr) return false;
   buffer[0] = '\0';
   return Fundal::AnswerOnOutOfMemory(false, [&] {

@@ -84,7 +84,8 @@ bool CreateTempFileInFolder(const char* folder, const char* prefix, const char* 
 // creates meanwhile is passed over too, never replaced. The owner may read and write the file whatever
 // the process's mask, so that its writer can replace it; the caller writes it or removes it. False with
 // an empty buffer where CreateTempFileInFolder answers false, and where the folder takes no new file
-// (no such folder, no permission, a read-only or full disk).
+// (no such folder, no permission, a read-only or full disk); Win32's last error then names that cause as
+// Win32::NoteCreateFailure does, and is ERROR_SUCCESS after every other outcome.
 bool ClaimFileInFolder(const char* folder, const char* prefix, const char* extension,
                        const std::vector<std::string>& taken, char* buffer);
 

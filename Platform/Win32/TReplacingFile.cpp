@@ -191,7 +191,8 @@ bool MayReplace(int folderFd, const std::string& ownName) {
   return false;
 }
 
-// After a failed call on the folder: when its protection refused the call, the last error says so.
+// After a rename in the folder, or the judgement of a folder, failed: when its protection refused it, the
+// last error says so.
 void NoteFolderRefusal() {
   if (errno == EACCES || errno == EPERM || errno == EROFS) SetLastError(ERROR_CANNOT_MAKE);
 }
@@ -256,13 +257,14 @@ bool CanReplace(std::string_view targetName) {
     std::string ownName, path;
     const TClosing folder{OpenTargetFolder(targetName, ownName, path)};
     // The order of Open's judgements: the target's own protection is named before the folder's.
+    // A folder that is gone is left for the write itself to name: a save may still make it meanwhile.
     if (folder.fd < 0) {
       NoteFolderRefusal();
       return false;
     }
     if (!MayReplace(folder.fd, ownName)) return false;
     if (::faccessat(folder.fd, ".", W_OK | X_OK, AT_EACCESS) == 0) return true;
-    NoteFolderRefusal();
+    NoteCreateFailure();
     return false;
   } catch (const std::bad_alloc&) {
     return false;
@@ -287,7 +289,7 @@ bool TReplacingFile::Open(std::string_view targetName, std::optional<uint32_t> m
         if (struct stat target {}; !bits && ::fstatat(folderFd_, targetName_.c_str(), &target, 0) == 0)
           bits = target.st_mode & 07777;
         fd_ = CreateTempFile(folderFd_, prefix, bits, tempName_);
-        if (fd_ < 0) NoteFolderRefusal();
+        if (fd_ < 0) NoteCreateFailure();
       }))
     return false;
   // The change sets what the creation may not have given: a set-group-ID bit the system cleared, the
@@ -312,7 +314,7 @@ bool TReplacingFile::Begin(std::string_view targetName, MakeTemp makeTemp) {
   SetLastError(ERROR_SUCCESS);
   try {
     folderFd_ = OpenTargetFolder(targetName, targetName_, folderPath_);
-    if (folderFd_ < 0) NoteFolderRefusal();
+    if (folderFd_ < 0) NoteCreateFailure();
     if (folderFd_ >= 0 && MayReplace(folderFd_, targetName_)) {
       const std::string prefix = TempPrefix(targetName_);
       RemoveLeftovers(folderFd_, prefix);
@@ -363,7 +365,7 @@ bool TReplacingFile::Commit() {
     // replacement of the same target took it for a leftover) is not renamed.
     folderFd_ = OpenFolder(folderPath_);
     if (folderFd_ < 0 || !NamesInode(folderFd_, tempName_.c_str(), finishedFile_)) {
-      if (folderFd_ < 0) NoteFolderRefusal();
+      if (folderFd_ < 0) NoteCreateFailure();
       tempName_.clear();
       Discard();
       return false;

@@ -40,8 +40,9 @@ public:
   // ERROR_ACCESS_DENIED, or ERROR_WRITE_PROTECT on a read-only file system) or it is no regular file
   // (a folder, a device: ERROR_SUCCESS), when the temporary file
   // cannot be created (ERROR_CANNOT_MAKE when the user may not write or search the folder, or it lies
-  // on a read-only file system) or memory runs out; GetLastError answers ERROR_SUCCESS after every
-  // other outcome.
+  // on a read-only file system; ERROR_PATH_NOT_FOUND when the folder does not exist; ERROR_DISK_FULL
+  // when the disk has no room left for a file) or memory runs out; GetLastError answers ERROR_SUCCESS
+  // after every other outcome.
   bool Open(std::string_view targetName, std::optional<uint32_t> mode = std::nullopt);
   // As Open, but the replacement is a second name (a hard link) of the existing regular file `existing`
   // (through a link, of the file it names) instead of a new file, which takes no room: Commit gives
@@ -108,7 +109,8 @@ private:
 // Whether a replacement of `targetName` may be made now, judged without writing anything: its folder
 // must let the user make files and an existing target must let the user write it. False sets the last
 // error as Open does (ERROR_ACCESS_DENIED, ERROR_WRITE_PROTECT, ERROR_CANNOT_MAKE), or ERROR_SUCCESS
-// for a folder that does not exist; true sets ERROR_SUCCESS. A save can still fail later (a full disk).
+// for a folder that does not exist (Open names it); true sets ERROR_SUCCESS. A save can still fail later
+// (a full disk).
 bool CanReplace(std::string_view targetName);
 
 // Removes the temporary files that replacements of `targetName` left when their process died before

@@ -32,6 +32,12 @@ void NoteDiskFull() {
   if (errno == ENOSPC || errno == EDQUOT) lastError = ERROR_DISK_FULL;
 }
 
+void NoteCreateFailure() {
+  if (errno == EACCES || errno == EPERM || errno == EROFS) lastError = ERROR_CANNOT_MAKE;
+  if (errno == ENOENT || errno == ENOTDIR) lastError = ERROR_PATH_NOT_FOUND;
+  NoteDiskFull();
+}
+
 namespace {
 
 // Seconds from 1601-01-01 (the FILETIME epoch) to 1970-01-01 (the POSIX epoch).
@@ -233,6 +239,8 @@ bool CopyFileA(const char* source, const char* destination, bool failIfExists) {
 
 bool CopyFileToReplacement(const char* source, const char* destination, uint32_t addedMode,
                            TReplacingFile& out, const std::function<bool(uint64_t, uint64_t)>& progress) {
+  // A source that cannot be read is no cause of the destination's: an earlier write's must not stay.
+  SetLastError(ERROR_SUCCESS);
   if (source == nullptr || destination == nullptr) return false;
   const HANDLE in = CreateFileA(source, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
   if (in == INVALID_HANDLE_VALUE) return false;

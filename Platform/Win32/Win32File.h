@@ -16,20 +16,26 @@ class TReplacingFile;
 
 // The last errors the layer names.
 inline constexpr uint32_t ERROR_SUCCESS = 0;
+inline constexpr uint32_t ERROR_PATH_NOT_FOUND = 3;  // the folder a file is written in does not exist
 inline constexpr uint32_t ERROR_ACCESS_DENIED = 5;  // the user may not write the file
 inline constexpr uint32_t ERROR_WRITE_PROTECT = 19; // the file lies on a read-only file system
 inline constexpr uint32_t ERROR_CANNOT_MAKE = 82;   // no file may be made in the folder (its protection)
 inline constexpr uint32_t ERROR_DISK_FULL = 112;    // no space is left on the disk, or in the user's quota
 
 // The last error of this thread: set by TReplacingFile and CanReplace (so by every safe save and by
-// CopyFileA), which answer ERROR_SUCCESS unless they refused an existing target the user may not write
-// or a folder the user may not make files in, and by WriteFile and TReplacingFile::Commit when the disk
-// is full (ERROR_DISK_FULL, kept until the next Open or SetLastError).
+// CopyFileA), which answer ERROR_SUCCESS unless they refused an existing target the user may not write,
+// a folder the user may not make files in or a folder that does not exist, and by WriteFile and
+// TReplacingFile::Commit when the disk is full (ERROR_DISK_FULL, kept until the next Open or
+// SetLastError).
 uint32_t GetLastError();
 void SetLastError(uint32_t error);
 // After a failed write, flush or close: sets ERROR_DISK_FULL when errno says the disk or the user's
 // quota is full, and leaves the last error as it is otherwise.
 void NoteDiskFull();
+// After a folder failed to open or a file failed to be made in it: sets ERROR_CANNOT_MAKE when errno
+// says the folder's protection or a read-only disk refused it, ERROR_PATH_NOT_FOUND when the folder (or
+// one above it) does not exist, ERROR_DISK_FULL as NoteDiskFull; leaves the last error as it is otherwise.
+void NoteCreateFailure();
 
 // Opens `name` with GENERIC_READ and/or GENERIC_WRITE access. OPEN_EXISTING: the file must exist;
 // CREATE_ALWAYS: it is created, or truncated to length 0. Only regular files open (folders, FIFOs and

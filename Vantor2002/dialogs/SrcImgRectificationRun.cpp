@@ -44,6 +44,7 @@
 #include "dialogs/TProgressWaitDialog.h"
 #include "dialogs/TProjectFormImp.h"
 #include "dialogs/TRectificationSetupDlg.h"
+#include "dialogs/WriteFailure.h"
 #include "imagewindows/TRectifiedImageForm.h"
 #include "imagewindows/TSourceImageForm.h"
 #include "shell/DialogService.h"
@@ -76,7 +77,6 @@ constexpr uint32_t kMsgParmsSmallestFocal = 5704;
 constexpr uint32_t kMsgParmsLargestFocal = 5705;
 constexpr uint32_t kMsgCadenteRealLength = 1316, kMsgCadenteNoLength = 1317;
 constexpr uint32_t kMsgGCPointNotUsed = 1613;
-constexpr uint32_t kMsgCheckFolderAndDisk = 4492;
 using Toolra::kMetresPerInch;
 constexpr uint32_t kErrorBox = Win32::MB_OK | Win32::MB_ICONERROR;
 
@@ -624,8 +624,9 @@ std::string RectifyFailureText(VantorLib::IVantorSrcImage& source, int32_t mode,
                                const std::string& projectFolder) {
   const std::string fileName = ImageFileName(source);
   if (made.result == Fundal::kOk) {
-    const uint32_t detail = stored == Fundal::kOutOfMemory ? kMsgRctfNotEnoughMemory : kMsgCheckFolderAndDisk;
-    return Text(kMsgRctfNotStored, {fileName, projectFolder}) + "\n" + Text(detail);
+    // Where the write failed, the box names its cause (a protected, missing or full folder) as a save's does.
+    return Text(kMsgRctfNotStored, {fileName, projectFolder}) + "\n" +
+           (stored == Fundal::kOutOfMemory ? Text(kMsgRctfNotEnoughMemory) : PictureWriteFailureText(projectFolder));
   }
   std::string text = Text(kMsgRctfNotMade, {fileName}) + "\n\n";
   const VantorLib::TScaleFitFault& fault = made.fault;

@@ -36,6 +36,7 @@
 #include "dialogs/ProjectFormMessages.h"
 #include "dialogs/ProjectPaths.h"
 #include "dialogs/TProjectFormImp.h"
+#include "dialogs/WriteFailure.h"
 #include "shell/DialogService.h"
 #include "shell/ExceptionBox.h"
 #include "shell/TMainForm.h"
@@ -518,7 +519,7 @@ void TProjectFormImp::DoCmd_TWAINAcquireImage(int32_t /*unused*/) {
     }
     std::string path;
     if (WriteNewBitmap(*saver.get(), *raster.get(), "Img", path) != Fundal::kOk) {
-      Box(Msg(4491) + "\n" + Msg(4492), Win32::MB_OK | Win32::MB_ICONERROR);
+      Box(Msg(4491) + "\n" + PictureWriteFailureText(FolderOf(GetPrjFileName())), Win32::MB_OK | Win32::MB_ICONERROR);
       return;
     }
     uint32_t id = 0;

@@ -28,6 +28,7 @@
 #include "dialogs/TMosaicSetupDlg.h"
 #include "dialogs/TProgressWaitDialog.h"
 #include "dialogs/TProjectFormImp.h"
+#include "dialogs/WriteFailure.h"
 #include "shell/DialogService.h"
 #include "shell/ExceptionBox.h"
 #include "shell/TMainForm.h"
@@ -41,7 +42,6 @@ namespace {
 constexpr uint32_t kMsgMosaicStart = 4495;
 constexpr uint32_t kPhaseTexts[] = {4495, 4496, 4497};
 constexpr uint32_t kMsgMosaicTooLarge = 8324, kMsgMosaicNotRectified = 8325, kMsgMosaicNotStored = 8328;
-constexpr uint32_t kMsgCheckFolderAndDisk = 4492;
 constexpr uint32_t kMsgMosaicLinkUnfixed = 22107;
 // The largest side of a mosaic, pixels (the component's limit).
 constexpr int kMosaicLargestSide = 32000;
@@ -241,8 +241,9 @@ std::optional<uint32_t> TProjectFormImp::MakeMosaic(VantorLib::IVantorMosaicator
   uint32_t id = 0;
   if (const int32_t stored = AddMosaicizedImgToPrj(raster.get(), &id); stored != Fundal::kOk) {
     progress->hide();
-    const uint32_t detail = stored == Fundal::kOutOfMemory ? kMsgMosaicNoMemory : kMsgCheckFolderAndDisk;
-    ShowNoMosaic(ProjectFormText::Msg(kMsgMosaicNotStored, {FolderOf(GetPrjFileName())}) + "\n" + ProjectFormText::Msg(detail));
+    const std::string folder = FolderOf(GetPrjFileName());
+    ShowNoMosaic(ProjectFormText::Msg(kMsgMosaicNotStored, {folder}) + "\n" +
+                 (stored == Fundal::kOutOfMemory ? ProjectFormText::Msg(kMsgMosaicNoMemory) : PictureWriteFailureText(folder)));
     return std::nullopt;
   }
   return id;

@@ -96,7 +96,10 @@ struct TSaveWait {
   TSaveProjectProgress progress;
 };
 
-void ShowImageSaveFailure() { Box(Msg(4491) + "\n" + Msg(4492), Win32::MB_OK | Win32::MB_ICONERROR); }
+// The box of an image that could not be saved as `target`: where a write failed, the cause it named.
+void ShowImageSaveFailure(const std::string& target, bool written) {
+  Box(Msg(4491) + "\n" + (written ? PictureWriteFailureText(FolderOf(target)) : Msg(4492)), Win32::MB_OK | Win32::MB_ICONERROR);
+}
 
 std::string BackupNameOf(const std::string& file) {
   char backup[Toolra::kFileNameBufferSize] = {};
@@ -347,9 +350,9 @@ void TProjectFormImp::DoCmd_SaveSelImg(bool copy, int64_t srcId, int64_t cmpId) 
     const std::string target = answer.fileName;
     if (SameFile(target, path)) return;
     // The project could not name a longer file whole.
-    if (target.size() > kMaxImagePath) return ShowImageSaveFailure();
+    if (target.size() > kMaxImagePath) return ShowImageSaveFailure(target, /*written=*/false);
     if (Upper(ExtensionOf(target)) == Upper(ExtensionOf(path))) {
-      if (!Win32::CopyFileA(path.c_str(), target.c_str(), false)) return ShowImageSaveFailure();
+      if (!Win32::CopyFileA(path.c_str(), target.c_str(), false)) return ShowImageSaveFailure(target, /*written=*/true);
     } else {
       Pixora::IRasterImage* loaded = nullptr;
       if (const int32_t code = LoadImageFromFile(path, &loaded); code != Fundal::kOk || loaded == nullptr)
@@ -360,7 +363,8 @@ void TProjectFormImp::DoCmd_SaveSelImg(bool copy, int64_t srcId, int64_t cmpId) 
       if (AppImgIOExpert->GetImgSaver(&heldSaver) != Fundal::kOk || heldSaver == nullptr)
         return void(Box(Msg(4493) + "\n" + Msg(4494), Win32::MB_OK | Win32::MB_ICONERROR));
       const auto saver = Fundal::TRefPtr<Pixora::IImgSaver>::Adopt(heldSaver);
-      if (saver->SaveImageFile(Pixora::kFmtAny, target.c_str(), raster.get()) != Fundal::kOk) return ShowImageSaveFailure();
+      if (saver->SaveImageFile(Pixora::kFmtAny, target.c_str(), raster.get()) != Fundal::kOk)
+        return ShowImageSaveFailure(target, /*written=*/true);
     }
     if (copy) return;
     image->SetFileName(target.c_str());

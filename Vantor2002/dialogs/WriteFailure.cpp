@@ -20,6 +20,18 @@ std::string FolderWritten(const std::string& file) {
   return FolderOf(error ? file : written.string());
 }
 
+// The line naming `cause` for a write into `folder`; the likely causes for kUnknown.
+std::string CauseText(TWriteFailure cause, const std::string& folder) {
+  switch (cause) {
+  case TWriteFailure::kFileProtected: return Msg(4498);
+  case TWriteFailure::kFolderProtected: return Msg(4501, {folder});
+  case TWriteFailure::kFolderMissing: return Msg(4503, {folder});
+  case TWriteFailure::kDiskFull: return Msg(4515, {folder});
+  case TWriteFailure::kUnknown: break;
+  }
+  return Msg(4476) + "\n" + Msg(4477) + "\n" + Msg(4478);
+}
+
 } // namespace
 
 TWriteFailure LastWriteFailure() {
@@ -27,30 +39,31 @@ TWriteFailure LastWriteFailure() {
   case Win32::ERROR_ACCESS_DENIED:
   case Win32::ERROR_WRITE_PROTECT: return TWriteFailure::kFileProtected;
   case Win32::ERROR_CANNOT_MAKE: return TWriteFailure::kFolderProtected;
+  case Win32::ERROR_PATH_NOT_FOUND: return TWriteFailure::kFolderMissing;
   case Win32::ERROR_DISK_FULL: return TWriteFailure::kDiskFull;
   default: return TWriteFailure::kUnknown;
   }
 }
 
 std::string WriteFailureText(TWriteFailure cause, const std::string& file) {
-  switch (cause) {
-  case TWriteFailure::kFileProtected: return Msg(4498);
-  case TWriteFailure::kFolderProtected: return Msg(4501, {FolderWritten(file)});
-  case TWriteFailure::kDiskFull: return Msg(4515, {FolderWritten(file)});
-  case TWriteFailure::kUnknown: break;
-  }
-  return Msg(4476) + "\n" + Msg(4477) + "\n" + Msg(4478);
+  return CauseText(cause, FolderWritten(file));
 }
 
 std::string WriteFailureText(TWriteFailure cause, const std::string& file, const TWriteRemedies& remedies) {
   const std::string text = WriteFailureText(cause, file);
   switch (cause) {
   case TWriteFailure::kFileProtected: return text + "\n" + Msg(remedies.fileProtected);
-  case TWriteFailure::kFolderProtected: return text + "\n" + Msg(remedies.folderProtected);
+  case TWriteFailure::kFolderProtected:
+  case TWriteFailure::kFolderMissing: return text + "\n" + Msg(remedies.folderProtected);
   case TWriteFailure::kDiskFull: return text + "\n" + Msg(remedies.diskFull);
   case TWriteFailure::kUnknown: break;
   }
   return text;
+}
+
+std::string PictureWriteFailureText(const std::string& folder) {
+  const TWriteFailure cause = LastWriteFailure();
+  return cause == TWriteFailure::kUnknown ? Msg(4492) : CauseText(cause, folder);
 }
 
 } // namespace Vantor

@@ -7,7 +7,7 @@
 
 namespace Vantor {
 
-enum class TWriteFailure { kUnknown, kFileProtected, kFolderProtected, kDiskFull };
+enum class TWriteFailure { kUnknown, kFileProtected, kFolderProtected, kFolderMissing, kDiskFull };
 
 // The cause that the last failed write through a safe replacement (or WriteFile) left in Win32's last
 // error; kUnknown when it named none.
@@ -17,11 +17,17 @@ TWriteFailure LastWriteFailure();
 // a link); kUnknown gives the three lines that list the likely causes.
 std::string WriteFailureText(TWriteFailure cause, const std::string& file);
 
-// The messages saying what the user of a command can do about each named cause.
+// The messages saying what the user of a command can do about each named cause; a missing folder
+// takes the remedy of a protected one (write elsewhere).
 struct TWriteRemedies {
   uint32_t fileProtected, folderProtected, diskFull;
 };
 // The cause's lines as above, then for a named cause its remedy on a line of its own.
 std::string WriteFailureText(TWriteFailure cause, const std::string& file, const TWriteRemedies& remedies);
+
+// Why a picture could not be written into `folder` (its path, ending in '/'): the line naming the cause
+// that the last failed write or claim of a file left (LastWriteFailure), or, where it named none, the
+// advice to check the folder and the free space (message 4492).
+std::string PictureWriteFailureText(const std::string& folder);
 
 } // namespace Vantor

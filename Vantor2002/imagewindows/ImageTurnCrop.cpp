@@ -20,7 +20,10 @@
 #include "Pixora/IRasterImage.h"
 #include "Toolra/CheckedFormat.h"
 #include "Win32/MessageBox.h"
+#include "Win32/Win32File.h"
+#include "dialogs/ProjectPaths.h"
 #include "dialogs/TProjectFormImp.h"
+#include "dialogs/WriteFailure.h"
 #include "imagewindows/TBaseImageForm.h"
 #include "imagewindows/TImageMagnifier.h"
 #include "shell/AppMessages.h"
@@ -43,7 +46,7 @@ constexpr int32_t kNearestPixel = 0;
 
 constexpr uint32_t kMsgTurnFailed = 6200, kMsgNoMemory = 6201, kMsgNoMemoryTail = 6202, kMsgErrorCode = 6203,
                    kMsgCropFailed = 6204, kMsgCropped = 6205, kMsgTurned = 6211, kMsgOutsideImage = 6212,
-                   kMsgImageNotSaved = 4491, kMsgCheckFolder = 4492;
+                   kMsgImageNotSaved = 4491;
 // The lines under either question: what OK and Cancel do.
 constexpr uint32_t kMsgConfirmLines[] = {6206, 6207, 6208, 6209};
 
@@ -131,8 +134,12 @@ int32_t SaveImageOver(Pixora::IImgSaver& saver, Pixora::IBaseImage* image, const
   name.insert(name.begin(), '.');
   name.append("~XXXXXX").append(extension);
   std::string temporary = (target.parent_path() / name).string();
+  Win32::SetLastError(Win32::ERROR_SUCCESS);
   const int fd = ::mkstemps(temporary.data(), static_cast<int>(extension.size()));
-  if (fd < 0) return kFailed;
+  if (fd < 0) {
+    Win32::NoteCreateFailure();
+    return kFailed;
+  }
   ::close(fd);
   std::error_code error;
   const int32_t code = saver.SaveImageFile(Pixora::kFmtAny, temporary.c_str(), image);
@@ -243,7 +250,8 @@ bool TBaseImageForm::ConfirmAndSave(uint32_t question, uint32_t failureHead) {
   if (Dialogs().MessageBox(text, "", Win32::MB_OKCANCEL | Win32::MB_ICONQUESTION) != Win32::IDOK) return false;
   image_->SetQualityLevel(kTurnCropQuality);
   if (SaveRasterOverFile() != kOk) {
-    ShowError(GetAppMessage(failureHead) + GetAppMessage(kMsgImageNotSaved) + "\n" + GetAppMessage(kMsgCheckFolder));
+    ShowError(GetAppMessage(failureHead) + GetAppMessage(kMsgImageNotSaved) + "\n" +
+              PictureWriteFailureText(FolderOf(TurnCropFileName())));
     return false;
   }
   if (auto* projectWindow = dynamic_cast<TProjectForm*>(ProjectForm.data()); projectWindow != nullptr)

@@ -11,6 +11,7 @@
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QScrollBar>
 
 #include "Contara/ITaggedValSet.h"
@@ -483,15 +484,17 @@ int64_t TRectifiedImageForm::SourceId() const {
 
 bool TRectifiedImageForm::ProcessOnClick(uint16_t cmdId) {
   if (tearingDown_ || Destroying()) return false;
+  // The command may have closed this window (its image or its photo deleted, the project closed): the
+  // window is gone by the time it returns, and nothing of it may be touched again.
+  const QPointer<QWidget> alive(this);
   bool handled = false;
   if (!RunGuarded(ClassName(), "ProcessOnClick", [&] {
         ResetSnapAndGrips();
-        const bool done = RouteCmd(cmdId);
-        if (done) InvalidateCmdStates(false);
-        handled = done;
+        handled = RouteCmd(cmdId);
+        if (handled && !alive.isNull()) InvalidateCmdStates(false);
       }))
     return false;
-  return handled || TBaseImageForm::ProcessOnClick(cmdId);
+  return handled || (!alive.isNull() && TBaseImageForm::ProcessOnClick(cmdId));
 }
 
 namespace {

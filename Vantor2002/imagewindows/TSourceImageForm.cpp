@@ -16,6 +16,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPointer>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -457,6 +458,9 @@ void TSourceImageForm::UpdateSets(TDKGUICmdSet& enabled, TDKGUICmdSet& checked) 
 
 bool TSourceImageForm::ProcessOnClick(uint16_t cmdId) {
   if (tearingDown_ || Destroying()) return false;
+  // The command may have closed this window (its photo deleted, the project closed): nothing of it is
+  // touched once it is gone.
+  const QPointer<QWidget> alive(this);
   bool handled = false;
   const bool ran = RunGuarded(ClassName(), "ProcessOnClick", [&] {
     ResetSnapAndGrips();
@@ -517,7 +521,7 @@ bool TSourceImageForm::ProcessOnClick(uint16_t cmdId) {
       break;
     }
   });
-  return (ran && handled) || TBaseImageForm::ProcessOnClick(cmdId);
+  return (ran && handled) || (!alive.isNull() && TBaseImageForm::ProcessOnClick(cmdId));
 }
 
 void TSourceImageForm::DoCmd_ZoomIn() {

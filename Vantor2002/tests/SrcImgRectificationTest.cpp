@@ -41,6 +41,7 @@
 #include "Pixora/IImgSaver.h"
 #include "Pixora/PixoraTypes.h"
 #include "Rastrel/ILTRasterImageImp.h"
+#include "QtForkCases.h"
 #include "RectifyFixtures.h"
 #include "TProjectFormFixtures.h"
 #include "VantorLib/IVantorCmpImage.h"
@@ -1359,12 +1360,17 @@ TEST(ScaleFitPairs, EveryDirectionAtAnyCountAndEveryPointThereIsRoomFor) {
   }
 }
 
+// A 40 x 30 photograph outside the project folder, a gradient with a yellow rectangle, at `path`.
+TAddedImage AddWallPhoto(const TProjectWindowRig& rig, const std::string& path) {
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  CommandOutput("gm convert -size 40x30 gradient:red-blue -fill yellow -draw 'rectangle 3,4 12,9' '" + path + "'");
+  return AddImage(rig, path);
+}
+
 TEST(DoCmd_RectifyImage, PromotedImageKeepsThePixelsAndTheTypedOrientation) {
   TProjectWindowRig rig;
   const std::string path = rig.Path("photos/wall.bmp");
-  std::filesystem::create_directories(rig.Path("photos"));
-  CommandOutput("gm convert -size 40x30 gradient:red-blue -fill yellow -draw 'rectangle 3,4 12,9' '" + path + "'");
-  const TAddedImage added = AddImage(rig, path);
+  const TAddedImage added = AddWallPhoto(rig, path);
   ASSERT_TRUE(added.source && added.raster);
 
   RectificationSetupDlgLP = {RSDLG_RMODE_PROMOTETORECTIFIED, 0, 0, {0.1, -0.2, 0.3, 0.05}};
@@ -1391,6 +1397,69 @@ TEST(DoCmd_RectifyImage, PromotedImageKeepsThePixelsAndTheTypedOrientation) {
   for (int k = 0; k < 4; ++k) {
     EXPECT_EQ(trapezium[k].x, corners[k].x) << k;
     EXPECT_EQ(trapezium[k].y, corners[k].y) << k;
+  }
+  RectificationSetupDlgLP = {};
+}
+
+// A rectified image that could not be written said only "check the destination folder and the free disk
+// space"; the box names the cause as a save of the project does: a project folder the user may not write
+// in, one that is gone, a full disk. No file is left, and nothing is added to the project.
+TEST(DoCmd_RectifyImage, AnImageNotWrittenNamesTheCause) {
+  enum class TCause { kFolderProtected, kFolderGone, kDiskFull };
+  for (const TCause cause : {TCause::kFolderProtected, TCause::kFolderGone, TCause::kDiskFull}) {
+    SCOPED_TRACE(static_cast<int>(cause));
+    TProjectWindowRig rig;
+    const TAddedImage added = AddWallPhoto(rig, rig.Path("photos/wall.bmp"));
+    ASSERT_TRUE(added.source && added.raster);
+    RectificationSetupDlgLP = {RSDLG_RMODE_PROMOTETORECTIFIED, 0, 0, {0, 0, 0, 0.05}};
+    std::string folder = rig.PrjFolder();
+    const std::string told = rig.Path("told.txt");
+    // Run where the cause holds (in a child process for a protection or a small disk): the box's text is
+    // written to `told`, the answer says whether the run added an image or left a file.
+    const auto rectify = [&] {
+      rig.dialogs.ExpectDialog<TRectificationSetupDlg>(AcceptRectificationSetup);
+      rig.dialogs.ExpectMessageBox(Win32::IDOK);
+      const TSrcImgRectifyOutcome outcome =
+          RunSrcImgRectification({&rig.Project(), added.source.get(), added.srcId, added.raster.get()});
+      OrtivexTest::WriteBytes(told, rig.BoxTexts().empty() ? "" : rig.BoxTexts().back());
+      uint32_t computed = 0;
+      added.source->GetComputedImageCount(&computed);
+      const bool left = std::filesystem::exists(folder) && !std::filesystem::is_empty(folder) &&
+                        std::filesystem::exists(folder + "wall_R1.bmp");
+      return int32_t{outcome.result == Fundal::kOk} + (computed != 0 ? 2 : 0) + (left ? 4 : 0);
+    };
+    std::string reason;
+    int32_t answer = -1;
+    std::string expected = "#4501 " + folder;
+    switch (cause) {
+    case TCause::kFolderProtected:
+      ASSERT_EQ(chmod(rig.Path("").c_str(), 0777), 0);
+      ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
+      answer = VantorTesting::AsOrdinaryUser(rectify, &reason);
+      ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
+      break;
+    case TCause::kFolderGone:
+      std::filesystem::rename(rig.PrjFolder(), rig.Path("moved"));
+      answer = rectify();
+      expected = "#4503 " + folder;
+      break;
+    case TCause::kDiskFull:
+      folder = rig.Path("disk/");
+      std::filesystem::create_directories(folder);
+      expected = "#4515 " + folder;
+      answer = VantorTesting::OnASmallDisk(
+          folder, 64 * 1024,
+          [&] {
+            if (rig.Project().SaveToFile((folder + "site.vpj").c_str(), 0x30000) != Fundal::kOk) return 100;
+            OrtivexTest::WriteBytes(folder + "filler", std::string(64 * 1024, 'x')); // takes what it can
+            return rectify();
+          },
+          &reason);
+      break;
+    }
+    if (answer == -1) GTEST_SKIP() << reason;
+    EXPECT_EQ(answer, 0) << "1: made, 2: added, 4: a file left";
+    EXPECT_EQ(OrtivexTest::ReadBytes(told), "#8310 wall.bmp " + folder + "\n" + expected);
   }
   RectificationSetupDlgLP = {};
 }

@@ -347,9 +347,12 @@ TEST(TMainFormDoCmdFileNew, ANewProjectThatIsNotSavedIsClosedAgain) {
   rig.Form().DoCmd_FileNew();
   EXPECT_TRUE(ProjectForm.isNull());
   EXPECT_FALSE(rig.DockShown());
-  dialogs.ExpectSaveFileName({"/data/new.vpj", 1});
+  // Saved into a folder that exists: one that does not is refused, naming it.
+  const OrtivexTest::TTempFolder folder;
+  const std::string file = folder.File("new.vpj");
+  dialogs.ExpectSaveFileName({file, 1});
   rig.Form().DoCmd_FileNew();
-  EXPECT_EQ(rig.OpenName(), "/data/new.vpj");
+  EXPECT_EQ(rig.OpenName(), file);
   EXPECT_TRUE(rig.DockShown());
 }
 

@@ -506,20 +506,20 @@ TEST(TProjectFormDoCmd_ExportVectors, AFailedExportShowsOneBoxAndWritesNothing) 
   };
   const Case cases[] = {
       {"NoSuchType", [](TExportRig& r) { return r.rig.Path("out.dxf"); }, 6, kExportFailed},
-      {"FolderGone", [](TExportRig& r) { return r.rig.Path("gone/out.dxf"); }, 3, kExportFailed},
+      {"FolderGone", [](TExportRig& r) { return r.rig.Path("gone/out.dxf"); }, 3, nullptr},
       // The disk is the cause: its message alone, not the list of what the file could not take.
       {"FolderGoneWithADegenerateArc",
        [](TExportRig& r) {
          r.AddDegenerateArc();
          return r.rig.Path("gone/out.dxf");
        },
-       3, kExportFailed},
+       3, nullptr},
       {"FolderGoneWithADegenerateArcAsArcPlus",
        [](TExportRig& r) {
          r.AddDegenerateArc();
          return r.rig.Path("gone/out.dmp");
        },
-       1, kExportFailed},
+       1, nullptr},
       {"PathLongerThanTheRecordHolds",
        [](TExportRig& r) {
          // Each folder a short name, the whole past 259 bytes: cut short, it would name another file.
@@ -543,7 +543,11 @@ TEST(TProjectFormDoCmd_ExportVectors, AFailedExportShowsOneBoxAndWritesNothing) 
     const std::set<std::string> before = FilesBelow(rig.rig.Path(""));
     rig.Export(path, c.filterIndex, /*failing=*/true);
     Fundal::FailNthAllocation(0);
-    EXPECT_EQ(rig.rig.BoxTexts(), (std::vector<std::string>{c.box}));
+    // A folder that is gone is named, with what to do (null rows).
+    const std::string box = c.box != nullptr ? c.box
+                                             : "#4505\n#4503 " + std::filesystem::path(path).parent_path().string() +
+                                                   "/\nExport the vectors into another folder.";
+    EXPECT_EQ(rig.rig.BoxTexts(), (std::vector<std::string>{box}));
     EXPECT_EQ(rig.rig.dialogs.Calls().back().type, Win32::MB_OK | Win32::MB_ICONERROR);
     EXPECT_EQ(FilesBelow(rig.rig.Path("")), before);
   }

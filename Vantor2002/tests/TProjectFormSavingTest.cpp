@@ -318,11 +318,11 @@ TEST(TProjectFormSavePrj, ABackupThatCannotBeMadeLetsTheUserChoose) {
 TEST(TProjectFormSavePrj, AFailedSaveIsReportedAndTheProjectStaysModified) {
   TProjectWindowRig rig;
   rig.Window().DoCmd_AddSrcImage(TProjectWindowRig::MakeImage(rig.PrjFolder() + "p.bmp", 8, 8));
-  // The folder the user chose is gone by the time the project is written.
+  // The folder the user chose is gone by the time the project is written: the box says so.
   rig.dialogs.ExpectSaveFileName({rig.Path("gone/site.vpj"), 1});
   rig.dialogs.ExpectMessageBox(Win32::IDOK);
   EXPECT_EQ(rig.Window().SavePrj(true), 0);
-  EXPECT_EQ(rig.BoxTexts(), (std::vector<std::string>{kSaveFailure}));
+  EXPECT_EQ(rig.BoxTexts(), (std::vector<std::string>{"#4475 site.vpj\n\n#4503 " + rig.Path("gone/") + "\n#4502\n#4479"}));
   EXPECT_EQ(rig.dialogs.Calls()[0].request.title, "#4511");
   EXPECT_EQ(rig.dialogs.Calls()[0].request.fileName, rig.PrjFolder() + "site.vpj");
   EXPECT_TRUE(Modified(rig.Project()));
@@ -655,7 +655,7 @@ TEST(TProjectFormDoCmd_SaveSelImg, TheSameExtensionCopiesTheFileAndItsOwnPathDoe
   const Case cases[] = {
       {rig.PrjFolder() + "../prj/a.jpg", "", photo},
       {rig.PrjFolder() + "b.JPG", "", rig.PrjFolder() + "b.JPG"},
-      {rig.Path("gone/c.jpg"), "#4491\n#4492", rig.PrjFolder() + "b.JPG"},
+      {rig.Path("gone/c.jpg"), "#4491\n#4503 " + rig.Path("gone/"), rig.PrjFolder() + "b.JPG"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.target);
@@ -679,7 +679,8 @@ TEST(TProjectFormFormCloseQuery, YesClosesOnlyWhenTheSaveSucceeded) {
   rig.dialogs.ExpectMessageBox(Win32::IDYES);
   rig.dialogs.ExpectMessageBox(Win32::IDOK); // the save fails
   EXPECT_FALSE(rig.Window().FormCloseQuery());
-  EXPECT_EQ(rig.BoxTexts(), (std::vector<std::string>{"#4485 site.vpj\n\n#4463\n#4464", kSaveFailure}));
+  EXPECT_EQ(rig.BoxTexts(), (std::vector<std::string>{"#4485 site.vpj\n\n#4463\n#4464",
+                                                      "#4475 site.vpj\n\n#4503 " + rig.PrjFolder() + "\n#4502\n#4479"}));
   rig.dialogs.ExpectMessageBox(Win32::IDCANCEL);
   EXPECT_FALSE(rig.Window().FormCloseQuery());
   rig.dialogs.ExpectMessageBox(Win32::IDNO);

@@ -615,7 +615,7 @@ TEST(TVantorImagePrintExpertRun, RefusalsComeBeforeTheDocumentStarts) {
 }
 
 // A file that cannot be made (its folder is missing) fails before anything is painted; the last error
-// names no cause, which the caller's box then guesses at.
+// names the missing folder, which the caller's box then says.
 TEST(TVantorImagePrintExpertRun, AFileThatCannotBeMadeFailsBeforeAPageIsPainted) {
   TPrintRig rig(50, kNoMargins);
   rig.printer->setOutputFileName(QString::fromStdString(rig.folder.File("missing/folder/print.pdf")));
@@ -624,7 +624,7 @@ TEST(TVantorImagePrintExpertRun, AFileThatCannotBeMadeFailsBeforeAPageIsPainted)
   EXPECT_EQ(rig.Run(rig.Job(kPrintFitToPage, 1), [&](int32_t, int32_t) { return ++progressCalls, 1; }),
             Fundal::kFailed);
   EXPECT_EQ(progressCalls, 0);
-  EXPECT_EQ(Win32::GetLastError(), Win32::ERROR_SUCCESS);
+  EXPECT_EQ(Win32::GetLastError(), Win32::ERROR_PATH_NOT_FOUND);
   EXPECT_FALSE(std::filesystem::exists(rig.folder.File("missing")));
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }

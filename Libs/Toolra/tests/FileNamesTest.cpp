@@ -337,6 +337,47 @@ TEST(ClaimFileInFolder, AFolderThatTakesNoFileAnswersFalseAtOnceWithAnEmptyBuffe
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 1);
 }
 
+// A rectified image that could not be written said only "check the folder and the free space": the
+// claim's refusal now names its cause (as a save's does) in Win32's last error, and a claim that made
+// its file, or failed for a reason of its own, leaves no cause of an earlier write behind.
+TEST(ClaimFileInFolder, AFolderThatTakesNoFileNamesItsCause) {
+  OrtivexTest::TTempFolder folder;
+  WriteBytes(folder.File("plain"), "");
+  const std::string locked = folder.File("locked");
+  ASSERT_TRUE(std::filesystem::create_directory(locked));
+  ASSERT_EQ(chmod(folder.Path().c_str(), 0777), 0);
+  ASSERT_EQ(chmod(locked.c_str(), 0555), 0);
+  struct Case {
+    std::string folder;
+    bool made;
+    uint32_t cause;
+  };
+  const Case kCases[] = {{folder.Path().string(), true, Win32::ERROR_SUCCESS},
+                         {locked, false, Win32::ERROR_CANNOT_MAKE},
+                         {folder.File("missing"), false, Win32::ERROR_PATH_NOT_FOUND},
+                         {folder.File("plain"), false, Win32::ERROR_PATH_NOT_FOUND},
+                         {" \t ", false, Win32::ERROR_SUCCESS}};
+  std::string reason;
+  const int32_t failed = Fundal::Testing::AsOrdinaryUser(
+      [&] {
+        for (int32_t k = 0; k < static_cast<int32_t>(std::size(kCases)); ++k) {
+          const Case& c = kCases[k];
+          Win32::SetLastError(Win32::ERROR_DISK_FULL); // an earlier write's
+          char buffer[kFileNameBufferSize] = "junk";
+          if (ClaimFileInFolder(c.folder.c_str(), "Img", "bmp", {}, buffer) != c.made ||
+              Win32::GetLastError() != c.cause)
+            return k + 1;
+          if (c.made) ::unlink(buffer);
+        }
+        return 0;
+      },
+      &reason);
+  ASSERT_EQ(chmod(locked.c_str(), 0755), 0);
+  if (failed == -1) GTEST_SKIP() << "cannot claim as an ordinary user: " << reason;
+  EXPECT_EQ(failed, 0) << "case " << failed;
+  EXPECT_TRUE(std::filesystem::is_empty(locked));
+}
+
 TEST(ClaimFileInFolder, WithoutAFolderMakesARandomNameInTheTemporaryFolder) {
   OrtivexTest::TTempFolder folder;
   char buffer[kFileNameBufferSize];

@@ -371,7 +371,7 @@ TEST(TReplacingFileOpen, ARefusalOfAProtectedTargetIsNamed) {
 
 // A file the user may write in a folder the user may not write cannot be replaced (the temporary file
 // cannot be made there); the refusal used to leave the last error at ERROR_SUCCESS, so the save box
-// could not say why. A folder that is gone is no refusal.
+// could not say why. A folder that is gone is named as gone.
 TEST(TReplacingFileOpen, AFolderTheUserMayNotWriteIsNamedAsTheCause) {
   TempDir dir;
   const std::string folder = dir.File("locked");
@@ -390,7 +390,7 @@ TEST(TReplacingFileOpen, AFolderTheUserMayNotWriteIsNamedAsTheCause) {
         };
         const Case cases[] = {{target, ERROR_CANNOT_MAKE},
                               {folder + "/new.vpr", ERROR_CANNOT_MAKE},
-                              {dir.File("gone/plan.vpr"), ERROR_SUCCESS}};
+                              {dir.File("gone/plan.vpr"), ERROR_PATH_NOT_FOUND}};
         int32_t failed = 1;
         for (const Case& c : cases) {
           SetLastError(ERROR_WRITE_PROTECT);
@@ -841,13 +841,14 @@ TEST(TReplacingFileOpenAsLink, RefusesWhereNoSecondNameCanBeMade) {
     const char* name;
     std::string target, existing;
     std::optional<Fundal::Testing::TFileSystemFault> fault;
+    uint32_t cause = ERROR_SUCCESS;
   };
   const Case cases[] = {
       {"NoHardLinks", backup, file, Fundal::Testing::TFileSystemFault::kNoHardLinks},
       {"NoFile", backup, dir.File("gone.vpr"), std::nullopt},
       {"AFolder", backup, dir.File("folder.vpr"), std::nullopt},
       {"TargetIsAFolder", dir.File("taken.~vpr"), file, std::nullopt},
-      {"NoTargetFolder", dir.File("gone/plan.~vpr"), file, std::nullopt},
+      {"NoTargetFolder", dir.File("gone/plan.~vpr"), file, std::nullopt, ERROR_PATH_NOT_FOUND},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -856,7 +857,7 @@ TEST(TReplacingFileOpenAsLink, RefusesWhereNoSecondNameCanBeMade) {
     SetLastError(ERROR_DISK_FULL);
     TReplacingFile link;
     EXPECT_FALSE(link.OpenAsLink(c.target, c.existing));
-    EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
+    EXPECT_EQ(GetLastError(), c.cause);
     EXPECT_EQ(dir.Names(), (std::vector<std::string>{"folder.vpr", "plan.vpr", "taken.~vpr"}));
   }
   // Another save holds the file (its own second name of it): none is made beside it.
@@ -905,7 +906,8 @@ TEST(CanReplace, JudgesAsOpenWouldWithoutWriting) {
       {dir.File("protected.vpr"), false, ERROR_ACCESS_DENIED},
       {locked + "/inside.vpr", false, ERROR_CANNOT_MAKE},
       {locked + "/new.vpr", false, ERROR_CANNOT_MAKE},
-      {dir.File("gone/new.vpr"), false, ERROR_SUCCESS},
+      {dir.File("gone/new.vpr"), false, ERROR_PATH_NOT_FOUND},
+      {dir.File("free.vpr/new.vpr"), false, ERROR_PATH_NOT_FOUND}, // a file where the folder should be
       {dir.File("folder.vpr"), false, ERROR_SUCCESS}, // a rename cannot replace it
   };
   const std::vector<std::string> before = dir.Names();
@@ -915,7 +917,9 @@ TEST(CanReplace, JudgesAsOpenWouldWithoutWriting) {
         for (int32_t k = 0; k < static_cast<int32_t>(std::size(cases)); ++k) {
           const Case& c = cases[k];
           SetLastError(ERROR_DISK_FULL);
-          if (CanReplace(c.target) != c.can || GetLastError() != c.cause) return k + 1;
+          // A folder that is gone is named by Open only.
+          const uint32_t judged = c.cause == ERROR_PATH_NOT_FOUND ? ERROR_SUCCESS : c.cause;
+          if (CanReplace(c.target) != c.can || GetLastError() != judged) return k + 1;
           TReplacingFile file;
           if (file.Open(c.target) != c.can || GetLastError() != c.cause) return k + 1;
         }

@@ -5,7 +5,9 @@
 // line, chosen in the Open dialog, made in the same run), with a selection, with a command waiting for
 // its next point, on a drawing of 10,368 figures, as the last window and as one of two. After each the
 // program goes on: another command runs, and the work done in the window is still in the project, saved
-// at the end and read back from the file.
+// at the end and read back from the file. Then every command that closes the window it is given in
+// (deleting the window's image, closing or replacing the project, the language switch, closing the
+// window), given there every way it can be, three times each.
 //
 // Closing the last rectified image's window used to end the program (SIGSEGV): the window was freed
 // while Qt freed the children of its MDI frame, and the main window's refresh searched that frame.
@@ -18,6 +20,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QImage>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -157,8 +160,9 @@ void AddLinesTo(Image& image, uint32_t count) {
 }
 
 // "site.vpj" in `folder`: the photo "site.jpg" with its rectified images "site_R1.bmp" (one line) and
-// "site_R2.bmp" (the large drawing), both on the ground, and the photo "wall.jpg" with the large drawing.
-std::string WriteSiteProject(const OrtivexTest::TTempFolder& folder) {
+// "site_R2.bmp" (the large drawing of `largeCount` lines), both on the ground, and the photo "wall.jpg"
+// with the large drawing.
+std::string WriteSiteProject(const OrtivexTest::TTempFolder& folder, uint32_t largeCount = kLargeCount) {
   const auto file = [&](const char* name) { return (folder.Path() / name).string(); };
   SaveImage(file("site.jpg"), Qt::blue);
   SaveImage(file("wall.jpg"), Qt::green);
@@ -177,10 +181,10 @@ std::string WriteSiteProject(const OrtivexTest::TTempFolder& folder) {
     EXPECT_EQ(project->GetSourceImageByID(srcId, &held), kOk);
     const auto source = Fundal::TRefPtr<VantorLib::IVantorSrcImage>::Adopt(held);
     if (std::string(photo) == "wall.jpg") {
-      AddLinesTo(*source.get(), kLargeCount);
+      AddLinesTo(*source.get(), largeCount);
       continue;
     }
-    for (const auto& [name, lines] : {std::pair{"site_R1.bmp", 1u}, std::pair{"site_R2.bmp", kLargeCount}}) {
+    for (const auto& [name, lines] : {std::pair{"site_R1.bmp", 1u}, std::pair{"site_R2.bmp", largeCount}}) {
       const Pixora::IIL_IMGINFO rectifiedInfo = InfoOf(file(name));
       uint32_t cmpId = 0;
       EXPECT_EQ(source->AddComputedImage(VantorLib::kCmpKindRectified, &rectifiedInfo, &cmpId), kOk);
@@ -254,8 +258,10 @@ class TClosingSession {
   TCommandLineProject argument_;
 
 public:
-  explicit TClosingSession(TOpening opening)
-      : opening_(opening), project_(opening == TOpening::kMadeInRun ? std::string() : WriteSiteProject(files_)),
+  // `largeCount`: the lines of the large drawings.
+  explicit TClosingSession(TOpening opening, uint32_t largeCount = kLargeCount)
+      : opening_(opening),
+        project_(opening == TOpening::kMadeInRun ? std::string() : WriteSiteProject(files_, largeCount)),
         argument_(opening == TOpening::kArgument ? project_ : std::string()) {
     if (opening == TOpening::kOpenDialog) OpenThroughTheDialog();
     if (opening == TOpening::kMadeInRun) MakeInThisRun();
@@ -660,6 +666,232 @@ TEST(ClosingTwoImageWindows, TheFirstClickOnTheCloseButtonUncoveredUnderThePoint
     EXPECT_TRUE(left.isNull()) << "the first click on the close button did nothing";
   }
 }
+
+// -- Commands that close the window they are given in ---------------------------------------------------
+
+// Deleting the window's image (or its photo) from its own window ended the program: the rectified image's
+// window went while its command ran, and the command's end then refreshed the window's commands.
+enum class TCloser { kDeleteImage, kCloseProject, kOpenAnother, kLanguage, kCloseWindow };
+enum class TGiven { kTyped, kMenu, kToolButton, kKey };
+
+struct TCloserWay {
+  TCloser closer;
+  TGiven given;
+  const char* menu; // the menu of kMenu
+  const char* item; // the menu item, the tool button's action or the key
+};
+
+const TCloserWay kCloserWays[] = {
+    {TCloser::kDeleteImage, TGiven::kTyped, nullptr, nullptr},
+    {TCloser::kDeleteImage, TGiven::kMenu, "ProjectMenu", "PrjDelSelImgCmd"},
+    {TCloser::kDeleteImage, TGiven::kToolButton, nullptr, "Project_DelPrjItemToolButton"},
+    {TCloser::kCloseProject, TGiven::kTyped, nullptr, nullptr},
+    {TCloser::kCloseProject, TGiven::kMenu, "FileMenu", "FileCloseCmd"},
+    {TCloser::kOpenAnother, TGiven::kTyped, nullptr, nullptr},
+    {TCloser::kOpenAnother, TGiven::kMenu, "FileMenu", "FileOpenCmd"},
+    {TCloser::kOpenAnother, TGiven::kToolButton, nullptr, "Standard_OpenPrjToolButton"},
+    {TCloser::kOpenAnother, TGiven::kKey, nullptr, "Ctrl+O"},
+    {TCloser::kLanguage, TGiven::kMenu, "LanguageMenu", nullptr},
+    {TCloser::kCloseWindow, TGiven::kTyped, nullptr, nullptr},
+    {TCloser::kCloseWindow, TGiven::kMenu, "WindowMenu", "WindowCloseCurrCmd"},
+    {TCloser::kCloseWindow, TGiven::kKey, nullptr, "Ctrl+F4"},
+};
+
+const char* NameOf(TCloser closer) {
+  switch (closer) {
+  case TCloser::kDeleteImage: return "deleting the window's image";
+  case TCloser::kCloseProject: return "closing the project";
+  case TCloser::kOpenAnother: return "opening another project";
+  case TCloser::kLanguage: return "the language switch";
+  case TCloser::kCloseWindow: return "closing the window";
+  }
+  return "";
+}
+const char* NameOf(TGiven given) {
+  switch (given) {
+  case TGiven::kTyped: return "typed";
+  case TGiven::kMenu: return "from the menu";
+  case TGiven::kToolButton: return "from the toolbar";
+  case TGiven::kKey: return "by its key";
+  }
+  return "";
+}
+
+// The menu command each closer runs when typed.
+uint16_t MenuCodeOf(TCloser closer) {
+  switch (closer) {
+  case TCloser::kDeleteImage: return 303;
+  case TCloser::kCloseProject: return kCloseProject;
+  case TCloser::kOpenAnother: return kOpenProject;
+  case TCloser::kCloseWindow: return 1307;
+  case TCloser::kLanguage: break;
+  }
+  return 0;
+}
+
+// Whether the project file at `path` records the source image `srcId` (and its computed image `cmpId`).
+bool FileRecords(const std::string& path, uint32_t srcId, int64_t cmpId) {
+  const TAppImgIOExpert imageIO;
+  VantorLib::IVantorProject* project = Vantor::NewAppProject(Vantor::AppImgIOExpert);
+  uint32_t version = 0;
+  EXPECT_EQ(project->LoadFromFile(path.c_str(), &version), kOk) << path;
+  VantorLib::IVantorSrcImage* held = nullptr;
+  bool recorded = project->GetSourceImageByID(srcId, &held) == kOk && held != nullptr;
+  const auto source = Fundal::TRefPtr<VantorLib::IVantorSrcImage>::Adopt(held);
+  if (recorded && cmpId >= 0) {
+    VantorLib::IVantorCmpImage* computed = nullptr;
+    recorded = source->GetComputedImageByID(static_cast<uint32_t>(cmpId), &computed) == kOk && computed != nullptr;
+    if (computed != nullptr) computed->Release();
+  }
+  Fundal::StdClassFree(project);
+  return recorded;
+}
+
+// Copies the files of the folder `from` into the folder `to`, over files of the same names.
+void CopyFiles(const std::filesystem::path& from, const std::filesystem::path& to) {
+  for (const auto& entry : std::filesystem::directory_iterator(from))
+    if (entry.is_regular_file())
+      std::filesystem::copy_file(entry.path(), to / entry.path().filename(),
+                                 std::filesystem::copy_options::overwrite_existing);
+}
+
+// The site project with small drawings, a copy of its folder to start each closing from again, and a second
+// project file ("other.vpj") to open in its place.
+class TOwnWindowSession {
+public:
+  TOwnWindowSession() : s(TOpening::kOpenDialog, /*largeCount=*/4) {
+    folder_ = std::filesystem::path(s.ProjectFile()).parent_path();
+    CopyFiles(folder_, pristine_.Path());
+    std::filesystem::copy_file(s.ProjectFile(), Other(), std::filesystem::copy_options::overwrite_existing);
+  }
+
+  std::string Other() const { return (folder_ / "other.vpj").string(); }
+  std::string File(const char* name) const { return (folder_ / name).string(); }
+
+  // The site project as it was written, open and unmodified, without a window.
+  void StartAgain() {
+    if (s.session.ProjectWindow() != nullptr) {
+      if (Modified(*s.session.ProjectWindow()->Project())) s.session.dialogs.ExpectMessageBox(Win32::IDNO);
+      s.session.Command(kCloseProject);
+      ASSERT_EQ(s.session.ProjectWindow(), nullptr) << "the project did not close";
+    }
+    CopyFiles(pristine_.Path(), folder_);
+    s.OpenThroughTheDialog();
+    ASSERT_NE(s.session.ProjectWindow(), nullptr) << "the project did not open";
+  }
+
+  // Gives `way`'s command as a user does, the questions it asks answered to go on.
+  void Give(const TCloserWay& way) {
+    Vantor::TProjectFormImp* project = s.session.ProjectWindow();
+    const bool modified = project != nullptr && Modified(*project->Project());
+    switch (way.closer) {
+    case TCloser::kDeleteImage: s.session.dialogs.ExpectMessageBox(Win32::IDOK); break;
+    case TCloser::kCloseProject:
+      if (modified) s.session.dialogs.ExpectMessageBox(Win32::IDNO);
+      break;
+    case TCloser::kOpenAnother:
+      s.session.dialogs.ExpectOpenFileName({Other()});
+      if (modified) s.session.dialogs.ExpectMessageBox(Win32::IDNO);
+      break;
+    case TCloser::kLanguage: return SwitchLanguageThereAndBack();
+    case TCloser::kCloseWindow: break;
+    }
+    switch (way.given) {
+    case TGiven::kTyped: return way.closer == TCloser::kCloseWindow ? s.session.Type("cw") : s.session.Command(MenuCodeOf(way.closer));
+    case TGiven::kMenu: return PickMenuItem(s.session, way.menu, way.item);
+    case TGiven::kToolButton: return s.session.ClickToolButton(way.item);
+    case TGiven::kKey: {
+      // The offscreen platform gives the activation back to no window when a dialog closes; a desktop
+      // gives it to the main window, where the user's keys go.
+      if (QApplication::activeWindow() != Vantor::MainForm) QApplication::setActiveWindow(Vantor::MainForm);
+      QWidget* focus = QApplication::focusWidget();
+      const QKeySequence key(QString::fromLatin1(way.item), QKeySequence::PortableText);
+      QTest::keySequence(focus != nullptr ? focus : static_cast<QWidget*>(Vantor::MainForm), key);
+      return s.session.Settle();
+    }
+    }
+  }
+
+  TClosingSession s;
+
+private:
+  // Italian, the windows closed when asked, and back to English (no window left to ask about).
+  void SwitchLanguageThereAndBack() {
+    const QList<QAction*> languages = Vantor::MainForm->findChild<QMenu*>("LanguageMenu")->actions();
+    ASSERT_EQ(languages.size(), 2);
+    s.session.dialogs.ExpectMessageBox(Win32::IDOK);
+    languages[1]->trigger();
+    s.session.Settle();
+    ASSERT_NE(Vantor::MainForm, nullptr) << "the program ended";
+    EXPECT_EQ(Vantor::AppGlobals->Language, 2);
+    languages[0]->trigger();
+    s.session.Settle();
+  }
+
+  std::filesystem::path folder_;
+  OrtivexTest::TTempFolder pristine_;
+};
+
+// What the closer left: the program alive, the window gone, and the project as the closer leaves it; a
+// deleted image gone from the project, from the disk and, once saved, from the project file.
+void ExpectClosedByItsCommand(TOwnWindowSession& o, const QPointer<QWidget>& closing, TKind kind, TCloser closer) {
+  ASSERT_NE(Vantor::MainForm, nullptr) << "the program ended";
+  EXPECT_TRUE(closing.isNull()) << "the window is still there";
+  EXPECT_TRUE(Vantor::MainForm->MDIClient()->subWindowList().isEmpty()) << "a window or its frame stayed";
+  Vantor::TProjectFormImp* project = o.s.session.ProjectWindow();
+  if (closer == TCloser::kCloseProject) {
+    EXPECT_EQ(project, nullptr) << "the project stayed open";
+    return;
+  }
+  ASSERT_NE(project, nullptr) << "the project closed";
+  const std::string file = closer == TCloser::kOpenAnother ? o.Other() : o.s.ProjectFile();
+  EXPECT_EQ(project->GetPrjFileName(), file);
+  if (closer != TCloser::kDeleteImage) return;
+  // The photo goes with its rectified images' files; the photograph itself stays.
+  const int64_t cmpId = kind == TKind::kRectified ? 1 : -1;
+  VantorLib::IVantorSrcImage* held = nullptr;
+  const bool sourceKept = project->Project()->GetSourceImageByID(1, &held) == kOk && held != nullptr;
+  const auto source = Fundal::TRefPtr<VantorLib::IVantorSrcImage>::Adopt(held);
+  EXPECT_EQ(sourceKept, kind == TKind::kRectified);
+  if (sourceKept) {
+    VantorLib::IVantorCmpImage* computed = nullptr;
+    EXPECT_NE(source->GetComputedImageByID(1, &computed), kOk) << "the rectified image stayed in the project";
+    if (computed != nullptr) computed->Release();
+  }
+  EXPECT_FALSE(std::filesystem::exists(o.File("site_R1.bmp")));
+  EXPECT_EQ(std::filesystem::exists(o.File("site_R2.bmp")), kind == TKind::kRectified);
+  EXPECT_TRUE(std::filesystem::exists(o.File("site.jpg")));
+  o.s.session.Command(kSaveProject);
+  EXPECT_FALSE(FileRecords(file, 1, cmpId)) << "the saved project records the deleted image";
+}
+
+class CommandsClosingTheirWindow : public testing::TestWithParam<TKind> {};
+
+// Every command that closes the window it is given in, every way it can be given there, three times
+// each, from the window of a rectified image and of a photo: the program goes on, commands run, and a
+// deleted image is gone from the project, the disk and the saved project alike.
+TEST_P(CommandsClosingTheirWindow, EachWayThreeTimesKeepsTheProgram) {
+  TOwnWindowSession o;
+  const TKind kind = GetParam();
+  for (const TCloserWay& way : kCloserWays)
+    for (int round = 1; round <= 3; ++round) {
+      SCOPED_TRACE(std::string(NameOf(way.closer)) + " " + NameOf(way.given) + ", round " + std::to_string(round));
+      o.StartAgain();
+      if (testing::Test::HasFatalFailure()) return;
+      Vantor::TBaseImageForm* window = o.s.Open(kind);
+      ASSERT_NE(window, nullptr);
+      const QPointer<QWidget> closing(window);
+      o.Give(way);
+      ExpectClosedByItsCommand(o, closing, kind, way.closer);
+      if (testing::Test::HasFatalFailure()) return;
+      o.s.ExpectCommandsRun();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, CommandsClosingTheirWindow, testing::Values(TKind::kRectified, TKind::kPhoto),
+                         [](const testing::TestParamInfo<TKind>& info) {
+                           return info.param == TKind::kRectified ? "RectifiedImage" : "Photo";
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Openings, ClosingImageWindows,
                          testing::Values(TOpening::kArgument, TOpening::kOpenDialog, TOpening::kMadeInRun),
