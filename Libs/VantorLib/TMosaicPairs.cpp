@@ -166,10 +166,11 @@ int32_t PlaceMosaicPair(std::span<const Pictal::GfxRotoTransPoint> pairs, const 
     if (region.empty()) {
       placement.verdict = {};
       placement.verdict.reason = kRotoTransOnOneLine;
-      continue;
+    } else {
+      placement.region = BoxAround(region);
+      placement.verdict = JudgeFit(*fit, placement.region, &rule);
     }
-    placement.region = BoxAround(region);
-    placement.verdict = JudgeFit(*fit, placement.region, &rule);
+    if (m + 1 < models.size()) placement.asked = placement.verdict;
     if (placement.verdict.reason == kRotoTransSound) {
       placement.link = std::move(fit);
       placement.model = int32_t(m);

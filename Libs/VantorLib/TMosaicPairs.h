@@ -72,6 +72,9 @@ struct TMosaicPlacement {
   // fewer than kMosaicLinkPoints pairs: reason kRotoTransTooFewPoints). Its reach is how far b's far
   // corners (and a's, placed on b) may lie off, pixels, and its share of b's size.
   TFitVerdict verdict;
+  // Where two scales were asked: the verdict on them (why the pair is placed by one, or by none). Placed
+  // by two scales: the same as `verdict`.
+  TFitVerdict asked;
   // What the verdict was judged over, in a's pixels: a's region and b's carried back onto a by the fit.
   TPhotoBox region{};
   // Whether the pair shares codes enough, laid out or disagreeing so that they fix no model.

@@ -105,7 +105,8 @@ constexpr uint32_t kMsgPlacedNot = 22105, kMsgPlacedHeading = 22106;
 constexpr uint32_t kMsgSpreadTheCodes = 22120, kMsgOverlapTooNarrow = 22121, kMsgUnequalScalesMiss = 22122,
                    kMsgSharedResidual = 22126, kMsgCheckSharedCodes = 22127;
 constexpr uint32_t kMsgSharedLoose = 22750, kMsgCheckTheWorstCode = 22751, kMsgPlacedWithin = 22752,
-                   kMsgAlmostUnchecked = 22753, kMsgSharedDisagree = 22757;
+                   kMsgAlmostUnchecked = 22753, kMsgSharedDisagree = 22757, kMsgTwoScalesNotTaken = 22758,
+                   kMsgWorstForTwoScales = 22759;
 // How much tiles' two scales may differ, for what a placement by one scale would miss by: a photo
 // rectified from lines a little off, or scanned with unequal axes, keeps a couple of per cent.
 constexpr double kUnequalScales = 0.02;
@@ -407,13 +408,28 @@ namespace {
 // What the page says of the links of an image's chain: how far the image may lie off at its far corners
 // (each link's reach where the chain carries its corners, added up: a link's error moves every image
 // placed through it), the fewest checks of any link, the most a link by one scale would miss by were
-// the tiles' scales unequal, and, where two scales were asked and a link has one, whether its overlap
-// could hold codes fixing two.
+// the tiles' scales unequal, and, where two scales were asked and a link has one, why: codes laid out
+// so that they fix two scales name the code that fits them worst (spreading them is met already);
+// otherwise whether its overlap could hold codes fixing two.
 struct TChainNotes {
   int32_t fewestChecks = std::numeric_limits<int32_t>::max();
   double reachPx = 0, reachShare = 0, oneScaleMiss = 0;
   bool fellBack = false, overlapHoldsTwo = false;
+  // The link whose codes fix two scales by their layout but were placed by one, and its code that fits
+  // two scales worst (its residual on a, then on b).
+  bool worstNamed = false;
+  uint32_t worstA = 0, worstB = 0;
+  VantorLib::TPointResidual worst{};
 };
+
+// Whether the codes `pairs` of a link lie so that they fix two scales and check them: at least one
+// check, and a click carried no further than the layout rule allows over `region`.
+bool CodesFixTwoScales(const VantorLib::TMosaicPlacement& placed, std::span<const Pictal::GfxRotoTransPoint> pairs) {
+  std::vector<Fundal::T_POINT2D> pixels;
+  for (const Pictal::GfxRotoTransPoint& pair : pairs) pixels.push_back(pair.first);
+  return placed.asked.freedom > 0 && !placed.asked.residuals.empty() &&
+         VantorLib::JudgeLayout(VantorLib::TLayoutModel::kAffine, pixels, placed.region) == VantorLib::kRotoTransSound;
+}
 
 TChainNotes ChainNotesOf(const TMosaicLinks& links, const std::vector<uint32_t>& chain, uint32_t target, bool twoScales) {
   TChainNotes notes;
@@ -425,27 +441,41 @@ TChainNotes ChainNotesOf(const TMosaicLinks& links, const std::vector<uint32_t>&
     for (Fundal::T_POINT2D& corner : corners) placed.link->ApplyRotoTransInv(&corner, &corner);
     notes.reachPx += VantorLib::PlacementReachPx(placed, corners);
     const TMosaicImage &imageA = links.images[a], &imageB = links.images[b];
+    const std::vector<Pictal::GfxRotoTransPoint>& pairs = links.pairs[a * links.n + b];
     notes.fewestChecks = std::min(notes.fewestChecks, placed.verdict.freedom);
-    notes.oneScaleMiss = std::max(notes.oneScaleMiss, VantorLib::OneScaleMissPx(placed, links.pairs[a * links.n + b],
-                                                                                   placed.region, kUnequalScales));
-    if (twoScales && placed.model > 0) {
-      notes.fellBack = true;
-      notes.overlapHoldsTwo = notes.overlapHoldsTwo || VantorLib::OverlapFixesTwoScales(placed, imageA.outline, imageA.box,
-                                                                                        imageB.outline, imageB.box);
+    notes.oneScaleMiss = std::max(notes.oneScaleMiss, VantorLib::OneScaleMissPx(placed, pairs, placed.region, kUnequalScales));
+    if (!twoScales || placed.model == 0) continue;
+    notes.fellBack = true;
+    if (!notes.worstNamed && CodesFixTwoScales(placed, pairs)) {
+      notes.worstNamed = true;
+      notes.worstA = a, notes.worstB = b, notes.worst = placed.asked.residuals.front();
     }
+    notes.overlapHoldsTwo = notes.overlapHoldsTwo || VantorLib::OverlapFixesTwoScales(placed, imageA.outline, imageA.box,
+                                                                                      imageB.outline, imageB.box);
   }
   notes.reachShare = notes.reachPx / std::max(targetBox.max.x - targetBox.min.x, targetBox.max.y - targetBox.min.y);
   return notes;
 }
 
-std::string ChainNotesText(const TChainNotes& notes) {
-  std::string text;
+// The page's line of image `target`, placed through `chain` (on the chain's last image).
+std::string PlacementLine(std::span<VantorLib::IVantorCmpImage* const> images, const std::vector<uint32_t>& chain,
+                          uint32_t target, bool twoScales, const TChainNotes& notes) {
+  const uint32_t message = !twoScales ? kMsgPlacedByOneScaleChosen
+                           : !notes.fellBack ? kMsgPlacedByTwoScales
+                           : notes.worstNamed ? kMsgTwoScalesNotTaken
+                                              : kMsgPlacedByOneScale;
+  std::string text = ProjectFormText::Msg(message, {ImageName(images[target]), ImageName(images[chain.back()])});
   const auto add = [&text](const std::string& sentence) { text += " " + sentence; };
   add(ProjectFormText::Msg(kMsgPlacedWithin, {PixelsText(notes.reachPx), PercentText(notes.reachShare)}));
   if (notes.fewestChecks <= 2) add(ProjectFormText::Msg(kMsgAlmostUnchecked, {std::max(notes.fewestChecks, 0)}));
   if (notes.oneScaleMiss > 0)
     add(ProjectFormText::Msg(kMsgUnequalScalesMiss, {kUnequalScalesText, PixelsText(notes.oneScaleMiss)}));
-  if (notes.fellBack) add(ProjectFormText::Msg(notes.overlapHoldsTwo ? kMsgSpreadTheCodes : kMsgOverlapTooNarrow));
+  if (notes.worstNamed)
+    add(ProjectFormText::Msg(kMsgWorstForTwoScales, {notes.worst.name, PixelsText(notes.worst.pixels),
+                                                     ImageName(images[notes.worstA]), PixelsText(notes.worst.world),
+                                                     ImageName(images[notes.worstB])}));
+  else if (notes.fellBack)
+    add(ProjectFormText::Msg(notes.overlapHoldsTwo ? kMsgSpreadTheCodes : kMsgOverlapTooNarrow));
   return text;
 }
 
@@ -462,9 +492,7 @@ std::string MosaicPlacementText(std::span<VantorLib::IVantorCmpImage* const> ima
       text += ProjectFormText::Msg(kMsgPlacedNot, {ImageName(images[i])});
       continue;
     }
-    const TChainNotes notes = ChainNotesOf(links, chain, i, twoScales);
-    const uint32_t message = !twoScales ? kMsgPlacedByOneScaleChosen : notes.fellBack ? kMsgPlacedByOneScale : kMsgPlacedByTwoScales;
-    text += ProjectFormText::Msg(message, {ImageName(images[i])}) + ChainNotesText(notes);
+    text += PlacementLine(images, chain, i, twoScales, ChainNotesOf(links, chain, i, twoScales));
   }
   return text;
 }

@@ -110,11 +110,13 @@ std::string MosaicLinkRefusal(std::span<VantorLib::IVantorCmpImage* const> image
 // How the component places each of `images` after the first under its placement option (kMosaicTwoScales),
 // by the links PlaceMosaicPair makes and the chain FindPreferredMosaicChain picks: by two scales where
 // every link of its chain has them, else by one; none where it is not joined. One line an image, as the
-// set-up's page says it: how far it may lie off at its far corners for clicks as scattered as its codes'
-// residuals (each link's reach where the chain carries its corners, added up; pixels and a share of its
-// size), almost unchecked where a link leaves two checks or fewer; placed by one scale, how far it would
-// lie off were its tiles' scales 2 % unequal; fallen back to one scale, whether spreading the shared
-// codes over the overlap would fix two or the overlap is too narrow for that. Throws std::bad_alloc.
+// set-up's page says it: the image it is placed on (the last of its chain); how far it may lie off at
+// its far corners for clicks as scattered as its codes' residuals (each link's reach where the chain
+// carries its corners, added up; pixels and a share of its size), almost unchecked where a link leaves
+// two checks or fewer; placed by one scale, how far it would lie off were its tiles' scales 2 % unequal;
+// fallen back to one scale, where the shared codes lie so as to fix two, the code that fits two scales
+// worst with its residual on either image, else whether spreading the shared codes over the overlap
+// would fix two or the overlap is too narrow for that. Throws std::bad_alloc.
 std::string MosaicPlacementText(std::span<VantorLib::IVantorCmpImage* const> images, int32_t placement);
 
 // The messages of a mosaic not made: the boxes' heading, and the reasons the set-up and the command share.

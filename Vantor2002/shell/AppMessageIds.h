@@ -327,7 +327,7 @@ inline constexpr TAppMessageUse kAppMessageUses[] = {
     // A mosaic's images placed by one scale where their shared codes fix no more: shared codes too close
     // together even for one scale and the remedy, how each image is placed (two scales, one where the
     // codes fix no more, one as chosen, not joined) under its heading, and the component's refusal.
-    {22100, "sss"}, {22101, ""}, {22102, "s"}, {22103, "s"}, {22104, "s"}, {22105, "s"}, {22106, ""}, {22107, ""},
+    {22100, "sss"}, {22101, ""}, {22102, "ss"}, {22103, "ss"}, {22104, "ss"}, {22105, "s"}, {22106, ""}, {22107, ""},
     // What a mosaic's links leave: the remedy where the overlap could hold codes fixing two scales, and
     // where it is too narrow; the miss of one scale on tiles of unequal scales; one code's residuals on
     // either image, and the remedy for codes that disagree.
@@ -336,7 +336,7 @@ inline constexpr TAppMessageUse kAppMessageUses[] = {
     // lie off in pixels and per cent, the most per cent taken, the images again) and the remedy; how far
     // an image may lie off at its far corners (pixels, per cent); few checks; shared codes that disagree
     // beyond the clicks on two images (the images, the codes, the images again).
-    {22750, "ssssssss"}, {22751, ""}, {22752, "ss"}, {22753, "d"}, {22757, "sssss"},
+    {22750, "ssssssss"}, {22751, ""}, {22752, "ss"}, {22753, "d"}, {22757, "sssss"}, {22758, "ss"}, {22759, "sssss"},
     // Control points that do not fix the camera of a rectification by control points: those on a line
     // and the one alone off it, or all of them on or near a line; the remedies for a lone point and for
     // a crowd; all of them crowded; the remedy for all on a line. Points no camera explains: the noise

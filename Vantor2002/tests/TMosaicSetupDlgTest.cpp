@@ -332,10 +332,10 @@ TEST(TMosaicSetupDlgSelection, SharedCodesArePlacedByTheScalesTheyFix) {
   // by one scale have two checks, and four by two scales too (22753); by one scale, how far the image
   // would lie off were its scales 2 % apart (22122); fallen back to one scale, that spreading the codes
   // over the overlap (these images' whole extent) would fix two (22120).
-  const Row rows[] = {{"OnALine", 100, 300, 100, 500, false, 3, "#22103 b_R.bmp #22752 7.4 1.5 #22753 2 #22122 2 % 8.0 #22120"},
-                      {"NearlyOnALine", 103, 300, 100, 500, false, 3, "#22103 b_R.bmp #22752 7.4 1.5 #22753 2 #22122 2 % 8.0 #22120"},
-                      {"Spread", 100, 300, 420, 500, true, 3, "#22102 b_R.bmp #22752 8.0 1.6 #22753 2"},
-                      {"SpreadOneScaleChosen", 100, 300, 420, 500, true, 2, "#22104 b_R.bmp #22752 3.8 0.7 #22122 2 % 6.3"},
+  const Row rows[] = {{"OnALine", 100, 300, 100, 500, false, 3, "#22103 b_R.bmp a_R.bmp #22752 7.4 1.5 #22753 2 #22122 2 % 8.0 #22120"},
+                      {"NearlyOnALine", 103, 300, 100, 500, false, 3, "#22103 b_R.bmp a_R.bmp #22752 7.4 1.5 #22753 2 #22122 2 % 8.0 #22120"},
+                      {"Spread", 100, 300, 420, 500, true, 3, "#22102 b_R.bmp a_R.bmp #22752 8.0 1.6 #22753 2"},
+                      {"SpreadOneScaleChosen", 100, 300, 420, 500, true, 2, "#22104 b_R.bmp a_R.bmp #22752 3.8 0.7 #22122 2 % 6.3"},
                       {"Crowded", 102, 101, 101, 103, false, 3, ""}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -443,10 +443,10 @@ TEST(TMosaicSetupDlgParams, ThePageSaysWhatEachImagesCodesLeave) {
   };
   const TRow rows[] = {
       {"both edges of 6 %", 0.06, {{608, 32}, {620, 120}, {608, 220}, {620, 320}, {608, 400}, {620, 460}},
-       "#22103 b_R.bmp #22752 7.4 1.2 #22122 2 % 12.6 #22121"},
+       "#22103 b_R.bmp a_R.bmp #22752 7.4 1.2 #22122 2 % 12.6 #22121"},
       {"a column in a half", 0.5, {{480, 40}, {480, 160}, {484, 320}, {480, 440}},
-       "#22103 b_R.bmp #22752 7.2 1.1 #22122 2 % 9.6 #22120"},
-      {"spread over a half", 0.5, {{340, 40}, {620, 60}, {600, 440}, {360, 420}}, "#22102 b_R.bmp #22752 8.1 1.3 #22753 2"},
+       "#22103 b_R.bmp a_R.bmp #22752 7.2 1.1 #22122 2 % 9.6 #22120"},
+      {"spread over a half", 0.5, {{340, 40}, {620, 60}, {600, 440}, {360, 420}}, "#22102 b_R.bmp a_R.bmp #22752 8.1 1.3 #22753 2"},
   };
   const std::vector<Fundal::T_POINT2D> tile = {{0, 0}, {639, 0}, {639, 479}, {0, 479}};
   for (const TRow& row : rows) {
@@ -505,7 +505,57 @@ TEST(TMosaicSetupDlgParams, AThirdTileIsPlacedOnThePairThatFixesTwoScales) {
   wizard.Next();
   ASSERT_EQ(wizard.dialog.CurrentPageName(), "PG_PARAMS");
   const std::string page = wizard.dialog.findChild<QLabel*>("ImgPosModelsLabel")->text().toStdString();
-  EXPECT_NE(page.find("\n#22102 c_R.bmp #22752 "), std::string::npos) << page;
+  EXPECT_NE(page.find("\n#22102 c_R.bmp b_R.bmp #22752 "), std::string::npos) << page;
+}
+
+// Eight codes over three columns of a half overlap (640 px tiles, each 320 px on from the one before),
+// one of them clicked 20 px off on the later tile, place it by two scales: the page says on which image
+// each tile is placed (a third on the second, the chain it is placed through) and gives no remedy of
+// spreading codes that are spread already.
+TEST(TMosaicSetupDlgParams, ThePageSaysOnWhichImageEachTileIsPlaced) {
+  struct TRow {
+    const char* name;
+    bool third;
+    std::vector<const char*> lines;  // the page's lines, their starts
+  };
+  const TRow rows[] = {{"two tiles", false, {"#22102 b_R.bmp a_R.bmp #22752 "}},
+                       {"three tiles", true, {"#22102 b_R.bmp a_R.bmp #22752 ", "#22102 c_R.bmp b_R.bmp #22752 "}}};
+  // Codes in a's frame over three columns of the half a tile shares with the next.
+  const auto columns = [](const char* prefix, double left) {
+    std::vector<std::pair<std::string, Fundal::T_POINT2D>> codes;
+    const double xs[] = {left + 20, left + 160, left + 300};
+    for (int k = 0; k < 8; ++k) codes.push_back({prefix + std::to_string(k), {xs[k % 3], 30 + 420.0 * k / 7}});
+    return codes;
+  };
+  for (const TRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    const TFreshChoices fresh;
+    TProjectWindowRig rig;
+    const char* slipped = row.third ? "L5" : "K5";
+    const size_t slippedTile = row.third ? 2 : 1;
+    std::vector<std::vector<TControlPoint>> tiles(row.third ? 3 : 2);
+    std::vector<std::string> names;  // the codes' texts, kept where the points name them
+    names.reserve(32);
+    const auto add = [&](size_t tile, const std::pair<std::string, Fundal::T_POINT2D>& code, double shift) {
+      names.push_back(code.first);
+      const double off = code.first == slipped && tile == slippedTile ? 20 : 0;
+      tiles[tile].push_back({names.back().c_str(), code.second.x - shift + off, code.second.y});
+    };
+    for (const auto& code : columns("K", 320)) add(0, code, 0), add(1, code, 320);
+    if (row.third)
+      for (const auto& code : columns("L", 640)) add(1, code, 320), add(2, code, 640);
+    const std::vector<Fundal::T_POINT2D> tile = {{0, 0}, {639, 0}, {639, 479}, {0, 479}};
+    for (size_t k = 0; k < tiles.size(); ++k) AddOfferable(rig, std::string(1, static_cast<char>('a' + k)), tiles[k], tile);
+    TWizard wizard(rig);
+    wizard.ToSelection();
+    Click(wizard.dialog, "AddAllImgsButton");
+    wizard.Next();
+    ASSERT_EQ(wizard.dialog.CurrentPageName(), "PG_PARAMS");
+    const std::string page = wizard.dialog.findChild<QLabel*>("ImgPosModelsLabel")->text().toStdString();
+    for (const char* line : row.lines) EXPECT_NE(page.find(std::string("\n") + line), std::string::npos) << page;
+    EXPECT_EQ(page.find("#22120"), std::string::npos) << page;
+    EXPECT_EQ(page.find("#22121"), std::string::npos) << page;
+  }
 }
 
 // A code shared by tiles of 600 x 450 px, clicked off on the second tile, is named before Create with its

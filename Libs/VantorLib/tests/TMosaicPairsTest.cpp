@@ -200,15 +200,15 @@ TEST(TMosaicPairs, AnOverlapHoldsCodesFixingTwoScalesOnlyWhereItIsWideEnough) {
 // turned up to 1.5 degrees, scaled by 0.95 to 1.05 and stretched along x by up to 1 % (tiles rectified a
 // little apart), and back.
 struct TTruePair {
-  double width, height, shiftX, shiftY, turn, scale, stretch;
+  double width, height, shiftX, shiftY, turn, scale, stretch, shear = 0;  // shear: x along y (axes a little off square)
 
   T_POINT2D OnSecond(const T_POINT2D& p) const {
-    const double x = (p.x - shiftX) / (scale * (1 + stretch)), y = (p.y - shiftY) / scale;
+    const double y = (p.y - shiftY) / scale, x = (p.x - shiftX - shear * (p.y - shiftY)) / (scale * (1 + stretch));
     return {std::cos(turn) * x - std::sin(turn) * y, std::sin(turn) * x + std::cos(turn) * y};
   }
   T_POINT2D OnFirst(const T_POINT2D& q) const {
     const double x = std::cos(turn) * q.x + std::sin(turn) * q.y, y = -std::sin(turn) * q.x + std::cos(turn) * q.y;
-    return {x * scale * (1 + stretch) + shiftX, y * scale + shiftY};
+    return {x * scale * (1 + stretch) + shear * y * scale + shiftX, y * scale + shiftY};
   }
 };
 
@@ -359,5 +359,62 @@ TEST(TMosaicPairs, ASlippedCodeIsRefusedNamedOrThePairPlacedWithinATwentieth) {
               counted.placed, counted.placedOff, counted.beyondStated);
 }
 
+// Clean pairs of 800 x 600 px tiles, 8 codes at both edges of overlaps of 15 to 33 % (2 and 4.5 % of the
+// width in from them) clicked within half a pixel on either tile, tiles up to 1 % apart in scale and 1 %
+// off square: every pair is placed, within 3 px of the true placement at its codes and over the part
+// the tiles share, and no further off at the far corners than the page states (how far clicks may move
+// it, and by one scale how far tiles 2 % apart would lie off) in at least 98 %.
+TEST(TMosaicPairs, CleanCodesAtBothEdgesOfAnOverlapPlaceThePairWithinTheirClicks) {
+  std::mt19937 random(126);
+  std::uniform_real_distribution<double> unit(-1, 1);
+  std::normal_distribution<double> click(0, 0.5);
+  int pairs = 0, beyondStated = 0;
+  std::printf("%-22s %6s %6s %6s %7s %6s\n", "overlap, inset", "pairs", "two", "codes", "overlap", "far");
+  for (const double overlap : {0.15, 0.20, 0.25, 0.33}) {
+    for (const double inset : {0.02, 0.045}) {
+      int byTwo = 0;
+      double worstCodes = 0, worstOverlap = 0, worstFar = 0;
+      for (int trial = 0; trial < 12; ++trial, ++pairs) {
+        TTruePair truth = RandomPair(random, 800, overlap);
+        truth.shear = 0.01 * unit(random);
+        const double left = truth.shiftX + inset * truth.width, right = truth.width * (1 - inset);
+        const double top = 0.05 * truth.height, bottom = 0.95 * truth.height;
+        std::vector<T_POINT2D> at;
+        std::vector<TMosaicPoint> first, second;
+        for (int k = 0; k < 8; ++k) {
+          at.push_back({k % 2 == 0 ? left : right, top + (bottom - top) * k / 7});
+          const T_POINT2D onSecond = truth.OnSecond(at.back());
+          first.push_back({"K" + std::to_string(k), {at.back().x + click(random), at.back().y + click(random)}});
+          second.push_back({"K" + std::to_string(k), {onSecond.x + click(random), onSecond.y + click(random)}});
+        }
+        const TPhotoBox tile{{0, 0}, {truth.width, truth.height}};
+        const auto shared = MosaicSharedPairs(first, second);
+        TMosaicPlacement placed;
+        ASSERT_EQ(PlaceMosaicPair(shared, tile, tile, /*twoScales=*/true, placed), kOk);
+        ASSERT_NE(placed.link, nullptr) << overlap << ", " << inset << ": " << placed.verdict.reason;
+        byTwo += placed.model == 0 ? 1 : 0;
+        const auto missPx = [&](const T_POINT2D& p) {
+          T_POINT2D q{};
+          placed.link->ApplyRotoTrans(&p, &q);
+          const T_POINT2D exact = truth.OnSecond(p);
+          return std::hypot(q.x - exact.x, q.y - exact.y);
+        };
+        for (const T_POINT2D& code : at) worstCodes = std::max(worstCodes, missPx(code));
+        for (const T_POINT2D& corner : CornersOf({{truth.shiftX, 0}, {truth.width, truth.height}}))
+          worstOverlap = std::max(worstOverlap, missPx(corner));
+        const double far = FarCornersMissPx(*placed.link, truth);
+        worstFar = std::max(worstFar, far);
+        beyondStated += far > placed.verdict.reachPx + OneScaleMissPx(placed, shared, placed.region, 0.02) ? 1 : 0;
+      }
+      std::printf("%4.0f %%, %3.1f %% in %10d %6d %6.1f %7.1f %6.1f\n", overlap * 100, inset * 100, 12, byTwo, worstCodes,
+                  worstOverlap, worstFar);
+      EXPECT_LE(worstCodes, 3.0) << overlap << ", " << inset;
+      EXPECT_LE(worstOverlap, 3.0) << overlap << ", " << inset;
+    }
+  }
+  EXPECT_LE(beyondStated, (1 - kReachLevel) * pairs);
+}
+
 }  // namespace
 }  // namespace VantorLib
+
