@@ -106,14 +106,18 @@ TEST(ProjectOwnFiles, TheCopyOfAnAddedPhotoNeverTakesAFileOrARecordedName) {
     EXPECT_EQ(FolderFiles(rig.PrjFolder()), after);
     const uint32_t added = c.recordedGone ? 2 : 1;
     EXPECT_EQ(rig.ImageFile(added), rig.PrjFolder() + c.copy);
-    if (c.recordedGone) EXPECT_EQ(rig.ImageFile(1), same) << "the first image keeps its name";
+    if (c.recordedGone) {
+      EXPECT_EQ(rig.ImageFile(1), same) << "the first image keeps its name";
+    }
 
     ASSERT_EQ(rig.Window().SavePrj(false), 1);
     if (c.recordedGone) rig.dialogs.ExpectMessageBox(Win32::IDOK); // its photo is not there, and said
     rig.ReopenThroughMainWindow();
     EXPECT_EQ(rig.ImageFile(added), rig.PrjFolder() + c.copy);
     EXPECT_EQ(ReadBytes(rig.ImageFile(added)), ReadBytes(photo));
-    if (c.userFile) EXPECT_EQ(ReadBytes(same), "the user's own photo");
+    if (c.userFile) {
+      EXPECT_EQ(ReadBytes(same), "the user's own photo");
+    }
   }
 }
 
