@@ -17,6 +17,7 @@
 #include "TProjectFormFixtures.h"
 #include "Vcl/tests/TempFolder.h"
 #include "Win32/MessageBox.h"
+#include "dialogs/ProjectFormMessages.h"
 #include "shell/TMainForm.h"
 #include "shell/TProjectForm.h"
 
