@@ -25,10 +25,10 @@ inline constexpr char kClassName[] = "TProjectForm";
 // the project names already ("%s"), the files a deletion leaves where they are (the heading, then their
 // paths), and images read from another folder while files of their names lie beside the project (the
 // heading, then a line "%s ... %s": the path read, the file beside).
-inline constexpr uint32_t kMsgCopiesRenamed = 22960, kMsgCopyRenamed = 22961;
-inline constexpr uint32_t kMsgSaveImgNamedByProject = 22962;
-inline constexpr uint32_t kMsgFilesLeftElsewhere = 22963;
-inline constexpr uint32_t kMsgReadFromOtherFolder = 22964, kMsgReadFromOtherFolderLine = 22965;
+inline constexpr uint32_t kMsgCopiesRenamed = 22980, kMsgCopyRenamed = 22981;
+inline constexpr uint32_t kMsgSaveImgNamedByProject = 22982;
+inline constexpr uint32_t kMsgFilesLeftElsewhere = 22983;
+inline constexpr uint32_t kMsgReadFromOtherFolder = 22984, kMsgReadFromOtherFolderLine = 22985;
 
 inline std::string Msg(uint32_t id) { return GetAppMessage(id); }
 inline std::string Msg(uint32_t id, std::initializer_list<Toolra::TFormatArg> args) {

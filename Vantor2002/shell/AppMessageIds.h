@@ -373,7 +373,7 @@ inline constexpr TAppMessageUse kAppMessageUses[] = {
     {7075, ""}, {7076, ""},
     // The files the project window writes and deletes: copies renamed, a name the project holds, files
     // left where they are, images read from another folder.
-    {22960, ""}, {22961, "ss"}, {22962, "s"}, {22963, ""}, {22964, ""}, {22965, "ss"},
+    {22980, ""}, {22981, "ss"}, {22982, "s"}, {22983, ""}, {22984, ""}, {22985, "ss"},
 };
 
 } // namespace Vantor

@@ -101,7 +101,7 @@ TEST(ProjectOwnFiles, TheCopyOfAnAddedPhotoNeverTakesAFileOrARecordedName) {
     }
     EXPECT_EQ(temporary, (std::map<std::string, std::string>{}));
     std::vector<std::string> boxes{"#4550"};
-    if (renamed) boxes.push_back(Msg(22960) + "\n" + Msg(22961, {"IMG_0001.JPG", c.copy}));
+    if (renamed) boxes.push_back(Msg(22980) + "\n" + Msg(22981, {"IMG_0001.JPG", c.copy}));
     EXPECT_EQ(rig.BoxTexts(), boxes);
     auto after = before;
     after[c.copy] = ReadBytes(photo);
@@ -143,7 +143,7 @@ TEST(ProjectOwnFiles, SaveAsIntoAFolderWithASameNamedFileNeverReplacesIt) {
     EXPECT_EQ(rig.Window().SavePrj(true), 1);
     EXPECT_EQ(tmp.Files(), (std::map<std::string, std::string>{}));
   }
-  EXPECT_EQ(rig.BoxTexts(), (std::vector<std::string>{"#4551", Msg(22960) + "\n" + Msg(22961, {"p.bmp", "p_1.bmp"})}));
+  EXPECT_EQ(rig.BoxTexts(), (std::vector<std::string>{"#4551", Msg(22980) + "\n" + Msg(22981, {"p.bmp", "p_1.bmp"})}));
   EXPECT_EQ(rig.ImageFile(1), rig.Path("other/p_1.bmp"));
   EXPECT_EQ(FolderFiles(rig.PrjFolder()), origin);
   const auto now = FolderFiles(rig.Path("other"));
@@ -181,7 +181,7 @@ TEST(ProjectOwnFiles, SaveImageAsNeverPutsTwoImagesOnOneFile) {
     if (!c.saved) rig.dialogs.ExpectMessageBox(Win32::IDOK);
     rig.Window().ProcessOnClick(304);
     if (!c.saved) {
-      EXPECT_EQ(rig.BoxTexts(), std::vector<std::string>{Msg(22962, {target})});
+      EXPECT_EQ(rig.BoxTexts(), std::vector<std::string>{Msg(22982, {target})});
       EXPECT_EQ(FolderFiles(rig.PrjFolder()), before);
       EXPECT_EQ(rig.ImageFile(1), a);
       continue;
@@ -213,14 +213,14 @@ TEST(ProjectOwnFiles, ACopiedProjectFolderNeverDeletesTheOriginalsFiles) {
   auto* window = dynamic_cast<TProjectFormImp*>(ProjectForm.data());
   ASSERT_NE(window, nullptr);
   ASSERT_EQ(rig.dialogs.Calls().size(), 1u);
-  EXPECT_EQ(rig.dialogs.Calls()[0].text, Msg(22964) + "\n\n" + Msg(22965, {rig.PrjFolder() + "p.bmp", copy + "p.bmp"}) +
-                                             "\n" + Msg(22965, {rig.PrjFolder() + "p_R1.bmp", copy + "p_R1.bmp"}));
+  EXPECT_EQ(rig.dialogs.Calls()[0].text, Msg(22984) + "\n\n" + Msg(22985, {rig.PrjFolder() + "p.bmp", copy + "p.bmp"}) +
+                                             "\n" + Msg(22985, {rig.PrjFolder() + "p_R1.bmp", copy + "p_R1.bmp"}));
 
   window->PrjTV().setCurrentItem(window->FindPrjTVNodeByData({1, computed}));
   rig.dialogs.ExpectMessageBox(Win32::IDOK); // delete it
   rig.dialogs.ExpectMessageBox(Win32::IDOK); // its file is left where it is
   window->DoCmd_DelSelPrjItem();
-  EXPECT_EQ(rig.BoxTexts().back(), Msg(22963) + "\n" + rig.PrjFolder() + "p_R1.bmp");
+  EXPECT_EQ(rig.BoxTexts().back(), Msg(22983) + "\n" + rig.PrjFolder() + "p_R1.bmp");
   EXPECT_EQ(FolderFiles(rig.PrjFolder()), original);
   EXPECT_TRUE(std::filesystem::exists(copy + "p_R1.bmp"));
 }

@@ -608,7 +608,7 @@ TEST(TProjectFormCopyPrjImagesToFolder, ACopyNeverReplacesAFileAnotherImageUses)
   // Each copy passes over the names the project records for another image: the first takes a numbered
   // name while the second image still names p.bmp, the second then takes p.bmp.
   EXPECT_EQ(rig.Window().CopyPrjImagesToFolder(rig.Path("other") + "/"),
-            (std::vector<std::string>{ProjectFormText::Msg(22961, {"p.bmp", "p_1.bmp"})}));
+            (std::vector<std::string>{ProjectFormText::Msg(22981, {"p.bmp", "p_1.bmp"})}));
   EXPECT_EQ(rig.ImageFile(1), rig.Path("other/p_1.bmp"));
   EXPECT_EQ(rig.ImageFile(2), rig.Path("other/p.bmp"));
   EXPECT_EQ(rig.ImageFile(3), there);
