@@ -65,6 +65,13 @@ TNameState Claim(const std::string& name) {
   return TNameState::kFailed;
 }
 
+// A claim of every name that `sorted` (file names without folder, sorted) does not hold.
+auto ClaimUnlessTaken(const std::vector<std::string>& sorted) {
+  return [&sorted](const std::string& path, std::string_view name) {
+    return std::binary_search(sorted.begin(), sorted.end(), name) ? TNameState::kTaken : Claim(path);
+  };
+}
+
 std::string TempFolder() {
   std::error_code error;
   const std::string folder = std::filesystem::temp_directory_path(error).string();
@@ -198,12 +205,57 @@ bool ClaimFileInFolder(const char* folder, const char* prefix, const char* exten
   Win32::SetLastError(Win32::ERROR_SUCCESS);
   if (buffer == nullptr) return false;
   buffer[0] = '\0';
+  if (folder == nullptr || *folder == '\0') return false;
   return Fundal::AnswerOnOutOfMemory(false, [&] {
     std::vector<std::string> sorted(taken);
     std::sort(sorted.begin(), sorted.end());
-    return NumberedName(folder, prefix, extension, [&](const std::string& path, std::string_view name) {
-      return std::binary_search(sorted.begin(), sorted.end(), name) ? TNameState::kTaken : Claim(path);
-    }, buffer);
+    return NumberedName(folder, prefix, extension, ClaimUnlessTaken(sorted), buffer);
+  });
+}
+
+bool ClaimFileNamed(const char* folder, const char* fileName, const std::vector<std::string>& taken, char* buffer,
+                    bool* renamed) {
+  Win32::SetLastError(Win32::ERROR_SUCCESS);
+  if (renamed != nullptr) *renamed = false;
+  if (buffer == nullptr) return false;
+  buffer[0] = '\0';
+  if (folder == nullptr || fileName == nullptr || *fileName == '\0' || std::strchr(fileName, '/') != nullptr)
+    return false;
+  return Fundal::AnswerOnOutOfMemory(false, [&] {
+    const std::string trimmed = Vcl::Trim(folder);
+    if (trimmed.empty()) return false;
+    std::vector<std::string> sorted(taken);
+    std::sort(sorted.begin(), sorted.end());
+    const auto state = ClaimUnlessTaken(sorted);
+    TNameParts own = MakeParts(trimmed, fileName, nullptr);
+    own.extension.clear();
+    if (own.stem.size() >= kFileNameBufferSize) return false;
+    switch (state(own.stem, fileName)) {
+    case TNameState::kFree: return CopyOut(own.stem, buffer);
+    case TNameState::kFailed: return false;
+    case TNameState::kTaken: break;
+    }
+    const std::string_view name(fileName);
+    const std::size_t dot = name.rfind('.');
+    TNameParts numbered = MakeParts(trimmed, nullptr, nullptr);
+    numbered.stem.append(name.substr(0, dot)).append("_");
+    numbered.extension = dot == std::string_view::npos ? std::string() : std::string(name.substr(dot));
+    uint32_t counter = 0;
+    const bool made = FindFreeName(numbered, [&] { return ++counter; }, state, buffer);
+    if (renamed != nullptr) *renamed = made;
+    return made;
+  });
+}
+
+bool LiesBeside(const char* file, const char* ownerFile) {
+  if (file == nullptr || ownerFile == nullptr || *file == '\0' || *ownerFile == '\0') return false;
+  return Fundal::AnswerOnOutOfMemory(false, [&] {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path path = fs::weakly_canonical(fs::absolute(file, error), error);
+    if (error || !path.has_filename()) return false;
+    const fs::path owner = fs::weakly_canonical(fs::absolute(ownerFile, error), error);
+    return !error && owner.has_filename() && path.parent_path() == owner.parent_path();
   });
 }
 

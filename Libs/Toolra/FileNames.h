@@ -83,11 +83,26 @@ bool CreateTempFileInFolder(const char* folder, const char* prefix, const char* 
 // must not take), and the file is made there, empty, created exclusively: a name another process
 // creates meanwhile is passed over too, never replaced. The owner may read and write the file whatever
 // the process's mask, so that its writer can replace it; the caller writes it or removes it. False with
-// an empty buffer where CreateTempFileInFolder answers false, and where the folder takes no new file
-// (no such folder, no permission, a read-only or full disk); Win32's last error then names that cause as
+// an empty buffer where CreateTempFileInFolder answers false, where the folder takes no new file (no
+// such folder, no permission, a read-only or full disk), and for a null or empty folder: a file of a
+// project is never sent to the temporary folder. Win32's last error then names the folder's cause as
 // Win32::NoteCreateFailure does, and is ERROR_SUCCESS after every other outcome.
 bool ClaimFileInFolder(const char* folder, const char* prefix, const char* extension,
                        const std::vector<std::string>& taken, char* buffer);
+
+// As ClaimFileInFolder, for a file that keeps a name of its own (`fileName`, without folder): the name
+// itself where no file has it and `taken` does not hold it, else the first free of <stem>_1<ext>,
+// <stem>_2<ext>, ... (stem and extension split at the name's last dot; a name without a dot is all
+// stem). `renamed`, when given, tells whether a numbered name was made. False with an empty buffer
+// where ClaimFileInFolder answers false, and for a null or empty name or one holding a '/'.
+bool ClaimFileNamed(const char* folder, const char* fileName, const std::vector<std::string>& taken, char* buffer,
+                    bool* renamed = nullptr);
+
+// Whether `file` lies directly in the folder that `ownerFile` lies in (folders compared as absolute
+// paths with links resolved as far as they exist; a relative name counts from the current folder).
+// False where either is null or empty or `file` names no file of its own: a project deletes only what
+// lies in its own folder.
+bool LiesBeside(const char* file, const char* ownerFile);
 
 // Whether `path` names something there that is no regular file (a named pipe, a device, a folder, a
 // socket; a link is followed), found without opening it: an open of a named pipe for reading waits for a

@@ -70,8 +70,8 @@ class IVantorProject : public virtual Fundal::IStdDataInterface {
   // counter as it was. Marks modified.
   virtual int32_t AddSourceImage(const Pixora::IIL_IMGINFO* info, uint32_t* id) = 0;
   // Frees the source image and its computed images (held objects are detached); a non-zero
-  // `deleteFiles` also deletes the computed images' files. A bad index or identifier: kInvalidArg,
-  // nothing changed. Marks modified.
+  // `deleteFiles` also deletes the computed images' files lying in the project file's folder (others
+  // stay, all while it has no file name). A bad index or identifier: kInvalidArg; marks modified.
   virtual int32_t RemoveSourceImage(uint32_t index, int32_t deleteFiles) = 0;
   virtual int32_t RemoveSourceImageByID(uint32_t id, int32_t deleteFiles) = 0;
 
@@ -84,7 +84,7 @@ class IVantorProject : public virtual Fundal::IStdDataInterface {
   // A name of kPrjFileNameRoom bytes or more (more than the system takes) answers kInvalidArg before
   // anything is read, written or cleared; a save never replaces a file the user may not write
   // (kFailed, the file as it was), and answers kPrjSavedLeavingOut for a file written without records
-  // it cannot hold. The project keeps the name whole.
+  // it cannot hold. The project keeps the name whole, made absolute (from the current folder then).
   // `buffer` (kPrjFileNameRoom bytes suffice) receives the project file's name (empty until a load or
   // save), `length` its length in bytes; each if given. Both null: kInvalidArg.
   virtual int32_t GetFileName(char* buffer, uint32_t* length) = 0;

@@ -13,6 +13,7 @@
 #include "Pixora/IImgIOExpert.h"
 #include "Pixora/IImgSaver.h"
 #include "Streamel/IFIOOStreamImp.h"
+#include "Toolra/FileNames.h"
 #include "Toolra/TMakeAllocSafe.h"
 #include "VantorLib/ITolvexLayersImp.h"
 #include "VantorLib/IVantorLayers.h"
@@ -31,6 +32,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <numbers>
 #include <utility>
 
@@ -120,9 +122,18 @@ bool HasRoom(Contara::IPtrList& list, uint32_t most) {
 }
 
 // The project keeps its file name whole: a name cut to fit would have the next save write elsewhere.
+// A bare or relative name is made absolute: its folder is where the project's new files go, and a bare
+// name has none.
 int32_t KeepFileName(std::string& kept, const char* path) {
   try {
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
     kept = path;
+    // A name the system would not take whole stays as given.
+    if (!error && !kept.empty()) {
+      std::string whole = absolute.lexically_normal().string();
+      if (whole.size() < kPrjFileNameRoom) kept.swap(whole);
+    }
     return kOk;
   } catch (const std::bad_alloc&) {
     return kOutOfMemory;
@@ -759,7 +770,7 @@ int32_t IVantorProjectImp::FreeCmpImagesBySrcImgID(uint32_t srcImageId, int32_t 
     VS_CMPIMAGE* record = RecordOf<VS_CMPIMAGE>(*cmpImages_, node);
     if (record->srcImageId == srcImageId) {
       UnlistCmpImage(*record, node);
-      FreeVS_CMPIMAGE(record, deleteFiles);
+      FreeVS_CMPIMAGE(record, DeletesFileOf(*record, deleteFiles));
       freed = true;
     }
     node = next;
@@ -773,8 +784,13 @@ int32_t IVantorProjectImp::FreeCmpImageByIDAndIndex(uint32_t srcImageId, uint32_
   if (const int32_t answer = GetCmpImageRecByIDAndIndex(srcImageId, index, &record, &node); answer != kOk)
     return answer;
   UnlistCmpImage(*record, node);
-  FreeVS_CMPIMAGE(record, deleteFile);
+  FreeVS_CMPIMAGE(record, DeletesFileOf(*record, deleteFile));
   return SetModified(1);
+}
+
+int32_t IVantorProjectImp::DeletesFileOf(const VS_CMPIMAGE& record, int32_t deleteFile) const {
+  // A file elsewhere is not the project's to delete: a copied project folder names its original's files.
+  return deleteFile != 0 && Toolra::LiesBeside(record.image.fileName, fileName_.c_str()) ? 1 : 0;
 }
 
 }  // namespace VantorLib

@@ -20,6 +20,16 @@ namespace Vantor::ProjectFormText {
 
 inline constexpr char kClassName[] = "TProjectForm";
 
+// The files the project window writes and deletes: copies that took a numbered name (the heading, then
+// a line "%s ... %s" for each: the name wanted, the name taken), a file chosen for "Save image as" that
+// the project names already ("%s"), the files a deletion leaves where they are (the heading, then their
+// paths), and images read from another folder while files of their names lie beside the project (the
+// heading, then a line "%s ... %s": the path read, the file beside).
+inline constexpr uint32_t kMsgCopiesRenamed = 22980, kMsgCopyRenamed = 22981;
+inline constexpr uint32_t kMsgSaveImgNamedByProject = 22982;
+inline constexpr uint32_t kMsgFilesLeftElsewhere = 22983;
+inline constexpr uint32_t kMsgReadFromOtherFolder = 22984, kMsgReadFromOtherFolderLine = 22985;
+
 inline std::string Msg(uint32_t id) { return GetAppMessage(id); }
 inline std::string Msg(uint32_t id, std::initializer_list<Toolra::TFormatArg> args) {
   return Toolra::FormatChecked(GetAppMessage(id), args);

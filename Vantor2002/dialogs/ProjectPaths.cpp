@@ -2,8 +2,11 @@
 
 #include "VantorLib/VantorText.h"
 
+#include <cstring>
 #include <filesystem>
 #include <system_error>
+
+#include <unistd.h>
 
 namespace Vantor {
 
@@ -62,6 +65,31 @@ std::string ComputedImagePrefix(std::string_view baseFile, std::string_view suff
   const std::size_t dot = name.rfind('.');
   const std::string_view stem = dot == std::string::npos ? std::string_view(name) : std::string_view(name).substr(0, dot);
   return std::string(VantorLib::CutOnCharBoundary(stem, kStemBytes)) + std::string(suffix);
+}
+
+TClaimedFile::TClaimedFile(std::string_view path) {
+  if (path.size() >= sizeof path_) return;
+  std::memcpy(path_, path.data(), path.size());
+  path_[path.size()] = '\0';
+}
+
+TClaimedFile::TClaimedFile(TClaimedFile&& other) noexcept {
+  std::memcpy(path_, other.path_, sizeof path_);
+  other.Keep();
+}
+
+TClaimedFile& TClaimedFile::operator=(TClaimedFile&& other) noexcept {
+  if (this != &other) {
+    Drop();
+    std::memcpy(path_, other.path_, sizeof path_);
+    other.Keep();
+  }
+  return *this;
+}
+
+void TClaimedFile::Drop() {
+  if (Held()) ::unlink(path_);
+  Keep();
 }
 
 } // namespace Vantor

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "Toolra/FileNames.h"
+
 namespace Vantor {
 
 // The name after the last '/' (all of `path` when it has none).
@@ -27,5 +29,28 @@ std::string ComputedImagePrefix(std::string_view baseFile, std::string_view suff
 // The file name with its extension replaced by a single "." ("name." for "name.vpj", "name." for
 // "name"): the length the project file name is bounded by.
 std::string NameWithBareDot(std::string_view path);
+
+// A file claimed for the project (Toolra::ClaimFileInFolder, ClaimFileNamed fill Buffer()), removed when
+// it is dropped unkept, also when an exception leaves the operation: a claim the project does not take
+// leaves no file behind. It allocates nothing, so that no failure comes between the claim and its owner.
+class TClaimedFile {
+public:
+  TClaimedFile() = default;
+  // Holds the file claimed at `path` (a name a claim gave); one too long for a claim is not held.
+  explicit TClaimedFile(std::string_view path);
+  TClaimedFile(TClaimedFile&& other) noexcept;
+  TClaimedFile& operator=(TClaimedFile&& other) noexcept;
+  ~TClaimedFile() { Drop(); }
+  char* Buffer() { return path_; }
+  const char* Path() const { return path_; }
+  bool Held() const { return path_[0] != '\0'; }
+  // The file is the project's from now on: it stays.
+  void Keep() { path_[0] = '\0'; }
+  // Removes the file now (nothing when none is held).
+  void Drop();
+
+private:
+  char path_[Toolra::kFileNameBufferSize] = {};
+};
 
 } // namespace Vantor

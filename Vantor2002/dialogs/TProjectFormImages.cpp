@@ -48,6 +48,13 @@ using namespace ProjectFormText;
 
 namespace {
 
+// The lines, one under the other.
+std::string JoinLines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text.append(text.empty() ? "" : "\n").append(line);
+  return text;
+}
+
 constexpr uint32_t kExifMainSet = 0;
 constexpr uint32_t kExifSubSet = 1;
 // A damaged file, with the size its header declares: in the add box (between 11000 and 11002), and
@@ -192,6 +199,17 @@ bool TProjectFormImp::ImageFileInUse(const std::string& path) const {
   return used;
 }
 
+bool TProjectFormImp::ClaimProjectFile(const std::string& folder, const std::string& name, TClaimedFile& claimed,
+                                       bool* renamed) const {
+  std::vector<std::string> recorded;
+  return RecordedFileNames(recorded) == Fundal::kOk &&
+         Toolra::ClaimFileNamed(folder.c_str(), name.c_str(), recorded, claimed.Buffer(), renamed);
+}
+
+void TProjectFormImp::ShowRenamedCopies(const std::vector<std::string>& lines) {
+  if (!lines.empty()) Box(Msg(kMsgCopiesRenamed) + "\n" + JoinLines(lines), Win32::MB_OK | Win32::MB_ICONINFORMATION);
+}
+
 void TProjectFormImp::DoCmd_AddSrcImage(const std::string& path) {
   RunGuarded(kClassName, "DoCmd_AddSrcImage", [&] {
     uint32_t count = 0;
@@ -250,6 +268,7 @@ struct TProjectFormImp::TImageToAdd {
   Pixora::IIL_IMGINFO info{};
   Fundal::TRefPtr<Metavue::IExifInfoSet> exif;
   Fundal::TRefPtr<Pixora::IBaseImage> thumbnail;
+  TClaimedFile claimed; // the copy's name, removed unless the project takes the copy
   std::unique_ptr<Win32::TReplacingFile> copy;
 };
 
@@ -282,30 +301,30 @@ int32_t TProjectFormImp::AddImageFiles(const std::vector<std::string>& files, bo
                                        uint32_t* id) {
   RepaintAfterDialog();
   std::vector<TImageToAdd> read;
-  std::vector<std::string> refusals;
+  std::vector<std::string> refusals, renamings;
   int32_t answer = Fundal::kFailed;
   {
     TAddImagesProgress progress(MainForm, files.size());
     const THourglassGuard hourglass;
-    std::set<std::string> targets;
     for (std::size_t k = 0; k < files.size(); ++k) {
       uint32_t count = 0;
       const bool counted = Project()->GetSourceImageCount(&count) == Fundal::kOk;
       if (limited && (!counted || count + read.size() >= kMaxSourceImages)) break;
       TImageToAdd item;
       item.file = files[k];
-      answer = ReadImageToAdd(item, k, copy, targets, progress, refusals);
+      answer = ReadImageToAdd(item, k, copy, renamings, progress, refusals);
       if (answer == Fundal::kNo || progress.Cancelled()) return Fundal::kNo; // nothing added, nothing said
       if (answer == Fundal::kOk) read.push_back(std::move(item));
     }
   }
   for (const std::string& text : refusals) Box(text, Win32::MB_OK | Win32::MB_ICONERROR);
   for (TImageToAdd& item : read) answer = AddReadImage(item, id);
+  ShowRenamedCopies(renamings);
   return answer;
 }
 
 int32_t TProjectFormImp::ReadImageToAdd(TImageToAdd& item, std::size_t index, bool copy,
-                                        std::set<std::string>& targets, TAddImagesProgress& progress,
+                                        std::vector<std::string>& renamings, TAddImagesProgress& progress,
                                         std::vector<std::string>& refusals) {
   const std::string folder = FolderOf(GetPrjFileName());
   const std::string name = FileNameOf(item.file);
@@ -314,17 +333,26 @@ int32_t TProjectFormImp::ReadImageToAdd(TImageToAdd& item, std::size_t index, bo
     refusals.push_back(Toolra::FormatChecked(Msg(11000) + Msg(kMsgNoRegularFileNotAdded) + Msg(11002), {name}));
     return Fundal::kFailed;
   }
-  if (copy && !folder.empty() && !SameFolder(FolderOf(item.file), folder)) {
-    const std::string target = folder + name;
-    // A file another image refers to, or one this choice already brings in, is never replaced.
-    const bool taken = targets.contains(target) || (std::filesystem::exists(target) && ImageFileInUse(target));
-    if (!taken && target.size() < sizeof item.info.fileName) {
-      progress.Copying(index, name);
-      item.copy = std::make_unique<Win32::TReplacingFile>();
-      const int32_t copied = CopyAside(item.file, target, progress, *item.copy);
-      if (copied == Fundal::kNo) return copied;
-      if (copied == Fundal::kOk) item.target = target, targets.insert(target);
-      else item.copy.reset(); // the chosen file itself is added
+  // The copy keeps its name unless a file there has it or the project names it (a file another image
+  // refers to, one this choice already brings in, the user's own file): then it takes the next free
+  // numbered name, and says so.
+  bool renamed = false;
+  if (copy && !folder.empty() && !SameFolder(FolderOf(item.file), folder) &&
+      ClaimProjectFile(folder, name, item.claimed, &renamed)) {
+    // A copy the record could not name whole is not made.
+    if (std::strlen(item.claimed.Path()) >= sizeof item.info.fileName) item.claimed.Drop();
+  }
+  if (item.claimed.Held()) {
+    progress.Copying(index, name);
+    item.copy = std::make_unique<Win32::TReplacingFile>();
+    const int32_t copied = CopyAside(item.file, item.claimed.Path(), progress, *item.copy);
+    if (copied == Fundal::kNo) return copied;
+    if (copied == Fundal::kOk) {
+      item.target = item.claimed.Path();
+      if (renamed) renamings.push_back(Msg(kMsgCopyRenamed, {name, FileNameOf(item.target)}));
+    } else {
+      item.copy.reset(); // the chosen file itself is added
+      item.claimed.Drop();
     }
   }
   progress.Reading(index, name);
@@ -359,6 +387,7 @@ int32_t TProjectFormImp::AddReadImage(TImageToAdd& item, uint32_t* id) {
     ShowAddFailure(item.info.fileName, code);
     return code;
   }
+  if (copied) item.claimed.Keep();
   if (id != nullptr) *id = newId;
   uint32_t count = 0;
   Project()->GetSourceImageCount(&count);
@@ -454,12 +483,15 @@ void TProjectFormImp::DoCmd_DelSelPrjItem() {
     QTreeWidgetItem* node = PrjTV().currentItem();
     const int level = SelectedLevel();
     const TPrjItemIds ids = SelectedIds();
+    std::vector<std::string> left; // the computed images' files the project leaves where they are
     if (level == 1) {
       if (Box(Msg(4486) + "\n" + Msg(4487), Win32::MB_OKCANCEL | Win32::MB_ICONQUESTION) != Win32::IDOK) return;
       if (ids.src < 0) return;
       const auto srcId = static_cast<uint32_t>(ids.src);
       CloseAllCmpImgForms(srcId);
       if (QWidget* window = GetSrcImageForm(srcId)) CloseThisForm(window);
+      for (int k = 0; k < node->childCount(); ++k)
+        NoteFileLeft({srcId, node->child(k)->data(0, kCmpIdRole).toLongLong()}, left);
       if (Project()->RemoveSourceImageByID(srcId, 1) != Fundal::kOk) return Dialogs().Beep();
       // The list loses the computed images from the last to the first, then the source image.
       for (int k = node->childCount() - 1; k >= 0; --k) {
@@ -477,6 +509,7 @@ void TProjectFormImp::DoCmd_DelSelPrjItem() {
       VantorLib::IVantorSrcImage* held = nullptr;
       if (Project()->GetSourceImageByID(srcId, &held) != Fundal::kOk || held == nullptr) return Dialogs().Beep();
       const auto source = Fundal::TRefPtr<VantorLib::IVantorSrcImage>::Adopt(held);
+      NoteFileLeft(ids, left);
       if (source->RemoveComputedImageByID(cmpId, 1) != Fundal::kOk) return Dialogs().Beep();
       RemoveListItem(ids);
       delete node;
@@ -486,7 +519,18 @@ void TProjectFormImp::DoCmd_DelSelPrjItem() {
     UpdatePrjTVRoot();
     UpdatePrjTVItemCaptions();
     InvalidateCmdStates(false);
+    if (!left.empty()) Box(Msg(kMsgFilesLeftElsewhere) + "\n" + JoinLines(left), Win32::MB_OK | Win32::MB_ICONINFORMATION);
   });
+}
+
+void TProjectFormImp::NoteFileLeft(const TPrjItemIds& ids, std::vector<std::string>& left) const {
+  // The project deletes a computed image's file only in its own folder (a project folder copied whole
+  // names its original's files).
+  const std::string path = ImagePath(static_cast<uint32_t>(ids.src), static_cast<uint32_t>(ids.cmp));
+  std::error_code error;
+  if (!path.empty() && !Toolra::LiesBeside(path.c_str(), GetPrjFileName().c_str()) &&
+      std::filesystem::exists(path, error))
+    left.push_back(path);
 }
 
 void TProjectFormImp::DoCmd_TWAINAcquireImage(int32_t /*unused*/) {

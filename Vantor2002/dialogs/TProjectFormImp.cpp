@@ -423,7 +423,7 @@ void TProjectFormImp::ReportLoadOmissions() {
   auto* project = static_cast<VantorLib::IVantorProjectImp*>(Project()->CastTo(&VantorLib::IVantorProjectImp::ImpClassID));
   const std::vector<VantorLib::IVantorProjectImp::TLoadOmission> omissions =
       project != nullptr ? project->TakeLoadOmissions() : std::vector<VantorLib::IVantorProjectImp::TLoadOmission>();
-  std::vector<TNoteSection> note(3);
+  std::vector<TNoteSection> note(4);
   note[0].heading = Msg(kMsgOmissionsHeading);
   note[0].remedy = Msg(kMsgOmissionsRemedy);
   note[0].lines.reserve(omissions.size());
@@ -441,10 +441,12 @@ void TProjectFormImp::ReportLoadOmissions() {
   bool missing = false;
   note[1].lines = RelocateMovedImages(missing);
   if (missing) note[1].remedy = Msg(kMsgPutMovedPhotos);
+  note[2].heading = Msg(kMsgReadFromOtherFolder);
+  note[2].lines = ImagesReadFromElsewhere();
   // After the photos are looked for: a photo found beside the project gives its thumbnail too.
   if (thumbnailsCut) {
-    note[2].heading = Msg(kMsgThumbnailsCut);
-    note[2].lines = RemakeLostThumbnails();
+    note[3].heading = Msg(kMsgThumbnailsCut);
+    note[3].lines = RemakeLostThumbnails();
   }
   std::string whole;
   const std::string text = NoteText(note, NoteLinesOnScreen(), whole);
@@ -503,13 +505,13 @@ std::vector<std::string> TProjectFormImp::RelocateMovedImages(bool& missing) {
   return lines;
 }
 
-int32_t TProjectFormImp::ThumbnailsOfFile(const std::string& path, std::vector<Fundal::TRefPtr<Pixora::IBaseImage>>& out) {
+int32_t TProjectFormImp::ThumbnailsOfFile(const std::string& path,
+                                          std::vector<Fundal::TRefPtr<Pixora::IBaseImage>>& out) const {
   Fundal::TRefPtr<Pixora::IBaseImage> made;
   if (const int32_t code = NewThumbnail(path, made); code != Fundal::kOk) return code;
   out.push_back(made);
   // The project file codes a thumbnail as JPEG at its quality level; without a coder only the thumbnail
   // as made is compared.
-  char coded[Toolra::kFileNameBufferSize] = {};
   Pixora::IImgSaver* heldSaver = nullptr;
   Pixora::IImgLoader* heldLoader = nullptr;
   if (AppImgIOExpert == nullptr || AppImgIOExpert->GetImgSaver(&heldSaver) != Fundal::kOk || heldSaver == nullptr)
@@ -517,14 +519,34 @@ int32_t TProjectFormImp::ThumbnailsOfFile(const std::string& path, std::vector<F
   const auto saver = Fundal::TRefPtr<Pixora::IImgSaver>::Adopt(heldSaver);
   if (AppImgIOExpert->GetImgLoader(&heldLoader) != Fundal::kOk || heldLoader == nullptr) return Fundal::kOk;
   const auto loader = Fundal::TRefPtr<Pixora::IImgLoader>::Adopt(heldLoader);
-  if (!Toolra::CreateTempFile("ortivex-thumbnail", ".jpg", coded)) return Fundal::kOk;
+  // Coded beside the project, never in the temporary folder, under a name nothing has or the project
+  // records, and removed at once.
+  std::vector<std::string> recorded;
+  TClaimedFile coded;
+  if (RecordedFileNames(recorded) != Fundal::kOk ||
+      !Toolra::ClaimFileInFolder(FolderOf(GetPrjFileName()).c_str(), ".ortivex-thumbnail", ".jpg", recorded, coded.Buffer()))
+    return Fundal::kOk;
   Pixora::IBaseImage* read = nullptr;
-  if (saver->SaveImageFile(Pixora::kFmtJpeg, coded, made.get()) == Fundal::kOk &&
-      loader->LoadImageFile(coded, &read) == Fundal::kOk && read != nullptr)
+  if (saver->SaveImageFile(Pixora::kFmtJpeg, coded.Path(), made.get()) == Fundal::kOk &&
+      loader->LoadImageFile(coded.Path(), &read) == Fundal::kOk && read != nullptr)
     out.push_back(Fundal::TRefPtr<Pixora::IBaseImage>::Adopt(read));
-  std::error_code ignored;
-  std::filesystem::remove(coded, ignored);
   return Fundal::kOk;
+}
+
+std::vector<std::string> TProjectFormImp::ImagesReadFromElsewhere() const {
+  std::vector<std::string> lines;
+  const std::string project = GetPrjFileName(), folder = FolderOf(project);
+  if (folder.empty()) return lines;
+  ForEachImage([&](VantorLib::IVantorImage& image) {
+    const std::string path = FileNameOfImage(&image);
+    std::error_code error;
+    if (path.empty() || Toolra::LiesBeside(path.c_str(), project.c_str()) || !std::filesystem::exists(path, error))
+      return;
+    const std::string beside = folder + FileNameOf(path);
+    if (std::filesystem::is_regular_file(beside, error) && !SameFile(beside, path))
+      lines.push_back(Msg(kMsgReadFromOtherFolderLine, {path, beside}));
+  });
+  return lines;
 }
 
 std::string TProjectFormImp::RelocateImage(VantorLib::IVantorImage& image) {
@@ -532,7 +554,9 @@ std::string TProjectFormImp::RelocateImage(VantorLib::IVantorImage& image) {
   Pixora::IBaseImage* held = nullptr;
   image.GetThumbnail(&held);
   const auto stored = Fundal::TRefPtr<Pixora::IBaseImage>::Adopt(held);
-  const TImageFileSearch search = FindImageFile(path, GetPrjFileName(), stored.get(), &ThumbnailsOfFile);
+  const TImageFileSearch search = FindImageFile(path, GetPrjFileName(), stored.get(), [this](const std::string& file, auto& out) {
+    return ThumbnailsOfFile(file, out);
+  });
   if (search.found == TImageFileFound::kOtherPicture) return Msg(kMsgOtherPictureNotTaken, {path, search.beside});
   if (search.found == TImageFileFound::kNowhere)
     return search.beside.empty() || search.beside == path ? Msg(kMsgNotThere, {path})

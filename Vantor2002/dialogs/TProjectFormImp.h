@@ -48,6 +48,7 @@ struct VantorImageInfo;
 namespace Vantor {
 
 class TAddImagesProgress;
+class TClaimedFile;
 class TSaveProjectProgress;
 
 inline constexpr int kSrcIdRole = Qt::UserRole;
@@ -143,7 +144,8 @@ public:
   // -- Saving --
   // Copies the image files that lie elsewhere into `folder` (ending with '/'); a copy that fails, or
   // whose name another image already uses or this run already copied to, keeps the image's file.
-  void CopyPrjImagesToFolder(const std::string& folder);
+  // The lines of the copies that took a numbered name (ShowRenamedCopies).
+  std::vector<std::string> CopyPrjImagesToFolder(const std::string& folder);
   // Saves the image under a new name (a copy with `copy`); srcId -1: the selected node's image.
   void DoCmd_SaveSelImg(bool copy, int64_t srcId, int64_t cmpId);
 
@@ -212,7 +214,8 @@ private:
   int32_t AddImageFiles(const std::vector<std::string>& files, bool copy, bool limited, uint32_t* id);
   // The file `index` of an addition into `item`: copied (see AddImageFiles), its information, EXIF
   // values and thumbnail; a file that cannot be read gets its box text in `refusals`. kNo when cancelled.
-  int32_t ReadImageToAdd(TImageToAdd& item, std::size_t index, bool copy, std::set<std::string>& targets,
+  // A copy that could not keep its own name adds its line to `renamings`.
+  int32_t ReadImageToAdd(TImageToAdd& item, std::size_t index, bool copy, std::vector<std::string>& renamings,
                          TAddImagesProgress& progress, std::vector<std::string>& refusals);
   // The project takes the image read: its copy takes its name (else the chosen file is added), then the
   // image, its EXIF values and thumbnail go into the project, the tree and the list.
@@ -226,6 +229,15 @@ private:
   int32_t RecordedFileNames(std::vector<std::string>& names) const;
   // Whether an image of the project refers to the file `path`.
   bool ImageFileInUse(const std::string& path) const;
+  // Claims `name` in `folder` for a file of the project that keeps its own name (a copy), passing over
+  // every name a file there has or the project records (Toolra::ClaimFileNamed): false when none could
+  // be made.
+  bool ClaimProjectFile(const std::string& folder, const std::string& name, TClaimedFile& claimed, bool* renamed) const;
+  // The file of the computed image `ids` into `left` where a deletion leaves it: it lies outside the
+  // project's folder.
+  void NoteFileLeft(const TPrjItemIds& ids, std::vector<std::string>& left) const;
+  // One note listing the copies that took a numbered name (kMsgCopyRenamed lines); none when empty.
+  void ShowRenamedCopies(const std::vector<std::string>& lines);
   bool AskSaveFolderCopy() const;
   // The image I/O expert's saver into `out`: its code (kFailed without an expert or a saver).
   static int32_t BitmapSaver(Fundal::TRefPtr<Pixora::IImgSaver>& out);
@@ -278,9 +290,13 @@ private:
   // was taken, that the file there is another picture and not taken, or that none is there; empty only
   // for an image whose file is at its path.
   std::string RelocateImage(VantorLib::IVantorImage& image);
+  // A line for each image whose file lies in another folder while a file of its name lies beside the
+  // project (a project folder copied whole still names its original's files).
+  std::vector<std::string> ImagesReadFromElsewhere() const;
   // The thumbnails the project could hold of the file at `path`: as made (NewThumbnail), and as the
   // project file codes it, read back. The maker's code when the first cannot be made.
-  static int32_t ThumbnailsOfFile(const std::string& path, std::vector<Fundal::TRefPtr<Pixora::IBaseImage>>& out);
+  // The coded one goes through a file claimed in the project's folder, removed at once.
+  int32_t ThumbnailsOfFile(const std::string& path, std::vector<Fundal::TRefPtr<Pixora::IBaseImage>>& out) const;
   // The whole path of an image's file (cmpId IVantorProjectImp::kNoCmpImageID: the source image's);
   // empty when the project has no such image.
   std::string ImagePath(uint32_t srcId, uint32_t cmpId) const;

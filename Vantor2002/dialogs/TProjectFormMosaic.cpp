@@ -4,8 +4,6 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include <QLabel>
 
 #include "Fundal/ResultCodes.h"
@@ -75,24 +73,6 @@ std::string MosaicFailureText(int32_t answer, VantorLib::IVantorMosaicator& mosa
   return ProjectFormText::Msg(kMsgMosaicNotComputed);
 }
 
-// A bitmap written for the project, removed when the project does not take it (also when an
-// exception leaves the operation), so no file is left that nothing refers to. It holds the caller's
-// path, which outlives it, and allocates nothing: a copy could fail once the file exists, and a removal
-// that allocated could throw from the destructor.
-class TOrphanFile {
-public:
-  explicit TOrphanFile(const char* path) : path_(path) {}
-  ~TOrphanFile() {
-    if (path_ != nullptr) ::unlink(path_);
-  }
-  TOrphanFile(const TOrphanFile&) = delete;
-  TOrphanFile& operator=(const TOrphanFile&) = delete;
-  void Keep() { path_ = nullptr; }
-
-private:
-  const char* path_;
-};
-
 } // namespace
 
 int32_t TProjectFormImp::BitmapSaver(Fundal::TRefPtr<Pixora::IImgSaver>& out) {
@@ -106,12 +86,12 @@ int32_t TProjectFormImp::WriteNewBitmap(Pixora::IImgSaver& saver, Pixora::IRaste
                                         std::string& path) {
   std::vector<std::string> recorded;
   if (const int32_t code = RecordedFileNames(recorded); code != Fundal::kOk) return code;
-  char name[Toolra::kFileNameBufferSize] = {};
-  if (!Toolra::ClaimFileInFolder(FolderOf(GetPrjFileName()).c_str(), prefix.c_str(), ".bmp", recorded, name))
+  // The bitmap is removed when the project does not take it, so no file is left that nothing refers to.
+  TClaimedFile written;
+  if (!Toolra::ClaimFileInFolder(FolderOf(GetPrjFileName()).c_str(), prefix.c_str(), ".bmp", recorded, written.Buffer()))
     return Fundal::kFailed;
-  TOrphanFile written(name);
-  if (const int32_t code = saver.SaveImageFile(Pixora::kFmtBmp, name, &raster); code != Fundal::kOk) return code;
-  path = name;
+  if (const int32_t code = saver.SaveImageFile(Pixora::kFmtBmp, written.Path(), &raster); code != Fundal::kOk) return code;
+  path = written.Path();
   written.Keep();
   return Fundal::kOk;
 }
@@ -149,7 +129,8 @@ int32_t TProjectFormImp::AddRectifiedImgToPrj(VantorLib::IVantorSrcImage* source
     std::string path;
     answer = WriteComputedBitmap(*raster, ComputedImagePrefix(FileNameOfImage(source), "_R"), path);
     if (answer != Fundal::kOk) return;
-    TOrphanFile written(path.c_str());
+    // Removed when the project does not take it, so no file is left that nothing refers to.
+    TClaimedFile written(path);
     Pixora::IIL_IMGINFO info{};
     info.size = sizeof info;
     VantorLib::FillField(info.fileName, path);
@@ -181,7 +162,8 @@ int32_t TProjectFormImp::AddMosaicizedImgToPrj(Pixora::IRasterImage* raster, uin
     std::string path;
     answer = WriteComputedBitmap(*raster, ComputedImagePrefix(GetPrjFileName(), "_M"), path);
     if (answer != Fundal::kOk) return;
-    TOrphanFile written(path.c_str());
+    // Removed when the project does not take it, so no file is left that nothing refers to.
+    TClaimedFile written(path);
     Pixora::IIL_IMGINFO info{};
     info.size = sizeof info;
     if (answer = AppImgIOExpert->GetImageInfoFromFile(path.c_str(), &info); answer != Fundal::kOk) return;

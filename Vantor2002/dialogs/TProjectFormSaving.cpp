@@ -1,6 +1,7 @@
 // Saving the project and saving its images under new names.
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <set>
@@ -258,13 +259,15 @@ bool TProjectFormImp::SavePrjNow(bool saveAs) {
   }
   if (!old.empty() && !SameFolder(FolderOf(file), FolderOf(old)) &&
       Box(Msg(4551), Win32::MB_YESNO | Win32::MB_ICONQUESTION) == Win32::IDYES) {
+    std::vector<std::string> renamings;
     {
       TSaveWait copying(file);
-      CopyPrjImagesToFolder(FolderOf(file));
+      renamings = CopyPrjImagesToFolder(FolderOf(file));
       // The copies are only known to the project once it is saved again.
       code = SaveAndStamp(file, copying.progress);
     }
     UpdatePrjTVRoot();
+    ShowRenamedCopies(renamings);
     if (code != Fundal::kOk) {
       Project()->SetModified(1);
       return ShowSaveFailure(file);
@@ -274,21 +277,33 @@ bool TProjectFormImp::SavePrjNow(bool saveAs) {
   return true;
 }
 
-void TProjectFormImp::CopyPrjImagesToFolder(const std::string& folder) {
+std::vector<std::string> TProjectFormImp::CopyPrjImagesToFolder(const std::string& folder) {
+  std::vector<std::string> renamings;
   RunGuarded(kClassName, "CopyPrjImagesToFolder", [&] {
-    std::set<std::string> copied;
+    std::vector<std::string> recorded;
+    if (RecordedFileNames(recorded) != Fundal::kOk) return;
     ForEachImage([&](VantorLib::IVantorImage& image) {
       char name[256] = {};
       if (image.GetFileName(name, nullptr) != Fundal::kOk || name[0] == '\0' || SameFolder(FolderOf(name), folder)) return;
-      const std::string target = folder + FileNameOf(name);
-      // Two images of one name from two folders must not end up sharing (or losing) one file.
-      if (target.size() > kMaxImagePath) return;
-      if (std::filesystem::exists(target) && (copied.contains(target) || ImageFileInUse(target))) return;
-      if (!Win32::CopyFileA(name, target.c_str(), false)) return;
-      copied.insert(target);
-      image.SetFileName(target.c_str());
+      const std::string own = FileNameOf(name);
+      // The image's own record does not keep its copy from its name; every other does, and a file there
+      // (the user's, or one copied before) is never replaced: two images of one name from two folders
+      // get two files.
+      const auto record = std::find(recorded.begin(), recorded.end(), own);
+      if (record != recorded.end()) record->clear();
+      TClaimedFile copy;
+      bool renamed = false;
+      const bool claimed = Toolra::ClaimFileNamed(folder.c_str(), own.c_str(), recorded, copy.Buffer(), &renamed);
+      if (record != recorded.end()) *record = own;
+      // The project could not name a longer file whole.
+      if (!claimed || std::strlen(copy.Path()) > kMaxImagePath) return;
+      if (!Win32::CopyFileA(name, copy.Path(), false) || image.SetFileName(copy.Path()) != Fundal::kOk) return;
+      if (record != recorded.end()) *record = FileNameOf(copy.Path());
+      if (renamed) renamings.push_back(Msg(kMsgCopyRenamed, {own, FileNameOf(copy.Path())}));
+      copy.Keep();
     });
   });
+  return renamings;
 }
 
 bool TProjectFormImp::BuildImageSaveFilter() {
@@ -351,6 +366,21 @@ void TProjectFormImp::DoCmd_SaveSelImg(bool copy, int64_t srcId, int64_t cmpId) 
     if (SameFile(target, path)) return;
     // The project could not name a longer file whole.
     if (target.size() > kMaxImagePath) return ShowImageSaveFailure(target, /*written=*/false);
+    // A file the project names (its file gone or not) stays another image's: two images on one file
+    // would show each other's picture.
+    if (ImageFileInUse(target) || SameFile(target, GetPrjFileName()))
+      return void(Box(Msg(kMsgSaveImgNamedByProject, {target}), Win32::MB_OK | Win32::MB_ICONERROR));
+    // The dialog asked before it let the user choose a file that is there; a new file is claimed, and
+    // removed again when the save fails.
+    TClaimedFile made;
+    std::error_code error;
+    if (!std::filesystem::exists(target, error) && !error) {
+      // A file made there meanwhile is not the one the user chose to replace.
+      bool renamed = false;
+      if (!Toolra::ClaimFileNamed(FolderOf(target).c_str(), FileNameOf(target).c_str(), {}, made.Buffer(), &renamed) ||
+          renamed)
+        return ShowImageSaveFailure(target, /*written=*/true);
+    }
     if (Upper(ExtensionOf(target)) == Upper(ExtensionOf(path))) {
       if (!Win32::CopyFileA(path.c_str(), target.c_str(), false)) return ShowImageSaveFailure(target, /*written=*/true);
     } else {
@@ -366,6 +396,7 @@ void TProjectFormImp::DoCmd_SaveSelImg(bool copy, int64_t srcId, int64_t cmpId) 
       if (saver->SaveImageFile(Pixora::kFmtAny, target.c_str(), raster.get()) != Fundal::kOk)
         return ShowImageSaveFailure(target, /*written=*/true);
     }
+    made.Keep();
     if (copy) return;
     image->SetFileName(target.c_str());
     QWidget* window = cmpId < 0 ? GetSrcImageForm(static_cast<uint32_t>(srcId))

@@ -378,6 +378,9 @@ inline constexpr TAppMessageUse kAppMessageUses[] = {
     // The captions of its groups: coordinates, photo coordinates, hatch and font.
     {7067, ""}, {7068, ""}, {7069, ""}, {7070, ""}, {7071, ""}, {7072, ""}, {7073, ""}, {7074, ""},
     {7075, ""}, {7076, ""},
+    // The files the project window writes and deletes: copies renamed, a name the project holds, files
+    // left where they are, images read from another folder.
+    {22980, ""}, {22981, "ss"}, {22982, "s"}, {22983, ""}, {22984, ""}, {22985, "ss"},
 };
 
 } // namespace Vantor

@@ -605,11 +605,15 @@ TEST(TProjectFormCopyPrjImagesToFolder, ACopyNeverReplacesAFileAnotherImageUses)
   const std::string second = TProjectWindowRig::MakeImage(rig.Path("y/p.bmp"), 8, 8, "green");
   const std::string there = TProjectWindowRig::MakeImage(rig.Path("other/q.bmp"), 8, 8, "blue");
   for (const std::string& path : {first, second, there}) rig.Window().DoCmd_AddSrcImage(path);
-  rig.Window().CopyPrjImagesToFolder(rig.Path("other") + "/");
-  EXPECT_EQ(rig.ImageFile(1), rig.Path("other/p.bmp"));
-  EXPECT_EQ(rig.ImageFile(2), second);
+  // Each copy passes over the names the project records for another image: the first takes a numbered
+  // name while the second image still names p.bmp, the second then takes p.bmp.
+  EXPECT_EQ(rig.Window().CopyPrjImagesToFolder(rig.Path("other") + "/"),
+            (std::vector<std::string>{ProjectFormText::Msg(22981, {"p.bmp", "p_1.bmp"})}));
+  EXPECT_EQ(rig.ImageFile(1), rig.Path("other/p_1.bmp"));
+  EXPECT_EQ(rig.ImageFile(2), rig.Path("other/p.bmp"));
   EXPECT_EQ(rig.ImageFile(3), there);
-  EXPECT_TRUE(SameBytes(first, rig.Path("other/p.bmp")));
+  EXPECT_TRUE(SameBytes(first, rig.Path("other/p_1.bmp")));
+  EXPECT_TRUE(SameBytes(second, rig.Path("other/p.bmp")));
 }
 
 TEST(TProjectFormDoCmd_SaveSelImg, SavingAJpegAsBitmapRepointsTheImageOrLeavesTheProject) {

@@ -211,12 +211,14 @@ TEST(TProjectFormAddSrcImage, SameNamedPhotosFromTwoFoldersNeverShareOneCopy) {
   const std::string second = TProjectWindowRig::MakeImage(rig.Path("y/p.bmp"), 8, 8, "green");
   rig.dialogs.ExpectOpenFileName({first, 1, {first, second}});
   rig.dialogs.ExpectMessageBox(Win32::IDYES);
+  rig.dialogs.ExpectMessageBox(Win32::IDOK);
   rig.Window().DoCmd_AddSrcImage({});
-  EXPECT_EQ(rig.BoxTexts(), (std::vector<std::string>{"#4550"}));
+  EXPECT_EQ(rig.BoxTexts().size(), 2u);
   EXPECT_EQ(rig.ImageFile(1), rig.PrjFolder() + "p.bmp");
   EXPECT_EQ(ReadBytes(rig.PrjFolder() + "p.bmp"), ReadBytes(first));
-  // The second file would have replaced the first one's copy: it stays where it lies.
-  EXPECT_EQ(rig.ImageFile(2), second);
+  // The second file would have replaced the first one's copy: it takes a numbered name, and says so.
+  EXPECT_EQ(rig.ImageFile(2), rig.PrjFolder() + "p_1.bmp");
+  EXPECT_EQ(ReadBytes(rig.PrjFolder() + "p_1.bmp"), ReadBytes(second));
 }
 
 TEST(TProjectFormAddSrcImage, CopyingIsAskedOnlyForFilesElsewhereAndDecliningAddsThemInPlace) {

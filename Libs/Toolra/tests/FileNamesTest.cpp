@@ -378,16 +378,99 @@ TEST(ClaimFileInFolder, AFolderThatTakesNoFileNamesItsCause) {
   EXPECT_TRUE(std::filesystem::is_empty(locked));
 }
 
-TEST(ClaimFileInFolder, WithoutAFolderMakesARandomNameInTheTemporaryFolder) {
+// A project's file is never sent to the temporary folder: without a folder there is nothing to claim.
+TEST(ClaimFileInFolder, WithoutAFolderMakesNothingInTheTemporaryFolder) {
   OrtivexTest::TTempFolder folder;
-  char buffer[kFileNameBufferSize];
+  char buffer[kFileNameBufferSize] = "junk";
   {
     const TTmpDirScope tmpDir(folder.Path().string());
-    ASSERT_TRUE(ClaimFileInFolder("", "photo_R", ".bmp", {"photo_R1.bmp"}, buffer));
+    EXPECT_FALSE(ClaimFileInFolder("", "photo_R", ".bmp", {"photo_R1.bmp"}, buffer));
+    EXPECT_STREQ(buffer, "");
+    EXPECT_FALSE(ClaimFileInFolder(nullptr, "photo_R", ".bmp", {}, buffer));
+    bool renamed = true;
+    EXPECT_FALSE(ClaimFileNamed("", "IMG_0001.JPG", {}, buffer, &renamed));
+    EXPECT_FALSE(renamed);
+    EXPECT_FALSE(ClaimFileNamed(nullptr, "IMG_0001.JPG", {}, buffer));
   }
-  const std::string prefix = folder.Path().string() + "/photo_R";
-  EXPECT_EQ(std::string(buffer).compare(0, prefix.size(), prefix), 0) << buffer;
-  EXPECT_TRUE(std::filesystem::is_regular_file(buffer));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 0);
+}
+
+// Each case in a folder of its own holding the user's IMG_0001.JPG, IMG_0001_1.JPG and notes: the name
+// itself where it is free on disk and not taken, else the first free numbered one; the user's files as
+// they were.
+TEST(ClaimFileNamed, KeepsTheNameWhereItIsFreeElseNumbersIt) {
+  struct Case { const char* name; std::vector<std::string> taken; const char* made; bool renamed; };
+  const Case kCases[] = {
+      {"IMG_0002.JPG", {}, "IMG_0002.JPG", false},
+      {"IMG_0001.JPG", {}, "IMG_0001_2.JPG", true},                      // the user's file and its first number
+      {"IMG_0002.JPG", {"IMG_0002.JPG"}, "IMG_0002_1.JPG", true},        // recorded, its file gone
+      {"IMG_0002.JPG", {"IMG_0002.JPG", "IMG_0002_1.JPG"}, "IMG_0002_2.JPG", true},
+      {"img_0001.jpg", {}, "img_0001.jpg", false},                       // names compared whole
+      {"notes", {}, "notes_1", true},                                    // no extension: all stem
+      {"photo.final.tif", {"photo.final.tif"}, "photo.final_1.tif", true}, // the last dot splits
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    OrtivexTest::TTempFolder folder;
+    WriteBytes(folder.File("IMG_0001.JPG"), "user's photo");
+    WriteBytes(folder.File("IMG_0001_1.JPG"), "user's other photo");
+    WriteBytes(folder.File("notes"), "user's notes");
+    char buffer[kFileNameBufferSize] = "junk";
+    bool renamed = !c.renamed;
+    ASSERT_TRUE(ClaimFileNamed(folder.Path().c_str(), c.name, c.taken, buffer, &renamed));
+    EXPECT_EQ(std::string(buffer), folder.File(c.made));
+    EXPECT_EQ(renamed, c.renamed);
+    EXPECT_EQ(ReadBytes(buffer), ""); // made, empty
+    EXPECT_EQ(ReadBytes(folder.File("IMG_0001.JPG")), "user's photo");
+    EXPECT_EQ(ReadBytes(folder.File("IMG_0001_1.JPG")), "user's other photo");
+    EXPECT_EQ(ReadBytes(folder.File("notes")), "user's notes");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 4);
+  }
+}
+
+TEST(ClaimFileNamed, ANameWithAFolderOrAFolderThatTakesNoFileAnswersFalseWithAnEmptyBuffer) {
+  OrtivexTest::TTempFolder folder;
+  WriteBytes(folder.File("plain"), "");
+  const std::string longName(300, 'n');
+  struct Case { std::string folder; const char* name; };
+  const Case kCases[] = {{folder.Path().string(), ""},      {folder.Path().string(), "sub/a.jpg"},
+                         {folder.Path().string(), nullptr}, {folder.File("missing"), "a.jpg"},
+                         {folder.File("plain"), "a.jpg"},   {" \t ", "a.jpg"},
+                         {folder.Path().string(), longName.c_str()}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.folder);
+    char buffer[kFileNameBufferSize] = "junk";
+    EXPECT_FALSE(ClaimFileNamed(c.folder.c_str(), c.name, {}, buffer));
+    EXPECT_STREQ(buffer, "");
+  }
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 1);
+}
+
+TEST(LiesBeside, OnlyAFileOfTheOwnersOwnFolder) {
+  OrtivexTest::TTempFolder folder;
+  std::filesystem::create_directory(folder.File("site"));
+  std::filesystem::create_directory(folder.File("copy"));
+  std::filesystem::create_directory_symlink(folder.File("site"), folder.File("link"));
+  const std::string project = folder.File("site/facade.vpj");
+  struct Case { std::string file; std::string owner; bool beside; };
+  const Case kCases[] = {
+      {folder.File("site/facade_R1.bmp"), project, true},
+      {folder.File("site/gone.bmp"), project, true}, // no file needed
+      {folder.File("site/../site/a.bmp"), project, true},
+      {folder.File("link/a.bmp"), project, true},    // the same folder through a link
+      {folder.File("copy/facade_R1.bmp"), project, false},
+      {folder.File("site/sub/a.bmp"), project, false},
+      {folder.File("a.bmp"), project, false},
+      {folder.File("site/a.bmp"), "", false},
+      {"", project, false},
+      {folder.File("site/"), project, false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.file + " beside " + c.owner);
+    EXPECT_EQ(LiesBeside(c.file.c_str(), c.owner.c_str()), c.beside);
+  }
+  EXPECT_FALSE(LiesBeside(nullptr, project.c_str()));
+  EXPECT_FALSE(LiesBeside(project.c_str(), nullptr));
 }
 
 TEST(CreateTempFile, AnswersDigitsWithTmpInTheTemporaryFolder) {
@@ -453,6 +536,15 @@ TEST(FileNames, OutOfMemoryLeavesAnEmptyBufferAndAnswersFailure) {
                        EXPECT_STREQ(buffer, failing == 0 ? folder.File("Image of the survey2.bmp").c_str() : "");
                        // No failure leaves a file made.
                        EXPECT_EQ(std::filesystem::exists(folder.File("Image of the survey2.bmp")), failing == 0);
+                     });
+  const auto claimNamed = [&] {
+    return ClaimFileNamed(folder.Path().c_str(), "Image of the survey2.bmp", taken, buffer);
+  };
+  ForEveryNewFailure(claimNamed,
+                     [&](bool made, uint32_t failing) {
+                       EXPECT_EQ(made, failing == 0) << failing;
+                       EXPECT_STREQ(buffer, failing == 0 ? folder.File("Image of the survey2_1.bmp").c_str() : "");
+                       EXPECT_EQ(std::filesystem::exists(folder.File("Image of the survey2_1.bmp")), failing == 0);
                      });
   ForEveryNewFailure([&] { return CreateTempFile("a prefix of some length", "extension", buffer); },
                      [&](bool made, uint32_t failing) {

@@ -416,28 +416,68 @@ TEST(IVantorProjectAdd, EveryFailedAllocationAnswersOutOfMemoryAndGivesTheIdenti
 
 // -- Files ---------------------------------------------------------------------------------------------
 
-TEST(IVantorProjectRemove, DeletesTheComputedImagesFilesOnlyWhenAsked) {
+// A project deletes a computed image's file only when asked and only in its own folder: a project
+// folder copied whole names its original's files, which are not the copy's to delete, and a project
+// without a file has no folder.
+TEST(IVantorProjectRemove, DeletesTheComputedImagesFilesOnlyWhenAskedAndInItsOwnFolder) {
   const OrtivexTest::TTempFolder folder;
-  const auto makeFile = [&](const char* name) {
-    const std::string path = folder.File(name);
-    std::ofstream(path) << "image";
-    return path;
+  std::filesystem::create_directory(folder.File("site"));
+  std::filesystem::create_directory(folder.File("original"));
+  struct Case { const char* where; bool saved; int32_t deleteFiles; bool deleted; };
+  const Case kCases[] = {
+      {"site", true, 0, false}, {"site", true, 1, true},      {"original", true, 1, false},
+      {"site", false, 1, false}, {"original", false, 1, false},
   };
-  auto project = MakeProject();
-  for (const int32_t deleteFiles : {0, 1}) {
-    SCOPED_TRACE(deleteFiles);
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string(c.where) + (c.saved ? " saved " : " unsaved ") + std::to_string(c.deleteFiles));
+    const auto makeFile = [&](const char* name) {
+      const std::string path = folder.File(std::string(c.where) + "/" + name);
+      std::ofstream(path) << "image";
+      return path;
+    };
+    auto project = MakeProject();
     AddSource(*project);
+    if (c.saved) ASSERT_EQ(project->SaveToFile(folder.File("site/facade.vpj").c_str(), 0x30000), kOk);
     SrcImageRef source = SourceAt(*project, 0);
     const std::string kept = makeFile("a.jpg"), second = makeFile("b.jpg"), single = makeFile("c.jpg");
     AddComputed(*source, kCmpKindRectified, kept.c_str());
     AddComputed(*source, kCmpKindMosaic, second.c_str());
     AddComputed(*source, kCmpKindMosaic, single.c_str());
-    ASSERT_EQ(source->RemoveComputedImage(2, deleteFiles), kOk);
-    EXPECT_EQ(std::filesystem::exists(single), deleteFiles == 0);
-    ASSERT_EQ(project->RemoveSourceImage(0, deleteFiles), kOk);
-    EXPECT_EQ(std::filesystem::exists(kept), deleteFiles == 0);
-    EXPECT_EQ(std::filesystem::exists(second), deleteFiles == 0);
+    ASSERT_EQ(source->RemoveComputedImage(2, c.deleteFiles), kOk);
+    EXPECT_EQ(std::filesystem::exists(single), !c.deleted);
+    ASSERT_EQ(project->RemoveSourceImage(0, c.deleteFiles), kOk);
+    EXPECT_EQ(std::filesystem::exists(kept), !c.deleted);
+    EXPECT_EQ(std::filesystem::exists(second), !c.deleted);
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) std::filesystem::remove(folder.File(std::string(c.where) + "/" + name));
   }
+}
+
+// A project opened or saved by a bare or relative name has the folder it lies in as its folder: the
+// name is kept absolute, so that its new files go beside it whatever the current folder is later.
+TEST(IVantorProjectFile, ABareOrRelativeNameIsKeptAbsolute) {
+  const OrtivexTest::TTempFolder folder;
+  std::filesystem::create_directory(folder.File("site"));
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(folder.File("site"));
+  const std::string whole = std::filesystem::current_path().string() + "/facade.vpj";
+  const auto nameOf = [](IVantorProject& p) {
+    char name[kPrjFileNameRoom] = {};
+    p.GetFileName(name, nullptr);
+    return std::string(name);
+  };
+  for (const char* given : {"facade.vpj", "./facade.vpj", "../site/facade.vpj"}) {
+    SCOPED_TRACE(given);
+    auto project = MakeProject();
+    AddSource(*project);
+    EXPECT_EQ(project->SaveToFile(given, 0x30000), kOk);
+    EXPECT_EQ(nameOf(*project), whole);
+    auto reopened = MakeProject();
+    EXPECT_EQ(reopened->LoadFromFile(given, nullptr), kOk);
+    EXPECT_EQ(nameOf(*reopened), whole);
+  }
+  std::filesystem::current_path(before);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.File("site")), {}), 1)
+      << "the project file alone";
 }
 
 TEST(IVantorProjectFile, NullArgumentsChangeNothing) {
