@@ -707,8 +707,9 @@ TEST(EndToEnd, SaveIntoVanishedFolder) {
   ASSERT_TRUE(Modified(session));
 
   fs::rename(folder, away);
-  const std::string failure = english(4475, {"facade.prj"}) + "\n\n" + english(4476) + "\n" + english(4477) + "\n" +
-                              english(4478) + "\n" + english(4479);
+  // The save names the one cause its write met: the folder is gone.
+  const std::string failure = english(4475, {"facade.prj"}) + "\n\n" + english(4503, {folder + "/"}) + "\n" +
+                              english(4502) + "\n" + english(4479);
   session.dialogs.ExpectMessageBox(Win32::IDOK);
   session.Command(kSaveProject);
   ASSERT_EQ(session.dialogs.Calls().size(), 3u);
