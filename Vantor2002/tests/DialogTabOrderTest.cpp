@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "DialogFixtures.h"
 #include "DlgTestControls.h"
 #include "Fundal/ResultCodes.h"
 #include "Fundal/TOwnedPtr.h"
@@ -118,110 +119,16 @@ void ExpectTabsInReadingOrder(QDialog& dialog) {
   dialog.hide();
 }
 
-// The records the dialogs edit, on a photograph and its rectified image.
-struct TRecords {
-  TRecords() {
-    VantorLib::VantorRctfdGCPoint point{};
-    point.size = sizeof point;
-    point.id = 0xFFFFFFFF;
-    std::strcpy(point.code, "P");
-    point.objPt = {100, 200, 0};
-    EXPECT_EQ(images.rectified->AddGCPoint(&point, nullptr), Fundal::kOk);
-    measure.size = sizeof measure;
-    measure.id = 0xFFFFFFFF;
-    std::strcpy(measure.code, "K1");
-    measure.p2 = {100, 0};
-    measure.length = 2.0;
-    cadente.size = sizeof cadente;
-    std::strcpy(cadente.code, "V1");
-    cadente.p2 = {0, 100};
-    cadente.length = 4.0;
-    cadente.weight = 1.0;
-    sourcePoint.size = sizeof sourcePoint;
-    std::strcpy(sourcePoint.code, "A1");
-    rectifiedPoint.size = sizeof rectifiedPoint;
-    std::strcpy(rectifiedPoint.code, "A2");
-  }
-
-  VantorLib::Testing::TRectifiedRig images;
-  VantorLib::VantorRctfdMeasure measure{};
-  VantorLib::VantorSrcCadente cadente{};
-  VantorLib::VantorSrcGCPoint sourcePoint{};
-  VantorLib::VantorRctfdGCPoint rectifiedPoint{};
-};
-
 TEST(DialogTabOrder, EveryFieldOfEveryDialogInReadingOrderAndBack) {
   VantorTesting::TProjectWindowRig rig;
   QMainWindow* main = &rig.Main();
   main->show();
-  TRecords records;
+  TDialogRecords records;
   const auto check = [](const char* name, QDialog& dialog) {
     SCOPED_TRACE(name);
     ExpectTabsInReadingOrder(dialog);
   };
-  {
-    TCadenteEditDlg dialog(main, *records.images.source, records.cadente);
-    check("vanishing line", dialog);
-  }
-  {
-    TGCPointEditDlg dialog(main, *records.images.source, records.sourcePoint);
-    check("control point of a photograph", dialog);
-  }
-  {
-    TRctfdGCPointEditDlg dialog(main, *records.images.rectified, records.rectifiedPoint);
-    check("control point of a rectified image", dialog);
-  }
-  {
-    VantorLib::VantorRctfdKnownMeasure known = records.measure;
-    TRctfdKMeasureEditDlg dialog(main, records.images.rectified, known);
-    check("known measure", dialog);
-  }
-  {
-    VantorLib::VantorRctfdComputedMeasure computed = records.measure;
-    TRctfdCMeasureEditDlg dialog(main, records.images.rectified, computed);
-    check("computed measure", dialog);
-  }
-  {
-    TColorSelRec choice{1, 0};
-    TColorSelDialog dialog(main, choice);
-    check("colour", dialog);
-  }
-  {
-    TRctfCoeffs3D coeffs{0.0, 0.0, 0.0, 0.036};
-    TEditRctfCoeffsDialog dialog(main, coeffs);
-    check("3D framing", dialog);
-  }
-  {
-    THatchSetupDlg dialog(main);
-    check("hatch", dialog);
-  }
-  {
-    TImgInfoDialog dialog(main, records.images.project.get(), records.images.source.get(), nullptr, 0);
-    check("image information", dialog);
-  }
-  {
-    Fundal::TOwnedPtr<VantorLib::IVantorVectors> vectors{new VantorLib::IVantorVectorsImp};
-    Planora::ICADDrawingImp drawing;
-    TLayersDialog dialog(main, &drawing, vectors.get());
-    check("layers", dialog);
-  }
-  {
-    TRctfParmsDialog dialog(main, *records.images.project);
-    check("search parameters", dialog);
-  }
-  {
-    TRectificationSetupDlg dialog(main, *records.images.project, *records.images.source);
-    check("rectification set-up", dialog);
-  }
-  for (const bool source : {true, false}) {
-    TVantorPrintDialog dialog(main, source, "/prj/facade.bmp");
-    check(source ? "print of a photograph" : "print of a rectified image", dialog);
-  }
-  {
-    TZEPNSettings settings{};
-    TZEPNDialog dialog(main, settings);
-    check("Z, elevation and solid sign", dialog);
-  }
+  ForEachRecordDialog(main, records, "/prj/facade.bmp", check);
   {
     TMosaicSetupParms parms{};
     TMosaicSetupDlg wizard(main, &rig.Project(), &rig.Window(), &parms);

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include "DialogFixtures.h"
 #include "DlgTestControls.h"
 #include "Fundal/ResultCodes.h"
 #include "Fundal/TOwnedPtr.h"
@@ -132,50 +133,13 @@ TEST(ItalianScreens, TheMainWindowTheProjectAndTheImageWindows) {
   ExpectItalian(ReadableTexts(program.rig.Main()));
 }
 
-// A rectified image with three control points, a known and a computed measure, and a vanishing line and
-// a control point on its photograph, for the dialogs that edit them.
-struct TRecords {
-  TRecords() {
-    const double points[3][4] = {{0, 0, 100, 200}, {1000, 0, 110, 200}, {0, 1000, 100, 210}};
-    for (const auto& p : points) {
-      VantorLib::VantorRctfdGCPoint point{};
-      point.size = sizeof point;
-      point.id = 0xFFFFFFFF;
-      std::strcpy(point.code, "P");
-      point.photoPt = {p[0], p[1]};
-      point.objPt = {p[2], p[3], 0};
-      EXPECT_EQ(images.rectified->AddGCPoint(&point, nullptr), Fundal::kOk);
-    }
-    measure.size = sizeof measure;
-    measure.id = 0xFFFFFFFF;
-    std::strcpy(measure.code, "K1");
-    measure.p2 = {100, 0};
-    measure.length = 2.0;
-    EXPECT_EQ(images.rectified->AddKnownMeasure(&measure, nullptr), Fundal::kOk);
-    cadente.size = sizeof cadente;
-    std::strcpy(cadente.code, "V1");
-    cadente.p2 = {0, 100};
-    cadente.length = 4.0;
-    cadente.weight = 1.0;
-    sourcePoint.size = sizeof sourcePoint;
-    std::strcpy(sourcePoint.code, "A1");
-    rectifiedPoint.size = sizeof rectifiedPoint;
-    std::strcpy(rectifiedPoint.code, "A2");
-  }
-
-  VantorLib::Testing::TRectifiedRig images;
-  VantorLib::VantorRctfdMeasure measure{};
-  VantorLib::VantorSrcCadente cadente{};
-  VantorLib::VantorSrcGCPoint sourcePoint{};
-  VantorLib::VantorRctfdGCPoint rectifiedPoint{};
-};
 
 // Every dialog of the program shown as the program shows it, each page of a wizard and a tab control
 // with it; the georeferencing wizard also with its results and its failure page's reason.
 TEST(ItalianScreens, EveryDialogAndEveryPage) {
   TItalianProgram program;
   QMainWindow* main = &program.rig.Main();
-  TRecords records;
+  TDialogRecords records;
   const auto texts = [](QWidget& window) {
     if (auto* dialog = qobject_cast<QDialog*>(&window)) DlgShowActive(*dialog);
     else window.show();
@@ -188,69 +152,7 @@ TEST(ItalianScreens, EveryDialogAndEveryPage) {
     SCOPED_TRACE(name);
     ExpectItalian(texts(window));
   };
-  {
-    TCadenteEditDlg dialog(main, *records.images.source, records.cadente);
-    check("vanishing line", dialog);
-  }
-  {
-    TGCPointEditDlg dialog(main, *records.images.source, records.sourcePoint);
-    check("control point of a photograph", dialog);
-  }
-  {
-    TRctfdGCPointEditDlg dialog(main, *records.images.rectified, records.rectifiedPoint);
-    check("control point of a rectified image", dialog);
-  }
-  {
-    VantorLib::VantorRctfdKnownMeasure known = records.measure;
-    TRctfdKMeasureEditDlg dialog(main, records.images.rectified, known);
-    check("known measure", dialog);
-  }
-  {
-    VantorLib::VantorRctfdComputedMeasure computed = records.measure;
-    TRctfdCMeasureEditDlg dialog(main, records.images.rectified, computed);
-    check("computed measure", dialog);
-  }
-  {
-    TColorSelRec choice{1, 0};
-    TColorSelDialog dialog(main, choice);
-    check("colour", dialog);
-  }
-  {
-    TRctfCoeffs3D coeffs{0.0, 0.0, 0.0, 0.036};
-    TEditRctfCoeffsDialog dialog(main, coeffs);
-    check("3D framing", dialog);
-  }
-  {
-    THatchSetupDlg dialog(main);
-    check("hatch", dialog);
-  }
-  {
-    TImgInfoDialog dialog(main, records.images.project.get(), records.images.source.get(), nullptr, 0);
-    check("image information", dialog);
-  }
-  {
-    Fundal::TOwnedPtr<VantorLib::IVantorVectors> vectors{new VantorLib::IVantorVectorsImp};
-    Planora::ICADDrawingImp drawing;
-    TLayersDialog dialog(main, &drawing, vectors.get());
-    check("layers", dialog);
-  }
-  {
-    TRctfParmsDialog dialog(main, *records.images.project);
-    check("search parameters", dialog);
-  }
-  {
-    TRectificationSetupDlg dialog(main, *records.images.project, *records.images.source);
-    check("rectification set-up", dialog);
-  }
-  for (const bool source : {true, false}) {
-    TVantorPrintDialog dialog(main, source, "/prj/facciata.bmp");
-    check(source ? "print of a photograph" : "print of a rectified image", dialog);
-  }
-  {
-    TZEPNSettings settings{};
-    TZEPNDialog dialog(main, settings);
-    check("Z, elevation and solid sign", dialog);
-  }
+  ForEachRecordDialog(main, records, "/prj/facciata.bmp", check);
   {
     TRectifyWaitDialog rectifying(main);
     check("rectification progress", rectifying);
