@@ -46,7 +46,7 @@ constexpr int32_t kNearestPixel = 0;
 
 constexpr uint32_t kMsgTurnFailed = 6200, kMsgNoMemory = 6201, kMsgNoMemoryTail = 6202, kMsgErrorCode = 6203,
                    kMsgCropFailed = 6204, kMsgCropped = 6205, kMsgTurned = 6211, kMsgOutsideImage = 6212,
-                   kMsgImageNotSaved = 4491;
+                   kMsgNotTheProjectsFile = 6213, kMsgImageNotSaved = 4491;
 // The lines under either question: what OK and Cancel do.
 constexpr uint32_t kMsgConfirmLines[] = {6206, 6207, 6208, 6209};
 
@@ -159,6 +159,15 @@ int32_t TBaseImageForm::MoveImageRecords(const VantorVectorGFx&) { return kNotIm
 
 std::string TBaseImageForm::TurnCropFileName() const { return {}; }
 
+bool TBaseImageForm::OwnsTurnCropFile() const { return true; }
+
+// Said before anything changes, so that nothing has to be taken back.
+bool TBaseImageForm::RefusedAsNotTheProjects() {
+  if (OwnsTurnCropFile()) return false;
+  ShowError(Toolra::FormatChecked(GetAppMessage(kMsgNotTheProjectsFile), {TurnCropFileName()}));
+  return true;
+}
+
 void TBaseImageForm::ReplaceRaster(Pixora::IRasterImage* raster) {
   Pixora::IRasterImage* old = std::exchange(image_, raster);
   // The magnifier reads the raster it was made with.
@@ -172,6 +181,7 @@ void TBaseImageForm::ReplaceRaster(Pixora::IRasterImage* raster) {
 
 void TBaseImageForm::DoCmd_ImageRotateOrCrop(uint16_t cmdId) {
   if (toolOwner_ != nullptr) toolOwner_->SelectToolByName("_select");
+  if (cmdId == kCmdCrop && RefusedAsNotTheProjects()) return;
   switch (cmdId) {
   case kCmdTurnCCW: RotateImage(kQuarterTurnCCW); break;
   case kCmdTurnCW: RotateImage(kQuarterTurnCW); break;
@@ -185,7 +195,7 @@ void TBaseImageForm::DoCmd_ImageRotateOrCrop(uint16_t cmdId) {
 void TBaseImageForm::RotateImage(int32_t angle) {
   RunGuarded(ClassName(), "RotateImage", [&] {
     uint32_t w0 = 0, h0 = 0, w1 = 0, h1 = 0;
-    if (image_ == nullptr || image_->GetDimensions(&w0, &h0) != kOk) return;
+    if (image_ == nullptr || image_->GetDimensions(&w0, &h0) != kOk || RefusedAsNotTheProjects()) return;
     if (const int32_t code = image_->Rotate(angle, kWhite, kNearestPixel); code != kOk)
       return ShowFailure(kMsgTurnFailed, code);
     image_->GetDimensions(&w1, &h1);
@@ -204,7 +214,7 @@ void TBaseImageForm::RotateImage(int32_t angle) {
 void TBaseImageForm::CropImage(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
   RunGuarded(ClassName(), "CropImage", [&] {
     uint32_t w = 0, h = 0, w1 = 0, h1 = 0;
-    if (image_ == nullptr || image_->GetDimensions(&w, &h) != kOk) return;
+    if (image_ == nullptr || image_->GetDimensions(&w, &h) != kOk || RefusedAsNotTheProjects()) return;
     // The raster refuses a rectangle reaching past it: the part on it is cut, and the drawing moves by
     // that part's corner, so it stays on its picture whatever was drawn.
     T_IRECT2D kept{};

@@ -279,6 +279,10 @@ protected:
   virtual int32_t MoveImageRecords(const VantorLib::VantorVectorGFx& fx);
   // The name of the file of the image the window shows; empty when it has none.
   virtual std::string TurnCropFileName() const;
+  // Whether turning or cropping may write over that file. The base: yes.
+  virtual bool OwnsTurnCropFile() const;
+  // Where the window does not own its file: says so, naming it, and answers true.
+  bool RefusedAsNotTheProjects();
   // The pick distances (kSnapPickPixels, kGripPickPixels) in drawing units at the present zoom.
   void SetPickApertures();
   // The refusal of a command only the other kind of image window (`elsewhere`) offers: `messageId`

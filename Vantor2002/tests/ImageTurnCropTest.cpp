@@ -1,6 +1,7 @@
 #include "imagewindows/ImageTurnCrop.h"
 
 #include <algorithm>
+#include <fstream>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -170,10 +171,13 @@ struct TTurnCropRig {
   std::unique_ptr<QMdiArea> area;
   TTurnCropForm* form = nullptr;
 
-  explicit TTurnCropRig(Pictal::IGfxRotoTrans* georeference = nullptr) {
+  // `computedIn`: a folder beside the project's, named, that holds the rectified image's file; empty: the
+  // project's own.
+  explicit TTurnCropRig(Pictal::IGfxRotoTrans* georeference = nullptr, const std::string& computedIn = {}) {
     EXPECT_EQ(rig.Window().AddSourceImgToPrj(TProjectWindowRig::MakeImage(rig.PrjFolder() + "photo.bmp", 8, 8), &srcId),
               kOk);
-    file = rig.PrjFolder() + "photo_R1.bmp";
+    if (!computedIn.empty()) fs::create_directories(rig.Path(computedIn));
+    file = (computedIn.empty() ? rig.PrjFolder() : rig.Path(computedIn) + "/") + "photo_R1.bmp";
     MakeFixture(file);
     original = rig.Path("original.bmp");
     fs::copy_file(file, original);
@@ -550,6 +554,40 @@ TEST(TurnOrCropRefused, EverythingStaysAsItWas) {
     EXPECT_EQ(h, kRasterHeight);
     EXPECT_EQ(ColourUnder(*r.form->Raster(), MarkVectorPoint(*r.rectified)), kMagenta);
     EXPECT_EQ(DifferentPixels(r.file, r.original), "0");
+  }
+}
+
+// A copied project folder still names its original's rectified image: turned or cropped from the copy,
+// the original project's file would change under it. Nothing changes, before any question, and the box
+// names the file; the crop command starts no rectangle.
+TEST(TurnOrCropRefused, AComputedImageOutsideTheProjectsFolderIsLeftAsItIs) {
+  const std::pair<const char*, std::function<void(TRectifiedImageForm&)>> rows[] = {
+      {"413", [](TRectifiedImageForm& f) { f.DoCmd_ImageRotateOrCrop(413); }},
+      {"414", [](TRectifiedImageForm& f) { f.DoCmd_ImageRotateOrCrop(414); }},
+      {"415", [](TRectifiedImageForm& f) { f.DoCmd_ImageRotateOrCrop(415); }},
+      {"crop rectangle", [](TRectifiedImageForm& f) { f.CropImage(20, 30, 219, 129); }}};
+  for (const auto& [name, change] : rows) {
+    SCOPED_TRACE(name);
+    TTurnCropRig r(nullptr, "original-site");
+    const std::vector<T_POINT2D> before = ImagePointsOf(*r.rectified);
+    const auto bytes = [](const std::string& path) {
+      std::ifstream in(path, std::ios::binary);
+      return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string saved = bytes(r.ProjectFile());
+    r.tools->selected.clear();
+    r.rig.dialogs.ExpectMessageBox(Win32::IDOK);
+    change(*r.form);
+    EXPECT_EQ(r.Boxes(), std::vector<std::string>({Toolra::FormatChecked(GetAppMessage(6213), {r.file})}));
+    EXPECT_EQ(r.rig.dialogs.Calls()[0].type, Win32::MB_ICONERROR);
+    EXPECT_EQ(std::count(r.tools->selected.begin(), r.tools->selected.end(), "_selectcroprect"), 0);
+    ExpectNear(ImagePointsOf(*r.rectified), before);
+    uint32_t w = 0, h = 0;
+    r.form->Raster()->GetDimensions(&w, &h);
+    EXPECT_EQ(w, kRasterWidth);
+    EXPECT_EQ(h, kRasterHeight);
+    EXPECT_EQ(DifferentPixels(r.file, r.original), "0");
+    EXPECT_EQ(bytes(r.ProjectFile()), saved);
   }
 }
 
