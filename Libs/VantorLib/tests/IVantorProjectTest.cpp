@@ -437,7 +437,9 @@ TEST(IVantorProjectRemove, DeletesTheComputedImagesFilesOnlyWhenAskedAndInItsOwn
     };
     auto project = MakeProject();
     AddSource(*project);
-    if (c.saved) ASSERT_EQ(project->SaveToFile(folder.File("site/facade.vpj").c_str(), 0x30000), kOk);
+    if (c.saved) {
+      ASSERT_EQ(project->SaveToFile(folder.File("site/facade.vpj").c_str(), 0x30000), kOk);
+    }
     SrcImageRef source = SourceAt(*project, 0);
     const std::string kept = makeFile("a.jpg"), second = makeFile("b.jpg"), single = makeFile("c.jpg");
     AddComputed(*source, kCmpKindRectified, kept.c_str());
