@@ -51,6 +51,7 @@ TBoxInFront::TBoxInFront(QDialog& box, TModality modality) : box_(box) {
     if (modality == TModality::kWholeProgram) box_.setWindowModality(Qt::ApplicationModal);
     // The window manager keeps a window that stays on top above every other, a box too.
     if (AnotherWindowStaysOnTop(box_) && !StaysOnTop(box_)) box_.setWindowFlag(Qt::WindowStaysOnTopHint);
+    StandOverStartupWindow();
   }
   StartupWindowGivesWay();
   Fronts().push_back(this);
@@ -61,6 +62,7 @@ TBoxInFront::~TBoxInFront() {
   QCoreApplication::instance()->removeEventFilter(this);
   std::vector<TBoxInFront*>& fronts = Fronts();
   fronts.erase(std::remove(fronts.begin(), fronts.end(), this), fronts.end());
+  OwnerTakesTheKeys();
   if (gaveWay_.isNull() || !gaveWay_->isVisible()) return;
   // A front window still up (a progress window under this box) keeps it behind it: the last one puts it
   // back.
@@ -71,6 +73,25 @@ TBoxInFront::~TBoxInFront() {
   // The start-up window, still up, is in front of the main window again, as before the box.
   SetStaysOnTop(*gaveWay_, true);
   gaveWay_->raise();
+}
+
+void TBoxInFront::StandOverStartupWindow() {
+  // A window manager raises the owner of a modal window with it: the main window, raised over the
+  // start-up window that gave way, hid it, and the first key closed a window the user did not see.
+  // Transient for the start-up window, the box is raised with it instead, the start-up window right
+  // under it. The window system reads this when the box is shown; the box keeps its owner.
+  if (!StartupWindowUp() || StartupWindow->windowHandle() == nullptr) return;
+  box_.createWinId();
+  box_.windowHandle()->setTransientParent(StartupWindow->windowHandle());
+  overStartup_ = true;
+}
+
+void TBoxInFront::OwnerTakesTheKeys() {
+  // The window manager gives the keys of a window that goes to the window it was transient for; the
+  // start-up window gone, to none, and then refuses them to the program's next box too.
+  QWidget* owner = box_.parentWidget();
+  if (!overStartup_ || owner == nullptr || !box_.isActiveWindow() || StartupWindowUp()) return;
+  owner->window()->activateWindow();
 }
 
 void TBoxInFront::StartupWindowGivesWay() {

@@ -42,12 +42,17 @@ protected:
 private:
   // The start-up window, while it is up, no longer on top of the box.
   void StartupWindowGivesWay();
+  // Before the box is shown: the window system keeps the start-up window, while it is up, right under it.
+  void StandOverStartupWindow();
+  // As the box goes, active, after the start-up window it stood over: its owner takes the keys.
+  void OwnerTakesTheKeys();
   // True when `event`, aimed at the box, is a key the start-up window takes.
   bool TakenByStartupWindow(QObject* watched, QEvent* event);
 
   QDialog& box_;
   QPointer<QWidget> gaveWay_; // the start-up window, which stays on top again after the last front window
   int takenKey_ = 0;          // the key that closed the start-up window, whose repeats it takes too
+  bool overStartup_ = false;  // shown transient for the start-up window
 };
 
 } // namespace Vantor

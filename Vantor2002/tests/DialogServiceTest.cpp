@@ -232,7 +232,8 @@ TProgressRunner RunnerOf(QPointer<Window>& slot) {
 }
 
 // During an opening's search for a moved photo, Escape meant for the start-up window cancelled the search,
-// and a note shown meanwhile put the start-up window back over the search's window. Every progress window
+// and a note shown meanwhile put the start-up window back over the search's window; under a window
+// manager the main window, raised with the modal search window, hid the start-up window. Every progress window
 // stands in front of the start-up window (which gives way) and of the main window; the first key closes
 // the start-up window and leaves the run going; a box over the run, once answered, leaves the progress
 // window in front and the start-up window behind it, which stays on top again only once the run is over.
@@ -258,6 +259,9 @@ TEST(ProgressWindowsInFront, StandInFrontOfTheStartupWindowAndLeaveItItsKey) {
       EXPECT_TRUE(stacking.Above(StartupWindow, &mainWindow)) << "the start-up window seen behind it";
       EXPECT_FALSE(StartupWindow->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
       EXPECT_TRUE(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+      // A window manager raises a modal window's owner with it: the main window hid the start-up window.
+      EXPECT_EQ(window.windowHandle()->transientParent(), StartupWindow->windowHandle())
+          << "raised with the start-up window, not with the main window";
     };
     row.run(mainWindow, [&](TProgressWaitDialog& window) {
       inFront(window);
