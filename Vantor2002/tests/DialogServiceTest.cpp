@@ -280,6 +280,9 @@ TEST(ProgressWindowsInFront, StandInFrontOfTheStartupWindowAndLeaveItItsKey) {
       QTest::keyClick(window.windowHandle(), Qt::Key_Escape);
       EXPECT_TRUE(window.Cancelled());
     });
+    // The window it stood over gone, a window manager gave the keys to none, and the next box none too.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::activeWindow(), &mainWindow) << "the keys back to the main window";
   }
 }
 
