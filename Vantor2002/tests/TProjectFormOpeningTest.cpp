@@ -260,6 +260,7 @@ TEST(TProjectFormOpening, TheProjectOpenAlreadyNamedOtherwiseStaysOpen) {
     ~TWorkingFolder() { std::filesystem::current_path(earlier); }
   } const inFolder(rig.PrjFolder());
   const QPointer<QWidget> open(Vantor::ProjectForm.data());
+  rig.Main().InvalidateCmdStates(/*now=*/true);  // the close command a second opening starts with runs
   for (const std::string& name : {std::string("site.vpj"), std::string("./site.vpj"), std::string("../prj/site.vpj"),
                                   rig.Path("link") + "/site.vpj", std::string("../link/../prj/site.vpj")}) {
     SCOPED_TRACE(name);
