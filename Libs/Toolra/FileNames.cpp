@@ -259,6 +259,19 @@ bool LiesBeside(const char* file, const char* ownerFile) {
   });
 }
 
+bool SameFile(const char* a, const char* b) {
+  if (a == nullptr || b == nullptr || *a == '\0' || *b == '\0') return false;
+  return Fundal::AnswerOnOutOfMemory(false, [&] {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    if (const bool same = fs::equivalent(a, b, error); !error) return same;
+    const fs::path pathA = fs::weakly_canonical(fs::absolute(a, error), error);
+    if (error) return false;
+    const fs::path pathB = fs::weakly_canonical(fs::absolute(b, error), error);
+    return !error && pathA == pathB;
+  });
+}
+
 bool NoRegularFile(const char* path) {
   struct stat info;
   return path != nullptr && ::stat(path, &info) == 0 && !S_ISREG(info.st_mode);

@@ -104,6 +104,11 @@ bool ClaimFileNamed(const char* folder, const char* fileName, const std::vector<
 // lies in its own folder.
 bool LiesBeside(const char* file, const char* ownerFile);
 
+// Whether `a` and `b` name one file: the same file on disk where both are there (through any links or
+// second names), else the same absolute path with links resolved as far as they exist; a relative name
+// counts from the current folder. False where either is null or empty.
+bool SameFile(const char* a, const char* b);
+
 // Whether `path` names something there that is no regular file (a named pipe, a device, a folder, a
 // socket; a link is followed), found without opening it: an open of a named pipe for reading waits for a
 // writer. False for a null path, for nothing there and for a regular file.

@@ -45,13 +45,6 @@ bool SameFolder(std::string_view a, std::string_view b) {
   return Canonical(a) == Canonical(b);
 }
 
-bool SameFile(std::string_view a, std::string_view b) {
-  std::error_code error;
-  const bool same = std::filesystem::equivalent(std::filesystem::path(a), std::filesystem::path(b), error);
-  if (!error) return same;
-  return Canonical(a) == Canonical(b);
-}
-
 std::string NameWithBareDot(std::string_view path) {
   std::string name = FileNameOf(path);
   const std::size_t dot = name.rfind('.');

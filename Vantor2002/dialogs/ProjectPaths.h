@@ -1,6 +1,6 @@
 // Path questions of the project window. Linux file names are case-sensitive and a folder can be named
-// in many ways (a trailing separator, "..", a link), so folders are compared as canonical paths and
-// "the same image file" means the same file on disk.
+// in many ways (a trailing separator, "..", a link), so folders are compared as canonical paths; "the
+// same image file" means the same file on disk (Toolra::SameFile).
 #pragma once
 
 #include <string>
@@ -19,9 +19,6 @@ std::string ExtensionOf(std::string_view path);
 // Whether the two folders are one folder (canonical paths; a folder that does not exist is made
 // canonical as far as it exists). Two empty folders are one folder.
 bool SameFolder(std::string_view a, std::string_view b);
-// Whether the two paths name one file: the same file on disk when both exist, else the same
-// canonical path.
-bool SameFile(std::string_view a, std::string_view b);
 // The name stem of a computed image's bitmap: the file name of `baseFile` without folder and
 // extension, cut to its first 22 bytes (on a UTF-8 character boundary), then `suffix` ("_R" for a
 // rectified image, "_M" for a mosaic).

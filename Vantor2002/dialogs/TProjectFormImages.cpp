@@ -194,7 +194,7 @@ bool TProjectFormImp::ImageFileInUse(const std::string& path) const {
   bool used = false;
   ForEachImage([&](VantorLib::IVantorImage& image) {
     char name[256] = {};
-    if (!used && image.GetFileName(name, nullptr) == Fundal::kOk && name[0] != '\0') used = SameFile(name, path);
+    if (!used && image.GetFileName(name, nullptr) == Fundal::kOk && name[0] != '\0') used = Toolra::SameFile(name, path.c_str());
   });
   return used;
 }

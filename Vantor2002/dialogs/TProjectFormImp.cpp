@@ -543,7 +543,7 @@ std::vector<std::string> TProjectFormImp::ImagesReadFromElsewhere() const {
     if (path.empty() || Toolra::LiesBeside(path.c_str(), project.c_str()) || !std::filesystem::exists(path, error))
       return;
     const std::string beside = folder + FileNameOf(path);
-    if (std::filesystem::is_regular_file(beside, error) && !SameFile(beside, path))
+    if (std::filesystem::is_regular_file(beside, error) && !Toolra::SameFile(beside.c_str(), path.c_str()))
       lines.push_back(Msg(kMsgReadFromOtherFolderLine, {path, beside}));
   });
   return lines;

@@ -203,7 +203,7 @@ bool TProjectFormImp::SavePrjNow(bool saveAs) {
   // slow disk the reading of the file it replaces alone takes seconds. A box comes with the window gone.
   std::optional<TSaveWait> wait(std::in_place, file);
   // Another file named in a save-as was confirmed by the file dialog.
-  if (!old.empty() && SameFile(file, old)) {
+  if (!old.empty() && Toolra::SameFile(file.c_str(), old.c_str())) {
     const TFileStamp now =
         StampOf(file, [&](uint64_t done, uint64_t total) { wait->progress.Comparing(done, total); });
     if (ChangedSince(fileStamp_, now)) {
@@ -363,12 +363,12 @@ void TProjectFormImp::DoCmd_SaveSelImg(bool copy, int64_t srcId, int64_t cmpId) 
     TFileDialogAnswer answer;
     if (!Dialogs().GetSaveFileName(request, answer)) return;
     const std::string target = answer.fileName;
-    if (SameFile(target, path)) return;
+    if (Toolra::SameFile(target.c_str(), path.c_str())) return;
     // The project could not name a longer file whole.
     if (target.size() > kMaxImagePath) return ShowImageSaveFailure(target, /*written=*/false);
     // A file the project names (its file gone or not) stays another image's: two images on one file
     // would show each other's picture.
-    if (ImageFileInUse(target) || SameFile(target, GetPrjFileName()))
+    if (ImageFileInUse(target) || Toolra::SameFile(target.c_str(), GetPrjFileName().c_str()))
       return void(Box(Msg(kMsgSaveImgNamedByProject, {target}), Win32::MB_OK | Win32::MB_ICONERROR));
     // The dialog asked before it let the user choose a file that is there; a new file is claimed, and
     // removed again when the save fails.

@@ -19,6 +19,7 @@
 #include "Pixora/IImgSaver.h"
 #include "Pixora/IRasterImage.h"
 #include "Toolra/CheckedFormat.h"
+#include "Toolra/FileNames.h"
 #include "Win32/MessageBox.h"
 #include "Win32/Win32File.h"
 #include "dialogs/ProjectPaths.h"
@@ -159,7 +160,14 @@ int32_t TBaseImageForm::MoveImageRecords(const VantorVectorGFx&) { return kNotIm
 
 std::string TBaseImageForm::TurnCropFileName() const { return {}; }
 
-bool TBaseImageForm::OwnsTurnCropFile() const { return true; }
+// The files the project makes (a rectified image, a mosaic, a scan, a photo's copy) lie in its folder: one
+// named elsewhere is another project's, as a copied project folder still names its original's files, or
+// the user's own photo, and turning it here would change it under its owner.
+bool TBaseImageForm::OwnsTurnCropFile() const {
+  const auto* projectWindow = dynamic_cast<const TProjectForm*>(ProjectForm.data());
+  return projectWindow == nullptr ||
+         Toolra::LiesBeside(TurnCropFileName().c_str(), projectWindow->GetPrjFileName().c_str());
+}
 
 // Said before anything changes, so that nothing has to be taken back.
 bool TBaseImageForm::RefusedAsNotTheProjects() {

@@ -776,10 +776,12 @@ int32_t OffsetSelectionTool(TRectifiedImageForm& window, Gestra::ITool* tool, co
   if (TypedInWorld(window, edit.through ? r.p1 : r.p2)) edit.frame = TSelectionEdit::TFrame::World;
   TRctfdEditSite site(window);
   const int32_t code = OffsetSelection(site, edit);
-  const bool refused = SayEditRefusal(code);
+  SayEditRefusal(code);
   if (code == kOffsetLeavesInPlace && AppCmdIOTarget != nullptr)
     AppCmdIOTarget->PrintLine(GetAppMessage(kMsgOffsetLeavesInPlace).c_str());
-  if (!refused && !edit.through && VantorLib::UsableNumber(edit.worldDistance)) {
+  // Only a distance every copy was made at is offered again: one refused (a copy that could not be told
+  // from its figure) is not the next prompt's default.
+  if (code == kOk && !edit.through && VantorLib::UsableNumber(edit.worldDistance)) {
     window.DocumentSettings()->RepFloatValue(kTagOffsetDistance, edit.worldDistance);
   }
   AfterEdit(window, false);

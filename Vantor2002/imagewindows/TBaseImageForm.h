@@ -279,8 +279,9 @@ protected:
   virtual int32_t MoveImageRecords(const VantorLib::VantorVectorGFx& fx);
   // The name of the file of the image the window shows; empty when it has none.
   virtual std::string TurnCropFileName() const;
-  // Whether turning or cropping may write over that file. The base: yes.
-  virtual bool OwnsTurnCropFile() const;
+  // Whether turning or cropping may write over that file: where it lies in the project file's folder, or
+  // no project window is open.
+  bool OwnsTurnCropFile() const;
   // Where the window does not own its file: says so, naming it, and answers true.
   bool RefusedAsNotTheProjects();
   // The pick distances (kSnapPickPixels, kGripPickPixels) in drawing units at the present zoom.

@@ -34,7 +34,6 @@
 #include "Planora/ICADEntity.h"
 #include "Planora/ICADLayers.h"
 #include "Toolra/Angles.h"
-#include "Toolra/FileNames.h"
 #include "Toolra/Units.h"
 #include "VantorLib/IVantorLayers.h"
 #include "VantorLib/IVantorProject.h"
@@ -60,7 +59,6 @@
 #include "shell/TCmdEditorFrameType.h"
 #include "shell/TMainForm.h"
 #include "shell/TMainFormDataLinker.h"
-#include "shell/TProjectForm.h"
 #include "shell/TScrollPaintBox.h"
 #include "shell/UiGuards.h"
 #include "shell/VantorGlobals.h"
@@ -441,14 +439,6 @@ int32_t TRectifiedImageForm::MoveImageRecords(const VantorLib::VantorVectorGFx& 
 }
 
 std::string TRectifiedImageForm::TurnCropFileName() const { return VantorLib::FileNameOfImage(rectified_); }
-
-// A computed image is made in its project's folder: one named elsewhere is another project's, as a copied
-// project folder still names its original's files, and turning it here would change it under that one.
-bool TRectifiedImageForm::OwnsTurnCropFile() const {
-  const auto* projectWindow = dynamic_cast<const TProjectForm*>(ProjectForm.data());
-  return projectWindow == nullptr ||
-         Toolra::LiesBeside(TurnCropFileName().c_str(), projectWindow->GetPrjFileName().c_str());
-}
 
 void TRectifiedImageForm::ReplaceRaster(Pixora::IRasterImage* raster) {
   targetParms_.rasterImage = raster;

@@ -197,7 +197,6 @@ protected:
   void showEvent(QShowEvent* event) override;
   int32_t MoveImageRecords(const VantorLib::VantorVectorGFx& fx) override;
   std::string TurnCropFileName() const override;
-  bool OwnsTurnCropFile() const override;
 
 private:
   // What the shared selection commands ask of the window.

@@ -413,7 +413,7 @@ void TMainForm::DoCmd_FileOpen(const std::string& path, int recentIndex) {
     }
     if (file.empty()) return;
     if (!ProjectForm.isNull()) {
-      if (Project() != nullptr && Vcl::SameText(Project()->GetPrjFileName(), file)) return;
+      if (Project() != nullptr && Toolra::SameFile(Project()->GetPrjFileName().c_str(), file.c_str())) return;
       if (!CloseProject()) return;
     }
     const bool jpeg = IsJpegFile(file);

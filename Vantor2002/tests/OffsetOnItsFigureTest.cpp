@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Contara/ITaggedValSet.h"
 #include "Fundal/ResultCodes.h"
 #include "Fundal/TRefPtr.h"
 #include "Gestra/TypedPoints.h"
@@ -228,8 +229,11 @@ std::vector<TAboutCentre> AllAboutCentre() { return {std::begin(kAboutCentre), s
 // A distance typed in metres (or in pixels) whose copy lies within a thousandth of a pixel of its figure
 // is not made for any kind, under any map, and the command line says so; a real one (0.05 m, a pixel)
 // makes a copy of every kind. A distance of 1e-12 m used to make a duplicate equal to its figure to
-// 1e-16 m, which the next pick took and the DXF held twice.
+// 1e-16 m, which the next pick took and the DXF held twice. Only a distance made becomes the prompt's
+// default: a refused one used to be offered, and Enter at the next offset took it again.
 TEST(OffsetSelection, ADistanceWithinAPixelsThousandthMakesNoCopyAndARealOneDoes) {
+  constexpr uint32_t kTagOffsetDistance = 3;
+  constexpr double kEarlierDistance = 7.0;
   struct TDistance {
     const char* name;
     bool inPixels;
@@ -247,6 +251,7 @@ TEST(OffsetSelection, ADistanceWithinAPixelsThousandthMakesNoCopyAndARealOneDoes
       SCOPED_TRACE(d.name);
       TMappedDrawing drawing(map, AllAboutCentre());
       const VantorTesting::TCommandLineSaid said;
+      drawing.rig->form->DocumentSettings()->RepFloatValue(kTagOffsetDistance, kEarlierDistance);
       ASSERT_EQ(drawing.rig->owner->SelectToolByName("_offset"), kOk);
       const Penvale::ToolNotifyThreePoints points =
           d.inPixels ? Penvale::ToolNotifyThreePoints{{}, drawing.rig->CoordsAt({0, 0}), drawing.rig->CoordsAt({d.distance, 0}),
@@ -257,6 +262,15 @@ TEST(OffsetSelection, ADistanceWithinAPixelsThousandthMakesNoCopyAndARealOneDoes
       const size_t kinds = std::size(kAboutCentre);
       EXPECT_EQ(drawing.VectorCount(), d.made ? 2 * kinds : kinds);
       EXPECT_EQ(said.target.Lines(), d.made ? std::vector<std::string>{} : std::vector<std::string>{"#22520"});
+      double offered = 0;
+      drawing.rig->form->DocumentSettings()->EasyGetFloatValue(nullptr, kTagOffsetDistance, &offered);
+      if (!d.made) {
+        EXPECT_EQ(offered, kEarlierDistance) << "a refused distance is not offered again";
+      } else if (!d.inPixels) {
+        EXPECT_NEAR(offered, d.distance, 1e-6) << "the distance made, in the world";
+      } else {
+        EXPECT_NE(offered, kEarlierDistance);
+      }
     }
   }
 }

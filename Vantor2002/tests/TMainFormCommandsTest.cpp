@@ -302,8 +302,11 @@ TEST(TMainFormDoCmdFileOpen, TheOpenProjectIsKeptWhenNamedAgainOrWhenItsSaveQues
   TCommandsRig rig;
   rig.Form().DoCmd_FileOpen("/data/a.vpj", -1);
   ASSERT_EQ(TFakeProject::made, 1);
-  rig.Form().DoCmd_FileOpen("/DATA/A.VPJ", -1);
-  EXPECT_EQ(TFakeProject::made, 1);
+  // The same path written otherwise names the same file.
+  for (const char* same : {"/data/a.vpj", "/data/./a.vpj", "/data/b/../a.vpj"}) {
+    rig.Form().DoCmd_FileOpen(same, -1);
+    EXPECT_EQ(TFakeProject::made, 1) << same;
+  }
   rig.Project()->Project()->SetModified(1);
   rig.Form().InvalidateCmdStates(/*now=*/true);
   TScriptedDialogService dialogs;

@@ -43,6 +43,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QScreen>
 #include <QTextEdit>
 #include <QTimer>
@@ -247,6 +248,29 @@ bool EveryImageHasAThumbnail(VantorLib::IVantorProject& project, uint32_t srcId,
 // its thumbnails made again from the images' files and said in the opening's note; saved, it opens
 // without a note. Cut in its records, it is refused, and the refusal names the backup copy beside it.
 // What used to go wrong: the last 1,303 bytes cut refused the whole project, naming no backup.
+// The project open already, named again by a bare or relative name from its folder or through a link to
+// its folder, is the same file: its window stays as it is and the file is not read a second time. The
+// name used to be compared as typed, so the project was closed and opened again.
+TEST(TProjectFormOpening, TheProjectOpenAlreadyNamedOtherwiseStaysOpen) {
+  TProjectWindowRig rig;
+  std::filesystem::create_directory_symlink(rig.Path("prj"), rig.Path("link"));
+  struct TWorkingFolder {
+    const std::filesystem::path earlier = std::filesystem::current_path();
+    explicit TWorkingFolder(const std::string& folder) { std::filesystem::current_path(folder); }
+    ~TWorkingFolder() { std::filesystem::current_path(earlier); }
+  } const inFolder(rig.PrjFolder());
+  const QPointer<QWidget> open(Vantor::ProjectForm.data());
+  rig.Main().InvalidateCmdStates(/*now=*/true);  // the close command a second opening starts with runs
+  for (const std::string& name : {std::string("site.vpj"), std::string("./site.vpj"), std::string("../prj/site.vpj"),
+                                  rig.Path("link") + "/site.vpj", std::string("../link/../prj/site.vpj")}) {
+    SCOPED_TRACE(name);
+    rig.Main().DoCmd_FileOpen(name, -1);
+    EXPECT_FALSE(open.isNull()) << "the window was closed";
+    EXPECT_EQ(Vantor::ProjectForm.data(), open.data());
+  }
+  EXPECT_TRUE(rig.BoxTexts().empty());
+}
+
 TEST(TProjectFormOpening, ACopyCutInItsThumbnailsOpensAndACopyCutInItsRecordsNamesTheBackup) {
   TProjectWindowRig rig;
   rig.Window().DoCmd_AddSrcImage(TProjectWindowRig::MakeImage(rig.PrjFolder() + "facade.bmp", 8, 8));

@@ -1,9 +1,14 @@
 #include "imagewindows/TSourceImageForm.h"
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <memory>
 #include <numbers>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QApplication>
@@ -678,6 +683,45 @@ TEST(SourceImageFormTurn, TheAxisAndTheLinesTurnWithThePhoto) {
   seen[0].entity->GetPoint(0, &p);
   EXPECT_NEAR(p.x, 1, 1e-9);
   EXPECT_NEAR(p.y, 7, 1e-9);
+  EXPECT_TRUE(rig.Window().CloseAllImgForms());
+}
+
+// A source image whose file lies outside the project's folder (a mosaic or a scan a copied project folder
+// still names in its original's, a photo added without its copy) is the file of another project or of the
+// user: neither turned nor cropped, before any question, and the box names it. It used to be turned and
+// written over from here, as only the rectified image's window asked where its file lay.
+TEST(SourceImageFormTurn, AnImageOutsideTheProjectsFolderIsLeftAsItIs) {
+  VantorTesting::TProjectWindowRig rig;
+  std::filesystem::create_directories(rig.Path("original-site"));
+  const std::string file =
+      VantorTesting::TProjectWindowRig::MakeImage(rig.Path("original-site") + "/site_M1.bmp", 8, 6);
+  uint32_t srcId = 0;
+  ASSERT_EQ(rig.Window().AddSourceImgToPrj(file, &srcId), kOk);
+  auto* window = dynamic_cast<TSourceImageForm*>(rig.Window().OpenSrcImageForm(srcId));
+  ASSERT_NE(window, nullptr);
+  const auto bytes = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::string picture = bytes(file);
+  const std::pair<const char*, std::function<void()>> rows[] = {
+      {"413", [&] { window->ProcessOnClick(413); }},
+      {"414", [&] { window->ProcessOnClick(414); }},
+      {"415", [&] { window->ProcessOnClick(415); }},
+      {"crop rectangle", [&] { window->CropImage(1, 1, 5, 4); }}};
+  for (const auto& [name, change] : rows) {
+    SCOPED_TRACE(name);
+    const size_t boxes = rig.BoxTexts().size();
+    rig.dialogs.ExpectMessageBox(Win32::IDOK);
+    change();
+    ASSERT_EQ(rig.BoxTexts().size(), boxes + 1);
+    EXPECT_EQ(rig.BoxTexts().back(), Toolra::FormatChecked(GetAppMessage(6213), {file}));
+    uint32_t w = 0, h = 0;
+    window->Raster()->GetDimensions(&w, &h);
+    EXPECT_EQ(w, 8u);
+    EXPECT_EQ(h, 6u);
+    EXPECT_EQ(bytes(file), picture);
+  }
   EXPECT_TRUE(rig.Window().CloseAllImgForms());
 }
 

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -471,6 +472,44 @@ TEST(LiesBeside, OnlyAFileOfTheOwnersOwnFolder) {
   }
   EXPECT_FALSE(LiesBeside(nullptr, project.c_str()));
   EXPECT_FALSE(LiesBeside(project.c_str(), nullptr));
+}
+
+TEST(SameFile, OneFileHoweverItIsNamed) {
+  OrtivexTest::TTempFolder folder;
+  std::filesystem::create_directory(folder.File("site"));
+  std::filesystem::create_directory(folder.File("copy"));
+  std::filesystem::create_directory_symlink(folder.File("site"), folder.File("link"));
+  const std::string project = folder.File("site/facade.vpj");
+  std::ofstream(project) << "project";
+  std::ofstream(folder.File("copy/facade.vpj")) << "project";
+  std::filesystem::create_hard_link(project, folder.File("copy/second.vpj"));
+  struct Case { std::string a; std::string b; bool same; };
+  const Case kCases[] = {
+      {project, project, true},
+      {folder.File("site/../site/facade.vpj"), project, true},
+      {folder.File("link/facade.vpj"), project, true},         // through a link to its folder
+      {folder.File("copy/second.vpj"), project, true},         // a second name of the file
+      {folder.File("copy/facade.vpj"), project, false},        // a copy is another file
+      {folder.File("site/Facade.vpj"), project, false},        // names differ in case
+      {folder.File("site/gone.vpj"), folder.File("link/gone.vpj"), true},  // no file needed
+      {folder.File("site/gone.vpj"), folder.File("copy/gone.vpj"), false},
+      {"", project, false},
+      {"", "", false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.a + " and " + c.b);
+    EXPECT_EQ(SameFile(c.a.c_str(), c.b.c_str()), c.same);
+    EXPECT_EQ(SameFile(c.b.c_str(), c.a.c_str()), c.same);
+  }
+  // A relative name counts from the working folder.
+  const std::filesystem::path earlier = std::filesystem::current_path();
+  std::filesystem::current_path(folder.File("site"));
+  EXPECT_TRUE(SameFile("facade.vpj", project.c_str()));
+  EXPECT_TRUE(SameFile("gone.vpj", folder.File("link/gone.vpj").c_str()));
+  EXPECT_FALSE(SameFile("facade.vpj", folder.File("copy/facade.vpj").c_str()));
+  std::filesystem::current_path(earlier);
+  EXPECT_FALSE(SameFile(nullptr, project.c_str()));
+  EXPECT_FALSE(SameFile(project.c_str(), nullptr));
 }
 
 TEST(CreateTempFile, AnswersDigitsWithTmpInTheTemporaryFolder) {
