@@ -4,6 +4,7 @@
 #include "Pictal/IGfxRotoTransImp.h"
 #include "Toolra/TMakeAllocSafe.h"
 #include "VantorLib/IVantorRectifiedImageImp.h"
+#include "VantorLib/VantorDisagreement.h"
 #include "VantorLib/VantorModelRecords.h"
 #include "VantorLib/VantorRotoTransJudge.h"
 #include "VantorLib/VantorText.h"
@@ -93,7 +94,116 @@ Fundal::TOwnedPtr<Pictal::IGfxRotoTransImp> FitOneScale(std::span<const Pictal::
   return fit;
 }
 
+// A pair's fit of `model` without the code `leftOut` (kNoPoint: with every code); null where it cannot
+// be made, and `outOfMemory` set where memory ran out.
+Fundal::TOwnedPtr<Pictal::IGfxRotoTransImp> FitWithout(std::span<const Pictal::GfxRotoTransPoint> pairs, TLayoutModel model,
+                                                       uint32_t leftOut, bool& outOfMemory) {
+  Fundal::TOwnedPtr<Pictal::IGfxRotoTransImp> fit(Toolra::NewNoThrow<Pictal::IGfxRotoTransImp>());
+  outOfMemory = fit == nullptr;
+  if (fit == nullptr) return nullptr;
+  fit->SetOption(0, model == TLayoutModel::kAffine ? kModeTwoScales : kModeOneScale);
+  for (uint32_t k = 0; k < pairs.size(); ++k)
+    if (k != leftOut) fit->AddRefPoint(&pairs[k], nullptr);
+  if (fit->Compute() != kOk) fit.reset();
+  return fit;
+}
+
+// The variance of the code `leftOut`'s residual against the placement of the others, in a click's on
+// b: its own click's, 1, and the placement's at its pixel of a, 1/m + d^T M^-1 d, d its offset from
+// their centre and M the sum of theirs, d d^T (two scales), or |d|^2 over the sum of theirs, |d|^2 (one
+// scale and a turn, alike in every direction). Infinity where they lie so that it has none.
+double LeftOutVariance(std::span<const Pictal::GfxRotoTransPoint> pairs, TLayoutModel model, uint32_t leftOut) {
+  const double m = double(pairs.size() - 1);
+  T_POINT2D centre{0, 0};
+  for (uint32_t k = 0; k < pairs.size(); ++k)
+    if (k != leftOut) centre.x += pairs[k].first.x / m, centre.y += pairs[k].first.y / m;
+  double xx = 0, xy = 0, yy = 0;
+  for (uint32_t k = 0; k < pairs.size(); ++k) {
+    if (k == leftOut) continue;
+    const double dx = pairs[k].first.x - centre.x, dy = pairs[k].first.y - centre.y;
+    xx += dx * dx, xy += dx * dy, yy += dy * dy;
+  }
+  const double dx = pairs[leftOut].first.x - centre.x, dy = pairs[leftOut].first.y - centre.y;
+  const double det = xx * yy - xy * xy;
+  const double spread = model == TLayoutModel::kAffine ? (yy * dx * dx - 2 * xy * dx * dy + xx * dy * dy) / det
+                                                       : (dx * dx + dy * dy) / (xx + yy);
+  return std::isfinite(spread) && spread >= 0 ? 1 + 1 / m + spread : std::numeric_limits<double>::infinity();
+}
+
+// Each code's residual against `fit`: on a, its pixel of b carried back, and on b, its pixel of a
+// carried over (infinity where the fit cannot carry it).
+std::vector<TPointResidual> CodeResiduals(Pictal::IGfxRotoTrans& fit, std::span<const Pictal::GfxRotoTransPoint> pairs) {
+  constexpr double kInfinite = std::numeric_limits<double>::infinity();
+  std::vector<TPointResidual> residuals;
+  for (uint32_t k = 0; k < pairs.size(); ++k) {
+    T_POINT2D onA{}, onB{};
+    const bool back = fit.ApplyRotoTransInv(&pairs[k].second, &onA) == kOk && FinitePoint(onA);
+    const bool over = fit.ApplyRotoTrans(&pairs[k].first, &onB) == kOk && FinitePoint(onB);
+    residuals.push_back({k, std::string(FieldText(pairs[k].name)),
+                         back ? std::hypot(onA.x - pairs[k].first.x, onA.y - pairs[k].first.y) : kInfinite,
+                         over ? std::hypot(onB.x - pairs[k].second.x, onB.y - pairs[k].second.y) : kInfinite});
+  }
+  return residuals;
+}
+
+// A sound placement found slipped (FindMosaicSlip) refused: its link dropped, its verdict that the
+// codes disagree, the slipped code first.
+int32_t RefuseSlipped(std::span<const Pictal::GfxRotoTransPoint> pairs, TMosaicPlacement& placement) {
+  int32_t mode = -1;
+  placement.link->GetOption(0, &mode);
+  const bool twoScales = mode == kModeTwoScales;
+  TMosaicSlip slip;
+  if (const int32_t code = FindMosaicSlip(pairs, twoScales ? TLayoutModel::kAffine : TLayoutModel::kSimilarity, slip);
+      code != kOk)
+    return code;
+  if (slip.index == kNoPoint) return kOk;
+  placement.link.reset();
+  placement.model = kMosaicNoModel;
+  placement.slipped = slip.index;
+  placement.verdict.reason = kRotoTransPointsDisagree;
+  placement.verdict.wrongPoints = 1;
+  placement.verdict.residuals = std::move(slip.residuals);
+  if (twoScales) placement.asked = placement.verdict;  // two scales are only fitted where asked
+  return kOk;
+}
+
 }  // namespace
+
+int32_t FindMosaicSlip(std::span<const Pictal::GfxRotoTransPoint> pairs, TLayoutModel model, TMosaicSlip& slip) {
+  slip = {};
+  const int32_t unknowns = model == TLayoutModel::kAffine ? 6 : 4;
+  const int32_t freedom = 2 * int32_t(pairs.size() - 1) - unknowns;
+  if (pairs.size() > kMostCodesForSlips || freedom <= 0) return kOk;
+  double worst = 0;
+  Fundal::TOwnedPtr<Pictal::IGfxRotoTransImp> others;
+  for (uint32_t i = 0; i < pairs.size(); ++i) {
+    bool outOfMemory = false;
+    auto fit = FitWithout(pairs, model, i, outOfMemory);
+    if (outOfMemory) return Fundal::kOutOfMemory;
+    if (fit == nullptr) continue;
+    double squares = 0, own = 0;
+    for (uint32_t k = 0; k < pairs.size(); ++k) {
+      T_POINT2D onB{};
+      fit->ApplyRotoTrans(&pairs[k].first, &onB);
+      const double dx = onB.x - pairs[k].second.x, dy = onB.y - pairs[k].second.y, d2 = dx * dx + dy * dy;
+      (k == i ? own : squares) += d2;
+    }
+    const double studentised = own / LeftOutVariance(pairs, model, i), noisePx = std::sqrt(squares / freedom);
+    if (!BeyondOthersNoise(studentised, noisePx, freedom, pairs.size())) continue;
+    // The code that passes by the most, against the larger of its bounds' noises.
+    const double by = studentised / std::max(noisePx * noisePx, kLeastSlipNoisePx * kLeastSlipNoisePx);
+    if (!(by > worst)) continue;
+    worst = by;
+    slip.index = i;
+    others = std::move(fit);
+  }
+  if (others == nullptr) return kOk;
+  slip.residuals = CodeResiduals(*others, pairs);
+  std::stable_sort(slip.residuals.begin(), slip.residuals.end(), [&](const TPointResidual& a, const TPointResidual& b) {
+    return (a.index == slip.index) != (b.index == slip.index) ? a.index == slip.index : a.pixels > b.pixels;
+  });
+  return kOk;
+}
 
 std::span<const TLayoutModel> MosaicPairModels(bool twoScales) {
   static constexpr TLayoutModel kModels[] = {TLayoutModel::kAffine, TLayoutModel::kSimilarity};
@@ -174,10 +284,12 @@ int32_t PlaceMosaicPair(std::span<const Pictal::GfxRotoTransPoint> pairs, const 
     if (placement.verdict.reason == kRotoTransSound) {
       placement.link = std::move(fit);
       placement.model = int32_t(m);
-      return kOk;
+      break;
     }
   }
-  return kOk;
+  // Codes that agree within a click's noise on two images (4 px) may still hold one that the others,
+  // clicked far closer, tell slipped.
+  return placement.link != nullptr ? RefuseSlipped(pairs, placement) : kOk;
 }
 
 double PlacementReachPx(const TMosaicPlacement& placement, std::span<const T_POINT2D> where) {

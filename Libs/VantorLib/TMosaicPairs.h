@@ -77,6 +77,11 @@ struct TMosaicPlacement {
   TFitVerdict asked;
   // What the verdict was judged over, in a's pixels: a's region and b's carried back onto a by the fit.
   TPhotoBox region{};
+  // The code (its index among the pairs) that lies off the placement of the others beyond their own
+  // noise (FindMosaicSlip), for which the pair is refused: the verdict then says the codes disagree
+  // (kRotoTransPointsDisagree), that code first among its residuals, each against the others'
+  // placement. kNoPoint where none.
+  uint32_t slipped = kNoPoint;
   // Whether the pair shares codes enough, laid out or disagreeing so that they fix no model.
   bool Refused() const { return link == nullptr && verdict.reason != kRotoTransTooFewPoints; }
   // How the link places a, for FindPreferredMosaicChain: by the scales asked (the first model), by fewer,
@@ -88,9 +93,27 @@ struct TMosaicPlacement {
 
 // Places a on b by `pairs` (MosaicSharedPairs), a's region `boxA` and b's `boxB` (MosaicImageBox): by the
 // first model of MosaicPairModels(twoScales) whose fit JudgeFit finds sound over a's region and b's
-// carried back onto a by the fit, under MosaicReachRule(boxB). kOk (also where none is); kOutOfMemory.
+// carried back onto a by the fit, under MosaicReachRule(boxB); where a code of them lies off the
+// placement of the others by that model beyond their own noise (FindMosaicSlip), by none, that code
+// named. kOk (also where none is); kOutOfMemory.
 int32_t PlaceMosaicPair(std::span<const Pictal::GfxRotoTransPoint> pairs, const TPhotoBox& boxA,
                         const TPhotoBox& boxB, bool twoScales, TMosaicPlacement& placement);
+
+// A code of a pair that lies off the placement of the others: its index among the pairs, and every
+// code's residuals against that placement (on a, pixels; on b, `world`), it first, then the largest on a.
+struct TMosaicSlip {
+  uint32_t index = kNoPoint;
+  std::vector<TPointResidual> residuals;
+};
+
+// The code of `pairs` (at most kMostCodesForSlips) that the placement of the others by `model` (two
+// scales or one) finds slipped: left out of their fit, its residual on b against its variance there
+// (a click's, plus the fit's own uncertainty at its pixel of a) passes BeyondOthersNoise
+// (VantorDisagreement.h) of the others' residuals, by the most of any code. Each code is fitted without
+// once. None where no code passes, where the others leave no check (four codes of two scales, three of
+// one) or fix no placement. kOutOfMemory where a fit cannot be made, else kOk.
+inline constexpr size_t kMostCodesForSlips = 64;
+int32_t FindMosaicSlip(std::span<const Pictal::GfxRotoTransPoint> pairs, TLayoutModel model, TMosaicSlip& slip);
 
 // The reach rule of a pair placing an image whose region is `box`: its larger side the object, at most
 // kMosaicReach of it, clicks of at least kMosaicClickFloorPx, no survey error; the reach alone judges.

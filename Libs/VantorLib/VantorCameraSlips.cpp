@@ -1,6 +1,5 @@
 #include "VantorLib/VantorCameraSlips.h"
 
-#include "StatLib/ChiSquare.h"
 #include "VantorLib/VantorPlaneMap.h"
 
 #include <algorithm>
@@ -215,8 +214,7 @@ std::optional<TCameraSlip> FindHiddenSlip(const TCameraPoints& points, bool foca
                                           double focal, TSlipNoise how, double noisePx) {
   const size_t n = points.photo.size();
   if (n > kMostPointsForSlips || fit.deleted.size() != n || !LeavesACheck(n - 1, focalSearched)) return std::nullopt;
-  const double level = 1 - (1 - kAgreementLevel) / double(n);
-  const double bound = StatLib::ChiSquareQuantile(level, 2);
+  const double bound = SlipBound(n);
   // No noise either way is below a click's least: a residual within it is no slip, and needs no fit.
   const auto worst = std::max_element(fit.deleted.begin(), fit.deleted.end());
   if (!(*worst > bound * kLeastNoisePx * kLeastNoisePx)) return std::nullopt;
@@ -232,8 +230,7 @@ std::optional<TCameraSlip> FindHiddenSlip(const TCameraPoints& points, bool foca
   const bool slipped = how == TSlipNoise::kOthersBound
                            ? beyond(othersFit.NoiseBoundPx(), std::sqrt(bound))
                            : beyond(noisePx, std::sqrt(bound)) ||
-                                 (beyond(kLeastSlipNoisePx, std::sqrt(bound)) &&
-                                  beyond(othersFit.NoisePx(), TailFactor(othersFit.freedom, level)));
+                                 BeyondOthersNoise(squares, othersFit.NoisePx(), othersFit.freedom, n);
   if (!slipped) return std::nullopt;
   TCameraSlip slip{{index}, std::move(othersFit), {}, {}};
   slip.agreement = AgreementOf(slip.others, others);

@@ -57,19 +57,12 @@ struct TCameraSlip {
 std::optional<TCameraSlip> FindCameraSlip(const TCameraPoints& points, bool focalSearched,
                                           const TVantorMathCameraCalibration& near, double focal);
 
-// The least noise a point is weighed against by the others' own noise, and a focal distance given by
-// the noise of a camera with it searched: three quarters of the noise a click may have. Below it the
-// residuals are the model's as much as the clicks' (a lens's distortion left in puts a board's corners a
-// few pixels off the camera of the others), and Student's test would take a corner for a slip (half a
-// click's took 5 of 192 bent 54-corner boards for one).
-inline constexpr double kLeastSlipNoisePx = 0.75 * kClickNoisePx;
-
 // How a point left out of the fit is weighed against the camera of the others.
 enum class TSlipNoise {
   // Against the noise the points may show and agree (`noisePx`, known beforehand), or against the
-  // others' own noise by Student's test in two dimensions (their checks leave it little known), at least
-  // kLeastNoisePx: a point twenty pixels off among others clicked within one is a slip, whatever the
-  // points may show and agree.
+  // others' own noise by Student's test in two dimensions (their checks leave it little known;
+  // BeyondOthersNoise, VantorDisagreement.h): a point twenty pixels off among others clicked within one
+  // is a slip, whatever the points may show and agree.
   kAgreedOrOthers,
   // Against the bound on the others' own noise (their NoiseBoundPx): which point's slip makes the noise
   // of a loose image.

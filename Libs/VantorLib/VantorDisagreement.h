@@ -13,6 +13,7 @@
 
 #include "Fundal/FundalTypes.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -103,5 +104,27 @@ double KnownNoiseTailFactor();
 // KnownNoiseTailFactor. A ClickCarry times it is how far the map may lie off, at kReachLevel. Infinity
 // without checks or where a residual is not finite.
 double ReachNoisePx(const TAgreement& agreement, double floorPx);
+
+// -- A point left out of the fit of the others -----------------------------------------------------------
+// The least noise per coordinate a point left out of a fit is weighed against by the others' own noise
+// (and a camera's given focal distance by the noise of one with it searched): three quarters of the
+// noise a click may have. Below it the residuals are the model's as much as the clicks' (a lens's
+// distortion left in puts a board's corners a few pixels off the camera of the others), and Student's
+// test would take a point for a slip (half a click's took 5 of 192 bent 54-corner boards for one).
+inline constexpr double kLeastSlipNoisePx = 0.75 * kClickNoisePx;
+
+// The share of points that agree a test of each of `points` points for a slip takes for one:
+// (1 - kAgreementLevel) shared among them. The chi-square bound of two degrees at it.
+double SlipLevel(size_t points);
+double SlipBound(size_t points);
+
+// Whether a point left out of the fit of the others lies off it beyond what their own noise allows, by
+// Student's test in two dimensions at SlipLevel(points): `squares` is its residual's squared length
+// against its variance in a click's (1 plus the fit's own uncertainty there, in a click's variance),
+// `othersNoisePx` the others' residuals' noise per coordinate, estimated with `othersFreedom` checks. It
+// passes both TailFactor(othersFreedom, level) times that noise and SlipBound times kLeastSlipNoisePx: a
+// code twenty pixels off among others clicked within one is a slip, ten among others clicked within
+// three is not told from them. False without checks.
+bool BeyondOthersNoise(double squares, double othersNoisePx, int32_t othersFreedom, size_t points);
 
 }  // namespace VantorLib

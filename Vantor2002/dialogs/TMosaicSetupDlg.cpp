@@ -106,7 +106,7 @@ constexpr uint32_t kMsgSpreadTheCodes = 22120, kMsgOverlapTooNarrow = 22121, kMs
                    kMsgSharedResidual = 22126, kMsgCheckSharedCodes = 22127;
 constexpr uint32_t kMsgSharedLoose = 22750, kMsgCheckTheWorstCode = 22751, kMsgPlacedWithin = 22752,
                    kMsgAlmostUnchecked = 22753, kMsgSharedDisagree = 22757, kMsgTwoScalesNotTaken = 22758,
-                   kMsgWorstForTwoScales = 22759;
+                   kMsgWorstForTwoScales = 22759, kMsgSharedSlipped = 22810;
 // How much tiles' two scales may differ, for what a placement by one scale would miss by: a photo
 // rectified from lines a little off, or scanned with unequal axes, keeps a couple of per cent.
 constexpr double kUnequalScales = 0.02;
@@ -352,6 +352,11 @@ std::string PairRefusal(const TMosaicLinks& links, std::span<VantorLib::IVantorC
   const uint32_t first = std::min(a, b), second = std::max(a, b);
   const std::string codes = SharedCodeList(links.pairs[first * links.n + second]);
   const std::string nameFirst = ImageName(images[first]), nameSecond = ImageName(images[second]);
+  const uint32_t slipped = links.At(a, b).slipped;
+  if (slipped != VantorLib::kNoPoint)
+    return ProjectFormText::Msg(kMsgSharedSlipped, {nameFirst, nameSecond, codes, verdict.residuals.front().name,
+                                                    PixelsText(VantorLib::kLeastSlipNoisePx), nameFirst, nameSecond}) +
+           SharedResidualLines(verdict, kSharedResidualsListed, bFirst);
   if (verdict.reason == VantorLib::kRotoTransPointsDisagree)
     return ProjectFormText::Msg(kMsgSharedDisagree, {nameFirst, nameSecond, codes, nameFirst, nameSecond}) +
            SharedResidualLines(verdict, kSharedResidualsListed, bFirst);

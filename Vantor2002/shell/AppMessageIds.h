@@ -335,8 +335,10 @@ inline constexpr TAppMessageUse kAppMessageUses[] = {
     // A pair whose shared codes fix its placement only near them (the images, the codes, how far it could
     // lie off in pixels and per cent, the most per cent taken, the images again) and the remedy; how far
     // an image may lie off at its far corners (pixels, per cent); few checks; shared codes that disagree
-    // beyond the clicks on two images (the images, the codes, the images again).
+    // beyond the clicks on two images (the images, the codes, the images again); a code among them that
+    // the others tell slipped (the images, the codes, the code, the others' least noise, the images again).
     {22750, "ssssssss"}, {22751, ""}, {22752, "ss"}, {22753, "d"}, {22757, "sssss"}, {22758, "ss"}, {22759, "sssss"},
+    {22810, "sssssss"},
     // Control points that do not fix the camera of a rectification by control points: those on a line
     // and the one alone off it, or all of them on or near a line; the remedies for a lone point and for
     // a crowd; all of them crowded; the remedy for all on a line. Points no camera explains: the noise

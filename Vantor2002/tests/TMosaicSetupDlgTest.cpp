@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -508,10 +509,32 @@ TEST(TMosaicSetupDlgParams, AThirdTileIsPlacedOnThePairThatFixesTwoScales) {
   EXPECT_NE(page.find("\n#22102 c_R.bmp b_R.bmp #22752 "), std::string::npos) << page;
 }
 
-// Eight codes over three columns of a half overlap (640 px tiles, each 320 px on from the one before),
-// one of them clicked 20 px off on the later tile, place it by two scales: the page says on which image
-// each tile is placed (a third on the second, the chain it is placed through) and gives no remedy of
-// spreading codes that are spread already.
+// Tiles of 640 x 480 px whose outlines the project knows, each 320 px on from the one before, each
+// pair sharing eight codes over three columns of the half they have in common (K0 to K7 the first
+// pair, L0 to L7 the next); the code `slipped` clicked `slipPx` off along x on the later tile of its pair.
+void AddColumnTiles(const TProjectWindowRig& rig, size_t count, const std::string& slipped, double slipPx) {
+  std::vector<std::vector<TControlPoint>> tiles(count);
+  std::deque<std::string> names;  // the codes' texts, kept where the points name them
+  const auto add = [&](size_t tile, const std::string& code, Fundal::T_POINT2D at, double shift, bool later) {
+    names.push_back(code);
+    const double off = code == slipped && later ? slipPx : 0;
+    tiles[tile].push_back({names.back().c_str(), at.x - shift + off, at.y});
+  };
+  for (size_t pair = 0; pair + 1 < count; ++pair) {
+    const double left = 320.0 * (pair + 1), xs[] = {left + 20, left + 160, left + 300};
+    for (int k = 0; k < 8; ++k) {
+      const std::string code = std::string(1, static_cast<char>('K' + pair)) + std::to_string(k);
+      const Fundal::T_POINT2D at{xs[k % 3], 30 + 420.0 * k / 7};
+      add(pair, code, at, 320.0 * pair, false), add(pair + 1, code, at, 320.0 * (pair + 1), true);
+    }
+  }
+  const std::vector<Fundal::T_POINT2D> tile = {{0, 0}, {639, 0}, {639, 479}, {0, 479}};
+  for (size_t k = 0; k < count; ++k) AddOfferable(rig, std::string(1, static_cast<char>('a' + k)), tiles[k], tile);
+}
+
+// Eight codes over three columns of a half overlap (640 px tiles, each 320 px on from the one before)
+// place it by two scales: the page says on which image each tile is placed (a third on the second, the
+// chain it is placed through) and gives no remedy of spreading codes that are spread already.
 TEST(TMosaicSetupDlgParams, ThePageSaysOnWhichImageEachTileIsPlaced) {
   struct TRow {
     const char* name;
@@ -520,32 +543,11 @@ TEST(TMosaicSetupDlgParams, ThePageSaysOnWhichImageEachTileIsPlaced) {
   };
   const TRow rows[] = {{"two tiles", false, {"#22102 b_R.bmp a_R.bmp #22752 "}},
                        {"three tiles", true, {"#22102 b_R.bmp a_R.bmp #22752 ", "#22102 c_R.bmp b_R.bmp #22752 "}}};
-  // Codes in a's frame over three columns of the half a tile shares with the next.
-  const auto columns = [](const char* prefix, double left) {
-    std::vector<std::pair<std::string, Fundal::T_POINT2D>> codes;
-    const double xs[] = {left + 20, left + 160, left + 300};
-    for (int k = 0; k < 8; ++k) codes.push_back({prefix + std::to_string(k), {xs[k % 3], 30 + 420.0 * k / 7}});
-    return codes;
-  };
   for (const TRow& row : rows) {
     SCOPED_TRACE(row.name);
     const TFreshChoices fresh;
     TProjectWindowRig rig;
-    const char* slipped = row.third ? "L5" : "K5";
-    const size_t slippedTile = row.third ? 2 : 1;
-    std::vector<std::vector<TControlPoint>> tiles(row.third ? 3 : 2);
-    std::vector<std::string> names;  // the codes' texts, kept where the points name them
-    names.reserve(32);
-    const auto add = [&](size_t tile, const std::pair<std::string, Fundal::T_POINT2D>& code, double shift) {
-      names.push_back(code.first);
-      const double off = code.first == slipped && tile == slippedTile ? 20 : 0;
-      tiles[tile].push_back({names.back().c_str(), code.second.x - shift + off, code.second.y});
-    };
-    for (const auto& code : columns("K", 320)) add(0, code, 0), add(1, code, 320);
-    if (row.third)
-      for (const auto& code : columns("L", 640)) add(1, code, 320), add(2, code, 640);
-    const std::vector<Fundal::T_POINT2D> tile = {{0, 0}, {639, 0}, {639, 479}, {0, 479}};
-    for (size_t k = 0; k < tiles.size(); ++k) AddOfferable(rig, std::string(1, static_cast<char>('a' + k)), tiles[k], tile);
+    AddColumnTiles(rig, row.third ? 3 : 2, "", 0);
     TWizard wizard(rig);
     wizard.ToSelection();
     Click(wizard.dialog, "AddAllImgsButton");
@@ -555,6 +557,65 @@ TEST(TMosaicSetupDlgParams, ThePageSaysOnWhichImageEachTileIsPlaced) {
     for (const char* line : row.lines) EXPECT_NE(page.find(std::string("\n") + line), std::string::npos) << page;
     EXPECT_EQ(page.find("#22120"), std::string::npos) << page;
     EXPECT_EQ(page.find("#22121"), std::string::npos) << page;
+  }
+}
+
+// Six codes spread over a half overlap of 640 x 480 px tiles, each clicked up to 4 px off on the second
+// tile, lie so as to fix two scales, but with clicks as scattered as theirs two scales could place it
+// further off than a twentieth of its size: the page says it is placed by one scale, names the code that
+// fits two scales worst with its residual on either tile, and gives no remedy of spreading codes that
+// are spread already.
+TEST(TMosaicSetupDlgParams, CodesThatFixTwoScalesNotTakenNameTheWorst) {
+  const TFreshChoices fresh;
+  TProjectWindowRig rig;
+  // On the first tile, and how far each is clicked off on the second (320 px on).
+  const double codes[][4] = {{373, 439, 3, -1}, {502, 47, 4, 2}, {515, 350, -2, -1},
+                             {401, 280, -3, 3}, {464, 217, -3, 1}, {567, 294, -2, 2}};
+  const char* const names[] = {"C1", "C2", "C3", "C4", "C5", "C6"};
+  std::vector<TControlPoint> first, second;
+  for (size_t k = 0; k < std::size(codes); ++k) {
+    first.push_back({names[k], codes[k][0], codes[k][1]});
+    second.push_back({names[k], codes[k][0] - 320 + codes[k][2], codes[k][1] + codes[k][3]});
+  }
+  const std::vector<Fundal::T_POINT2D> tile = {{0, 0}, {639, 0}, {639, 479}, {0, 479}};
+  AddOfferable(rig, "a", first, tile);
+  AddOfferable(rig, "b", second, tile);
+  TWizard wizard(rig);
+  wizard.ToSelection();
+  Click(wizard.dialog, "AddAllImgsButton");
+  wizard.Next();
+  ASSERT_EQ(wizard.dialog.CurrentPageName(), "PG_PARAMS");
+  EXPECT_EQ(wizard.dialog.findChild<QLabel*>("ImgPosModelsLabel")->text().toStdString(), "#22106\n#22758 b_R.bmp a_R.bmp #22752 16.4 2.6 #22122 2 % 8.6 #22759 C2 3.3 a_R.bmp 3.2 b_R.bmp");
+}
+
+// One of eight codes over three columns of a half overlap, clicked 20 px off on the later tile, agrees
+// with the others within the clicks on two images but lies far off the placement the others make, whose
+// own clicks are exact: it is named before Create, first with its residual on either tile against that
+// placement, as the component refuses the pair; on a mosaic of two tiles, and on the second pair of
+// three. Such a pair was placed by two scales, 11 px off at its code.
+TEST(TMosaicSetupDlgSelection, ACodeSlippedAmongAgreeingCodesIsNamedBeforeCreate) {
+  struct TRow {
+    const char* name;
+    size_t tiles;
+    const char* slipped;
+    const char* box;  // its start; the codes that follow lie within rounding of the others' placement
+  };
+  const TRow rows[] = {
+      {"two tiles", 2, "K5",
+       "#8320\n\n#22810 a_R.bmp b_R.bmp K0, K1, K2, K3, K4, K5, K6, K7 K5 3.0 a_R.bmp b_R.bmp\n#22126 K5 20.0 20.0\n"},
+      {"the second pair of three", 3, "L5",
+       "#8320\n\n#22810 b_R.bmp c_R.bmp L0, L1, L2, L3, L4, L5, L6, L7 L5 3.0 b_R.bmp c_R.bmp\n#22126 L5 20.0 20.0\n"},
+  };
+  for (const TRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    const TFreshChoices fresh;
+    TProjectWindowRig rig;
+    AddColumnTiles(rig, row.tiles, row.slipped, 20);
+    TWizard wizard(rig);
+    const std::vector<std::string> boxes = wizard.RefusalOfAll(rig);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes[0].starts_with(row.box)) << boxes[0];
+    EXPECT_TRUE(boxes[0].ends_with("\n\n#22127")) << boxes[0];
   }
 }
 
@@ -930,6 +991,7 @@ TEST(MosaicPlacementFlags, ScalingAlwaysSeparateScalesAndRotationByChoice) {
   EXPECT_EQ(MosaicPlacementFlags(1, 1), VantorLib::kMosaicKeepScalings | VantorLib::kMosaicKeepRotations);
   EXPECT_EQ(MosaicPlacementFlags(2, 1), 7);
 }
+
 
 } // namespace
 } // namespace Vantor

@@ -415,6 +415,148 @@ TEST(TMosaicPairs, CleanCodesAtBothEdgesOfAnOverlapPlaceThePairWithinTheirClicks
   EXPECT_LE(beyondStated, (1 - kReachLevel) * pairs);
 }
 
+// -- A code slipped among codes that agree within a click's noise ------------------------------------------
+
+// How the codes of a pair lie: at both edges of an overlap of 15 to 33 %, over three columns of a half
+// overlap, or spread at random over a half.
+enum class TCodeLayout { kEdges, kColumns, kSpread };
+
+struct TCleanFamily {
+  double width;
+  TCodeLayout layout;
+  int codes;
+};
+
+// The codes' pixels on the first tile of `truth` (overlapping by truth's shift), 2 % of the width in
+// from the overlap's sides, 5 % of the height from the top and bottom.
+std::vector<T_POINT2D> CodesLaidOut(TCodeLayout layout, const TTruePair& truth, int codes, std::mt19937& random) {
+  std::uniform_real_distribution<double> unit(0, 1);
+  const double inset = 0.02 * truth.width, left = truth.shiftX + inset, right = truth.width - inset;
+  const double top = 0.05 * truth.height, bottom = 0.95 * truth.height;
+  std::vector<T_POINT2D> at;
+  for (int k = 0; k < codes; ++k) {
+    const double down = top + (bottom - top) * k / (codes - 1);
+    switch (layout) {
+      case TCodeLayout::kEdges: at.push_back({k % 2 == 0 ? left : right, down}); break;
+      case TCodeLayout::kColumns: at.push_back({left + (right - left) * (k % 3) / 2, down}); break;
+      case TCodeLayout::kSpread: at.push_back({left + (right - left) * unit(random), top + (bottom - top) * unit(random)}); break;
+    }
+  }
+  return at;
+}
+
+// What the slip search made of a pair: refused as disagreeing with the code `slipped` named first (the
+// slipped code; none for a clean pair), refused as disagreeing otherwise, and whether the slip search
+// refused it (before it, such a pair was placed).
+struct TSlipCall {
+  bool refusedDisagreeing = false, namedIt = false, bySlipSearch = false;
+};
+
+TSlipCall PlaceClicked(const TTruePair& truth, const std::vector<T_POINT2D>& at, double noisePx, double slipPx,
+                       std::mt19937& random) {
+  std::normal_distribution<double> click(0, noisePx);
+  std::uniform_real_distribution<double> unit(0, 1);
+  std::vector<TMosaicPoint> first, second;
+  for (size_t k = 0; k < at.size(); ++k) {
+    const T_POINT2D onSecond = truth.OnSecond(at[k]);
+    const std::string code = "K" + std::to_string(k);
+    first.push_back({code, {at[k].x + click(random), at[k].y + click(random)}});
+    second.push_back({code, {onSecond.x + click(random), onSecond.y + click(random)}});
+  }
+  const size_t slipped = size_t(unit(random) * double(at.size()));
+  if (slipPx > 0) {
+    const double angle = 2 * std::numbers::pi * unit(random);
+    T_POINT2D& moved = (unit(random) < 0.5 ? first : second)[slipped].pixel;
+    moved.x += slipPx * std::cos(angle), moved.y += slipPx * std::sin(angle);
+  }
+  const TPhotoBox tile{{0, 0}, {truth.width, truth.height}};
+  TMosaicPlacement placed;
+  EXPECT_EQ(PlaceMosaicPair(MosaicSharedPairs(first, second), tile, tile, /*twoScales=*/true, placed), kOk);
+  TSlipCall call;
+  call.refusedDisagreeing = placed.link == nullptr && placed.verdict.reason == kRotoTransPointsDisagree;
+  call.namedIt = call.refusedDisagreeing && slipPx > 0 && !placed.verdict.residuals.empty() &&
+                 placed.verdict.residuals.front().name == first[slipped].code;
+  call.bySlipSearch = placed.slipped != kNoPoint;
+  if (call.bySlipSearch) {
+    EXPECT_EQ(placed.verdict.residuals.front().index, placed.slipped);
+  }
+  return call;
+}
+
+TTruePair TruePairFor(TCodeLayout layout, double width, std::mt19937& random) {
+  const double overlaps[] = {0.15, 0.20, 0.25, 0.33};
+  return RandomPair(random, width, layout == TCodeLayout::kEdges ? overlaps[random() % 4] : 0.5);
+}
+
+// Clean pairs (no code slipped) of 600, 800 and 3,000 px tiles, 3 to 12 codes at both edges of 15-33 %
+// overlaps, over three columns of a half or spread over it, clicked with 0.5 to 3 px of noise on either
+// tile, tiles up to 1 % apart in scale: the slip search refuses at most 1 % of each family's pairs (the
+// true placement has no slip). Codes clicked within 3 px on either tile are 4.2 px off per coordinate,
+// past the noise the judge allows: it refused a few of them before and still does (counted apart).
+TEST(FindMosaicSlip, CleanPairsAreSeldomCalledSlipped) {
+  std::mt19937 random(1261);
+  constexpr int kPerNoise = 40;
+  const double noises[] = {0.5, 1.0, 2.0, 3.0};
+  const char* const layouts[] = {"edges", "columns", "spread"};
+  std::printf("%-28s %6s %9s %9s %9s\n", "clean family", "pairs", "slipped", "refused", "before");
+  for (const double width : {600.0, 800.0, 3000.0})
+    for (const TCodeLayout layout : {TCodeLayout::kEdges, TCodeLayout::kColumns, TCodeLayout::kSpread})
+      for (const int codes : {3, 4, 5, 6, 8, 10, 12}) {
+        int pairs = 0, slipped = 0, refused = 0;
+        for (const double noise : noises)
+          for (int trial = 0; trial < kPerNoise; ++trial, ++pairs) {
+            const TTruePair truth = TruePairFor(layout, width, random);
+            const TSlipCall call = PlaceClicked(truth, CodesLaidOut(layout, truth, codes, random), noise, 0, random);
+            slipped += call.bySlipSearch ? 1 : 0;
+            refused += call.refusedDisagreeing ? 1 : 0;
+          }
+        char name[64];
+        std::snprintf(name, sizeof name, "%4.0f px, %-7s, %2d codes", width, layouts[int(layout)], codes);
+        std::printf("%-28s %6d %8.1f%% %8.1f%% %8.1f%%\n", name, pairs, 100.0 * slipped / pairs, 100.0 * refused / pairs,
+                    100.0 * (refused - slipped) / pairs);
+        EXPECT_LE(slipped, 0.01 * pairs) << name;
+      }
+}
+
+// One code slipped by 10, 20 or 30 px on one tile among 6 or 8 clicked with 0.5 to 3 px, on 600, 800
+// and 3,000 px tiles: how often the pair is refused naming it first, before the slip search (the judge
+// alone) and after. The others' noise floored at 3 px holds the bar of a code's residual left out at
+// 12.7 px times the square root of its variance (8 codes), 1.1 to 2.2 clicks' (a code at a corner of
+// the layout the most): 20 px among 8 clicked within 0.5 or 1 px, over three columns of a half or at
+// both edges of an overlap, is named in at least 95 % of such pairs and 70 % of each family, the misses
+// codes at the corners slipped towards the placement's own error. 10 px among codes clicked within 3 px
+// is no more than their noise tells.
+TEST(FindMosaicSlip, ASlippedCodeIsNamedFirst) {
+  std::mt19937 random(1262);
+  constexpr int kTrials = 40;
+  const char* const layouts[] = {"edges", "columns", "spread"};
+  int issuePairs = 0, issueNamed = 0;
+  std::printf("%-36s %6s %9s %9s\n", "slipped family", "pairs", "before", "after");
+  for (const double width : {600.0, 800.0, 3000.0})
+    for (const TCodeLayout layout : {TCodeLayout::kEdges, TCodeLayout::kColumns, TCodeLayout::kSpread})
+      for (const int codes : {6, 8})
+        for (const double slip : {10.0, 20.0, 30.0})
+          for (const double noise : {0.5, 1.0, 2.0, 3.0}) {
+            int before = 0, after = 0;
+            for (int trial = 0; trial < kTrials; ++trial) {
+              const TTruePair truth = TruePairFor(layout, width, random);
+              const TSlipCall call = PlaceClicked(truth, CodesLaidOut(layout, truth, codes, random), noise, slip, random);
+              after += call.namedIt ? 1 : 0;
+              before += call.namedIt && !call.bySlipSearch ? 1 : 0;
+            }
+            char name[64];
+            std::snprintf(name, sizeof name, "%4.0f px, %-7s, %d codes, %2.0f px, %.1f", width, layouts[int(layout)], codes,
+                          slip, noise);
+            std::printf("%-36s %6d %8.1f%% %8.1f%%\n", name, kTrials, 100.0 * before / kTrials, 100.0 * after / kTrials);
+            if (slip == 20 && codes == 8 && noise <= 1 && layout != TCodeLayout::kSpread) {
+              EXPECT_GE(after, 0.7 * kTrials) << name;
+              issuePairs += kTrials, issueNamed += after;
+            }
+          }
+  std::printf("20 px among 8, 0.5-1 px, columns and edges: %d of %d named\n", issueNamed, issuePairs);
+  EXPECT_GE(issueNamed, 0.95 * issuePairs);
+}
+
 }  // namespace
 }  // namespace VantorLib
 
