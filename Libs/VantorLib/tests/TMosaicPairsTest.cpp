@@ -530,7 +530,7 @@ TEST(FindMosaicSlip, ASlippedCodeIsNamedFirst) {
   std::mt19937 random(1262);
   constexpr int kTrials = 40;
   const char* const layouts[] = {"edges", "columns", "spread"};
-  int issuePairs = 0, issueNamed = 0;
+  int slippedPairs = 0, slippedNamed = 0;
   std::printf("%-36s %6s %9s %9s\n", "slipped family", "pairs", "before", "after");
   for (const double width : {600.0, 800.0, 3000.0})
     for (const TCodeLayout layout : {TCodeLayout::kEdges, TCodeLayout::kColumns, TCodeLayout::kSpread})
@@ -550,11 +550,11 @@ TEST(FindMosaicSlip, ASlippedCodeIsNamedFirst) {
             std::printf("%-36s %6d %8.1f%% %8.1f%%\n", name, kTrials, 100.0 * before / kTrials, 100.0 * after / kTrials);
             if (slip == 20 && codes == 8 && noise <= 1 && layout != TCodeLayout::kSpread) {
               EXPECT_GE(after, 0.7 * kTrials) << name;
-              issuePairs += kTrials, issueNamed += after;
+              slippedPairs += kTrials, slippedNamed += after;
             }
           }
-  std::printf("20 px among 8, 0.5-1 px, columns and edges: %d of %d named\n", issueNamed, issuePairs);
-  EXPECT_GE(issueNamed, 0.95 * issuePairs);
+  std::printf("20 px among 8, 0.5-1 px, columns and edges: %d of %d named\n", slippedNamed, slippedPairs);
+  EXPECT_GE(slippedNamed, 0.95 * slippedPairs);
 }
 
 }  // namespace
