@@ -152,12 +152,12 @@ TCameraVerdict JudgeCamera(const TVantorMathCameraCalibration& found, bool focal
   const TLogDistances image = ImageOf(verdict.fit, points, region);
   const double within = verdict.fit.squares + OneDegreeBound(kTailShare) * Squared(verdict.noisePx);
   const double room = std::max(kMaxImageOutOfProportion - verdict.regionOff, kSameCamera);
-  // The camera without the point the fit leaves out the most, a slip or too little beyond the others'
-  // noise to be called one: where it makes an image farther off than the clicks leave room for, that one
-  // point moves the image beyond its figure (half a metre among eight points clicked within two or three
-  // pixels on a 640 px photo hides in the clicks and puts the image 7 % out, its figure 4.9 %).
+  // The camera without the point the others' noise takes for a slip, or short of that suspects: where
+  // it makes an image farther off than the clicks leave room for, that one point moves the image beyond
+  // its figure (half a metre among eight points clicked within two or three pixels on a 640 px photo
+  // hides in the clicks and puts the image 7 % out, its figure 4.9 %).
   const std::optional<TCameraSlip> suspect =
-      slip ? slip : FindHiddenSlip(points, focalSearched, verdict.fit, focal, TSlipNoise::kNotWeighed);
+      slip ? slip : FindHiddenSlip(points, focalSearched, verdict.fit, focal, TSlipNoise::kSuspect);
   if (suspect && !(OutOfProportion(ImageOf(suspect->others, points, region), image) <= room)) {
     NameTheSlipOrLoose(verdict, slip);
     return verdict;
