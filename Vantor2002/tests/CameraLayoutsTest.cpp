@@ -80,10 +80,10 @@ TEST(CameraLayouts, HalfAMetreSlippedOnASmallPhotoIsNamedWhereTheOthersAreClicke
 // Half a metre slipped on a 640 px photo clicked within 2 or 3 px hides in the clicking: spread over
 // the camera, its residual left out lies within what such clicking leaves (the slip's 28 px are 7.6 px
 // in view 92), and the search's camera alone would make the image more than 5 % out. The camera without
-// the point the fit leaves out the most makes an image farther off than the clicks leave room for:
-// named where the others' noise takes that point for a slip, else the image is loose (in view 2072 the
-// point left out the most is not the slipped one; views 1160 and 2072 were made 6.7 % and 7.2 % out with
-// 4.9 % and 4.4 % stated). Never made.
+// the point the others' noise suspects makes an image farther off than the clicks leave room for: named
+// where their noise takes that point for a slip, else the image is loose (in view 2072 the point
+// suspected is not the slipped one; views 1160 and 2072 were made 6.7 % and 7.2 % out with 4.9 % and
+// 4.4 % stated). Never made.
 TEST(CameraLayouts, ASlipHiddenInTheClickingIsRefusedWhereLeavingItOutMovesTheImage) {
   struct View {
     int index;
