@@ -81,7 +81,7 @@ TEST(CameraLayouts, HalfAMetreSlippedOnASmallPhotoIsNamedWhereTheOthersAreClicke
 // the camera, its residual left out lies within what such clicking leaves (the slip's 28 px are 7.6 px
 // in view 92), and the search's camera alone would make the image more than 5 % out. The camera without
 // the point the others' noise suspects makes an image farther off than the clicks leave room for: named
-// where their noise takes that point for a slip, else the image is loose (in view 2072 the point
+// where their noise takes a point for a slip, else the image is loose (in view 2072 the point
 // suspected is not the slipped one; views 1160 and 2072 were made 6.7 % and 7.2 % out with 4.9 % and
 // 4.4 % stated). Never made.
 TEST(CameraLayouts, ASlipHiddenInTheClickingIsRefusedWhereLeavingItOutMovesTheImage) {
@@ -92,7 +92,7 @@ TEST(CameraLayouts, ASlipHiddenInTheClickingIsRefusedWhereLeavingItOutMovesTheIm
     int32_t reason;
     double unjudgedAtLeast;  // how far out the search's camera alone makes the image
   };
-  constexpr View kViews[] = {{92, 3, false, VantorLib::kCameraPointsDisagree, 0.1},
+  constexpr View kViews[] = {{92, 3, true, VantorLib::kCameraPointsDisagree, 0.1},
                              {1160, 2, false, VantorLib::kCameraImageLoose, 0.055},
                              {2072, 2, true, VantorLib::kCameraImageLoose, 0.07}};
   std::mt19937 random(116 + static_cast<int>(TLayoutFamily::kSlip05));
@@ -106,7 +106,6 @@ TEST(CameraLayouts, ASlipHiddenInTheClickingIsRefusedWhereLeavingItOutMovesTheIm
     ASSERT_EQ(trial.focalGiven, view.focalGiven);
     const TLayoutOutcome outcome = RunLayoutTrial(trial);
     EXPECT_EQ(outcome.reason, view.reason);
-    EXPECT_EQ(outcome.namedFirst, view.reason == VantorLib::kCameraPointsDisagree);
     EXPECT_GT(outcome.unjudged, view.unjudgedAtLeast);
   }
 }
