@@ -50,6 +50,12 @@ void NameTheSlip(TCameraVerdict& verdict, const TCameraSlip& slip) {
   verdict.residuals = slip.residuals;
 }
 
+// An image too loose to make: named as the slip the others' noise takes a point for where there is one.
+void NameTheSlipOrLoose(TCameraVerdict& verdict, const std::optional<TCameraSlip>& slip) {
+  if (slip) NameTheSlip(verdict, *slip);
+  else verdict.reason = kCameraImageLoose;
+}
+
 void NameTheFocalDistance(TCameraVerdict& verdict, const TCameraFit& free) {
   verdict.reason = kCameraFocalContradicted;
   verdict.focalCalledFor = free.camera.focalDist;
@@ -137,8 +143,7 @@ TCameraVerdict JudgeCamera(const TVantorMathCameraCalibration& found, bool focal
   // slip's), or where the camera without it makes another image than the clicks leave room for.
   const std::optional<TCameraSlip> slip = FindHiddenSlip(points, focalSearched, verdict.fit, focal, TSlipNoise::kOthersBound);
   if (!(verdict.regionOff <= kMaxImageOutOfProportion)) {
-    if (slip) NameTheSlip(verdict, *slip);
-    else verdict.reason = kCameraImageLoose;
+    NameTheSlipOrLoose(verdict, slip);
     return verdict;
   }
   // A second camera that explains the points about as well (within the noise they may have) and puts
@@ -147,8 +152,14 @@ TCameraVerdict JudgeCamera(const TVantorMathCameraCalibration& found, bool focal
   const TLogDistances image = ImageOf(verdict.fit, points, region);
   const double within = verdict.fit.squares + OneDegreeBound(kTailShare) * Squared(verdict.noisePx);
   const double room = std::max(kMaxImageOutOfProportion - verdict.regionOff, kSameCamera);
-  if (slip && !(OutOfProportion(ImageOf(slip->others, points, region), image) <= room)) {
-    NameTheSlip(verdict, *slip);
+  // The camera without the point the others' noise takes for a slip, or short of that suspects: where
+  // it makes an image farther off than the clicks leave room for, that one point moves the image beyond
+  // its figure (half a metre among eight points clicked within two or three pixels on a 640 px photo
+  // hides in the clicks and puts the image 7 % out, its figure 4.9 %).
+  const std::optional<TCameraSlip> suspect =
+      slip ? slip : FindHiddenSlip(points, focalSearched, verdict.fit, focal, TSlipNoise::kSuspect);
+  if (suspect && !(OutOfProportion(ImageOf(suspect->others, points, region), image) <= room)) {
+    NameTheSlipOrLoose(verdict, slip);
     return verdict;
   }
   for (size_t k = 1; k < fits.size(); ++k) {

@@ -22,7 +22,8 @@
 //    beyond kMaxImageOutOfProportion the image is loose (a point whose slip makes that noise named);
 //    within it, a point the others' own noise takes for a slip is named where the camera without it
 //    makes an image farther off than the clicks leave room for (a slip spread over the camera hides in
-//    clicking a few pixels off);
+//    clicking a few pixels off), and the image is loose where the camera without a point they suspect,
+//    short of a slip, does;
 // 7. a second camera that explains the points within the noise they may have and makes an image other
 //    over their region by more than what the clicks leave of kMaxImageOutOfProportion (the plane's two
 //    poses, other minima): the points fit two cameras, and the box says where one more point would

@@ -227,7 +227,9 @@ std::optional<TCameraSlip> FindHiddenSlip(const TCameraPoints& points, bool foca
   if (othersFit.camera.valid != 1) return std::nullopt;
   const double squares = PredictionSquares(othersFit, focalSearched, others, points.photo[index], points.object[index]);
   const auto beyond = [&](double noise, double factor) { return squares > factor * factor * noise * noise; };
-  const bool slipped = how == TSlipNoise::kOthersBound
+  const bool slipped = how == TSlipNoise::kSuspect
+                           ? beyond(othersFit.NoisePx(), std::sqrt(StatLib::ChiSquareQuantile(kSuspectLevel, 2)))
+                       : how == TSlipNoise::kOthersBound
                            ? beyond(othersFit.NoiseBoundPx(), std::sqrt(bound))
                            : beyond(noisePx, std::sqrt(bound)) ||
                                  BeyondOthersNoise(squares, othersFit.NoisePx(), othersFit.freedom, n);

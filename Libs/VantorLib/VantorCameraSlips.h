@@ -57,6 +57,9 @@ struct TCameraSlip {
 std::optional<TCameraSlip> FindCameraSlip(const TCameraPoints& points, bool focalSearched,
                                           const TVantorMathCameraCalibration& near, double focal);
 
+// The share of points of sound fits the others' own noise takes for a suspect (TSlipNoise::kSuspect).
+inline constexpr double kSuspectLevel = 0.99;
+
 // How a point left out of the fit is weighed against the camera of the others.
 enum class TSlipNoise {
   // Against the noise the points may show and agree (`noisePx`, known beforehand), or against the
@@ -67,14 +70,17 @@ enum class TSlipNoise {
   // Against the bound on the others' own noise (their NoiseBoundPx): which point's slip makes the noise
   // of a loose image.
   kOthersBound,
+  // Against the others' own noise at kSuspectLevel, for the point alone (not shared among the points): a
+  // suspect, too little beyond the clicks to be named, whose removal may still move the image.
+  kSuspect,
 };
 
 // The slip that points agreeing by the size they span may hide (half a metre on a 640 px photo of a
 // facade, which their camera `fit` bends towards): the point whose residual left out of the fit
 // (TCameraFit::deleted) is the largest, where it lies from the camera of the others (BestCameraFit from
 // fit's camera, the focal distance `focal` as CameraFits takes it) beyond what the noise `how` takes
-// allows it (PredictionSquares) at kAgreementLevel shared among the points. None where it does not, or
-// past kMostPointsForSlips points.
+// allows it (PredictionSquares) at kAgreementLevel shared among the points (kSuspect: at kSuspectLevel,
+// itself alone). None where it does not, or past kMostPointsForSlips points.
 std::optional<TCameraSlip> FindHiddenSlip(const TCameraPoints& points, bool focalSearched, const TCameraFit& fit,
                                           double focal, TSlipNoise how, double noisePx = 0);
 

@@ -77,20 +77,37 @@ TEST(CameraLayouts, HalfAMetreSlippedOnASmallPhotoIsNamedWhereTheOthersAreClicke
   EXPECT_EQ(judged, 32);
 }
 
-// Half a metre slipped on a 640 px photo clicked within 3 px: the slip (28 px) is spread over the
-// camera, its residual left out (7.6 px) within what such clicking leaves, and the clicks alone would
-// move the image 4.9 % at most. The camera without the point the others' noise suspects makes an image
-// 10 % apart, far beyond that room: refused, never made.
+// Half a metre slipped on a 640 px photo clicked within 2 or 3 px hides in the clicking: spread over
+// the camera, its residual left out lies within what such clicking leaves (the slip's 28 px are 7.6 px
+// in view 92), and the search's camera alone would make the image more than 5 % out. The camera without
+// the point the others' noise suspects makes an image farther off than the clicks leave room for: named
+// where their noise takes a point for a slip, else the image is loose (in view 2072 the point
+// suspected is not the slipped one; views 1160 and 2072 were made 6.7 % and 7.2 % out with 4.9 % and
+// 4.4 % stated). Never made.
 TEST(CameraLayouts, ASlipHiddenInTheClickingIsRefusedWhereLeavingItOutMovesTheImage) {
+  struct View {
+    int index;
+    double noise;
+    bool focalGiven;
+    int32_t reason;
+    double unjudgedAtLeast;  // how far out the search's camera alone makes the image
+  };
+  constexpr View kViews[] = {{92, 3, true, VantorLib::kCameraPointsDisagree, 0.1},
+                             {1160, 2, false, VantorLib::kCameraImageLoose, 0.055},
+                             {2072, 2, true, VantorLib::kCameraImageLoose, 0.07}};
   std::mt19937 random(116 + static_cast<int>(TLayoutFamily::kSlip05));
-  constexpr int kView = 92;
-  for (int i = 0; i < kView; ++i) MakeLayoutTrial(TLayoutFamily::kSlip05, i, random);
-  const TLayoutTrial trial = MakeLayoutTrial(TLayoutFamily::kSlip05, kView, random);
-  ASSERT_EQ(trial.frame.width, 640u);
-  ASSERT_EQ(trial.noise, 3.0);
-  const TLayoutOutcome outcome = RunLayoutTrial(trial);
-  EXPECT_EQ(outcome.reason, VantorLib::kCameraPointsDisagree);
-  EXPECT_GT(outcome.unjudged, 0.1);
+  int next = 0;
+  for (const View& view : kViews) {
+    SCOPED_TRACE(testing::Message() << "view " << view.index);
+    for (; next < view.index; ++next) MakeLayoutTrial(TLayoutFamily::kSlip05, next, random);
+    const TLayoutTrial trial = MakeLayoutTrial(TLayoutFamily::kSlip05, next++, random);
+    ASSERT_EQ(trial.frame.width, 640u);
+    ASSERT_EQ(trial.noise, view.noise);
+    ASSERT_EQ(trial.focalGiven, view.focalGiven);
+    const TLayoutOutcome outcome = RunLayoutTrial(trial);
+    EXPECT_EQ(outcome.reason, view.reason);
+    EXPECT_GT(outcome.unjudged, view.unjudgedAtLeast);
+  }
 }
 
 } // namespace
