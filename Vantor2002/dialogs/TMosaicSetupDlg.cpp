@@ -106,7 +106,7 @@ constexpr uint32_t kMsgSpreadTheCodes = 22120, kMsgOverlapTooNarrow = 22121, kMs
                    kMsgSharedResidual = 22126, kMsgCheckSharedCodes = 22127;
 constexpr uint32_t kMsgSharedLoose = 22750, kMsgCheckTheWorstCode = 22751, kMsgPlacedWithin = 22752,
                    kMsgAlmostUnchecked = 22753, kMsgSharedDisagree = 22757, kMsgTwoScalesNotTaken = 22758,
-                   kMsgWorstForTwoScales = 22759;
+                   kMsgWorstForTwoScales = 22759, kMsgNoSecondScale = 22820;
 // How much tiles' two scales may differ, for what a placement by one scale would miss by: a photo
 // rectified from lines a little off, or scanned with unequal axes, keeps a couple of per cent.
 constexpr double kUnequalScales = 0.02;
@@ -408,13 +408,14 @@ namespace {
 // What the page says of the links of an image's chain: how far the image may lie off at its far corners
 // (each link's reach where the chain carries its corners, added up: a link's error moves every image
 // placed through it), the fewest checks of any link, the most a link by one scale would miss by were
-// the tiles' scales unequal, and, where two scales were asked and a link has one, why: codes laid out
-// so that they fix two scales name the code that fits them worst (spreading them is met already);
-// otherwise whether its overlap could hold codes fixing two.
+// the tiles' scales unequal, and, where two scales were asked and a link has one, why: codes that would
+// fix two scales and show no second one; codes laid out so that they fix two scales but disagree with
+// them name the code that fits them worst (spreading them is met already); otherwise whether its
+// overlap could hold codes fixing two.
 struct TChainNotes {
   int32_t fewestChecks = std::numeric_limits<int32_t>::max();
   double reachPx = 0, reachShare = 0, oneScaleMiss = 0;
-  bool fellBack = false, overlapHoldsTwo = false;
+  bool noSecondScale = false, fellBack = false, overlapHoldsTwo = false;
   // The link whose codes fix two scales by their layout but were placed by one, and its code that fits
   // two scales worst (its residual on a, then on b).
   bool worstNamed = false;
@@ -445,6 +446,10 @@ TChainNotes ChainNotesOf(const TMosaicLinks& links, const std::vector<uint32_t>&
     notes.fewestChecks = std::min(notes.fewestChecks, placed.verdict.freedom);
     notes.oneScaleMiss = std::max(notes.oneScaleMiss, VantorLib::OneScaleMissPx(placed, pairs, placed.region, kUnequalScales));
     if (!twoScales || placed.model == 0) continue;
+    if (placed.asked.reason == VantorLib::kRotoTransSound) {
+      notes.noSecondScale = true;
+      continue;
+    }
     notes.fellBack = true;
     if (!notes.worstNamed && CodesFixTwoScales(placed, pairs)) {
       notes.worstNamed = true;
@@ -460,10 +465,11 @@ TChainNotes ChainNotesOf(const TMosaicLinks& links, const std::vector<uint32_t>&
 // The page's line of image `target`, placed through `chain` (on the chain's last image).
 std::string PlacementLine(std::span<VantorLib::IVantorCmpImage* const> images, const std::vector<uint32_t>& chain,
                           uint32_t target, bool twoScales, const TChainNotes& notes) {
-  const uint32_t message = !twoScales ? kMsgPlacedByOneScaleChosen
-                           : !notes.fellBack ? kMsgPlacedByTwoScales
-                           : notes.worstNamed ? kMsgTwoScalesNotTaken
-                                              : kMsgPlacedByOneScale;
+  const uint32_t message = !twoScales           ? kMsgPlacedByOneScaleChosen
+                           : notes.worstNamed     ? kMsgTwoScalesNotTaken
+                           : notes.fellBack       ? kMsgPlacedByOneScale
+                           : notes.noSecondScale ? kMsgNoSecondScale
+                                                  : kMsgPlacedByTwoScales;
   std::string text = ProjectFormText::Msg(message, {ImageName(images[target]), ImageName(images[chain.back()])});
   const auto add = [&text](const std::string& sentence) { text += " " + sentence; };
   add(ProjectFormText::Msg(kMsgPlacedWithin, {PixelsText(notes.reachPx), PercentText(notes.reachShare)}));
