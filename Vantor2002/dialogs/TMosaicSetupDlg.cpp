@@ -106,7 +106,8 @@ constexpr uint32_t kMsgSpreadTheCodes = 22120, kMsgOverlapTooNarrow = 22121, kMs
                    kMsgSharedResidual = 22126, kMsgCheckSharedCodes = 22127;
 constexpr uint32_t kMsgSharedLoose = 22750, kMsgCheckTheWorstCode = 22751, kMsgPlacedWithin = 22752,
                    kMsgAlmostUnchecked = 22753, kMsgSharedDisagree = 22757, kMsgTwoScalesNotTaken = 22758,
-                   kMsgWorstForTwoScales = 22759, kMsgNoSecondScale = 22820;
+                   kMsgWorstForTwoScales = 22759, kMsgNoSecondScale = 22820,
+                   kMsgSecondScaleNotFixed = 22821;
 // How much tiles' two scales may differ, for what a placement by one scale would miss by: a photo
 // rectified from lines a little off, or scanned with unequal axes, keeps a couple of per cent.
 constexpr double kUnequalScales = 0.02;
@@ -340,10 +341,10 @@ std::string SharedResidualLines(const VantorLib::TFitVerdict& verdict, size_t co
   return text;
 }
 
-// Why the pair `a` on `b`, refused, links nothing: codes that disagree (each of the most that disagree
-// with its residual on either image), codes that fix the placement only near them (the one that fits
-// worst with its residuals, and how far the placement could be off), or codes laid out too close
-// together. The two images, their codes and each code's residuals are said in the mosaic's order (the
+// Why the pair `a` on `b`, refused, links nothing: codes that show two scales but fix them only loosely,
+// codes that disagree (each of the most that disagree with its residual on either image), codes that fix
+// the placement only near them (the one that fits worst with its residuals, and how far the placement
+// could be off), or codes laid out too close together. The two images, their codes and each code's residuals are said in the mosaic's order (the
 // user's), whichever of them is placed on the other.
 std::string PairRefusal(const TMosaicLinks& links, std::span<VantorLib::IVantorCmpImage* const> images, uint32_t a,
                         uint32_t b) {
@@ -352,6 +353,9 @@ std::string PairRefusal(const TMosaicLinks& links, std::span<VantorLib::IVantorC
   const uint32_t first = std::min(a, b), second = std::max(a, b);
   const std::string codes = SharedCodeList(links.pairs[first * links.n + second]);
   const std::string nameFirst = ImageName(images[first]), nameSecond = ImageName(images[second]);
+  // Codes that show two scales (one would not fit them) but lie so that they fix two only loosely.
+  if (links.At(a, b).secondScale.Shown() && verdict.reason != VantorLib::kRotoTransPointsDisagree)
+    return ProjectFormText::Msg(kMsgSecondScaleNotFixed, {nameFirst, nameSecond, codes});
   if (verdict.reason == VantorLib::kRotoTransPointsDisagree)
     return ProjectFormText::Msg(kMsgSharedDisagree, {nameFirst, nameSecond, codes, nameFirst, nameSecond}) +
            SharedResidualLines(verdict, kSharedResidualsListed, bFirst);
@@ -371,8 +375,8 @@ std::string MosaicLinkRefusal(std::span<VantorLib::IVantorCmpImage* const> image
   std::vector<bool> joined(n, false);
   std::vector<uint32_t> chain;
   for (uint32_t i = 0; i < n; ++i) joined[i] = ChainOf(links, i, chain);
-  // Refusals by their remedy: codes too close together, codes that disagree, codes that fix the
-  // placement only near them.
+  // Refusals by their remedy: codes too close together (or too few or too narrow for the two scales
+  // they show), codes that disagree, codes that fix the placement only near them.
   std::string lines, refusals[3];
   for (uint32_t u = 0; u < n; ++u) {
     if (joined[u]) continue;
@@ -382,7 +386,10 @@ std::string MosaicLinkRefusal(std::span<VantorLib::IVantorCmpImage* const> image
     for (const auto& [a, b] : {std::pair{u, best}, std::pair{best, u}}) {
       if (!links.At(a, b).Refused()) continue;
       const int32_t reason = links.At(a, b).verdict.reason;
-      const size_t kind = reason == VantorLib::kRotoTransPointsDisagree ? 1 : reason == VantorLib::kRotoTransMapLoose ? 2 : 0;
+      const bool shown = links.At(a, b).secondScale.Shown();
+      const size_t kind = reason == VantorLib::kRotoTransPointsDisagree     ? 1
+                          : reason == VantorLib::kRotoTransMapLoose && !shown ? 2
+                                                                             : 0;
       refusals[kind].append("\n").append(PairRefusal(links, images, a, b));
       break;
     }

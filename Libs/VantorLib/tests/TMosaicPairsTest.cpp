@@ -439,17 +439,17 @@ struct TCleanRow {
   double codes = 0, overlap = 0, far = 0, farUniform = 0, worstStatedShare = 0;
 };
 
-// One clean pair: `codes` codes at both edges of the overlap, 2 % of the width in, from its top to its
+// One clean pair: `codes` codes at both edges of the overlap, `inset` of the width in, from its top to its
 // bottom, each clicked on either tile with Gaussian noise of `noisePx` or, where `uniform`, within
 // +-noisePx; placed by two scales where the codes fix them.
-void PlaceCleanPair(const TTruthKind& kind, double width, double overlap, int codes, double noisePx, bool uniform,
-                    std::mt19937& random, TCleanRow& row) {
+void PlaceCleanPair(const TTruthKind& kind, double width, double overlap, double inset, int codes, double noisePx,
+                    bool uniform, std::mt19937& random, TCleanRow& row) {
   TTruePair truth = RandomPair(random, width, overlap);
   truth.stretch = kind.stretch, truth.shear = kind.shear;
   std::normal_distribution<double> gauss(0, noisePx);
   std::uniform_real_distribution<double> flat(-noisePx, noisePx);
   const auto click = [&] { return uniform ? flat(random) : gauss(random); };
-  const double left = truth.shiftX + 0.02 * width, right = width * 0.98;
+  const double left = truth.shiftX + inset * width, right = width * (1 - inset);
   const double top = 0.05 * truth.height, bottom = 0.95 * truth.height;
   std::vector<T_POINT2D> at;
   std::vector<TMosaicPoint> first, second;
@@ -508,12 +508,13 @@ TEST(TMosaicPairs, CleanPairsArePlacedByTheModelTheirCodesFix) {
   std::printf("%-40s %5s %5s %5s %5s %5s %6s %7s %6s %6s %7s %5s %5s\n", "truth, tiles, codes, overlap", "pairs", "two",
               "one", "loose", "other", "codes", "overlap", "far", "far+-.5", "stated", ">stat", "off");
   TCleanRow all;
-  const auto sweep = [&](const TTruthKind& kind, double width, int codes, double overlap, int trials) {
+  const auto sweep = [&](const TTruthKind& kind, double width, int codes, double overlap, int trials, double inset = 0.02) {
     TCleanRow row;
     for (int trial = 0; trial < trials; ++trial)
-      for (const bool uniform : {false, true}) PlaceCleanPair(kind, width, overlap, codes, 0.5, uniform, random, row);
+      for (const bool uniform : {false, true}) PlaceCleanPair(kind, width, overlap, inset, codes, 0.5, uniform, random, row);
     char name[64];
-    std::snprintf(name, sizeof name, "%s, %4.0f px, %d, %2.0f %%", kind.name, width, codes, overlap * 100);
+    std::snprintf(name, sizeof name, "%s, %4.0f px, %d, %2.0f %%%s", kind.name, width, codes, overlap * 100,
+                  inset > 0.02 ? ", 4.5 % in" : "");
     PrintCleanRow(name, row);
     all.pairs += row.pairs, all.beyondStated += row.beyondStated;
     return row;
@@ -532,6 +533,10 @@ TEST(TMosaicPairs, CleanPairsArePlacedByTheModelTheirCodesFix) {
     for (const double width : {600.0, 3000.0})
       for (const int codes : {3, 4, 6})
         for (const double overlap : {0.15, 0.25}) sweep(kind, width, codes, overlap, 12);
+  // Three codes on 600 px tiles, further in from the overlap's edges: one scale's two checks count their
+  // noise's tail (9.9 times it) in the reach.
+  for (const TTruthKind& kind : {kTruths[0], kTruths[2]})
+    for (const double overlap : {0.15, 0.20, 0.25, 0.33}) sweep(kind, 600, 3, overlap, 12, 0.045);
   EXPECT_LE(all.beyondStated, (1 - kReachLevel) * all.pairs);
 }
 
