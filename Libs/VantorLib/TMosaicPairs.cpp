@@ -24,6 +24,8 @@ using Fundal::T_POINT2D;
 namespace {
 
 constexpr int32_t kModeOneScale = 0, kModeTwoScales = 1;
+// The most reference points a fit takes (IGfxRotoTrans::GetMaxRefPoints).
+constexpr size_t kMostPairs = 256;
 
 double Cross(const T_POINT2D& o, const T_POINT2D& a, const T_POINT2D& b) {
   return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
@@ -84,28 +86,17 @@ std::vector<T_POINT2D> PairRegion(Pictal::IGfxRotoTrans& link, const TPhotoBox& 
   return region;
 }
 
-// A similarity fitted to `pairs`; null where it cannot be.
-Fundal::TOwnedPtr<Pictal::IGfxRotoTransImp> FitOneScale(std::span<const Pictal::GfxRotoTransPoint> pairs) {
-  Fundal::TOwnedPtr<Pictal::IGfxRotoTransImp> fit(Toolra::NewNoThrow<Pictal::IGfxRotoTransImp>());
-  if (fit == nullptr) return nullptr;
-  fit->SetOption(0, kModeOneScale);
-  for (const auto& pair : pairs) fit->AddRefPoint(&pair, nullptr);
-  if (fit->Compute() != kOk) fit.reset();
-  return fit;
-}
-
-// A pair's fit of `model` without the code `leftOut` (kNoPoint: with every code); null where it cannot
-// be made, and `outOfMemory` set where memory ran out.
-Fundal::TOwnedPtr<Pictal::IGfxRotoTransImp> FitWithout(std::span<const Pictal::GfxRotoTransPoint> pairs, TLayoutModel model,
-                                                       uint32_t leftOut, bool& outOfMemory) {
-  Fundal::TOwnedPtr<Pictal::IGfxRotoTransImp> fit(Toolra::NewNoThrow<Pictal::IGfxRotoTransImp>());
-  outOfMemory = fit == nullptr;
-  if (fit == nullptr) return nullptr;
-  fit->SetOption(0, model == TLayoutModel::kAffine ? kModeTwoScales : kModeOneScale);
-  for (uint32_t k = 0; k < pairs.size(); ++k)
+// A fit of `pairs` but the one at `leftOut` (kNoPoint: all of them) by `mode` into `fit`, null where it
+// cannot be fitted; kOutOfMemory.
+int32_t FitPairs(std::span<const Pictal::GfxRotoTransPoint> pairs, int32_t mode,
+                 Fundal::TOwnedPtr<Pictal::IGfxRotoTransImp>& fit, uint32_t leftOut = kNoPoint) {
+  fit.reset(Toolra::NewNoThrow<Pictal::IGfxRotoTransImp>());
+  if (fit == nullptr) return Fundal::kOutOfMemory;
+  fit->SetOption(0, mode);
+  for (uint32_t k = 0; k < pairs.size(); ++k)  // past 256 points: ignored
     if (k != leftOut) fit->AddRefPoint(&pairs[k], nullptr);
   if (fit->Compute() != kOk) fit.reset();
-  return fit;
+  return kOk;
 }
 
 // The variance of the code `leftOut`'s residual against the placement of the others, in a click's on
@@ -167,6 +158,51 @@ int32_t RefuseSlipped(std::span<const Pictal::GfxRotoTransPoint> pairs, TMosaicP
   return kOk;
 }
 
+// The reference pairs a link was fitted to.
+std::vector<Pictal::GfxRotoTransPoint> PairsOfLink(Pictal::IGfxRotoTrans& link) {
+  uint32_t count = 0;
+  link.GetNumRefPoints(&count);
+  std::vector<Pictal::GfxRotoTransPoint> pairs;
+  for (uint32_t i = 0; i < count; ++i) {
+    Pictal::GfxRotoTransPoint pair{};
+    pair.size = sizeof pair;
+    if (link.GetRefPointAt(i, &pair) == kOk) pairs.push_back(pair);
+  }
+  return pairs;
+}
+
+// The sum of the squares of the fit's residuals on b, pixels²: what its least squares make least.
+double SquaresOnB(Pictal::IGfxRotoTrans& fit, std::span<const Pictal::GfxRotoTransPoint> pairs) {
+  double squares = 0;
+  for (const auto& pair : pairs) {
+    T_POINT2D placed{};
+    fit.ApplyRotoTrans(&pair.first, &placed);
+    squares += (placed.x - pair.second.x) * (placed.x - pair.second.x) + (placed.y - pair.second.y) * (placed.y - pair.second.y);
+  }
+  return std::isfinite(squares) ? squares : std::numeric_limits<double>::infinity();
+}
+
+TSecondScaleTest TestSecondScale(std::span<const Pictal::GfxRotoTransPoint> pairs, Pictal::IGfxRotoTrans* one,
+                                 Pictal::IGfxRotoTrans* two) {
+  TSecondScaleTest test;
+  const int32_t freedom = 2 * int32_t(std::min<size_t>(pairs.size(), kMostPairs)) - 6;
+  const double twoSquares = two != nullptr ? SquaresOnB(*two, pairs) : 0.0;
+  // Twice the quantile of F(2, freedom) times the noise two scales leave, or, where larger, the quantile
+  // of chi-square(2) times the floor's noise, known.
+  const double knownTail = -2 * std::log(1 - kSecondScaleLevel);
+  test.mostHiddenSquaresPx = knownTail * kMosaicClickFloorPx * kMosaicClickFloorPx;
+  if (freedom > 0) {
+    const double tail = TailFactor(freedom, kSecondScaleLevel);
+    test.noisePx = std::max(test.noisePx, std::sqrt(twoSquares / freedom));
+    test.mostHiddenSquaresPx = std::max(test.mostHiddenSquaresPx, tail * tail * twoSquares / freedom);
+  }
+  if (one != nullptr && two != nullptr) test.excessSquaresPx = std::max(0.0, SquaresOnB(*one, pairs) - twoSquares);
+  return test;
+}
+
+// The largest eigenvalue of the symmetric [[a, b], [b, d]].
+double LargestEigen(double a, double b, double d) { return (a + d) / 2 + std::hypot((a - d) / 2, b); }
+
 }  // namespace
 
 int32_t FindMosaicSlip(std::span<const Pictal::GfxRotoTransPoint> pairs, TLayoutModel model, TMosaicSlip& slip) {
@@ -177,9 +213,9 @@ int32_t FindMosaicSlip(std::span<const Pictal::GfxRotoTransPoint> pairs, TLayout
   double worst = 0;
   Fundal::TOwnedPtr<Pictal::IGfxRotoTransImp> others;
   for (uint32_t i = 0; i < pairs.size(); ++i) {
-    bool outOfMemory = false;
-    auto fit = FitWithout(pairs, model, i, outOfMemory);
-    if (outOfMemory) return Fundal::kOutOfMemory;
+    Fundal::TOwnedPtr<Pictal::IGfxRotoTransImp> fit;
+    if (FitPairs(pairs, model == TLayoutModel::kAffine ? kModeTwoScales : kModeOneScale, fit, i) != kOk)
+      return Fundal::kOutOfMemory;
     if (fit == nullptr) continue;
     double squares = 0, own = 0;
     for (uint32_t k = 0; k < pairs.size(); ++k) {
@@ -265,27 +301,31 @@ int32_t PlaceMosaicPair(std::span<const Pictal::GfxRotoTransPoint> pairs, const 
   placement = {};
   placement.verdict.reason = kRotoTransTooFewPoints;
   if (pairs.size() < kMosaicLinkPoints) return kOk;
+  Fundal::TOwnedPtr<Pictal::IGfxRotoTransImp> one, two;
+  if (FitPairs(pairs, kModeOneScale, one) != kOk || FitPairs(pairs, kModeTwoScales, two) != kOk)
+    return Fundal::kOutOfMemory;
+  placement.secondScale = TestSecondScale(pairs, one.get(), two.get());
   const TReachRule rule = MosaicReachRule(boxB);
-  const std::span<const TLayoutModel> models = MosaicPairModels(twoScales);
-  for (size_t m = 0; m < models.size(); ++m) {
-    Fundal::TOwnedPtr<Pictal::IGfxRotoTransImp> fit(Toolra::NewNoThrow<Pictal::IGfxRotoTransImp>());
-    if (fit == nullptr) return Fundal::kOutOfMemory;
-    fit->SetOption(0, models[m] == TLayoutModel::kAffine ? kModeTwoScales : kModeOneScale);
-    for (const auto& pair : pairs) fit->AddRefPoint(&pair, nullptr);  // past 256 points: ignored
-    const std::vector<T_POINT2D> region = fit->Compute() == kOk ? PairRegion(*fit, boxA, boxB) : std::vector<T_POINT2D>();
+  const auto judge = [&](Pictal::IGfxRotoTransImp* fit) {
+    const std::vector<T_POINT2D> region = fit != nullptr ? PairRegion(*fit, boxA, boxB) : std::vector<T_POINT2D>();
     if (region.empty()) {
-      placement.verdict = {};
-      placement.verdict.reason = kRotoTransOnOneLine;
-    } else {
-      placement.region = BoxAround(region);
-      placement.verdict = JudgeFit(*fit, placement.region, &rule);
+      TFitVerdict verdict;
+      verdict.reason = kRotoTransOnOneLine;
+      return verdict;
     }
-    if (m + 1 < models.size()) placement.asked = placement.verdict;
-    if (placement.verdict.reason == kRotoTransSound) {
-      placement.link = std::move(fit);
-      placement.model = int32_t(m);
-      break;
-    }
+    placement.region = BoxAround(region);
+    return JudgeFit(*fit, placement.region, &rule);
+  };
+  if (twoScales) placement.asked = judge(two.get());
+  // Codes that show a second scale are not placed by one, which would not fit them.
+  const bool byTwo = twoScales && placement.secondScale.Shown();
+  placement.verdict = byTwo ? placement.asked : judge(one.get());
+  if (placement.verdict.reason != kRotoTransSound) return kOk;
+  placement.link = std::move(byTwo ? two : one);
+  placement.model = twoScales && !byTwo ? 1 : 0;
+  if (!byTwo) {
+    placement.verdict.reachPx += HiddenScalesMissPx(placement, placement.region);
+    placement.verdict.reachShare = placement.verdict.reachPx / rule.objectPx;
   }
   // Codes that agree within a click's noise on two images (4 px) may still hold one that the others,
   // clicked far closer, tell slipped.
@@ -294,18 +334,14 @@ int32_t PlaceMosaicPair(std::span<const Pictal::GfxRotoTransPoint> pairs, const 
 
 double PlacementReachPx(const TMosaicPlacement& placement, std::span<const T_POINT2D> where) {
   int32_t mode = -1;
-  uint32_t count = 0;
-  if (placement.link == nullptr || placement.link->GetOption(0, &mode) != kOk ||
-      placement.link->GetNumRefPoints(&count) != kOk)
+  if (placement.link == nullptr || placement.link->GetOption(0, &mode) != kOk)
     return std::numeric_limits<double>::infinity();
   std::vector<T_POINT2D> clicked;
-  for (uint32_t i = 0; i < count; ++i) {
-    Pictal::GfxRotoTransPoint pair{};
-    pair.size = sizeof pair;
-    if (placement.link->GetRefPointAt(i, &pair) == kOk) clicked.push_back(pair.first);
-  }
+  for (const auto& pair : PairsOfLink(*placement.link)) clicked.push_back(pair.first);
   const TLayoutModel model = mode == kModeTwoScales ? TLayoutModel::kAffine : TLayoutModel::kSimilarity;
-  const double reach = ClickCarry(model, clicked, BoxAround(where)) * ReachNoisePx(placement.verdict.agreement, kMosaicClickFloorPx);
+  const TPhotoBox box = BoxAround(where);
+  const double reach = ClickCarry(model, clicked, box) * ReachNoisePx(placement.verdict.agreement, kMosaicClickFloorPx) +
+                       HiddenScalesMissPx(placement, box);
   return std::isnan(reach) ? std::numeric_limits<double>::infinity() : reach;
 }
 
@@ -325,8 +361,8 @@ double OneScaleMissPx(const TMosaicPlacement& placement, std::span<const Pictal:
     };
     std::vector<Pictal::GfxRotoTransPoint> stretched(pairs.begin(), pairs.end());
     for (auto& pair : stretched) pair.second = truth(pair.first);
-    const auto refit = FitOneScale(stretched);
-    if (refit == nullptr) return std::numeric_limits<double>::infinity();
+    Fundal::TOwnedPtr<Pictal::IGfxRotoTransImp> refit;
+    if (FitPairs(stretched, kModeOneScale, refit) != kOk || refit == nullptr) return std::numeric_limits<double>::infinity();
     // The two maps differ by an affine map: most at a corner.
     for (const T_POINT2D& corner : CornersOf(box)) {
       T_POINT2D placed{};
@@ -334,6 +370,78 @@ double OneScaleMissPx(const TMosaicPlacement& placement, std::span<const Pictal:
       const T_POINT2D exact = truth(corner);
       worst = std::max(worst, std::hypot(placed.x - exact.x, placed.y - exact.y));
     }
+  }
+  return worst;
+}
+
+double HiddenScalesMissPx(const TMosaicPlacement& placement, const TPhotoBox& box) {
+  constexpr double kInfinity = std::numeric_limits<double>::infinity();
+  int32_t mode = -1;
+  if (placement.link == nullptr || placement.link->GetOption(0, &mode) != kOk || mode != kModeOneScale) return 0;
+  Pictal::IGfxRotoTrans& link = *placement.link;
+  const std::vector<Pictal::GfxRotoTransPoint> pairs = PairsOfLink(link);
+  if (pairs.empty()) return 0;
+  T_POINT2D centre{0, 0};
+  for (const auto& pair : pairs) centre.x += pair.first.x / double(pairs.size()), centre.y += pair.first.y / double(pairs.size());
+  // The two departures one scale leaves out, a's pixels stretched along x about the codes' centre and x
+  // sheared along y, each by a step: what the refit leaves of each at the codes (residuals) and at the
+  // corners, per unit share. Both maps are affine and the fit linear in its data, so the step is exact.
+  constexpr double kStep = 1e-3;
+  const std::vector<T_POINT2D> corners = CornersOf(box);
+  std::vector<double> residuals[2];
+  std::vector<T_POINT2D> misses[2];
+  for (int k = 0; k < 2; ++k) {
+    const auto truth = [&](const T_POINT2D& p) {
+      T_POINT2D out = k == 0 ? T_POINT2D{p.x + kStep * (p.x - centre.x), p.y} : T_POINT2D{p.x + kStep * (p.y - centre.y), p.y};
+      link.ApplyRotoTrans(&out, &out);
+      return out;
+    };
+    std::vector<Pictal::GfxRotoTransPoint> departed = pairs;
+    for (auto& pair : departed) pair.second = truth(pair.first);
+    Fundal::TOwnedPtr<Pictal::IGfxRotoTransImp> refit;
+    if (FitPairs(departed, kModeOneScale, refit) != kOk || refit == nullptr) return kInfinity;
+    for (const auto& pair : departed) {
+      T_POINT2D placed{};
+      refit->ApplyRotoTrans(&pair.first, &placed);
+      residuals[k].push_back((placed.x - pair.second.x) / kStep);
+      residuals[k].push_back((placed.y - pair.second.y) / kStep);
+    }
+    for (const T_POINT2D& corner : corners) {
+      T_POINT2D placed{};
+      refit->ApplyRotoTrans(&corner, &placed);
+      const T_POINT2D exact = truth(corner);
+      misses[k].push_back({(exact.x - placed.x) / kStep, (exact.y - placed.y) / kStep});
+    }
+  }
+  // Departures t = (stretch, shear) leave squared residuals t' M t; those within `most` of it are not
+  // shown, and the most such a t carries a corner off is the root of `most` times the largest eigenvalue
+  // of G M^-1 G' (G: the corner's misses per unit of each). Where none is shown, at most kMostHiddenScales
+  // of each as well: the root of its square times the largest eigenvalue of G G'.
+  double m00 = 0, m01 = 0, m11 = 0;
+  for (size_t i = 0; i < residuals[0].size(); ++i) {
+    m00 += residuals[0][i] * residuals[0][i], m01 += residuals[0][i] * residuals[1][i], m11 += residuals[1][i] * residuals[1][i];
+  }
+  const TSecondScaleTest& test = placement.secondScale;
+  const double most = std::max(test.mostHiddenSquaresPx, test.excessSquaresPx);
+  const double det = m00 * m11 - m01 * m01;
+  const bool bounded = det > 1e-12 * m00 * m11;
+  double worst = 0;
+  for (size_t c = 0; c < corners.size(); ++c) {
+    const T_POINT2D &s = misses[0][c], &h = misses[1][c];  // the corner's columns of G
+    double squares = kInfinity;
+    if (bounded) {
+      // G M^-1 G' with M^-1 = [[m11, -m01], [-m01, m00]] / det.
+      const auto form = [&](double u0, double u1, double v0, double v1) {
+        return (u0 * (m11 * v0 - m01 * v1) + u1 * (m00 * v1 - m01 * v0)) / det;
+      };
+      squares = most * LargestEigen(form(s.x, h.x, s.x, h.x), form(s.x, h.x, s.y, h.y), form(s.y, h.y, s.y, h.y));
+    }
+    if (!test.Shown()) {
+      const double cap = kMostHiddenScales * kMostHiddenScales *
+                         LargestEigen(s.x * s.x + h.x * h.x, s.x * s.y + h.x * h.y, s.y * s.y + h.y * h.y);
+      squares = std::min(squares, cap);
+    }
+    worst = std::max(worst, std::sqrt(squares));
   }
   return worst;
 }

@@ -1,12 +1,14 @@
 // How two images of a mosaic are placed one on the other by the codes they share: one function for the
 // mosaicking component and the set-up wizard's page, so that what the page says of a pair is what the
-// run does with it. A pair is placed by the first model its shared codes fix and agree with (two
-// scales where asked, else one scale and a turn), judged by the framings' judge over both images as the
-// placement puts them: the codes must agree within the noise of clicks on two images (a code carries no
-// survey error), and a click as scattered as their residuals (at least a pixel on each image) may move
-// the placed image's far corners by no more than kMosaicReach of its size, at the tail of the errors;
-// the page's notes (how far the placement may lie off, one scale against tiles of unequal scales,
-// whether the overlap could hold codes fixing two scales) are measured on the same placement.
+// run does with it. A pair is placed by the model its shared codes fix: two scales (where asked) where
+// the codes show them, their residuals by one scale beyond what their clicks explain, else one scale
+// and a turn, which an overlap's strip of codes fixes far better a tile's length away. Each is judged by
+// the framings' judge over both images as the placement puts them: the codes must agree within the
+// noise of clicks on two images (a code carries no survey error), and a click as scattered as their
+// residuals (at least a pixel on each image) may move the placed image's far corners by no more than
+// kMosaicReach of its size, at the tail of the errors. A placement by one scale states, besides, what a
+// difference of scales its codes cannot show would do at the far corners. The page's notes are measured
+// on the same placement.
 #pragma once
 
 #include "Fundal/FundalTypes.h"
@@ -34,11 +36,19 @@ inline constexpr uint32_t kMosaicLinkPoints = 3;
 inline constexpr double kMosaicReach = 0.05;
 // The least noise per coordinate of a code's residual: a click of a pixel on each of two images.
 inline constexpr double kMosaicClickFloorPx = 1.4142135623730951;
+// The share of pairs of tiles of one scale, clicked with the floor's noise, whose codes the test of a
+// second scale (TSecondScaleTest) takes for showing one: one in a hundred.
+inline constexpr double kSecondScaleLevel = 0.99;
+// The most two tiles may differ in their scales along one axis, or in their axes' squareness, where their
+// codes cannot show it (a placement by one scale states what that would do): a photo rectified from
+// lines a little off, or scanned with unequal axes, keeps a couple of per cent; a twentieth leaves that
+// a margin.
+inline constexpr double kMostHiddenScales = 0.05;
 
-// The models a pair of images may be placed by, in the order they are tried: two scales (an affine
-// map) where they are asked for, then one scale (a similarity). A pair is placed by the first its shared
-// codes fix: an overlap of a fifth of an image holds its codes in a strip, which fixes one scale and a
-// turn but leaves two scales sheared across it; not even one fixed, the pair links nothing.
+// The models a pair of images may be placed by: two scales (an affine map) where they are asked for,
+// and one scale (a similarity). An overlap of a fifth of an image holds its codes in a strip, which
+// fixes one scale and a turn from its length but two scales only from its width: at half a pixel of
+// clicking, two scales lie several pixels off a tile's length away where one lies within a pixel.
 std::span<const TLayoutModel> MosaicPairModels(bool twoScales);
 
 // A control point an image of a mosaic is placed by: its code and its pixel.
@@ -64,6 +74,18 @@ std::vector<Pictal::GfxRotoTransPoint> MosaicSharedPairs(std::span<const TMosaic
 
 inline constexpr int32_t kMosaicNoModel = -1;
 
+// Whether a pair's codes show two scales: the squares of the residuals on b the one-scale fit leaves
+// beyond the two-scale fit's, for the two unknowns two scales add, at kSecondScaleLevel against the
+// larger of the residual noise of two scales (an F test of two and their checks' degrees) and a click's
+// (kMosaicClickFloorPx, known: a chi-square test of two degrees), the floor alone where two scales leave
+// no check.
+struct TSecondScaleTest {
+  double excessSquaresPx = 0;  // the one-scale fit's squared residuals less the two-scale fit's (0 without it)
+  double noisePx = kMosaicClickFloorPx;  // the larger of the two noises, per coordinate
+  double mostHiddenSquaresPx = 0;  // the most excess that shows no second scale
+  bool Shown() const { return excessSquaresPx > mostHiddenSquaresPx; }
+};
+
 // How image a is placed on image b.
 struct TMosaicPlacement {
   Fundal::TOwnedPtr<Pictal::IGfxRotoTransImp> link;  // a's pixels to b's; null where none
@@ -75,6 +97,9 @@ struct TMosaicPlacement {
   // Where two scales were asked: the verdict on them (why the pair is placed by one, or by none). Placed
   // by two scales: the same as `verdict`.
   TFitVerdict asked;
+  // Whether the codes show a second scale; placed by one, the verdict's reach holds what a difference of
+  // scales they do not show would do at the far corners (HiddenScalesMissPx).
+  TSecondScaleTest secondScale;
   // What the verdict was judged over, in a's pixels: a's region and b's carried back onto a by the fit.
   TPhotoBox region{};
   // The code (its index among the pairs) that lies off the placement of the others beyond their own
@@ -84,18 +109,21 @@ struct TMosaicPlacement {
   uint32_t slipped = kNoPoint;
   // Whether the pair shares codes enough, laid out or disagreeing so that they fix no model.
   bool Refused() const { return link == nullptr && verdict.reason != kRotoTransTooFewPoints; }
-  // How the link places a, for FindPreferredMosaicChain: by the scales asked (the first model), by fewer,
-  // or not at all.
+  // How the link places a, for FindPreferredMosaicChain: by the model its codes fix (the scales asked,
+  // or one scale where the codes would fix two and show no second), by fewer than they would have to
+  // (they fix no second scale), or not at all.
   uint8_t LinkKind() const {
-    return link == nullptr ? kMosaicNoLink : model == 0 ? kMosaicLinkAsAsked : kMosaicLinkFellBack;
+    if (link == nullptr) return kMosaicNoLink;
+    return model == 0 || asked.reason == kRotoTransSound ? kMosaicLinkAsAsked : kMosaicLinkFellBack;
   }
 };
 
-// Places a on b by `pairs` (MosaicSharedPairs), a's region `boxA` and b's `boxB` (MosaicImageBox): by the
-// first model of MosaicPairModels(twoScales) whose fit JudgeFit finds sound over a's region and b's
-// carried back onto a by the fit, under MosaicReachRule(boxB); where a code of them lies off the
-// placement of the others by that model beyond their own noise (FindMosaicSlip), by none, that code
-// named. kOk (also where none is); kOutOfMemory.
+// Places a on b by `pairs` (MosaicSharedPairs), a's region `boxA` and b's `boxB` (MosaicImageBox): by two
+// scales where asked and the codes show them (TSecondScaleTest), else by one, where JudgeFit finds the
+// fit sound over a's region and b's carried back onto a by the fit, under MosaicReachRule(boxB); codes
+// that show two scales not fixed soundly place nothing (one scale would not fit them), and where a code
+// lies off the placement of the others beyond their own noise (FindMosaicSlip), nothing is placed and
+// that code is named. kOk (also where none is); kOutOfMemory.
 int32_t PlaceMosaicPair(std::span<const Pictal::GfxRotoTransPoint> pairs, const TPhotoBox& boxA,
                         const TPhotoBox& boxB, bool twoScales, TMosaicPlacement& placement);
 
@@ -121,7 +149,8 @@ TReachRule MosaicReachRule(const TPhotoBox& box);
 
 // How far the placement may put points of a (`where`, a's pixels) off on b, pixels, for clicks as
 // scattered as its codes' residuals: its ClickCarry over the box around them times ReachNoisePx
-// (VantorDisagreement.h). Infinity where it has no link.
+// (VantorDisagreement.h); by one scale, with HiddenScalesMissPx over that box. Infinity where it has no
+// link.
 double PlacementReachPx(const TMosaicPlacement& placement, std::span<const Fundal::T_POINT2D> where);
 
 // How far a placement by one scale (`placement` of a similarity) would lie off at the corners of `box`
@@ -131,6 +160,14 @@ double PlacementReachPx(const TMosaicPlacement& placement, std::span<const Funda
 // b). 0 for a placement that is not by one scale.
 double OneScaleMissPx(const TMosaicPlacement& placement, std::span<const Pictal::GfxRotoTransPoint> pairs,
                       const TPhotoBox& box, double share);
+
+// How far a placement by one scale may lie off at the corners of `box` (a's pixels) for a difference of
+// a's two scales, or of its axes' squareness, that its codes do not show: over the departures from the
+// link whose one-scale fit leaves squared residuals within the test's bound (or the excess seen, where
+// larger), at most kMostHiddenScales where the codes show none, the largest miss at a corner after the
+// fit has taken what it can of them. 0 for a placement that is not by one scale; infinity where its codes
+// leave such a departure unseen without bound and the cap does not hold it.
+double HiddenScalesMissPx(const TMosaicPlacement& placement, const TPhotoBox& box);
 
 // Whether the part a and b have in common could hold codes that fix two scales: codes at the corners of
 // the overlap (a's outline clipped by b's, carried onto a by the placement's link), clicked as scattered

@@ -1,5 +1,7 @@
 #include "VantorLib/VantorCameraSlips.h"
 
+#include "StatLib/ChiSquare.h"
+
 #include "VantorLib/VantorPlaneMap.h"
 
 #include <algorithm>

@@ -106,7 +106,8 @@ constexpr uint32_t kMsgSpreadTheCodes = 22120, kMsgOverlapTooNarrow = 22121, kMs
                    kMsgSharedResidual = 22126, kMsgCheckSharedCodes = 22127;
 constexpr uint32_t kMsgSharedLoose = 22750, kMsgCheckTheWorstCode = 22751, kMsgPlacedWithin = 22752,
                    kMsgAlmostUnchecked = 22753, kMsgSharedDisagree = 22757, kMsgTwoScalesNotTaken = 22758,
-                   kMsgWorstForTwoScales = 22759, kMsgSharedSlipped = 22810;
+                   kMsgWorstForTwoScales = 22759, kMsgSharedSlipped = 22810, kMsgNoSecondScale = 22820,
+                   kMsgSecondScaleNotFixed = 22821;
 // How much tiles' two scales may differ, for what a placement by one scale would miss by: a photo
 // rectified from lines a little off, or scanned with unequal axes, keeps a couple of per cent.
 constexpr double kUnequalScales = 0.02;
@@ -340,10 +341,10 @@ std::string SharedResidualLines(const VantorLib::TFitVerdict& verdict, size_t co
   return text;
 }
 
-// Why the pair `a` on `b`, refused, links nothing: codes that disagree (each of the most that disagree
-// with its residual on either image), codes that fix the placement only near them (the one that fits
-// worst with its residuals, and how far the placement could be off), or codes laid out too close
-// together. The two images, their codes and each code's residuals are said in the mosaic's order (the
+// Why the pair `a` on `b`, refused, links nothing: codes that show two scales but fix them only loosely,
+// codes that disagree (each of the most that disagree with its residual on either image), codes that fix
+// the placement only near them (the one that fits worst with its residuals, and how far the placement
+// could be off), or codes laid out too close together. The two images, their codes and each code's residuals are said in the mosaic's order (the
 // user's), whichever of them is placed on the other.
 std::string PairRefusal(const TMosaicLinks& links, std::span<VantorLib::IVantorCmpImage* const> images, uint32_t a,
                         uint32_t b) {
@@ -357,6 +358,9 @@ std::string PairRefusal(const TMosaicLinks& links, std::span<VantorLib::IVantorC
     return ProjectFormText::Msg(kMsgSharedSlipped, {nameFirst, nameSecond, codes, verdict.residuals.front().name,
                                                     PixelsText(VantorLib::kLeastSlipNoisePx), nameFirst, nameSecond}) +
            SharedResidualLines(verdict, kSharedResidualsListed, bFirst);
+  // Codes that show two scales (one would not fit them) but lie so that they fix two only loosely.
+  if (links.At(a, b).secondScale.Shown() && verdict.reason != VantorLib::kRotoTransPointsDisagree)
+    return ProjectFormText::Msg(kMsgSecondScaleNotFixed, {nameFirst, nameSecond, codes});
   if (verdict.reason == VantorLib::kRotoTransPointsDisagree)
     return ProjectFormText::Msg(kMsgSharedDisagree, {nameFirst, nameSecond, codes, nameFirst, nameSecond}) +
            SharedResidualLines(verdict, kSharedResidualsListed, bFirst);
@@ -376,8 +380,8 @@ std::string MosaicLinkRefusal(std::span<VantorLib::IVantorCmpImage* const> image
   std::vector<bool> joined(n, false);
   std::vector<uint32_t> chain;
   for (uint32_t i = 0; i < n; ++i) joined[i] = ChainOf(links, i, chain);
-  // Refusals by their remedy: codes too close together, codes that disagree, codes that fix the
-  // placement only near them.
+  // Refusals by their remedy: codes too close together (or too few or too narrow for the two scales
+  // they show), codes that disagree, codes that fix the placement only near them.
   std::string lines, refusals[3];
   for (uint32_t u = 0; u < n; ++u) {
     if (joined[u]) continue;
@@ -387,7 +391,10 @@ std::string MosaicLinkRefusal(std::span<VantorLib::IVantorCmpImage* const> image
     for (const auto& [a, b] : {std::pair{u, best}, std::pair{best, u}}) {
       if (!links.At(a, b).Refused()) continue;
       const int32_t reason = links.At(a, b).verdict.reason;
-      const size_t kind = reason == VantorLib::kRotoTransPointsDisagree ? 1 : reason == VantorLib::kRotoTransMapLoose ? 2 : 0;
+      const bool shown = links.At(a, b).secondScale.Shown();
+      const size_t kind = reason == VantorLib::kRotoTransPointsDisagree     ? 1
+                          : reason == VantorLib::kRotoTransMapLoose && !shown ? 2
+                                                                             : 0;
       refusals[kind].append("\n").append(PairRefusal(links, images, a, b));
       break;
     }
@@ -413,13 +420,14 @@ namespace {
 // What the page says of the links of an image's chain: how far the image may lie off at its far corners
 // (each link's reach where the chain carries its corners, added up: a link's error moves every image
 // placed through it), the fewest checks of any link, the most a link by one scale would miss by were
-// the tiles' scales unequal, and, where two scales were asked and a link has one, why: codes laid out
-// so that they fix two scales name the code that fits them worst (spreading them is met already);
-// otherwise whether its overlap could hold codes fixing two.
+// the tiles' scales unequal, and, where two scales were asked and a link has one, why: codes that would
+// fix two scales and show no second one; codes laid out so that they fix two scales but disagree with
+// them name the code that fits them worst (spreading them is met already); otherwise whether its
+// overlap could hold codes fixing two.
 struct TChainNotes {
   int32_t fewestChecks = std::numeric_limits<int32_t>::max();
   double reachPx = 0, reachShare = 0, oneScaleMiss = 0;
-  bool fellBack = false, overlapHoldsTwo = false;
+  bool noSecondScale = false, fellBack = false, overlapHoldsTwo = false;
   // The link whose codes fix two scales by their layout but were placed by one, and its code that fits
   // two scales worst (its residual on a, then on b).
   bool worstNamed = false;
@@ -450,6 +458,10 @@ TChainNotes ChainNotesOf(const TMosaicLinks& links, const std::vector<uint32_t>&
     notes.fewestChecks = std::min(notes.fewestChecks, placed.verdict.freedom);
     notes.oneScaleMiss = std::max(notes.oneScaleMiss, VantorLib::OneScaleMissPx(placed, pairs, placed.region, kUnequalScales));
     if (!twoScales || placed.model == 0) continue;
+    if (placed.asked.reason == VantorLib::kRotoTransSound) {
+      notes.noSecondScale = true;
+      continue;
+    }
     notes.fellBack = true;
     if (!notes.worstNamed && CodesFixTwoScales(placed, pairs)) {
       notes.worstNamed = true;
@@ -465,10 +477,11 @@ TChainNotes ChainNotesOf(const TMosaicLinks& links, const std::vector<uint32_t>&
 // The page's line of image `target`, placed through `chain` (on the chain's last image).
 std::string PlacementLine(std::span<VantorLib::IVantorCmpImage* const> images, const std::vector<uint32_t>& chain,
                           uint32_t target, bool twoScales, const TChainNotes& notes) {
-  const uint32_t message = !twoScales ? kMsgPlacedByOneScaleChosen
-                           : !notes.fellBack ? kMsgPlacedByTwoScales
-                           : notes.worstNamed ? kMsgTwoScalesNotTaken
-                                              : kMsgPlacedByOneScale;
+  const uint32_t message = !twoScales           ? kMsgPlacedByOneScaleChosen
+                           : notes.worstNamed     ? kMsgTwoScalesNotTaken
+                           : notes.fellBack       ? kMsgPlacedByOneScale
+                           : notes.noSecondScale ? kMsgNoSecondScale
+                                                  : kMsgPlacedByTwoScales;
   std::string text = ProjectFormText::Msg(message, {ImageName(images[target]), ImageName(images[chain.back()])});
   const auto add = [&text](const std::string& sentence) { text += " " + sentence; };
   add(ProjectFormText::Msg(kMsgPlacedWithin, {PixelsText(notes.reachPx), PercentText(notes.reachShare)}));

@@ -339,6 +339,10 @@ inline constexpr TAppMessageUse kAppMessageUses[] = {
     // the others tell slipped (the images, the codes, the code, the others' least noise, the images again).
     {22750, "ssssssss"}, {22751, ""}, {22752, "ss"}, {22753, "d"}, {22757, "sssss"}, {22758, "ss"}, {22759, "sssss"},
     {22810, "sssssss"},
+    // An image placed by one scale, two asked, whose codes would fix two but show no second scale (the
+    // image, the one it is placed on); a pair whose codes show two scales but do not fix them (the
+    // images, the codes).
+    {22820, "ss"}, {22821, "sss"},
     // Control points that do not fix the camera of a rectification by control points: those on a line
     // and the one alone off it, or all of them on or near a line; the remedies for a lone point and for
     // a crowd; all of them crowded; the remedy for all on a line. Points no camera explains: the noise

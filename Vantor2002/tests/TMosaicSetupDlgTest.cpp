@@ -14,6 +14,7 @@
 #include <QtTest/QTest>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <deque>
 #include <filesystem>
@@ -318,8 +319,9 @@ TEST(TMosaicSetupDlgSelection, ImagesTheComponentCannotJoinAreNamedBeforeCreate)
 // Three codes shared along one board column, and nearly along it (3 px off over 400 px), fix one scale
 // and a turn but not two scales: the pair goes on, and the page of placement says it is placed by one
 // scale (such pairs were refused with a remedy no overlap can hold). Shared codes spread over the image
-// fix two; chosen one scale, the page says so. Codes crowded within a few pixels fix not even one scale:
-// they are named before Create, with a remedy the overlap can hold.
+// would fix two, but these images are of one scale, which the codes show: placed by one, the page says
+// so; chosen one scale, it says that. Codes crowded within a few pixels fix not even one scale: they are
+// named before Create, with a remedy the overlap can hold.
 TEST(TMosaicSetupDlgSelection, SharedCodesArePlacedByTheScalesTheyFix) {
   struct Row {
     const char* name;
@@ -329,14 +331,15 @@ TEST(TMosaicSetupDlgSelection, SharedCodesArePlacedByTheScalesTheyFix) {
     const char* placedBy;   // the page's line for the second image; empty: refused
   };
   // Each line also says what the placement leaves: how far the image may lie off at its far corners with
-  // clicks of a pixel (22752, pixels and per cent of its size: these codes are exact); three codes placed
-  // by one scale have two checks, and four by two scales too (22753); by one scale, how far the image
+  // clicks of a pixel and, by one scale, a difference of scales the codes cannot show (22752, pixels and
+  // per cent of its size: these codes are exact); three codes placed by one scale have two checks
+  // (22753); by one scale, how far the image
   // would lie off were its scales 2 % apart (22122); fallen back to one scale, that spreading the codes
   // over the overlap (these images' whole extent) would fix two (22120).
-  const Row rows[] = {{"OnALine", 100, 300, 100, 500, false, 3, "#22103 b_R.bmp a_R.bmp #22752 7.4 1.5 #22753 2 #22122 2 % 8.0 #22120"},
-                      {"NearlyOnALine", 103, 300, 100, 500, false, 3, "#22103 b_R.bmp a_R.bmp #22752 7.4 1.5 #22753 2 #22122 2 % 8.0 #22120"},
-                      {"Spread", 100, 300, 420, 500, true, 3, "#22102 b_R.bmp a_R.bmp #22752 8.0 1.6 #22753 2"},
-                      {"SpreadOneScaleChosen", 100, 300, 420, 500, true, 2, "#22104 b_R.bmp a_R.bmp #22752 3.8 0.7 #22122 2 % 6.3"},
+  const Row rows[] = {{"OnALine", 100, 300, 100, 500, false, 3, "#22103 b_R.bmp a_R.bmp #22752 27.4 5.4 #22753 2 #22122 2 % 8.0 #22120"},
+                      {"NearlyOnALine", 103, 300, 100, 500, false, 3, "#22103 b_R.bmp a_R.bmp #22752 27.4 5.4 #22753 2 #22122 2 % 8.0 #22120"},
+                      {"Spread", 100, 300, 420, 500, true, 3, "#22820 b_R.bmp a_R.bmp #22752 11.5 2.3 #22122 2 % 6.3"},
+                      {"SpreadOneScaleChosen", 100, 300, 420, 500, true, 2, "#22104 b_R.bmp a_R.bmp #22752 11.5 2.3 #22122 2 % 6.3"},
                       {"Crowded", 102, 101, 101, 103, false, 3, ""}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -434,7 +437,8 @@ TEST(TMosaicSetupDlgSelection, ARefusedPairIsNamedInTheOrderTheImagesAreChosen) 
 // far corners: codes at both edges of a 6 % overlap are placed by one scale, with how far a tile 2 %
 // wider would lie off, and the overlap said to be too narrow to fix two (the remedy of spreading them
 // was given there); codes in one column in the middle of a half's overlap are placed by one scale too,
-// and spreading them over the overlap would fix two; four codes spread over it fix two with two checks.
+// and spreading them over the overlap would fix two; four codes spread over it would fix two, but show
+// the tiles of one scale, and place it by one.
 TEST(TMosaicSetupDlgParams, ThePageSaysWhatEachImagesCodesLeave) {
   struct TRow {
     const char* name;
@@ -444,10 +448,10 @@ TEST(TMosaicSetupDlgParams, ThePageSaysWhatEachImagesCodesLeave) {
   };
   const TRow rows[] = {
       {"both edges of 6 %", 0.06, {{608, 32}, {620, 120}, {608, 220}, {620, 320}, {608, 400}, {620, 460}},
-       "#22103 b_R.bmp a_R.bmp #22752 7.4 1.2 #22122 2 % 12.6 #22121"},
+       "#22103 b_R.bmp a_R.bmp #22752 38.9 6.1 #22122 2 % 12.6 #22121"},
       {"a column in a half", 0.5, {{480, 40}, {480, 160}, {484, 320}, {480, 440}},
-       "#22103 b_R.bmp a_R.bmp #22752 7.2 1.1 #22122 2 % 9.6 #22120"},
-      {"spread over a half", 0.5, {{340, 40}, {620, 60}, {600, 440}, {360, 420}}, "#22102 b_R.bmp a_R.bmp #22752 8.1 1.3 #22753 2"},
+       "#22103 b_R.bmp a_R.bmp #22752 31.2 4.9 #22122 2 % 9.6 #22120"},
+      {"spread over a half", 0.5, {{340, 40}, {620, 60}, {600, 440}, {360, 420}}, "#22820 b_R.bmp a_R.bmp #22752 11.9 1.9 #22122 2 % 6.9"},
   };
   const std::vector<Fundal::T_POINT2D> tile = {{0, 0}, {639, 0}, {639, 479}, {0, 479}};
   for (const TRow& row : rows) {
@@ -472,6 +476,32 @@ TEST(TMosaicSetupDlgParams, ThePageSaysWhatEachImagesCodesLeave) {
   }
 }
 
+// Three codes spread over a half's overlap of tiles 640 x 480 px, the second 6 % wider: by one scale they
+// lie beyond the error of clicks, and three codes leave two scales unchecked. The pair is refused before
+// Create saying so, with the remedy of codes at both ends of the overlap: one scale, which would not fit
+// them, used to place it.
+TEST(TMosaicSetupDlgParams, CodesShowingTwoScalesTheyDoNotFixAreRefused) {
+  const TFreshChoices fresh;
+  TProjectWindowRig rig;
+  const std::vector<Fundal::T_POINT2D> codes = {{340, 40}, {620, 240}, {340, 440}};
+  const char* const names[] = {"C1", "C2", "C3"};
+  std::vector<TControlPoint> first, second;
+  for (size_t k = 0; k < codes.size(); ++k) {
+    first.push_back({names[k], codes[k].x, codes[k].y});
+    second.push_back({names[k], (codes[k].x - 320) * 1.06, codes[k].y});
+  }
+  const std::vector<Fundal::T_POINT2D> tile = {{0, 0}, {639, 0}, {639, 479}, {0, 479}};
+  AddOfferable(rig, "a", first, tile);
+  AddOfferable(rig, "b", second, tile);
+  TWizard wizard(rig);
+  wizard.ToSelection();
+  Click(wizard.dialog, "AddAllImgsButton");
+  rig.dialogs.ExpectMessageBox(Win32::IDOK);
+  wizard.Next();
+  EXPECT_EQ(wizard.dialog.CurrentPageName(), "PG_SELIMGS");
+  EXPECT_EQ(rig.BoxTexts(), std::vector<std::string>{"#8320\n\n#22821 a_R.bmp b_R.bmp C1, C2, C3\n\n#22101"});
+}
+
 // Images of 640 x 480 px whose outlines the project knows, each with codes at `codes` of the first
 // image's frame, shifted by `shift` onto its own.
 void AddShifted(const TProjectWindowRig& rig, const std::string& name, double shift,
@@ -482,8 +512,9 @@ void AddShifted(const TProjectWindowRig& rig, const std::string& name, double sh
 }
 
 // A third tile shares a single column of codes with the first, which fixes one scale, and four codes
-// over two columns with the second, which fix two: the page says it is placed by two scales (on the
-// second), as the component places it. It was placed on the first by one scale, the chain of fewest
+// over two columns with the second, which would fix two and show the tiles of one scale: the page says
+// it is placed on the second, by the model its codes fix there, as the component places it. It was
+// placed on the first by one scale, fewer than two scales the codes could not fix, the chain of fewest
 // links.
 TEST(TMosaicSetupDlgParams, AThirdTileIsPlacedOnThePairThatFixesTwoScales) {
   const TFreshChoices fresh;
@@ -506,19 +537,21 @@ TEST(TMosaicSetupDlgParams, AThirdTileIsPlacedOnThePairThatFixesTwoScales) {
   wizard.Next();
   ASSERT_EQ(wizard.dialog.CurrentPageName(), "PG_PARAMS");
   const std::string page = wizard.dialog.findChild<QLabel*>("ImgPosModelsLabel")->text().toStdString();
-  EXPECT_NE(page.find("\n#22102 c_R.bmp b_R.bmp #22752 "), std::string::npos) << page;
+  EXPECT_NE(page.find("\n#22820 c_R.bmp b_R.bmp #22752 "), std::string::npos) << page;
 }
 
 // Tiles of 640 x 480 px whose outlines the project knows, each 320 px on from the one before, each
 // pair sharing eight codes over three columns of the half they have in common (K0 to K7 the first
-// pair, L0 to L7 the next); the code `slipped` clicked `slipPx` off along x on the later tile of its pair.
-void AddColumnTiles(const TProjectWindowRig& rig, size_t count, const std::string& slipped, double slipPx) {
+// pair, L0 to L7 the next); the code `slipped` clicked `slipPx` off along x on the later tile of its pair,
+// each tile `widen` times as wide as the one before (1: tiles of one scale).
+void AddColumnTiles(const TProjectWindowRig& rig, size_t count, const std::string& slipped, double slipPx,
+                    double widen = 1) {
   std::vector<std::vector<TControlPoint>> tiles(count);
   std::deque<std::string> names;  // the codes' texts, kept where the points name them
   const auto add = [&](size_t tile, const std::string& code, Fundal::T_POINT2D at, double shift, bool later) {
     names.push_back(code);
     const double off = code == slipped && later ? slipPx : 0;
-    tiles[tile].push_back({names.back().c_str(), at.x - shift + off, at.y});
+    tiles[tile].push_back({names.back().c_str(), (at.x - shift) * std::pow(widen, double(tile)) + off, at.y});
   };
   for (size_t pair = 0; pair + 1 < count; ++pair) {
     const double left = 320.0 * (pair + 1), xs[] = {left + 20, left + 160, left + 300};
@@ -532,9 +565,10 @@ void AddColumnTiles(const TProjectWindowRig& rig, size_t count, const std::strin
   for (size_t k = 0; k < count; ++k) AddOfferable(rig, std::string(1, static_cast<char>('a' + k)), tiles[k], tile);
 }
 
-// Eight codes over three columns of a half overlap (640 px tiles, each 320 px on from the one before)
-// place it by two scales: the page says on which image each tile is placed (a third on the second, the
-// chain it is placed through) and gives no remedy of spreading codes that are spread already.
+// Eight codes over three columns of a half overlap (640 px tiles, each 320 px on from the one before and
+// 4 % wider, which the codes show) place each tile by two scales: the page says on which image each
+// tile is placed (a third on the second, the chain it is placed through) and gives no remedy of
+// spreading codes that are spread already.
 TEST(TMosaicSetupDlgParams, ThePageSaysOnWhichImageEachTileIsPlaced) {
   struct TRow {
     const char* name;
@@ -547,7 +581,7 @@ TEST(TMosaicSetupDlgParams, ThePageSaysOnWhichImageEachTileIsPlaced) {
     SCOPED_TRACE(row.name);
     const TFreshChoices fresh;
     TProjectWindowRig rig;
-    AddColumnTiles(rig, row.third ? 3 : 2, "", 0);
+    AddColumnTiles(rig, row.third ? 3 : 2, "", 0, 1.04);
     TWizard wizard(rig);
     wizard.ToSelection();
     Click(wizard.dialog, "AddAllImgsButton");

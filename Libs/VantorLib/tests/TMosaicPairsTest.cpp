@@ -85,27 +85,28 @@ TMosaicPlacement Place(const TPair& pair, bool twoScales, bool flipped = false) 
 }
 
 // A pair's model, the same in the page's frame and in the component's (rows counted from the bottom):
-// two scales where the codes spread over an overlap of a half fix them, one where a tenth's overlap
-// holds them in a strip, none where they crowd or disagree (one code clicked 160 px off), and none with
-// two shared codes.
+// two scales where the codes spread over an overlap of a half fix them and show them (the second tile
+// 2 % wider), one where they show none (tiles of one scale) or a tenth's overlap holds them in a strip,
+// none where they crowd or disagree (one code clicked 160 px off), and none with two shared codes.
 TEST(TMosaicPairs, APairIsPlacedByTheSameModelInEitherFrame) {
   struct TRow {
     const char* name;
     std::vector<T_POINT2D> codes;
-    double overlap, offPx;
+    double overlap, offPx, stretchX;
     int32_t model;   // among MosaicPairModels(true)
     int32_t reason;  // of the verdict where none
   };
   const TRow rows[] = {
-      {"spread over a half", CodesAtTheEdges(0.5, 6), 0.5, 0, 0, kRotoTransSound},
-      {"both edges of a tenth", CodesAtTheEdges(0.1, 6), 0.1, 0, 1, kRotoTransSound},
-      {"crowded", {{520, 240}, {524, 244}, {520, 248}, {528, 240}}, 0.3, 0, kMosaicNoModel, kRotoTransOnOneLine},
-      {"one code clicked 160 px off", CodesAtTheEdges(0.5, 4), 0.5, 160, kMosaicNoModel, kRotoTransPointsDisagree},
-      {"two codes", CodesAtTheEdges(0.5, 2), 0.5, 0, kMosaicNoModel, kRotoTransTooFewPoints},
+      {"spread over a half, 2 % wider", CodesAtTheEdges(0.5, 6), 0.5, 0, 1.02, 0, kRotoTransSound},
+      {"spread over a half, one scale", CodesAtTheEdges(0.5, 6), 0.5, 0, 1, 1, kRotoTransSound},
+      {"both edges of a tenth", CodesAtTheEdges(0.1, 6), 0.1, 0, 1, 1, kRotoTransSound},
+      {"crowded", {{520, 240}, {524, 244}, {520, 248}, {528, 240}}, 0.3, 0, 1, kMosaicNoModel, kRotoTransOnOneLine},
+      {"one code clicked 160 px off", CodesAtTheEdges(0.5, 4), 0.5, 160, 1, kMosaicNoModel, kRotoTransPointsDisagree},
+      {"two codes", CodesAtTheEdges(0.5, 2), 0.5, 0, 1, kMosaicNoModel, kRotoTransTooFewPoints},
   };
   for (const TRow& row : rows) {
     SCOPED_TRACE(row.name);
-    const TPair pair = PairOf(row.codes, row.overlap, row.offPx);
+    const TPair pair = PairOf(row.codes, row.overlap, row.offPx, row.stretchX);
     for (const bool flipped : {false, true}) {
       const TMosaicPlacement placed = Place(pair, /*twoScales=*/true, flipped);
       EXPECT_EQ(placed.model, row.model) << flipped;
@@ -120,7 +121,8 @@ TEST(TMosaicPairs, APairIsPlacedByTheSameModelInEitherFrame) {
 
 // Placed by one scale, a pair says how far it would lie off at the tiles' far corners were its scales 2 %
 // apart: against the true placement of a second tile really 2 % wider, at both tiles' corners, within a
-// tenth, for codes at both edges of overlaps of 10 to 50 %. A placement by two scales says nothing.
+// tenth, for codes at both edges of overlaps of 10 to 50 %. A placement by two scales (codes spread over
+// a half, showing the second tile 2 % wider) says nothing.
 TEST(TMosaicPairs, OneScalesMissOnTilesOfUnequalScalesIsTheTrueOne) {
   for (const double overlap : {0.1, 0.15, 0.25, 0.5}) {
     for (const int count : {4, 6, 8}) {
@@ -148,8 +150,9 @@ TEST(TMosaicPairs, OneScalesMissOnTilesOfUnequalScalesIsTheTrueOne) {
       EXPECT_GT(missed, 0.5);
     }
   }
-  const TPair spread = PairOf(CodesAtTheEdges(0.5, 6), 0.5);
+  const TPair spread = PairOf(CodesAtTheEdges(0.5, 6), 0.5, 0, 1.02);
   const TMosaicPlacement placed = Place(spread, true);
+  ASSERT_EQ(placed.model, 0);
   EXPECT_EQ(OneScaleMissPx(placed, MosaicSharedPairs(spread.first, spread.second), placed.region, 0.02), 0.0);
 }
 
@@ -555,6 +558,128 @@ TEST(FindMosaicSlip, ASlippedCodeIsNamedFirst) {
           }
   std::printf("20 px among 8, 0.5-1 px, columns and edges: %d of %d named\n", slippedNamed, slippedPairs);
   EXPECT_GE(slippedNamed, 0.95 * slippedPairs);
+}
+
+// -- Clean pairs by the truth they come from -----------------------------------------------------------------
+
+// A sweep's truth: tiles of one scale (a similarity), x and y scales `stretch` apart, or axes `shear` off
+// square; each with a random turn, scale and shift as RandomPair's.
+struct TTruthKind {
+  const char* name;
+  double stretch, shear;
+};
+constexpr TTruthKind kTruths[] = {{"similarity", 0, 0},       {"scales 0.5 % apart", 0.005, 0},
+                                  {"scales 1 % apart", 0.01, 0}, {"scales 2 % apart", 0.02, 0},
+                                  {"scales 3 % apart", 0.03, 0}, {"1 % shear", 0, 0.01}};
+
+// What the pairs of a row of the sweep got, against the true placement: by which model, how far off at
+// the codes, over the part the tiles share and at both tiles' far corners (pixels), how many further off
+// at the far corners than the page states, and how many placed by one scale more than 3 px off at their
+// own codes (a placement that does not fit its codes).
+struct TCleanRow {
+  int pairs = 0, byTwo = 0, byOne = 0, refusedLoose = 0, refusedOtherwise = 0, beyondStated = 0, oneScaleOffCodes = 0;
+  double codes = 0, overlap = 0, far = 0, farUniform = 0, worstStatedShare = 0;
+};
+
+// One clean pair: `codes` codes at both edges of the overlap, `inset` of the width in, from its top to its
+// bottom, each clicked on either tile with Gaussian noise of `noisePx` or, where `uniform`, within
+// +-noisePx; placed by two scales where the codes fix them.
+void PlaceCleanPair(const TTruthKind& kind, double width, double overlap, double inset, int codes, double noisePx,
+                    bool uniform, std::mt19937& random, TCleanRow& row) {
+  TTruePair truth = RandomPair(random, width, overlap);
+  truth.stretch = kind.stretch, truth.shear = kind.shear;
+  std::normal_distribution<double> gauss(0, noisePx);
+  std::uniform_real_distribution<double> flat(-noisePx, noisePx);
+  const auto click = [&] { return uniform ? flat(random) : gauss(random); };
+  const double left = truth.shiftX + inset * width, right = width * (1 - inset);
+  const double top = 0.05 * truth.height, bottom = 0.95 * truth.height;
+  std::vector<T_POINT2D> at;
+  std::vector<TMosaicPoint> first, second;
+  for (int k = 0; k < codes; ++k) {
+    at.push_back({k % 2 == 0 ? left : right, top + (bottom - top) * k / (codes - 1)});
+    const T_POINT2D onSecond = truth.OnSecond(at.back());
+    first.push_back({"K" + std::to_string(k), {at.back().x + click(), at.back().y + click()}});
+    second.push_back({"K" + std::to_string(k), {onSecond.x + click(), onSecond.y + click()}});
+  }
+  const TPhotoBox tile{{0, 0}, {truth.width, truth.height}};
+  TMosaicPlacement placed;
+  ASSERT_EQ(PlaceMosaicPair(MosaicSharedPairs(first, second), tile, tile, /*twoScales=*/true, placed), kOk);
+  ++row.pairs;
+  if (placed.link == nullptr) {
+    ++(placed.verdict.reason == kRotoTransMapLoose ? row.refusedLoose : row.refusedOtherwise);
+    return;
+  }
+  ++(placed.model == 0 ? row.byTwo : row.byOne);
+  const auto missPx = [&](const T_POINT2D& p) {
+    T_POINT2D q{};
+    placed.link->ApplyRotoTrans(&p, &q);
+    const T_POINT2D exact = truth.OnSecond(p);
+    return std::hypot(q.x - exact.x, q.y - exact.y);
+  };
+  double codesPx = 0, overlapPx = 0;
+  for (const T_POINT2D& code : at) codesPx = std::max(codesPx, missPx(code));
+  for (const T_POINT2D& corner : CornersOf({{truth.shiftX, 0}, {truth.width, truth.height}}))
+    overlapPx = std::max(overlapPx, missPx(corner));
+  const double farPx = FarCornersMissPx(*placed.link, truth);
+  row.codes = std::max(row.codes, codesPx), row.overlap = std::max(row.overlap, overlapPx), row.far = std::max(row.far, farPx);
+  if (uniform) row.farUniform = std::max(row.farUniform, farPx);
+  row.beyondStated += farPx > placed.verdict.reachPx ? 1 : 0;
+  row.worstStatedShare = std::max(row.worstStatedShare, placed.verdict.reachShare);
+  row.oneScaleOffCodes += placed.model != 0 && codesPx > 3 ? 1 : 0;
+}
+
+void PrintCleanRow(const std::string& name, const TCleanRow& row) {
+  std::printf("%-40s %5d %5d %5d %5d %5d %6.1f %7.1f %6.1f %6.1f %6.1f%% %5d %5d\n", name.c_str(), row.pairs, row.byTwo,
+              row.byOne, row.refusedLoose, row.refusedOtherwise, row.codes, row.overlap, row.far, row.farUniform,
+              100 * row.worstStatedShare, row.beyondStated, row.oneScaleOffCodes);
+}
+
+// Clean pairs of 800 x 600 px tiles, 8 codes at both edges of overlaps of 15 to 33 %, clicked with half
+// a pixel of noise (Gaussian, and uniform within it) on either tile, and of 600 and 3,000 px tiles with 3,
+// 4 and 6 codes, by the truth they come from, the true placement the oracle. Tiles of one scale are placed
+// by one, those clicked within half a pixel within 3 px of the truth over both tiles; where the scales
+// truly differ the codes show it beyond their clicks and the pair is placed by two, or by one where they
+// cannot; no pair of 800 px tiles is placed by one scale more than 3 px off at its own codes; wherever
+// placed, no further off at the far corners than the page states in at least 98 % (a placement by one
+// scale counting a difference of scales its codes cannot show). What used to go wrong: every such pair of
+// 800 px tiles was placed by two scales, tiles of one scale 3.9-7.5 px off at the far corners where one
+// scale is within 3.4; pairs of 3,000 px tiles 1 % apart in scale with three codes by one scale 4.5 px off
+// at their codes, which show the second scale.
+TEST(TMosaicPairs, CleanPairsArePlacedByTheModelTheirCodesFix) {
+  std::mt19937 random(127);
+  std::printf("%-40s %5s %5s %5s %5s %5s %6s %7s %6s %6s %7s %5s %5s\n", "truth, tiles, codes, overlap", "pairs", "two",
+              "one", "loose", "other", "codes", "overlap", "far", "far+-.5", "stated", ">stat", "off");
+  TCleanRow all;
+  const auto sweep = [&](const TTruthKind& kind, double width, int codes, double overlap, int trials, double inset = 0.02) {
+    TCleanRow row;
+    for (int trial = 0; trial < trials; ++trial)
+      for (const bool uniform : {false, true}) PlaceCleanPair(kind, width, overlap, inset, codes, 0.5, uniform, random, row);
+    char name[64];
+    std::snprintf(name, sizeof name, "%s, %4.0f px, %d, %2.0f %%%s", kind.name, width, codes, overlap * 100,
+                  inset > 0.02 ? ", 4.5 % in" : "");
+    PrintCleanRow(name, row);
+    all.pairs += row.pairs, all.beyondStated += row.beyondStated;
+    return row;
+  };
+  for (const TTruthKind& kind : kTruths) {
+    for (const double overlap : {0.15, 0.20, 0.25, 0.33}) {
+      const TCleanRow row = sweep(kind, 800, 8, overlap, 8);
+      EXPECT_EQ(row.oneScaleOffCodes, 0) << kind.name << ", " << overlap;
+      if (kind.stretch == 0 && kind.shear == 0) {
+        EXPECT_EQ(row.byOne, row.pairs) << overlap;
+        EXPECT_LE(row.farUniform, 3.0) << overlap;
+      }
+    }
+  }
+  for (const TTruthKind& kind : {kTruths[0], kTruths[2]})
+    for (const double width : {600.0, 3000.0})
+      for (const int codes : {3, 4, 6})
+        for (const double overlap : {0.15, 0.25}) sweep(kind, width, codes, overlap, 12);
+  // Three codes on 600 px tiles, further in from the overlap's edges: one scale's two checks count their
+  // noise's tail (9.9 times it) in the reach.
+  for (const TTruthKind& kind : {kTruths[0], kTruths[2]})
+    for (const double overlap : {0.15, 0.20, 0.25, 0.33}) sweep(kind, 600, 3, overlap, 12, 0.045);
+  EXPECT_LE(all.beyondStated, (1 - kReachLevel) * all.pairs);
 }
 
 }  // namespace
