@@ -137,16 +137,13 @@ std::vector<TPointResidual> CodeResiduals(Pictal::IGfxRotoTrans& fit, std::span<
   return residuals;
 }
 
-// A sound placement found slipped (FindMosaicSlip) refused: its link dropped, its verdict that the
-// codes disagree, the slipped code first.
-int32_t RefuseSlipped(std::span<const Pictal::GfxRotoTransPoint> pairs, TMosaicPlacement& placement) {
-  int32_t mode = -1;
-  placement.link->GetOption(0, &mode);
-  const bool twoScales = mode == kModeTwoScales;
+// A pair whose codes hold one that the others placed by `model` tell slipped (FindMosaicSlip) refused:
+// no link, its verdict that the codes disagree, the slipped code first (also the verdict on two scales
+// where they were asked).
+int32_t RefuseSlipped(std::span<const Pictal::GfxRotoTransPoint> pairs, TLayoutModel model, bool twoScales,
+                      TMosaicPlacement& placement) {
   TMosaicSlip slip;
-  if (const int32_t code = FindMosaicSlip(pairs, twoScales ? TLayoutModel::kAffine : TLayoutModel::kSimilarity, slip);
-      code != kOk)
-    return code;
+  if (const int32_t code = FindMosaicSlip(pairs, model, slip); code != kOk) return code;
   if (slip.index == kNoPoint) return kOk;
   placement.link.reset();
   placement.model = kMosaicNoModel;
@@ -154,7 +151,7 @@ int32_t RefuseSlipped(std::span<const Pictal::GfxRotoTransPoint> pairs, TMosaicP
   placement.verdict.reason = kRotoTransPointsDisagree;
   placement.verdict.wrongPoints = 1;
   placement.verdict.residuals = std::move(slip.residuals);
-  if (twoScales) placement.asked = placement.verdict;  // two scales are only fitted where asked
+  if (twoScales) placement.asked = placement.verdict;
   return kOk;
 }
 
@@ -305,6 +302,13 @@ int32_t PlaceMosaicPair(std::span<const Pictal::GfxRotoTransPoint> pairs, const 
   if (FitPairs(pairs, kModeOneScale, one) != kOk || FitPairs(pairs, kModeTwoScales, two) != kOk)
     return Fundal::kOutOfMemory;
   placement.secondScale = TestSecondScale(pairs, one.get(), two.get());
+  // First whether the codes agree. Codes within a click's noise on two images (4 px) may still hold one
+  // that the others, clicked far closer, tell slipped; by the scales asked, so that tiles whose scales
+  // truly differ do not make a code look slipped, and before a slip passes for a second scale.
+  const TLayoutModel asked = twoScales ? TLayoutModel::kAffine : TLayoutModel::kSimilarity;
+  if (const int32_t code = RefuseSlipped(pairs, asked, twoScales, placement);
+      code != kOk || placement.slipped != kNoPoint)
+    return code;
   const TReachRule rule = MosaicReachRule(boxB);
   const auto judge = [&](Pictal::IGfxRotoTransImp* fit) {
     const std::vector<T_POINT2D> region = fit != nullptr ? PairRegion(*fit, boxA, boxB) : std::vector<T_POINT2D>();
@@ -327,9 +331,8 @@ int32_t PlaceMosaicPair(std::span<const Pictal::GfxRotoTransPoint> pairs, const 
     placement.verdict.reachPx += HiddenScalesMissPx(placement, placement.region);
     placement.verdict.reachShare = placement.verdict.reachPx / rule.objectPx;
   }
-  // Codes that agree within a click's noise on two images (4 px) may still hold one that the others,
-  // clicked far closer, tell slipped.
-  return placement.link != nullptr ? RefuseSlipped(pairs, placement) : kOk;
+  // Placed by one scale where two were asked: the others placed by one tell a slip more surely.
+  return byTwo || !twoScales ? kOk : RefuseSlipped(pairs, TLayoutModel::kSimilarity, twoScales, placement);
 }
 
 double PlacementReachPx(const TMosaicPlacement& placement, std::span<const T_POINT2D> where) {

@@ -380,11 +380,13 @@ void TRectifiedImageForm::SelectTool(const char* name) {
 
 void TRectifiedImageForm::UpdateCaption() {
   RunGuarded(ClassName(), "UpdateCaption", [&] {
-    char project[256] = {}, source[256] = {}, rectified[256] = {};
-    if (project_ != nullptr) project_->GetFileName(project, nullptr);
+    // A project's name may be as long as a path (an image's name is a field of 256 bytes).
+    std::string project(VantorLib::kPrjFileNameRoom, '\0');
+    char source[256] = {}, rectified[256] = {};
+    if (project_ != nullptr) project_->GetFileName(project.data(), nullptr);
     if (source_ != nullptr) source_->GetFileName(source, nullptr);
     if (rectified_ != nullptr) rectified_->GetFileName(rectified, nullptr);
-    const std::string caption = FileNamePart(project, kMsgNoProjectName) + ": " +
+    const std::string caption = FileNamePart(project.c_str(), kMsgNoProjectName) + ": " +
                                 FileNamePart(source, kMsgNoImageName) + " -> " +
                                 FileNamePart(rectified, kMsgNoImageName) + " " + GetAppMessage(kMsgCaptionTail);
     setWindowTitle(QString::fromStdString(caption));

@@ -329,10 +329,13 @@ void TSourceImageForm::ApplyLanguage() {
 
 void TSourceImageForm::UpdateCaption() {
   RunGuarded(ClassName(), "UpdateCaption", [&] {
-    char project[256] = {}, source[256] = {};
-    if (project_ != nullptr) project_->GetFileName(project, nullptr);
+    // A project's name may be as long as a path (an image's name is a field of 256 bytes).
+    std::string project(VantorLib::kPrjFileNameRoom, '\0');
+    char source[256] = {};
+    if (project_ != nullptr) project_->GetFileName(project.data(), nullptr);
     if (source_ != nullptr) source_->GetFileName(source, nullptr);
-    const std::string projectName = project[0] != 0 ? Vcl::ExtractFileName(project) : GetAppMessage(kMsgNoProjectName);
+    const std::string projectName =
+        project[0] != 0 ? Vcl::ExtractFileName(project.c_str()) : GetAppMessage(kMsgNoProjectName);
     const std::string caption = projectName + ": " + GetAppMessage(kMsgCaptionImage) + " " +
                                 Vcl::ExtractFileName(source) + " " + GetAppMessage(kMsgCaptionTail);
     setWindowTitle(QString::fromStdString(caption));

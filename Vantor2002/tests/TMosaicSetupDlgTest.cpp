@@ -619,7 +619,7 @@ TEST(TMosaicSetupDlgParams, CodesThatFixTwoScalesNotTakenNameTheWorst) {
   Click(wizard.dialog, "AddAllImgsButton");
   wizard.Next();
   ASSERT_EQ(wizard.dialog.CurrentPageName(), "PG_PARAMS");
-  EXPECT_EQ(wizard.dialog.findChild<QLabel*>("ImgPosModelsLabel")->text().toStdString(), "#22106\n#22758 b_R.bmp a_R.bmp #22752 16.4 2.6 #22122 2 % 8.6 #22759 C2 3.3 a_R.bmp 3.2 b_R.bmp");
+  EXPECT_EQ(wizard.dialog.findChild<QLabel*>("ImgPosModelsLabel")->text().toStdString(), "#22106\n#22758 b_R.bmp a_R.bmp #22752 37.8 5.9 #22122 2 % 8.6 #22759 C2 3.3 a_R.bmp 3.2 b_R.bmp");
 }
 
 // One of eight codes over three columns of a half overlap, clicked 20 px off on the later tile, agrees
@@ -655,7 +655,7 @@ TEST(TMosaicSetupDlgSelection, ACodeSlippedAmongAgreeingCodesIsNamedBeforeCreate
 
 // A code shared by tiles of 600 x 450 px, clicked off on the second tile, is named before Create with its
 // residual on either tile: one of six over an overlap of a fifth, 30 px off (18 mm on the wall, less than
-// a square of the board), disagrees with the others; one of four over an overlap of a tenth, 12 px off,
+// a square of the board), is told slipped by the others, which place each other exactly; one of four over an overlap of a tenth, 12 px off,
 // agrees with the others within the clicks but leaves the placement free far from the codes, said with
 // how far it could be off there. Such pairs
 // were placed, the mosaic 9 % out of proportion.
@@ -669,8 +669,8 @@ TEST(TMosaicSetupDlgSelection, ACodeClickedOffIsNamedBeforeCreate) {
   };
   const TRow rows[] = {
       {"one of six 30 px off", 6, 0.2, 30, 3,
-       "#8320\n\n#22757 a_R.bmp b_R.bmp K1, K2, K3, K4, K5, K6 a_R.bmp b_R.bmp\n#22126 K4 23.4 23.8\n#22126 K6 8.1 8.3\n"
-       "#22126 K5 5.8 5.9\n#22126 K2 5.2 5.3\n\n#22127"},
+       "#8320\n\n#22810 a_R.bmp b_R.bmp K1, K2, K3, K4, K5, K6 K4 3.0 a_R.bmp b_R.bmp\n#22126 K4 30.0 30.0\n"
+       "#22126 K1 0.0 0.0\n#22126 K3 0.0 0.0\n#22126 K5 0.0 0.0\n\n#22127"},
       {"one of four 12 px off", 4, 0.1, 12, 1,
        "#8320\n\n#22750 a_R.bmp b_R.bmp K1, K2, K3, K4 51.5 8.6 5.0 a_R.bmp b_R.bmp\n#22126 K2 8.3 8.3\n\n#22751"},
   };

@@ -279,6 +279,26 @@ TEST(SourceImageFormConstruction, StepsInOrderAndTheWindowsSettings) {
                                                       GetAppMessage(6119));
 }
 
+// A project saved in a folder whose path is longer than an image's name may be: both image windows'
+// captions name it, reading the whole path without writing past what holds it.
+TEST(ImageFormCaption, NamesAProjectSavedUnderALongPath) {
+  const OrtivexTest::TTempFolder work;
+  std::string folder = work.File("");
+  for (int level = 0; level < 3; ++level) folder += std::string(120, char('a' + level)) + "/";
+  std::filesystem::create_directories(folder);
+  const std::string file = folder + "site.vpj";
+  ASSERT_GT(file.size(), 360u);
+  TSrcFormRig source;
+  ASSERT_EQ(source.project->SaveToFile(file.c_str(), 0), kOk);
+  source.form->UpdateCaption();
+  EXPECT_EQ(source.form->windowTitle().toStdString().rfind("site.vpj: ", 0), 0u) << source.form->windowTitle().toStdString();
+  TRctfdFormRig rectified;
+  ASSERT_EQ(rectified.project.project->SaveToFile(file.c_str(), 0), kOk);
+  rectified.form->UpdateCaption();
+  EXPECT_EQ(rectified.form->windowTitle().toStdString().rfind("site.vpj: ", 0), 0u)
+      << rectified.form->windowTitle().toStdString();
+}
+
 TEST(SourceImageFormTeardown, FreesInOrderAndLeavesTheLinker) {
   auto rig = std::make_unique<TSrcFormRig>();
   rig->log.clear();
