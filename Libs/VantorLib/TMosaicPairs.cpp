@@ -238,11 +238,6 @@ int32_t FindMosaicSlip(std::span<const Pictal::GfxRotoTransPoint> pairs, TLayout
   return kOk;
 }
 
-std::span<const TLayoutModel> MosaicPairModels(bool twoScales) {
-  static constexpr TLayoutModel kModels[] = {TLayoutModel::kAffine, TLayoutModel::kSimilarity};
-  return twoScales ? std::span<const TLayoutModel>(kModels) : std::span<const TLayoutModel>(kModels).last(1);
-}
-
 std::vector<TMosaicPoint> MosaicPointsOf(IVantorRectifiedImage& image, uint32_t height) {
   std::vector<TMosaicPoint> points;
   uint32_t count = 0;

@@ -45,12 +45,6 @@ inline constexpr double kSecondScaleLevel = 0.99;
 // a margin.
 inline constexpr double kMostHiddenScales = 0.05;
 
-// The models a pair of images may be placed by: two scales (an affine map) where they are asked for,
-// and one scale (a similarity). An overlap of a fifth of an image holds its codes in a strip, which
-// fixes one scale and a turn from its length but two scales only from its width: at half a pixel of
-// clicking, two scales lie several pixels off a tile's length away where one lies within a pixel.
-std::span<const TLayoutModel> MosaicPairModels(bool twoScales);
-
 // A control point an image of a mosaic is placed by: its code and its pixel.
 struct TMosaicPoint {
   std::string code;
@@ -89,7 +83,11 @@ struct TSecondScaleTest {
 // How image a is placed on image b.
 struct TMosaicPlacement {
   Fundal::TOwnedPtr<Pictal::IGfxRotoTransImp> link;  // a's pixels to b's; null where none
-  int32_t model = kMosaicNoModel;  // its index among MosaicPairModels; kMosaicNoModel where none
+  // 0: by the scales asked; 1: by one scale where two were asked; kMosaicNoModel where none. An overlap
+  // of a fifth of an image holds its codes in a strip, which fixes one scale and a turn from its length
+  // but two scales only from its width: at half a pixel of clicking, two scales lie several pixels off a
+  // tile's length away where one lies within a pixel.
+  int32_t model = kMosaicNoModel;
   // The judge's verdict on the link; where there is none, on the last model tried (none tried with
   // fewer than kMosaicLinkPoints pairs: reason kRotoTransTooFewPoints). Its reach is how far b's far
   // corners (and a's, placed on b) may lie off, pixels, and its share of b's size.

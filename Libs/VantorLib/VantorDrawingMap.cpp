@@ -187,15 +187,20 @@ TDrawingMapVerdict JudgeOnPointsAlone(const Pictal::TGfxPointMap& map, int32_t n
   return {kRotoTransControlPointsElsewhere, farthest, -apart};
 }
 
+// Each record of `list` that computations use: not flagged `notUsed`, every number finite.
+template <class Record, class Take>
+void ForEachUsed(const auto& list, const auto& rules, uint32_t notUsed, Take&& take) {
+  TVantorModelList<Record>(list, nullptr, nullptr, rules).ForEach([&](const Record& record) {
+    if ((record.flags & notUsed) == 0 && FiniteRecord(record)) take(record);
+  });
+}
+
 // The framing judged on its control points used in computations (JudgeDrawingMap).
 TDrawingMapVerdict JudgeOnControlPoints(const Pictal::TGfxPointMap& map, const VS_CMPIMAGE& image) {
   TDrawingMapVerdict verdict;
   const int32_t unknowns = map.model == kModelBilinear ? 8 : map.model == 1 ? 6 : 4;
   const auto visitUsed = [&](auto&& take) {
-    TVantorModelList<VantorRctfdGCPoint>(image.gcPoints, nullptr, nullptr, kRctfdGCPointRules)
-        .ForEach([&](const VantorRctfdGCPoint& point) {
-          if ((point.flags & kGCPointNotUsed) == 0 && FiniteRecord(point)) take(point);
-        });
+    ForEachUsed<VantorRctfdGCPoint>(image.gcPoints, kRctfdGCPointRules, kGCPointNotUsed, take);
   };
   Pictal::TGfxPointMap fitted;
   if (!Refit(map.model, [&](auto&& add) { visitUsed([&](const auto& point) { add(FramingPair(point)); }); },
@@ -224,10 +229,7 @@ TDrawingMapVerdict JudgeOnControlPoints(const Pictal::TGfxPointMap& map, const V
 TDrawingMapVerdict JudgeOnKnownMeasures(const Pictal::TGfxPointMap& map, const VS_CMPIMAGE& image) {
   TDrawingMapVerdict verdict;
   const auto visitUsed = [&](auto&& take) {
-    TVantorModelList<VantorRctfdMeasure>(image.knownMeasures, nullptr, nullptr, kKnownMeasureRules)
-        .ForEach([&](const VantorRctfdMeasure& measure) {
-          if ((measure.flags & kMeasureNotUsed) == 0 && FiniteRecord(measure)) take(measure);
-        });
+    ForEachUsed<VantorRctfdMeasure>(image.knownMeasures, kKnownMeasureRules, kMeasureNotUsed, take);
   };
   Pictal::TGfxPointMap fitted;
   if (!Refit(map.model, [&](auto&& add) { visitUsed([&](const auto& measure) { add(ScalingPair(measure)); }); },

@@ -93,7 +93,7 @@ TEST(TMosaicPairs, APairIsPlacedByTheSameModelInEitherFrame) {
     const char* name;
     std::vector<T_POINT2D> codes;
     double overlap, offPx, stretchX;
-    int32_t model;   // among MosaicPairModels(true)
+    int32_t model;   // TMosaicPlacement::model, two scales asked
     int32_t reason;  // of the verdict where none
   };
   const TRow rows[] = {
