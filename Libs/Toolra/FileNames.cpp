@@ -251,11 +251,17 @@ bool LiesBeside(const char* file, const char* ownerFile) {
   if (file == nullptr || ownerFile == nullptr || *file == '\0' || *ownerFile == '\0') return false;
   return Fundal::AnswerOnOutOfMemory(false, [&] {
     namespace fs = std::filesystem;
+    // The folders, not the files, are resolved: a project file that is itself a link makes its new
+    // files beside the link, in the folder its name says, and they are its own there.
     std::error_code error;
-    const fs::path path = fs::weakly_canonical(fs::absolute(file, error), error);
+    const fs::path path = fs::absolute(file, error);
     if (error || !path.has_filename()) return false;
-    const fs::path owner = fs::weakly_canonical(fs::absolute(ownerFile, error), error);
-    return !error && owner.has_filename() && path.parent_path() == owner.parent_path();
+    const fs::path owner = fs::absolute(ownerFile, error);
+    if (error || !owner.has_filename()) return false;
+    const fs::path folder = fs::weakly_canonical(path.parent_path(), error);
+    if (error) return false;
+    const fs::path ownerFolder = fs::weakly_canonical(owner.parent_path(), error);
+    return !error && folder == ownerFolder;
   });
 }
 

@@ -98,8 +98,9 @@ bool ClaimFileInFolder(const char* folder, const char* prefix, const char* exten
 bool ClaimFileNamed(const char* folder, const char* fileName, const std::vector<std::string>& taken, char* buffer,
                     bool* renamed = nullptr);
 
-// Whether `file` lies directly in the folder that `ownerFile` lies in (folders compared as absolute
-// paths with links resolved as far as they exist; a relative name counts from the current folder).
+// Whether `file` lies directly in the folder that `ownerFile` lies in (their folders compared as absolute
+// paths with links resolved as far as they exist, the files themselves not followed: a link lies where
+// its name says; a relative name counts from the current folder).
 // False where either is null or empty or `file` names no file of its own: a project deletes only what
 // lies in its own folder.
 bool LiesBeside(const char* file, const char* ownerFile);

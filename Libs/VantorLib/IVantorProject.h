@@ -70,8 +70,9 @@ class IVantorProject : public virtual Fundal::IStdDataInterface {
   // counter as it was. Marks modified.
   virtual int32_t AddSourceImage(const Pixora::IIL_IMGINFO* info, uint32_t* id) = 0;
   // Frees the source image and its computed images (held objects are detached); a non-zero
-  // `deleteFiles` also deletes the computed images' files lying in the project file's folder (others
-  // stay, all while it has no file name). A bad index or identifier: kInvalidArg; marks modified.
+  // `deleteFiles` also deletes the computed images' files that are the project's own (FileOwnership:
+  // lying in the project file's folder, named by no other project file there; others stay, all while it
+  // has no file name). A bad index or identifier: kInvalidArg; marks modified.
   virtual int32_t RemoveSourceImage(uint32_t index, int32_t deleteFiles) = 0;
   virtual int32_t RemoveSourceImageByID(uint32_t id, int32_t deleteFiles) = 0;
 

@@ -13,7 +13,6 @@
 #include "Pixora/IImgIOExpert.h"
 #include "Pixora/IImgSaver.h"
 #include "Streamel/IFIOOStreamImp.h"
-#include "Toolra/FileNames.h"
 #include "Toolra/TMakeAllocSafe.h"
 #include "VantorLib/ITolvexLayersImp.h"
 #include "VantorLib/IVantorLayers.h"
@@ -23,6 +22,7 @@
 #include "VantorLib/IVantorRectifiedImageImp.h"
 #include "VantorLib/IVantorSrcImageImp.h"
 #include "VantorLib/IVantorVectorsImp.h"
+#include "VantorLib/ProjectFileOwner.h"
 #include "VantorLib/TVantorModelList.h"
 #include "VantorLib/VantorModelRecords.h"
 #include "VantorLib/VantorPrjFormat.h"
@@ -30,6 +30,7 @@
 #include "VantorLib/VantorRecordHelpers.h"
 #include "VantorLib/VantorText.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -123,16 +124,23 @@ bool HasRoom(Contara::IPtrList& list, uint32_t most) {
 
 // The project keeps its file name whole: a name cut to fit would have the next save write elsewhere.
 // A bare or relative name is made absolute: its folder is where the project's new files go, and a bare
-// name has none.
+// name has none. The name stays the file the system opened: ".." after a link leads to the folder above
+// the link's target, which taking the name apart as text ("link/../site.vpj" as "site.vpj") would not,
+// so a name holding ".." gets the folder the system resolves; others lose only "." and doubled '/'.
 int32_t KeepFileName(std::string& kept, const char* path) {
   try {
+    namespace fs = std::filesystem;
     std::error_code error;
-    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    const fs::path absolute = fs::absolute(path, error);
     kept = path;
     // A name the system would not take whole stays as given.
     if (!error && !kept.empty()) {
-      std::string whole = absolute.lexically_normal().string();
-      if (whole.size() < kPrjFileNameRoom) kept.swap(whole);
+      fs::path whole = absolute.lexically_normal();
+      if (std::find(absolute.begin(), absolute.end(), "..") != absolute.end()) {
+        const fs::path folder = fs::weakly_canonical(absolute.parent_path(), error);
+        if (!error) whole = folder / absolute.filename();
+      }
+      if (!error && whole.native().size() < kPrjFileNameRoom) kept = whole.native();
     }
     return kOk;
   } catch (const std::bad_alloc&) {
@@ -789,8 +797,9 @@ int32_t IVantorProjectImp::FreeCmpImageByIDAndIndex(uint32_t srcImageId, uint32_
 }
 
 int32_t IVantorProjectImp::DeletesFileOf(const VS_CMPIMAGE& record, int32_t deleteFile) const {
-  // A file elsewhere is not the project's to delete: a copied project folder names its original's files.
-  return deleteFile != 0 && Toolra::LiesBeside(record.image.fileName, fileName_.c_str()) ? 1 : 0;
+  // A file elsewhere is not the project's to delete (a copied project folder names its original's
+  // files), nor one that a variant saved beside it names too.
+  return deleteFile != 0 && FileOwnership(record.image.fileName, fileName_.c_str()).owner == TFileOwner::kProject ? 1 : 0;
 }
 
 }  // namespace VantorLib

@@ -167,7 +167,7 @@ class IVantorProjectImp : public virtual IVantorProject, public virtual Fundal::
   // file. Null: kOk.
   int32_t FreeVS_SRCIMAGE(VS_SRCIMAGE* record);
   static int32_t FreeVS_CMPIMAGE(VS_CMPIMAGE* record, int32_t deleteFile);
-  // `deleteFile` where the record's file lies in the project file's folder, else 0.
+  // `deleteFile` where the record's file is the project's own (FileOwnership), else 0.
   int32_t DeletesFileOf(const VS_CMPIMAGE& record, int32_t deleteFile) const;
 
   // An identifier not in the list: kInvalidArg. `node` is optional. Null record: kInvalidArg.

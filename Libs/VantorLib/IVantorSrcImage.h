@@ -81,7 +81,7 @@ class IVantorSrcImage : public virtual IVantorImage {
   // `info`: kInvalidArg; kOutOfMemory with the counter as it was. Marks modified.
   virtual int32_t AddComputedImage(uint32_t kind, const Pixora::IIL_IMGINFO* info, uint32_t* cmpImageId) = 0;
   // Frees the computed image (a held object is detached); a non-zero `deleteFile` also deletes its
-  // image file in the project file's folder (RemoveSourceImage). Absent: kInvalidArg. Marks modified.
+  // image file where it is the project's own (RemoveSourceImage). Absent: kInvalidArg. Marks modified.
   virtual int32_t RemoveComputedImage(uint32_t index, int32_t deleteFile) = 0;
   virtual int32_t RemoveComputedImageByID(uint32_t cmpImageId, int32_t deleteFile) = 0;
 

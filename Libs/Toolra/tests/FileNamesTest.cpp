@@ -453,6 +453,9 @@ TEST(LiesBeside, OnlyAFileOfTheOwnersOwnFolder) {
   std::filesystem::create_directory(folder.File("copy"));
   std::filesystem::create_directory_symlink(folder.File("site"), folder.File("link"));
   const std::string project = folder.File("site/facade.vpj");
+  // A project file reached through a link of its own: its files are those beside the link.
+  std::ofstream(folder.File("copy/facade.vpj")) << "project";
+  std::filesystem::create_symlink(folder.File("copy/facade.vpj"), folder.File("site/linked.vpj"));
   struct Case { std::string file; std::string owner; bool beside; };
   const Case kCases[] = {
       {folder.File("site/facade_R1.bmp"), project, true},
@@ -460,6 +463,8 @@ TEST(LiesBeside, OnlyAFileOfTheOwnersOwnFolder) {
       {folder.File("site/../site/a.bmp"), project, true},
       {folder.File("link/a.bmp"), project, true},    // the same folder through a link
       {folder.File("copy/facade_R1.bmp"), project, false},
+      {folder.File("site/linked_R1.bmp"), folder.File("site/linked.vpj"), true},
+      {folder.File("copy/linked_R1.bmp"), folder.File("site/linked.vpj"), false},
       {folder.File("site/sub/a.bmp"), project, false},
       {folder.File("a.bmp"), project, false},
       {folder.File("site/a.bmp"), "", false},
