@@ -21,14 +21,23 @@ namespace Vantor::ProjectFormText {
 inline constexpr char kClassName[] = "TProjectForm";
 
 // The files the project window writes and deletes: copies that took a numbered name (the heading, then
-// a line "%s ... %s" for each: the name wanted, the name taken), a file chosen for "Save image as" that
-// the project names already ("%s"), the files a deletion leaves where they are (the heading, then their
-// paths), and images read from another folder while files of their names lie beside the project (the
-// heading, then a line "%s ... %s": the path read, the file beside).
+// a line "%s ... %s" for each: the name wanted, the name taken), the files a deletion leaves in other
+// folders (the heading, then their paths), and images read from another folder while files of their
+// names lie beside the project (the heading, then a line "%s ... %s": the path read, the file beside).
 inline constexpr uint32_t kMsgCopiesRenamed = 22980, kMsgCopyRenamed = 22981;
-inline constexpr uint32_t kMsgSaveImgNamedByProject = 22982;
 inline constexpr uint32_t kMsgFilesLeftElsewhere = 22983;
 inline constexpr uint32_t kMsgReadFromOtherFolder = 22984, kMsgReadFromOtherFolderLine = 22985;
+// Whose a file is, by fact. A file the project names that a write the user named would replace ("%s":
+// the project's own file, an image's file); a deletion's question naming the files that stay ("%s":
+// the file, "%s %s": the file and the other project naming it) under a heading for a source image's;
+// after it, the files left because another project names them (heading, then "%s ... %s" lines) and
+// those whose deletion failed (heading, then each path and its cause: "%s" the folder, or "%s" the
+// system's word).
+inline constexpr uint32_t kMsgWriteOverProjectFile = 23000, kMsgWriteOverImageFile = 23001;
+inline constexpr uint32_t kMsgOfTheirFilesThese = 23002, kMsgFileStaysNamedByOther = 23003,
+                          kMsgFileStaysElsewhere = 23004;
+inline constexpr uint32_t kMsgFilesLeftNamedByOther = 23005, kMsgFileNamedByOtherLine = 23006;
+inline constexpr uint32_t kMsgFilesNotDeleted = 23007, kMsgFolderRefusesDelete = 23008, kMsgDeleteRefused = 23009;
 
 inline std::string Msg(uint32_t id) { return GetAppMessage(id); }
 inline std::string Msg(uint32_t id, std::initializer_list<Toolra::TFormatArg> args) {

@@ -147,6 +147,7 @@ void TProjectFormImp::DoCmd_ExportVectors(int64_t srcId, int64_t cmpId) {
         TFileDialogAnswer answer;
         if (!Dialogs().GetSaveFileName(request, answer)) return;
         target = VectExportTargetOf(answer.fileName, answer.filterIndex, VectExportChoices);
+        if (RefusedAsProjectsFile(target.fileName)) return;
         if (MayWriteVectExport(answer.fileName, target.fileName, request.title)) break;
         // No to the question: the dialog opens again on what was typed, as after its own question.
         request.filterIndex = answer.filterIndex;

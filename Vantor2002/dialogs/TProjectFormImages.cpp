@@ -478,21 +478,85 @@ void TProjectFormImp::ShowLoadFailure(const std::string& path, int32_t code) {
   Box(text, Win32::MB_OK | Win32::MB_ICONERROR);
 }
 
+namespace {
+
+// The lines under a deletion's question naming each file that stays, and why.
+std::string FilesStayingText(const std::vector<TDeletedImageFile>& files) {
+  std::string text;
+  for (const TDeletedImageFile& file : files) {
+    if (file.ownership.owner == VantorLib::TFileOwner::kOtherProject)
+      text.append("\n").append(Msg(kMsgFileStaysNamedByOther, {file.path, file.ownership.otherProject}));
+    else if (std::error_code error;
+             file.ownership.owner == VantorLib::TFileOwner::kElsewhere && std::filesystem::exists(file.path, error))
+      text.append("\n").append(Msg(kMsgFileStaysElsewhere, {file.path}));
+  }
+  return text;
+}
+
+// Why deleting `path` failed with `error`: the folder's protection, or the system's word.
+std::string DeleteFailureText(const std::string& path, const std::error_code& error) {
+  if (error == std::errc::permission_denied || error == std::errc::operation_not_permitted ||
+      error == std::errc::read_only_file_system)
+    return Msg(kMsgFolderRefusesDelete, {FolderOf(path)});
+  return Msg(kMsgDeleteRefused, {error.message()});
+}
+
+// Deletes the project's own files of `files`; the others stay. The lines naming every file that stays:
+// those of other folders (as ever), those another project names, and those whose deletion failed, each
+// with its cause (then `anyFailed` is set).
+std::string DeleteOwnFiles(const std::vector<TDeletedImageFile>& files, bool& anyFailed) {
+  std::vector<std::string> elsewhere, named, failed;
+  for (const TDeletedImageFile& file : files) {
+    std::error_code error;
+    switch (file.ownership.owner) {
+    case VantorLib::TFileOwner::kElsewhere:
+      if (std::filesystem::exists(file.path, error)) elsewhere.push_back(file.path);
+      break;
+    case VantorLib::TFileOwner::kOtherProject:
+      named.push_back(Msg(kMsgFileNamedByOtherLine, {file.path, file.ownership.otherProject}));
+      break;
+    case VantorLib::TFileOwner::kProject:
+      if (!std::filesystem::remove(file.path, error) && error && error != std::errc::no_such_file_or_directory)
+        failed.push_back(file.path + "\n" + DeleteFailureText(file.path, error));
+      break;
+    }
+  }
+  std::string text;
+  const auto section = [&](uint32_t heading, const std::vector<std::string>& lines) {
+    if (lines.empty()) return;
+    if (!text.empty()) text.append("\n\n");
+    text.append(Msg(heading)).append("\n").append(JoinLines(lines));
+  };
+  section(kMsgFilesLeftElsewhere, elsewhere);
+  section(kMsgFilesLeftNamedByOther, named);
+  section(kMsgFilesNotDeleted, failed);
+  anyFailed = !failed.empty();
+  return text;
+}
+
+} // namespace
+
 void TProjectFormImp::DoCmd_DelSelPrjItem() {
   RunGuarded(kClassName, "DoCmd_DelSelPrjItem", [&] {
     QTreeWidgetItem* node = PrjTV().currentItem();
     const int level = SelectedLevel();
     const TPrjItemIds ids = SelectedIds();
-    std::vector<std::string> left; // the computed images' files the project leaves where they are
+    // What happens to each file is said in the question and done as said: the project removes the
+    // images and keeps every file, then deletes its own.
+    std::vector<TDeletedImageFile> files;
     if (level == 1) {
-      if (Box(Msg(4486) + "\n" + Msg(4487), Win32::MB_OKCANCEL | Win32::MB_ICONQUESTION) != Win32::IDOK) return;
+      std::vector<TPrjItemIds> computed;
+      for (int k = 0; k < node->childCount(); ++k) computed.push_back({ids.src, node->child(k)->data(0, kCmpIdRole).toLongLong()});
+      files = FilesOfDeletion(computed);
+      std::string question = Msg(4486) + "\n" + Msg(4487);
+      if (const std::string staying = FilesStayingText(files); !staying.empty())
+        question.append("\n\n").append(Msg(kMsgOfTheirFilesThese)).append(staying);
+      if (Box(question, Win32::MB_OKCANCEL | Win32::MB_ICONQUESTION) != Win32::IDOK) return;
       if (ids.src < 0) return;
       const auto srcId = static_cast<uint32_t>(ids.src);
       CloseAllCmpImgForms(srcId);
       if (QWidget* window = GetSrcImageForm(srcId)) CloseThisForm(window);
-      for (int k = 0; k < node->childCount(); ++k)
-        NoteFileLeft({srcId, node->child(k)->data(0, kCmpIdRole).toLongLong()}, left);
-      if (Project()->RemoveSourceImageByID(srcId, 1) != Fundal::kOk) return Dialogs().Beep();
+      if (Project()->RemoveSourceImageByID(srcId, 0) != Fundal::kOk) return Dialogs().Beep();
       // The list loses the computed images from the last to the first, then the source image.
       for (int k = node->childCount() - 1; k >= 0; --k) {
         const QTreeWidgetItem* child = node->child(k);
@@ -501,7 +565,10 @@ void TProjectFormImp::DoCmd_DelSelPrjItem() {
       RemoveListItem(ids);
       delete node;
     } else if (level == 2) {
-      if (Box(Msg(4488) + "\n\n" + Msg(4489) + "\n" + Msg(4490), Win32::MB_OKCANCEL | Win32::MB_ICONQUESTION) != Win32::IDOK)
+      files = FilesOfDeletion({ids});
+      const std::string staying = FilesStayingText(files);
+      const std::string fate = staying.empty() ? Msg(4489) : staying.substr(1);
+      if (Box(Msg(4488) + "\n\n" + fate + "\n" + Msg(4490), Win32::MB_OKCANCEL | Win32::MB_ICONQUESTION) != Win32::IDOK)
         return;
       const auto srcId = static_cast<uint32_t>(ids.src);
       const auto cmpId = static_cast<uint32_t>(ids.cmp);
@@ -509,8 +576,7 @@ void TProjectFormImp::DoCmd_DelSelPrjItem() {
       VantorLib::IVantorSrcImage* held = nullptr;
       if (Project()->GetSourceImageByID(srcId, &held) != Fundal::kOk || held == nullptr) return Dialogs().Beep();
       const auto source = Fundal::TRefPtr<VantorLib::IVantorSrcImage>::Adopt(held);
-      NoteFileLeft(ids, left);
-      if (source->RemoveComputedImageByID(cmpId, 1) != Fundal::kOk) return Dialogs().Beep();
+      if (source->RemoveComputedImageByID(cmpId, 0) != Fundal::kOk) return Dialogs().Beep();
       RemoveListItem(ids);
       delete node;
     } else {
@@ -519,18 +585,22 @@ void TProjectFormImp::DoCmd_DelSelPrjItem() {
     UpdatePrjTVRoot();
     UpdatePrjTVItemCaptions();
     InvalidateCmdStates(false);
-    if (!left.empty()) Box(Msg(kMsgFilesLeftElsewhere) + "\n" + JoinLines(left), Win32::MB_OK | Win32::MB_ICONINFORMATION);
+    bool failed = false;
+    if (const std::string left = DeleteOwnFiles(files, failed); !left.empty())
+      Box(left, Win32::MB_OK | (failed ? Win32::MB_ICONWARNING : Win32::MB_ICONINFORMATION));
   });
 }
 
-void TProjectFormImp::NoteFileLeft(const TPrjItemIds& ids, std::vector<std::string>& left) const {
-  // The project deletes a computed image's file only in its own folder (a project folder copied whole
-  // names its original's files).
-  const std::string path = ImagePath(static_cast<uint32_t>(ids.src), static_cast<uint32_t>(ids.cmp));
-  std::error_code error;
-  if (!path.empty() && !Toolra::LiesBeside(path.c_str(), GetPrjFileName().c_str()) &&
-      std::filesystem::exists(path, error))
-    left.push_back(path);
+std::vector<TDeletedImageFile> TProjectFormImp::FilesOfDeletion(const std::vector<TPrjItemIds>& ids) const {
+  std::vector<TDeletedImageFile> files;
+  const std::string project = GetPrjFileName();
+  for (const TPrjItemIds& image : ids) {
+    std::string path = ImagePath(static_cast<uint32_t>(image.src), static_cast<uint32_t>(image.cmp));
+    if (path.empty()) continue;
+    VantorLib::TFileOwnership ownership = VantorLib::FileOwnership(path.c_str(), project.c_str());
+    files.push_back({std::move(path), std::move(ownership)});
+  }
+  return files;
 }
 
 void TProjectFormImp::DoCmd_TWAINAcquireImage(int32_t /*unused*/) {

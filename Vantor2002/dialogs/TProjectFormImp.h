@@ -18,6 +18,7 @@
 #include <QPointer>
 
 #include "Fundal/TRefPtr.h"
+#include "VantorLib/ProjectFileOwner.h"
 #include "dialogs/ProjectFileStamp.h"
 #include "shell/TProjectForm.h"
 
@@ -70,6 +71,12 @@ inline constexpr uint32_t kMaxSourceImages = 2000;
 // character boundary. The focal length becomes the focal distance in the units of `photo` (its size and
 // density) by ExifFocalDistance, and stays unset where that leaves it free. Sub-sets are released after use.
 void ExifToImageInfo(Contara::ITaggedValSet* set, const Pixora::IIL_IMGINFO& photo, VantorLib::VantorImageInfo& info);
+
+// The file of a computed image that a deletion removes, and whose it is.
+struct TDeletedImageFile {
+  std::string path;
+  VantorLib::TFileOwnership ownership;
+};
 
 class TProjectFormImp : public TProjectForm {
 public:
@@ -148,6 +155,14 @@ public:
   std::vector<std::string> CopyPrjImagesToFolder(const std::string& folder);
   // Saves the image under a new name (a copy with `copy`); srcId -1: the selected node's image.
   void DoCmd_SaveSelImg(bool copy, int64_t srcId, int64_t cmpId);
+  // The one guard of every write to a file the user named (a vector export, a print to a file, "Save
+  // image as", "Save as"), asked before anything is written: true, after one box naming it, where
+  // `target` is the project's own file or a file an image of the project records (its file there or
+  // gone). "Save as" (`saveAs`) may name the project's own file: that saves the project itself.
+  bool RefusedAsProjectsFile(const std::string& target, bool saveAs = false);
+  // A claim for this project (the claim of its copies) of a new file named after `file` in the
+  // project's folder: where a turn or crop writes an image whose file another project names too.
+  bool ClaimChangedImageFile(const std::string& file, TClaimedFile& claimed) const;
 
   // -- Vector export and image information --
   // Writes the vectors of the computed image (srcId, cmpId) to the file and type the user chooses
@@ -233,9 +248,9 @@ private:
   // every name a file there has or the project records (Toolra::ClaimFileNamed): false when none could
   // be made.
   bool ClaimProjectFile(const std::string& folder, const std::string& name, TClaimedFile& claimed, bool* renamed) const;
-  // The file of the computed image `ids` into `left` where a deletion leaves it: it lies outside the
-  // project's folder.
-  void NoteFileLeft(const TPrjItemIds& ids, std::vector<std::string>& left) const;
+  // The files of the computed images `ids` and whose each is (VantorLib::FileOwnership): a deletion
+  // deletes the project's own and leaves the others, and its question says which.
+  std::vector<TDeletedImageFile> FilesOfDeletion(const std::vector<TPrjItemIds>& ids) const;
   // One note listing the copies that took a numbered name (kMsgCopyRenamed lines); none when empty.
   void ShowRenamedCopies(const std::vector<std::string>& lines);
   bool AskSaveFolderCopy() const;

@@ -213,6 +213,10 @@ enum class TPrintReadiness {
 // a print at a scale without georeference, or at a scale that gives no page or too many, is refused
 // with its box before the image's window is touched.
 TPrintReadiness MakeReady(TProjectFormImp& form, TPrintSubject& subject, const std::string& file, double scale) {
+  // A print to a file never goes over the project's own files.
+  if (const QString output = CurrentPrinter().outputFileName();
+      !output.isEmpty() && form.RefusedAsProjectsFile(output.toStdString()))
+    return TPrintReadiness::kRefused;
   const bool computed = subject.computed.get() != nullptr;
   if (auto* rectified = Fundal::CastTo<VantorLib::IVantorRectifiedImage, VantorLib::IVantorRectifiedImageImp>(
           subject.computed.get())) {

@@ -148,13 +148,15 @@ bool TProjectFormImp::AskPrjFileName(const std::string& old, bool saveAs, std::s
   for (;;) {
     TFileDialogAnswer answer;
     if (!Dialogs().GetSaveFileName(request, answer)) return false;
-    if (NameWithBareDot(answer.fileName).size() <= kMaxPrjNameWithDot) {
-      file = answer.fileName;
-      return true;
-    }
-    Box(Msg(4465) + "\n" + Msg(4466) + "\n" + Msg(4467) + "\n" + Msg(4468) + "\n" + Msg(4469) + "\n" + Msg(4470),
-        Win32::MB_OK | Win32::MB_ICONERROR);
     request.fileName = answer.fileName;
+    if (NameWithBareDot(answer.fileName).size() > kMaxPrjNameWithDot) {
+      Box(Msg(4465) + "\n" + Msg(4466) + "\n" + Msg(4467) + "\n" + Msg(4468) + "\n" + Msg(4469) + "\n" + Msg(4470),
+          Win32::MB_OK | Win32::MB_ICONERROR);
+      continue;
+    }
+    if (RefusedAsProjectsFile(answer.fileName, /*saveAs=*/true)) continue;
+    file = answer.fileName;
+    return true;
   }
 }
 
@@ -328,6 +330,20 @@ bool TProjectFormImp::BuildImageSaveFilter() {
   return true;
 }
 
+bool TProjectFormImp::RefusedAsProjectsFile(const std::string& target, bool saveAs) {
+  uint32_t message = 0;
+  if (!saveAs && Toolra::SameFile(target.c_str(), GetPrjFileName().c_str())) message = kMsgWriteOverProjectFile;
+  else if (ImageFileInUse(target)) message = kMsgWriteOverImageFile;
+  if (message == 0) return false;
+  Box(Msg(message, {target}), Win32::MB_OK | Win32::MB_ICONERROR);
+  return true;
+}
+
+bool TProjectFormImp::ClaimChangedImageFile(const std::string& file, TClaimedFile& claimed) const {
+  bool renamed = false;
+  return ClaimProjectFile(FolderOf(GetPrjFileName()), FileNameOf(file), claimed, &renamed);
+}
+
 void TProjectFormImp::DoCmd_SaveSelImg(bool copy, int64_t srcId, int64_t cmpId) {
   RunGuarded(kClassName, "DoCmd_SaveSelImg", [&] {
     if (srcId < 0) {
@@ -364,12 +380,11 @@ void TProjectFormImp::DoCmd_SaveSelImg(bool copy, int64_t srcId, int64_t cmpId) 
     if (!Dialogs().GetSaveFileName(request, answer)) return;
     const std::string target = answer.fileName;
     if (Toolra::SameFile(target.c_str(), path.c_str())) return;
-    // The project could not name a longer file whole.
-    if (target.size() > kMaxImagePath) return ShowImageSaveFailure(target, /*written=*/false);
     // A file the project names (its file gone or not) stays another image's: two images on one file
     // would show each other's picture.
-    if (ImageFileInUse(target) || Toolra::SameFile(target.c_str(), GetPrjFileName().c_str()))
-      return void(Box(Msg(kMsgSaveImgNamedByProject, {target}), Win32::MB_OK | Win32::MB_ICONERROR));
+    if (RefusedAsProjectsFile(target)) return;
+    // The project could not name a longer file whole.
+    if (target.size() > kMaxImagePath) return ShowImageSaveFailure(target, /*written=*/false);
     // The dialog asked before it let the user choose a file that is there; a new file is claimed, and
     // removed again when the save fails.
     TClaimedFile made;

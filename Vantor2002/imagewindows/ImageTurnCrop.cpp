@@ -22,6 +22,8 @@
 #include "Toolra/FileNames.h"
 #include "Win32/MessageBox.h"
 #include "Win32/Win32File.h"
+#include "VantorLib/ProjectFileOwner.h"
+#include "dialogs/ProjectImageWindows.h"
 #include "dialogs/ProjectPaths.h"
 #include "dialogs/TProjectFormImp.h"
 #include "dialogs/WriteFailure.h"
@@ -48,8 +50,12 @@ constexpr int32_t kNearestPixel = 0;
 constexpr uint32_t kMsgTurnFailed = 6200, kMsgNoMemory = 6201, kMsgNoMemoryTail = 6202, kMsgErrorCode = 6203,
                    kMsgCropFailed = 6204, kMsgCropped = 6205, kMsgTurned = 6211, kMsgOutsideImage = 6212,
                    kMsgNotTheProjectsFile = 6213, kMsgImageNotSaved = 4491;
-// The lines under either question: what OK and Cancel do.
+// The lines under either question: what OK and Cancel do; where the change goes to a new file, the line
+// saying so ("%s" the new file, "%s" the file that stays, "%s" the project that names it) stands for
+// the first two.
 constexpr uint32_t kMsgConfirmLines[] = {6206, 6207, 6208, 6209};
+constexpr uint32_t kMsgUndoLines[] = {6208, 6209};
+constexpr uint32_t kMsgChangeGoesToNewFile = 23010;
 
 VantorVectorGFx ImageGFx(int32_t operation) {
   VantorVectorGFx fx{};
@@ -160,18 +166,21 @@ int32_t TBaseImageForm::MoveImageRecords(const VantorVectorGFx&) { return kNotIm
 
 std::string TBaseImageForm::TurnCropFileName() const { return {}; }
 
+int32_t TBaseImageForm::RecordTurnCropFile(const std::string&) { return kNotImplemented; }
+
 // The files the project makes (a rectified image, a mosaic, a scan, a photo's copy) lie in its folder: one
 // named elsewhere is another project's, as a copied project folder still names its original's files, or
-// the user's own photo, and turning it here would change it under its owner.
-bool TBaseImageForm::OwnsTurnCropFile() const {
+// the user's own photo, and turning it here would change it under its owner. One in the folder that a
+// variant saved beside names too is the variant's as well: a change goes to a new file.
+VantorLib::TFileOwnership TBaseImageForm::TurnCropFileOwnership() const {
   const auto* projectWindow = dynamic_cast<const TProjectForm*>(ProjectForm.data());
-  return projectWindow == nullptr ||
-         Toolra::LiesBeside(TurnCropFileName().c_str(), projectWindow->GetPrjFileName().c_str());
+  if (projectWindow == nullptr) return {VantorLib::TFileOwner::kProject, {}};
+  return VantorLib::FileOwnership(TurnCropFileName().c_str(), projectWindow->GetPrjFileName().c_str());
 }
 
 // Said before anything changes, so that nothing has to be taken back.
 bool TBaseImageForm::RefusedAsNotTheProjects() {
-  if (OwnsTurnCropFile()) return false;
+  if (TurnCropFileOwnership().owner != VantorLib::TFileOwner::kElsewhere) return false;
   ShowError(Toolra::FormatChecked(GetAppMessage(kMsgNotTheProjectsFile), {TurnCropFileName()}));
   return true;
 }
@@ -263,22 +272,44 @@ int32_t TBaseImageForm::MoveRecordsOrTakeBack(const std::vector<VantorVectorGFx>
 // True when the user kept the change and the image file took it (the project is then saved); false
 // when the change is to be undone.
 bool TBaseImageForm::ConfirmAndSave(uint32_t question, uint32_t failureHead) {
-  std::string text = GetAppMessage(question);
-  for (const uint32_t id : kMsgConfirmLines) text += GetAppMessage(id);
-  if (Dialogs().MessageBox(text, "", Win32::MB_OKCANCEL | Win32::MB_ICONQUESTION) != Win32::IDOK) return false;
-  image_->SetQualityLevel(kTurnCropQuality);
-  if (SaveRasterOverFile() != kOk) {
+  const VantorLib::TFileOwnership ownership = TurnCropFileOwnership();
+  auto* projectWindow = dynamic_cast<TProjectFormImp*>(ProjectForm.data());
+  const std::string file = TurnCropFileName();
+  // A file another project names stays as it is: the change goes to a new file of this project, claimed
+  // before the question so that the question names it.
+  TClaimedFile claimed;
+  const bool toNewFile = ownership.owner == VantorLib::TFileOwner::kOtherProject;
+  if (toNewFile && (projectWindow == nullptr || !projectWindow->ClaimChangedImageFile(file, claimed))) {
     ShowError(GetAppMessage(failureHead) + GetAppMessage(kMsgImageNotSaved) + "\n" +
-              PictureWriteFailureText(FolderOf(TurnCropFileName())));
+              PictureWriteFailureText(FolderOf(file)));
     return false;
   }
-  if (auto* projectWindow = dynamic_cast<TProjectForm*>(ProjectForm.data()); projectWindow != nullptr)
-    projectWindow->SavePrj(false);
+  std::string text = GetAppMessage(question);
+  if (toNewFile) {
+    text += Toolra::FormatChecked(GetAppMessage(kMsgChangeGoesToNewFile), {claimed.Path(), file, ownership.otherProject});
+    for (const uint32_t id : kMsgUndoLines) text += GetAppMessage(id);
+  } else {
+    for (const uint32_t id : kMsgConfirmLines) text += GetAppMessage(id);
+  }
+  if (Dialogs().MessageBox(text, "", Win32::MB_OKCANCEL | Win32::MB_ICONQUESTION) != Win32::IDOK) return false;
+  image_->SetQualityLevel(kTurnCropQuality);
+  const std::string target = toNewFile ? std::string(claimed.Path()) : file;
+  if (SaveRasterTo(target) != kOk) {
+    ShowError(GetAppMessage(failureHead) + GetAppMessage(kMsgImageNotSaved) + "\n" +
+              PictureWriteFailureText(FolderOf(target)));
+    return false;
+  }
+  if (toNewFile) {
+    claimed.Keep();
+    RecordTurnCropFile(target);
+    UpdateImageWindowCaption(*this, target);
+    if (projectWindow != nullptr) projectWindow->UpdatePrjTVItemCaptions();
+  }
+  if (projectWindow != nullptr) projectWindow->SavePrj(false);
   return true;
 }
 
-int32_t TBaseImageForm::SaveRasterOverFile() {
-  const std::string file = TurnCropFileName();
+int32_t TBaseImageForm::SaveRasterTo(const std::string& file) {
   if (file.empty()) return kInvalidArg;
   Pixora::IImgSaver* held = nullptr;
   if (AppImgIOExpert == nullptr || AppImgIOExpert->GetImgSaver(&held) != kOk || held == nullptr) return kFailed;

@@ -61,6 +61,7 @@ class ICADDrawTarget;
 class ICADEntity;
 } // namespace Planora
 namespace VantorLib {
+struct TFileOwnership;
 struct VantorVectorGFx;
 }
 
@@ -279,10 +280,13 @@ protected:
   virtual int32_t MoveImageRecords(const VantorLib::VantorVectorGFx& fx);
   // The name of the file of the image the window shows; empty when it has none.
   virtual std::string TurnCropFileName() const;
-  // Whether turning or cropping may write over that file: where it lies in the project file's folder, or
-  // no project window is open.
-  bool OwnsTurnCropFile() const;
-  // Where the window does not own its file: says so, naming it, and answers true.
+  // The window's image takes `file` as its file (a turn or crop written to a new file): kNotImplemented
+  // in the base, which has no image.
+  virtual int32_t RecordTurnCropFile(const std::string& file);
+  // Whose that file is (VantorLib::FileOwnership): the project's own where no project window is open.
+  VantorLib::TFileOwnership TurnCropFileOwnership() const;
+  // Where the file lies outside the project's folder: says so, naming it, and answers true. A file that
+  // another project beside names is not refused: the change goes to a new file of this project.
   bool RefusedAsNotTheProjects();
   // The pick distances (kSnapPickPixels, kGripPickPixels) in drawing units at the present zoom.
   void SetPickApertures();
@@ -309,7 +313,8 @@ private:
   void ShowResizedImage(uint32_t width, uint32_t height);
   int32_t MoveRecordsOrTakeBack(const std::vector<VantorLib::VantorVectorGFx>& moves);
   bool ConfirmAndSave(uint32_t question, uint32_t failureHead);
-  int32_t SaveRasterOverFile();
+  // Writes the raster over `file` (through a new file renamed over it): the saver's code.
+  int32_t SaveRasterTo(const std::string& file);
   void UndoTurnOrCrop(const std::vector<VantorLib::VantorVectorGFx>& moves, uint32_t width, uint32_t height);
   void ReloadRaster();
 

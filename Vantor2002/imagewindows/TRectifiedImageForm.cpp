@@ -442,6 +442,8 @@ int32_t TRectifiedImageForm::MoveImageRecords(const VantorLib::VantorVectorGFx& 
 
 std::string TRectifiedImageForm::TurnCropFileName() const { return VantorLib::FileNameOfImage(rectified_); }
 
+int32_t TRectifiedImageForm::RecordTurnCropFile(const std::string& file) { return rectified_->SetFileName(file.c_str()); }
+
 void TRectifiedImageForm::ReplaceRaster(Pixora::IRasterImage* raster) {
   targetParms_.rasterImage = raster;
   TBaseImageForm::ReplaceRaster(raster);

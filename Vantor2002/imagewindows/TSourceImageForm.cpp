@@ -552,6 +552,8 @@ int32_t TSourceImageForm::MoveImageRecords(const VantorLib::VantorVectorGFx& fx)
 
 std::string TSourceImageForm::TurnCropFileName() const { return VantorLib::FileNameOfImage(source_); }
 
+int32_t TSourceImageForm::RecordTurnCropFile(const std::string& file) { return source_->SetFileName(file.c_str()); }
+
 void TSourceImageForm::DoCmd_RectifyImage() {
   if (RunHooks().run) RunHooks().run(*this);
 }

@@ -156,6 +156,7 @@ protected:
   // points and vectors move with its raster; its file is the one replaced.
   int32_t MoveImageRecords(const VantorLib::VantorVectorGFx& fx) override;
   std::string TurnCropFileName() const override;
+  int32_t RecordTurnCropFile(const std::string& file) override;
 
 private:
   void Loaded();

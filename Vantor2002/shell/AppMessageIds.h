@@ -387,6 +387,10 @@ inline constexpr TAppMessageUse kAppMessageUses[] = {
     // The files the project window writes and deletes: copies renamed, a name the project holds, files
     // left where they are, images read from another folder.
     {22980, ""}, {22981, "ss"}, {22982, "s"}, {22983, ""}, {22984, ""}, {22985, "ss"},
+    // Whose a file is: a write refused over the project's files, what a deletion leaves or could not
+    // delete and why, a turn or crop written to a new file.
+    {23000, "s"}, {23001, "s"}, {23002, ""}, {23003, "ss"}, {23004, "s"}, {23005, ""}, {23006, "ss"},
+    {23007, ""}, {23008, "s"}, {23009, "s"}, {23010, "sss"},
 };
 
 } // namespace Vantor

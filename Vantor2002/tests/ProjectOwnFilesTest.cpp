@@ -1,10 +1,13 @@
 // The program writes, copies and deletes only the files the project owns: every path that makes a file
 // in a folder (the copy of an added photo, the copies of "Save as", "Save image as", the thumbnail's
 // coded file) leaves every other file of that folder as it was, takes no name the project records, and
-// writes nothing into the temporary folder; a deletion deletes only in the project's own folder; a
-// project opened by a bare name has the folder it lies in as its folder.
+// writes nothing into the temporary folder; a deletion deletes only the project's own files (in its
+// folder, named by no other project there), and says what it left and what it could not delete; a turn
+// or crop of a file another project names goes to a new file; every write to a file the user names
+// refuses the project's files; a project opened by a bare name has the folder it lies in as its folder.
 #include "dialogs/TProjectFormImp.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -14,10 +17,17 @@
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
+#include "Fundal/testing/FileSystemFaults.h"
+#include "PrintTestSupport.h"
 #include "TProjectFormFixtures.h"
+#include "Toolra/CheckedFormat.h"
+#include "Toolra/FileNames.h"
 #include "Vcl/tests/TempFolder.h"
 #include "Win32/MessageBox.h"
 #include "dialogs/ProjectFormMessages.h"
+#include "dialogs/ProjectPaths.h"
+#include "imagewindows/TRectifiedImageForm.h"
+#include "shell/PrinterSetup.h"
 #include "shell/TMainForm.h"
 #include "shell/TProjectForm.h"
 
@@ -156,13 +166,13 @@ TEST(ProjectOwnFiles, SaveAsIntoAFolderWithASameNamedFileNeverReplacesIt) {
 // it, as onto another image's file that is there; no file is made, the image keeps its file. A new
 // name is made; a file of the user's that the dialog asked about is replaced, as the user chose.
 TEST(ProjectOwnFiles, SaveImageAsNeverPutsTwoImagesOnOneFile) {
-  struct Case { const char* what; const char* target; bool gone; bool saved; };
+  struct Case { const char* what; const char* target; bool gone; bool saved; uint32_t refusal; };
   const Case kCases[] = {
-      {"a recorded name whose file is gone", "b.bmp", true, false},
-      {"another image's file", "b.bmp", false, false},
-      {"the project's own file", "site.vpj", false, false},
-      {"a new name", "c.bmp", false, true},
-      {"the user's file the dialog asked about", "mine.bmp", false, true},
+      {"a recorded name whose file is gone", "b.bmp", true, false, 23001},
+      {"another image's file", "b.bmp", false, false, 23001},
+      {"the project's own file", "site.vpj", false, false, 23000},
+      {"a new name", "c.bmp", false, true, 0},
+      {"the user's file the dialog asked about", "mine.bmp", false, true, 0},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
@@ -181,7 +191,7 @@ TEST(ProjectOwnFiles, SaveImageAsNeverPutsTwoImagesOnOneFile) {
     if (!c.saved) rig.dialogs.ExpectMessageBox(Win32::IDOK);
     rig.Window().ProcessOnClick(304);
     if (!c.saved) {
-      EXPECT_EQ(rig.BoxTexts(), std::vector<std::string>{Msg(22982, {target})});
+      EXPECT_EQ(rig.BoxTexts(), std::vector<std::string>{Msg(c.refusal, {target})});
       EXPECT_EQ(FolderFiles(rig.PrjFolder()), before);
       EXPECT_EQ(rig.ImageFile(1), a);
       continue;
@@ -270,6 +280,264 @@ TEST(ProjectOwnFiles, TheThumbnailOfAMovedPhotoIsCodedBesideTheProjectAndRemoved
   }
   EXPECT_EQ(rig.ImageFile(1), rig.PrjFolder() + "p.jpg") << "the same picture, taken";
   EXPECT_EQ(FolderFiles(rig.PrjFolder()), before);
+}
+
+// The size ImageMagick reads of a picture file, "<width>x<height>".
+std::string PictureSize(const std::string& path) {
+  return VantorTesting::CommandOutput("identify -format '%wx%h' '" + path + "'");
+}
+
+// The file the project of `window` names for the computed image `cmpId` of the source image `srcId`.
+std::string ImageFileOf(TProjectFormImp& window, uint32_t srcId, uint32_t cmpId) {
+  VantorLib::IVantorSrcImage* heldSource = nullptr;
+  if (window.Project()->GetSourceImageByID(srcId, &heldSource) != Fundal::kOk) return {};
+  const auto source = Fundal::TRefPtr<VantorLib::IVantorSrcImage>::Adopt(heldSource);
+  VantorLib::IVantorCmpImage* heldComputed = nullptr;
+  if (source->GetComputedImageByID(cmpId, &heldComputed) != Fundal::kOk) return {};
+  const auto computed = Fundal::TRefPtr<VantorLib::IVantorCmpImage>::Adopt(heldComputed);
+  char name[256] = {};
+  computed->GetFileName(name, nullptr);
+  return name;
+}
+
+// The backup name of the file name `name`.
+std::string BackupOf(const std::string& name) {
+  char backup[Toolra::kFileNameBufferSize] = {};
+  return Toolra::MakeBackupName(name.c_str(), backup);
+}
+
+// The open project window (after an opening through the main window).
+TProjectFormImp& OpenWindow() {
+  auto* window = dynamic_cast<TProjectFormImp*>(ProjectForm.data());
+  EXPECT_NE(window, nullptr);
+  return *window;
+}
+
+// The project `file` opened through the main window in place of the one open.
+TProjectFormImp& OpenThroughMainWindow(TProjectWindowRig& rig, const std::string& file) {
+  EXPECT_TRUE(rig.Main().CloseAllWindows(/*askUser=*/false));
+  rig.Main().DoCmd_FileOpen(file, -1);
+  return OpenWindow();
+}
+
+// A variant saved beside the original ("Save as" site_v2.vpj in the same folder, how users keep versions)
+// names the same computed files. A computed image deleted, one turned and one cropped through either
+// project leave every file the other names as it was: the deletion leaves the file and its question and
+// its note name the project that uses it; the turn and the crop go to new files of the acting project,
+// which the question names. The other project, reopened, finds each picture at its size under its
+// drawing.
+TEST(ProjectOwnFiles, AVariantSavedBesideNeverChangesTheOthersFiles) {
+  for (const bool variantActs : {true, false}) {
+    SCOPED_TRACE(variantActs ? "the variant acts" : "the original acts");
+    TProjectWindowRig rig;
+    const std::string prj = rig.PrjFolder();
+    rig.Window().DoCmd_AddSrcImage(TProjectWindowRig::MakeImage(prj + "p.bmp", 8, 8));
+    const uint32_t deleted = rig.AddComputed(1, TProjectWindowRig::MakeImage(prj + "p_R1.bmp", 40, 30, "green"));
+    const uint32_t turned = rig.AddComputed(1, TProjectWindowRig::MakeImage(prj + "p_R2.bmp", 40, 30, "blue"));
+    const uint32_t cropped = rig.AddComputed(1, TProjectWindowRig::MakeImage(prj + "p_R3.bmp", 40, 30, "yellow"));
+    ASSERT_EQ(rig.Window().SavePrj(false), 1);
+    rig.dialogs.ExpectSaveFileName({prj + "site_v2.vpj", 1});
+    ASSERT_EQ(rig.Window().SavePrj(true), 1);
+    const std::string site = prj + "site.vpj", variant = prj + "site_v2.vpj";
+    const std::string other = variantActs ? site : variant;
+    TProjectFormImp& window = variantActs ? OpenThroughMainWindow(rig, variant) : OpenThroughMainWindow(rig, site);
+    const auto before = FolderFiles(prj);
+    const std::size_t boxes = rig.BoxTexts().size();
+
+    window.PrjTV().setCurrentItem(window.FindPrjTVNodeByData({1, deleted}));
+    rig.dialogs.ExpectMessageBox(Win32::IDOK); // delete it
+    rig.dialogs.ExpectMessageBox(Win32::IDOK); // its file is left, named by the other
+    window.DoCmd_DelSelPrjItem();
+    auto* turning = dynamic_cast<TRectifiedImageForm*>(window.OpenCmpImageForm(1, turned));
+    ASSERT_NE(turning, nullptr);
+    rig.dialogs.ExpectMessageBox(Win32::IDOK);
+    turning->ProcessOnClick(414);
+    auto* cropping = dynamic_cast<TRectifiedImageForm*>(window.OpenCmpImageForm(1, cropped));
+    ASSERT_NE(cropping, nullptr);
+    rig.dialogs.ExpectMessageBox(Win32::IDOK);
+    cropping->CropImage(0, 0, 19, 14);
+
+    const auto text = [](uint32_t id, std::initializer_list<Toolra::TFormatArg> args) {
+      return Toolra::FormatChecked(GetAppMessage(id), args);
+    };
+    const std::string lines = GetAppMessage(6208) + GetAppMessage(6209);
+    const std::vector<std::string> expected{
+        Msg(4488) + "\n\n" + Msg(23003, {prj + "p_R1.bmp", other}) + "\n" + Msg(4490),
+        Msg(23005) + "\n" + Msg(23006, {prj + "p_R1.bmp", other}),
+        GetAppMessage(6211) + text(23010, {prj + "p_R2_1.bmp", prj + "p_R2.bmp", other}) + lines,
+        GetAppMessage(6205) + text(23010, {prj + "p_R3_1.bmp", prj + "p_R3.bmp", other}) + lines,
+    };
+    const std::vector<std::string> shown = rig.BoxTexts();
+    ASSERT_GE(shown.size(), boxes);
+    EXPECT_EQ(std::vector<std::string>(shown.begin() + static_cast<std::ptrdiff_t>(boxes), shown.end()), expected);
+    // Every file but the acting project's own (and its backup) as it was; the turn and the crop in new
+    // files, which the acting project names.
+    auto after = FolderFiles(prj);
+    const std::string acting = FileNameOf(variantActs ? variant : site);
+    EXPECT_EQ(PictureSize(prj + "p_R2_1.bmp"), "30x40");
+    EXPECT_EQ(PictureSize(prj + "p_R3_1.bmp"), "20x15");
+    for (const std::string& name : {acting, BackupOf(acting), std::string("p_R2_1.bmp"), std::string("p_R3_1.bmp")}) {
+      after.erase(name);
+    }
+    auto unchanged = before;
+    unchanged.erase(acting);
+    unchanged.erase(BackupOf(acting));
+    EXPECT_EQ(after, unchanged);
+    TProjectFormImp& reopened = OpenThroughMainWindow(rig, prj + acting);
+    EXPECT_EQ(ImageFileOf(reopened, 1, turned), prj + "p_R2_1.bmp");
+    EXPECT_EQ(ImageFileOf(reopened, 1, cropped), prj + "p_R3_1.bmp");
+
+    // The other project names its three files, each at its size.
+    TProjectFormImp& others = OpenThroughMainWindow(rig, other);
+    for (const auto& [id, name] : {std::pair{deleted, "p_R1.bmp"}, std::pair{turned, "p_R2.bmp"}, std::pair{cropped, "p_R3.bmp"}}) {
+      SCOPED_TRACE(name);
+      EXPECT_EQ(ImageFileOf(others, 1, id), prj + name);
+      EXPECT_EQ(PictureSize(prj + name), "40x30");
+      EXPECT_EQ(ReadBytes(prj + name), before.at(name));
+    }
+  }
+}
+
+// A delete in a read-only folder (a read-only disk, a folder the user may not change): the image leaves
+// the project as the question said, and the note says that its file could not be deleted, why, and that
+// it stays. Nothing else changes.
+TEST(ProjectOwnFiles, ADeleteTheFolderRefusesIsSaidWithItsCause) {
+  for (const int refusal : {EROFS, EACCES}) {
+  SCOPED_TRACE(refusal);
+  TProjectWindowRig rig;
+  const std::string prj = rig.PrjFolder();
+  rig.Window().DoCmd_AddSrcImage(TProjectWindowRig::MakeImage(prj + "p.bmp", 8, 8));
+  const uint32_t computed = rig.AddComputed(1, TProjectWindowRig::MakeImage(prj + "p_R1.bmp", 8, 8));
+  ASSERT_EQ(rig.Window().SavePrj(false), 1);
+  const auto before = FolderFiles(prj);
+  rig.Select({1, computed});
+  rig.dialogs.ExpectMessageBox(Win32::IDOK);
+  rig.dialogs.ExpectMessageBox(Win32::IDOK);
+  {
+    const Fundal::Testing::TFileSystemFaultScope readOnly(Fundal::Testing::TFileSystemFault::kDeletesFail, refusal);
+    rig.Window().DoCmd_DelSelPrjItem();
+  }
+  EXPECT_EQ(rig.BoxTexts(), (std::vector<std::string>{Msg(4488) + "\n\n" + Msg(4489) + "\n" + Msg(4490),
+                                                      Msg(23007) + "\n" + prj + "p_R1.bmp\n" + Msg(23008, {prj})}));
+  EXPECT_EQ(rig.dialogs.Calls().back().type, Win32::MB_OK | Win32::MB_ICONWARNING);
+  EXPECT_EQ(FolderFiles(prj), before);
+  EXPECT_EQ(rig.Window().FindPrjTVNodeByData({1, computed}), nullptr);
+  }
+}
+
+// Every path that writes a file the user names (the vector export as DXF, DWG and DMP, a print to a
+// file, "Save image as", "Save as") refuses the project's own file and the file of an image of the
+// project, before anything is written, with one box naming it; every file of the folder stays as it
+// was. A save after it finds its file as it left it ("changed by another program" is not asked). "Save
+// as" may name the project's own file: that is a save of the project itself.
+TEST(ProjectOwnFiles, EveryWriteToANamedFileRefusesTheProjectsFiles) {
+  enum class TPath { kExportDmp, kExportDxf, kExportDwg, kPrintToFile, kSaveImageAs, kSaveAs };
+  struct Case { const char* what; TPath path; };
+  const Case kPaths[] = {{"export DMP", TPath::kExportDmp}, {"export DXF", TPath::kExportDxf},
+                         {"export DWG", TPath::kExportDwg}, {"print to a file", TPath::kPrintToFile},
+                         {"save image as", TPath::kSaveImageAs}, {"save as", TPath::kSaveAs}};
+  for (const Case& c : kPaths) {
+    for (const char* target : {"site.vpj", "p_R1.bmp", "p.bmp"}) {
+      if (c.path == TPath::kSaveAs && std::string(target) == "site.vpj") continue;
+      SCOPED_TRACE(std::string(c.what) + " onto " + target);
+      TProjectWindowRig rig;
+      const std::string prj = rig.PrjFolder();
+      rig.Window().DoCmd_AddSrcImage(TProjectWindowRig::MakeImage(prj + "p.bmp", 8, 8));
+      const uint32_t computed = rig.AddComputed(1, TProjectWindowRig::MakeImage(prj + "p_R1.bmp", 8, 8));
+      ASSERT_EQ(rig.Window().SavePrj(false), 1);
+      ASSERT_NE(rig.Window().OpenCmpImageForm(1, computed), nullptr); // an open image's file
+      const auto before = FolderFiles(prj);
+      const std::string file = prj + target;
+      // "Save image as" onto the image's own file does nothing: the photo is saved onto the others.
+      rig.Select({1, c.path == TPath::kSaveImageAs ? -1 : int64_t{computed}});
+      switch (c.path) {
+      case TPath::kExportDmp:
+      case TPath::kExportDxf:
+      case TPath::kExportDwg: {
+        const int type = c.path == TPath::kExportDmp ? 1 : c.path == TPath::kExportDxf ? 2 : 4;
+        rig.dialogs.ExpectSaveFileName({file, type});
+        rig.dialogs.ExpectMessageBox(Win32::IDOK);
+        rig.Window().ProcessOnClick(151);
+        break;
+      }
+      case TPath::kPrintToFile:
+        VantorTesting::UsePdfAsCurrentPrinter(file, 72);
+        rig.dialogs.ExpectMessageBox(Win32::IDOK);
+        rig.Window().PrintImage(1, computed);
+        FreeCurrentPrinter();
+        break;
+      case TPath::kSaveImageAs:
+        if (std::string(target) == "p.bmp") continue;
+        rig.dialogs.ExpectSaveFileName({file, 1});
+        rig.dialogs.ExpectMessageBox(Win32::IDOK);
+        rig.Window().ProcessOnClick(305);
+        break;
+      case TPath::kSaveAs:
+        rig.dialogs.ExpectSaveFileName({file, 1});
+        rig.dialogs.ExpectMessageBox(Win32::IDOK);
+        rig.dialogs.ExpectSaveFileName({}); // the dialog again: cancelled
+        EXPECT_EQ(rig.Window().SavePrj(true), 0);
+        break;
+      }
+      const uint32_t message = std::string(target) == "site.vpj" ? 23000 : 23001;
+      EXPECT_EQ(rig.BoxTexts(), std::vector<std::string>{Msg(message, {file})});
+      for (const VantorTesting::TDialogCall& call : rig.dialogs.Calls())
+        if (call.kind == "MessageBox") {
+          EXPECT_EQ(call.type, Win32::MB_OK | Win32::MB_ICONERROR);
+        }
+      EXPECT_EQ(FolderFiles(prj), before);
+      EXPECT_EQ(rig.Window().SavePrj(false), 1);
+      EXPECT_EQ(rig.BoxTexts().size(), 1u) << "the save asked nothing";
+    }
+  }
+}
+
+// A project file reached through a link: its name is the file the system opened, and the folder where
+// it claims its new files is the folder that owns them. A rectified image added there is written beside
+// the name and deleted with its image; every other file stays as it was.
+TEST(ProjectOwnFiles, AProjectReachedThroughALinkOwnsTheFilesItMakes) {
+  struct Case { const char* what; bool fileLink; };
+  for (const Case& c : {Case{"the project file a link", true}, Case{"a folder link and ..", false}}) {
+    SCOPED_TRACE(c.what);
+    TProjectWindowRig rig;
+    const std::string prj = rig.PrjFolder();
+    rig.Window().DoCmd_AddSrcImage(TProjectWindowRig::MakeImage(prj + "p.bmp", 8, 8));
+    ASSERT_EQ(rig.Window().SavePrj(false), 1);
+    std::string opened, folder;
+    if (c.fileLink) {
+      // prj/site.vpj names the file in store/.
+      std::filesystem::create_directory(rig.Path("store"));
+      std::filesystem::rename(prj + "site.vpj", rig.Path("store/site.vpj"));
+      std::filesystem::create_symlink(rig.Path("store/site.vpj"), prj + "site.vpj");
+      opened = prj + "site.vpj";
+      folder = prj;
+    } else {
+      // link/.. is prj/deep, which the name taken apart as text ("site.vpj" beside the link) is not.
+      std::filesystem::create_directories(prj + "deep/er");
+      std::filesystem::create_directory_symlink(prj + "deep/er", rig.Path("link"));
+      std::filesystem::rename(prj + "site.vpj", prj + "deep/site.vpj");
+      opened = rig.Path("link") + "/../site.vpj";
+      folder = std::filesystem::canonical(prj + "deep").string() + "/";
+    }
+    TProjectFormImp& window = OpenThroughMainWindow(rig, opened);
+    EXPECT_EQ(FolderOf(window.GetPrjFileName()), folder);
+    const auto before = FolderFiles(rig.Path(""));
+    Pixora::IRasterImage* raster = nullptr;
+    ASSERT_EQ(window.LoadImageFromFile(prj + "p.bmp", &raster), Fundal::kOk);
+    const auto held = Fundal::TRefPtr<Pixora::IRasterImage>::Adopt(raster);
+    VantorLib::IVantorSrcImage* heldSource = nullptr;
+    ASSERT_EQ(window.Project()->GetSourceImageByID(1, &heldSource), Fundal::kOk);
+    const auto source = Fundal::TRefPtr<VantorLib::IVantorSrcImage>::Adopt(heldSource);
+    uint32_t computed = 0;
+    ASSERT_EQ(window.AddRectifiedImgToPrj(source.get(), raster, &computed), Fundal::kOk);
+    EXPECT_EQ(ImageFileOf(window, 1, computed), folder + "p_R1.bmp");
+    EXPECT_EQ(FolderFiles(rig.Path("")).size(), before.size() + 1);
+    window.PrjTV().setCurrentItem(window.FindPrjTVNodeByData({1, computed}));
+    rig.dialogs.ExpectMessageBox(Win32::IDOK);
+    window.DoCmd_DelSelPrjItem();
+    EXPECT_EQ(rig.BoxTexts().back(), Msg(4488) + "\n\n" + Msg(4489) + "\n" + Msg(4490));
+    EXPECT_EQ(FolderFiles(rig.Path("")), before);
+  }
 }
 
 } // namespace

@@ -69,4 +69,17 @@ int fchmod(int fd, mode_t mode) {
   return static_cast<int>(::syscall(SYS_fchmod, fd, mode));
 }
 
+int unlink(const char* path) {
+  using Fundal::Testing::TFileSystemFault;
+  if (Fundal::Testing::Is(TFileSystemFault::kDeletesFail)) return Fundal::Testing::Refuse(Fundal::Testing::faultError);
+  return static_cast<int>(::syscall(SYS_unlinkat, AT_FDCWD, path, 0));
+}
+
+// As the C library's: a file is unlinked, an empty folder removed.
+int remove(const char* path) {
+  const int removed = unlink(path);
+  if (removed == 0 || errno != EISDIR) return removed;
+  return static_cast<int>(::syscall(SYS_unlinkat, AT_FDCWD, path, AT_REMOVEDIR));
+}
+
 } // extern "C"

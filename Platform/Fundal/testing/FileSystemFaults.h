@@ -1,5 +1,5 @@
 // Faults of file systems that a test machine's own disks do not show, made in the test process by
-// standing in for the C library's flock, link, linkat and fchmod (this target defines them and hands
+// standing in for the C library's flock, link, linkat, fchmod, unlink and remove (this target defines them and hands
 // every other call to the system). Link FundalFileSystemFaults only into a test binary that uses it. A child
 // forked while a fault is on keeps it.
 #pragma once
@@ -20,6 +20,9 @@ enum class TFileSystemFault {
   // fchmod fails with the scope's error: ENOSYS, EPERM or EOPNOTSUPP where a file system keeps no
   // permissions (FAT through FUSE, network shares), any other for a true failure.
   kPermissionChangesFail,
+  // unlink and remove fail with the scope's error: EROFS or EACCES where the folder is a read-only
+  // disk's or the user may not change it, which a superuser's test cannot make with permissions.
+  kDeletesFail,
 };
 
 // The fault is on while the object lives (one at a time); `error` is the errno of the faults that take
