@@ -6,9 +6,6 @@
 #include <optional>
 #include <set>
 
-#include <QListWidget>
-#include <QTreeWidget>
-
 #include "Fundal/ResultCodes.h"
 #include "Fundal/TRefPtr.h"
 #include "Pixora/IImgIOExpert.h"
@@ -45,8 +42,6 @@ namespace {
 constexpr uint32_t kPrjSaveValue = 0x30000;
 // The file name with its extension replaced by "." may have this many bytes.
 constexpr std::size_t kMaxPrjNameWithDot = 23;
-// Image file names are kept in fields of 256 bytes.
-constexpr std::size_t kMaxImagePath = 255;
 // The question about a project file changed on disk takes three messages from this one.
 constexpr uint32_t kMsgChangedOnDisk = 4600;
 constexpr uint32_t kMsgNoBackupName = 4603;
@@ -97,9 +92,9 @@ struct TSaveWait {
   TSaveProjectProgress progress;
 };
 
-// The box of an image that could not be saved as `target`: where a write failed, the cause it named.
-void ShowImageSaveFailure(const std::string& target, bool written) {
-  Box(Msg(4491) + "\n" + (written ? PictureWriteFailureText(FolderOf(target)) : Msg(4492)), Win32::MB_OK | Win32::MB_ICONERROR);
+// The box of an image that could not be saved as `target`, naming the cause.
+void ShowImageSaveFailure(const std::string& target, TWriteFailure cause) {
+  Box(Msg(4491) + "\n" + PictureWriteFailureText(cause, FolderOf(target)), Win32::MB_OK | Win32::MB_ICONERROR);
 }
 
 std::string BackupNameOf(const std::string& file) {
@@ -259,15 +254,17 @@ bool TProjectFormImp::SavePrjNow(bool saveAs) {
   }
   if (!old.empty() && !SameFolder(FolderOf(file), FolderOf(old)) &&
       Box(Msg(4551), Win32::MB_YESNO | Win32::MB_ICONQUESTION) == Win32::IDYES) {
-    std::vector<std::string> renamings;
+    TCopiesMade copies;
     {
       TSaveWait copying(file);
-      renamings = CopyPrjImagesToFolder(FolderOf(file));
+      copies = CopyPrjImagesToFolder(FolderOf(file));
       // The copies are only known to the project once it is saved again.
       code = SaveAndStamp(file, copying.progress);
     }
     UpdatePrjTVRoot();
-    ShowRenamedCopies(renamings);
+    ShowImageFileNames();
+    ShowRenamedCopies(copies.renamed);
+    ShowCopiesNotMade(kMsgCopiesNotMade, FolderOf(file), copies.notCopied);
     if (code != Fundal::kOk) {
       Project()->SetModified(1);
       return ShowSaveFailure(file);
@@ -277,14 +274,20 @@ bool TProjectFormImp::SavePrjNow(bool saveAs) {
   return true;
 }
 
-std::vector<std::string> TProjectFormImp::CopyPrjImagesToFolder(const std::string& folder) {
-  std::vector<std::string> renamings;
+TProjectFormImp::TCopiesMade TProjectFormImp::CopyPrjImagesToFolder(const std::string& folder) {
+  TCopiesMade made;
   RunGuarded(kClassName, "CopyPrjImagesToFolder", [&] {
     std::vector<std::string> recorded;
     if (RecordedFileNames(recorded) != Fundal::kOk) return;
     ForEachImage([&](VantorLib::IVantorImage& image) {
       char name[256] = {};
       if (image.GetFileName(name, nullptr) != Fundal::kOk || name[0] == '\0' || SameFolder(FolderOf(name), folder)) return;
+      std::error_code error;
+      if (!std::filesystem::is_regular_file(name, error)) return made.notCopied.push_back(Msg(kMsgNotThere, {name}));
+      // Read before the claim's file goes: the cause the failed step left.
+      const auto notCopied = [&] {
+        made.notCopied.push_back(Msg(kMsgCopyNotMadeLine, {name, PictureWriteFailureText(folder)}));
+      };
       const std::string own = FileNameOf(name);
       // The image's own record does not keep its copy from its name; every other does, and a file there
       // (the user's, or one copied before) is never replaced: two images of one name from two folders
@@ -295,15 +298,14 @@ std::vector<std::string> TProjectFormImp::CopyPrjImagesToFolder(const std::strin
       bool renamed = false;
       const bool claimed = Toolra::ClaimFileNamed(folder.c_str(), own.c_str(), recorded, copy.Buffer(), &renamed);
       if (record != recorded.end()) *record = own;
-      // The project could not name a longer file whole.
-      if (!claimed || std::strlen(copy.Path()) > kMaxImagePath) return;
-      if (!Win32::CopyFileA(name, copy.Path(), false) || image.SetFileName(copy.Path()) != Fundal::kOk) return;
+      if (!claimed || !Win32::CopyFileA(name, copy.Path(), false) || image.SetFileName(copy.Path()) != Fundal::kOk)
+        return notCopied();
       if (record != recorded.end()) *record = FileNameOf(copy.Path());
-      if (renamed) renamings.push_back(Msg(kMsgCopyRenamed, {own, FileNameOf(copy.Path())}));
+      if (renamed) made.renamed.push_back(Msg(kMsgCopyRenamed, {own, FileNameOf(copy.Path())}));
       copy.Keep();
     });
   });
-  return renamings;
+  return made;
 }
 
 bool TProjectFormImp::BuildImageSaveFilter() {
@@ -365,7 +367,7 @@ void TProjectFormImp::DoCmd_SaveSelImg(bool copy, int64_t srcId, int64_t cmpId) 
     const std::string target = answer.fileName;
     if (Toolra::SameFile(target.c_str(), path.c_str())) return;
     // The project could not name a longer file whole.
-    if (target.size() > kMaxImagePath) return ShowImageSaveFailure(target, /*written=*/false);
+    if (!FitsImageRecord(target)) return ShowImageSaveFailure(target, TWriteFailure::kNameTooLong);
     // A file the project names (its file gone or not) stays another image's: two images on one file
     // would show each other's picture.
     if (ImageFileInUse(target) || Toolra::SameFile(target.c_str(), GetPrjFileName().c_str()))
@@ -379,10 +381,10 @@ void TProjectFormImp::DoCmd_SaveSelImg(bool copy, int64_t srcId, int64_t cmpId) 
       bool renamed = false;
       if (!Toolra::ClaimFileNamed(FolderOf(target).c_str(), FileNameOf(target).c_str(), {}, made.Buffer(), &renamed) ||
           renamed)
-        return ShowImageSaveFailure(target, /*written=*/true);
+        return ShowImageSaveFailure(target, LastWriteFailure());
     }
     if (Upper(ExtensionOf(target)) == Upper(ExtensionOf(path))) {
-      if (!Win32::CopyFileA(path.c_str(), target.c_str(), false)) return ShowImageSaveFailure(target, /*written=*/true);
+      if (!Win32::CopyFileA(path.c_str(), target.c_str(), false)) return ShowImageSaveFailure(target, LastWriteFailure());
     } else {
       Pixora::IRasterImage* loaded = nullptr;
       if (const int32_t code = LoadImageFromFile(path, &loaded); code != Fundal::kOk || loaded == nullptr)
@@ -394,16 +396,12 @@ void TProjectFormImp::DoCmd_SaveSelImg(bool copy, int64_t srcId, int64_t cmpId) 
         return void(Box(Msg(4493) + "\n" + Msg(4494), Win32::MB_OK | Win32::MB_ICONERROR));
       const auto saver = Fundal::TRefPtr<Pixora::IImgSaver>::Adopt(heldSaver);
       if (saver->SaveImageFile(Pixora::kFmtAny, target.c_str(), raster.get()) != Fundal::kOk)
-        return ShowImageSaveFailure(target, /*written=*/true);
+        return ShowImageSaveFailure(target, LastWriteFailure());
     }
     made.Keep();
     if (copy) return;
     image->SetFileName(target.c_str());
-    QWidget* window = cmpId < 0 ? GetSrcImageForm(static_cast<uint32_t>(srcId))
-                                : GetCmpImageForm(static_cast<uint32_t>(srcId), static_cast<uint32_t>(cmpId));
-    if (window != nullptr) UpdateImageWindowCaption(*window, target);
-    UpdatePrjTVItemCaptions();
-    PrjImgList().viewport()->update();
+    ShowImageFileNames();
   });
 }
 

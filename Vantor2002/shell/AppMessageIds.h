@@ -387,6 +387,9 @@ inline constexpr TAppMessageUse kAppMessageUses[] = {
     // The files the project window writes and deletes: copies renamed, a name the project holds, files
     // left where they are, images read from another folder.
     {22980, ""}, {22981, "ss"}, {22982, "s"}, {22983, ""}, {22984, ""}, {22985, "ss"},
+    // Copies and claims that failed: a path too long, the images a save could not copy, the photos added
+    // from where they lie, and the line of each.
+    {23050, "s"}, {23051, "s"}, {23052, "ss"}, {23053, "s"},
 };
 
 } // namespace Vantor

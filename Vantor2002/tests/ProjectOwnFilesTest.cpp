@@ -27,17 +27,8 @@ namespace {
 using OrtivexTest::ReadBytes;
 using OrtivexTest::WriteBytes;
 using ProjectFormText::Msg;
+using VantorTesting::FolderFiles;
 using VantorTesting::TProjectWindowRig;
-
-// Every file under `folder` by its path below it, with its bytes: a folder's state to compare before and
-// after.
-std::map<std::string, std::string> FolderFiles(const std::string& folder) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
-    if (entry.is_regular_file())
-      files[std::filesystem::relative(entry.path(), folder).string()] = ReadBytes(entry.path().string());
-  return files;
-}
 
 // TMPDIR names an empty folder of its own while the scope lives: whatever the program puts in the
 // temporary folder shows there.
