@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QTimer>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QVBoxLayout>
@@ -16,6 +17,7 @@
 #include "Ordonna/ICmdProcessor.h"
 #include "Toolra/CheckedFormat.h"
 #include "shell/AppMessages.h"
+#include "shell/IVantorCmdIOTarget.h"
 #include "shell/TMainForm.h"
 
 namespace Vantor {
@@ -169,6 +171,10 @@ bool TCmdEditorFrameType::SelectForm(QWidget* window) {
   current_ = window;
   SetHistory(state->history);
   ClearCmdLine();
+  // A window's prompt is taken when a line is sent from it; a command that then left the window (it
+  // opened another, or closed one) prompted in the window it went to. Nothing waits for an answer there:
+  // the window shows the idle prompt again.
+  if (state->prompt.isEmpty()) state->prompt = QString::fromStdString(IdlePromptText());
   ShowPrompt(state->prompt, state->typedText);
   return true;
 }
@@ -289,6 +295,7 @@ bool TCmdEditorFrameType::CmdREKeyDown(int key) {
       return true;
     }
     SetPrompt(QString());
+    const TCmdLineFocusKeeper keys;
     SubmitLine(line);
     return true;
   }
@@ -329,6 +336,21 @@ void TCmdEditorFrameType::Recall(bool up) {
   }
   ShowPrompt(state->prompt, state->typedCmds[index]);
   index += up ? -1 : 1;
+}
+
+TCmdLineFocusKeeper::TCmdLineFocusKeeper() {
+  if (AppCmdEditor != nullptr && AppCmdEditor->CmdRE().hasFocus()) line_ = &AppCmdEditor->CmdRE();
+}
+
+TCmdLineFocusKeeper::~TCmdLineFocusKeeper() {
+  if (line_ == nullptr) return;
+  // Once more after the events the closing posted: the MDI area activates the window left (which takes
+  // the focus) only once the closed one is gone.
+  const auto takeKeys = [line = line_] {
+    if (line != nullptr && !line->hasFocus() && line->isVisible() && line->window()->isActiveWindow()) line->setFocus();
+  };
+  takeKeys();
+  QTimer::singleShot(0, line_.data(), takeKeys);
 }
 
 } // namespace Vantor

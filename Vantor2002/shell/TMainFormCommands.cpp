@@ -219,7 +219,10 @@ bool TMainForm::ProcessOnClick(uint16_t cmdId) {
     case kCmdCascade: return area.cascadeSubWindows();
     case kCmdArrangeMin: return ArrangeMinimizedChildren();
     case kCmdCloseCurrent:
-      if (QMdiSubWindow* current = area.currentSubWindow()) current->close();
+      if (QMdiSubWindow* current = area.currentSubWindow()) {
+        const TCmdLineFocusKeeper keys; // Ctrl+F4 pressed in the command line
+        current->close();
+      }
       return;
     case kCmdCloseAll: return void(CloseAllWindows(true));
     case kCmdFocusEditor:
