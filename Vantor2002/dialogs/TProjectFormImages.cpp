@@ -353,13 +353,13 @@ int32_t TProjectFormImp::ReadImageToAdd(TImageToAdd& item, std::size_t index, bo
     refusals.push_back(Toolra::FormatChecked(Msg(11000) + Msg(kMsgNoRegularFileNotAdded) + Msg(11002), {name}));
     return Fundal::kFailed;
   }
-  // The copy keeps its name unless a file there has it or the project names it (a file another image
-  // refers to, one this choice already brings in, the user's own file): then it takes the next free
-  // numbered name, and says so.
   // A copy not made leaves the chosen file to be added, and says why.
   const auto notCopied = [&](TWriteFailure cause) {
     item.notCopied = Msg(kMsgCopyNotMadeLine, {item.file, PictureWriteFailureText(cause, folder)});
   };
+  // The copy keeps its name unless a file there has it or the project names it (a file another image
+  // refers to, one this choice already brings in, the user's own file): then it takes the next free
+  // numbered name, and says so.
   bool renamed = false;
   if (copy && !folder.empty() && !SameFolder(FolderOf(item.file), folder)) {
     if (!ClaimProjectFile(folder, name, item.claimed, &renamed)) {
@@ -409,7 +409,8 @@ int32_t TProjectFormImp::ReadImageToAdd(TImageToAdd& item, std::size_t index, bo
 int32_t TProjectFormImp::AddReadImage(TImageToAdd& item, uint32_t* id) {
   // A copy that cannot take its name leaves the chosen file to be added.
   const bool copied = item.copy && item.copy->Commit();
-  if (item.copy && !copied) item.notCopied = Msg(kMsgCopyNotMadeLine, {item.file, PictureWriteFailureText(FolderOf(item.target))});
+  if (item.copy && !copied)
+    item.notCopied = Msg(kMsgCopyNotMadeLine, {item.file, PictureWriteFailureText(FolderOf(item.target))});
   // Both were measured against the record when they were read.
   VantorLib::FillField(item.info.fileName, copied ? item.target : item.file);
   uint32_t newId = VantorLib::VPRJ_BADIMGID;

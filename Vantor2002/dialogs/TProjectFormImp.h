@@ -216,7 +216,8 @@ private:
   // Reads `files` under one progress window (with `copy`, each that lies outside the project folder is
   // copied there first), then adds those read in order; `limited`: no more than the project's
   // limit. A cancel adds nothing (kNo); the boxes of the files that could not be read come after the
-  // reading. The answer of the last file, and its identifier in `id` (unless null) when it was added.
+  // reading, and one box names the files added from where they lie because their copy failed, with its
+  // cause. The answer of the last file, and its identifier in `id` (unless null) when it was added.
   int32_t AddImageFiles(const std::vector<std::string>& files, bool copy, bool limited, uint32_t* id);
   // The file `index` of an addition into `item`: copied (see AddImageFiles), its information, EXIF
   // values and thumbnail; a file that cannot be read gets its box text in `refusals`. kNo when cancelled.

@@ -97,12 +97,6 @@ void ShowImageSaveFailure(const std::string& target, TWriteFailure cause) {
   Box(Msg(4491) + "\n" + PictureWriteFailureText(cause, FolderOf(target)), Win32::MB_OK | Win32::MB_ICONERROR);
 }
 
-std::string BackupNameOf(const std::string& file) {
-  char backup[Toolra::kFileNameBufferSize] = {};
-  Toolra::MakeBackupName(file.c_str(), backup);
-  return backup;
-}
-
 // Why the backup copy of `file` could not be made, read right after the copy failed. A full disk is
 // the copy's doing: a backup that took no room would not have met it.
 std::string BackupFailureText(const std::string& file, const std::string& backup) {
@@ -119,7 +113,7 @@ std::string BackupFailureText(const std::string& file, const std::string& backup
 
 // Whether the user saves although the backup copy of `file` could not be made (the box names why).
 bool SaveWithoutBackup(const std::string& file) {
-  const std::string backup = BackupNameOf(file);
+  const std::string backup = Toolra::BackupNameOf(file);
   const std::string text = Msg(4471, {FileNameOf(file)}) + "\n" + Msg(4472, {backup}) + "\n" +
                            BackupFailureText(file, backup) + "\n\n" + Msg(4473) + "\n" + Msg(4474);
   return Box(text, Win32::MB_OKCANCEL | Win32::MB_ICONINFORMATION) == Win32::IDOK;
@@ -182,7 +176,7 @@ void TProjectFormImp::NoteFileOpened() {
   if (file.empty()) return;
   // What a save killed midway left: the project's new version and the backup's.
   Win32::RemoveReplacementLeftovers(file);
-  if (const std::string backup = BackupNameOf(file); !backup.empty()) Win32::RemoveReplacementLeftovers(backup);
+  if (const std::string backup = Toolra::BackupNameOf(file); !backup.empty()) Win32::RemoveReplacementLeftovers(backup);
   fileStamp_ = StampOf(file);
 }
 
@@ -284,9 +278,9 @@ TProjectFormImp::TCopiesMade TProjectFormImp::CopyPrjImagesToFolder(const std::s
       if (image.GetFileName(name, nullptr) != Fundal::kOk || name[0] == '\0' || SameFolder(FolderOf(name), folder)) return;
       std::error_code error;
       if (!std::filesystem::is_regular_file(name, error)) return made.notCopied.push_back(Msg(kMsgNotThere, {name}));
-      // Read before the claim's file goes: the cause the failed step left.
-      const auto notCopied = [&] {
-        made.notCopied.push_back(Msg(kMsgCopyNotMadeLine, {name, PictureWriteFailureText(folder)}));
+      // The cause is read before the claim's file goes: the one the failed step left.
+      const auto notCopied = [&](TWriteFailure cause) {
+        made.notCopied.push_back(Msg(kMsgCopyNotMadeLine, {name, PictureWriteFailureText(cause, folder)}));
       };
       const std::string own = FileNameOf(name);
       // The image's own record does not keep its copy from its name; every other does, and a file there
@@ -298,8 +292,10 @@ TProjectFormImp::TCopiesMade TProjectFormImp::CopyPrjImagesToFolder(const std::s
       bool renamed = false;
       const bool claimed = Toolra::ClaimFileNamed(folder.c_str(), own.c_str(), recorded, copy.Buffer(), &renamed);
       if (record != recorded.end()) *record = own;
+      // The project could not name a longer file whole.
+      if (claimed && !FitsImageRecord(copy.Path())) return notCopied(TWriteFailure::kNameTooLong);
       if (!claimed || !Win32::CopyFileA(name, copy.Path(), false) || image.SetFileName(copy.Path()) != Fundal::kOk)
-        return notCopied();
+        return notCopied(LastWriteFailure());
       if (record != recorded.end()) *record = FileNameOf(copy.Path());
       if (renamed) made.renamed.push_back(Msg(kMsgCopyRenamed, {own, FileNameOf(copy.Path())}));
       copy.Keep();

@@ -171,10 +171,6 @@ bool TCmdEditorFrameType::SelectForm(QWidget* window) {
   current_ = window;
   SetHistory(state->history);
   ClearCmdLine();
-  // A window's prompt is taken when a line is sent from it; a command that then left the window (it
-  // opened another, or closed one) prompted in the window it went to. Nothing waits for an answer there:
-  // the window shows the idle prompt again.
-  if (state->prompt.isEmpty()) state->prompt = QString::fromStdString(IdlePromptText());
   ShowPrompt(state->prompt, state->typedText);
   return true;
 }
@@ -296,7 +292,13 @@ bool TCmdEditorFrameType::CmdREKeyDown(int key) {
     }
     SetPrompt(QString());
     const TCmdLineFocusKeeper keys;
+    const QPointer<QWidget> typedIn = current_;
     SubmitLine(line);
+    // A command that left the window it was typed in (it opened another window, or closed one) prompts in
+    // the window it went to: the one typed in waits for no answer, and shows the idle prompt when it is
+    // the current one again.
+    TCmdEditorStatus* left = typedIn != current_ ? FindFormStatus(typedIn) : nullptr;
+    if (left != nullptr && left->prompt.isEmpty()) left->prompt = QString::fromStdString(IdlePromptText());
     return true;
   }
   case Qt::Key_Escape:

@@ -1,8 +1,8 @@
 // The program writes, copies and deletes only the files the project owns: every path that makes a file
-// in a folder (the copy of an added photo, the copies of "Save as", "Save image as", the thumbnail's
-// coded file) leaves every other file of that folder as it was, takes no name the project records, and
-// writes nothing into the temporary folder; a deletion deletes only in the project's own folder; a
-// project opened by a bare name has the folder it lies in as its folder.
+// in a folder (the copy of an added photo, the copies of "Save as", "Save image as") leaves every other
+// file of that folder as it was, takes no name the project records, and writes nothing into the
+// temporary folder; the search for a moved photo writes nothing at all; a deletion deletes only in the
+// project's own folder; a project opened by a bare name has the folder it lies in as its folder.
 #include "dialogs/TProjectFormImp.h"
 
 #include <cstdlib>
@@ -244,9 +244,9 @@ TEST(ProjectOwnFiles, AProjectOpenedByItsBareNameHasItsOwnFolder) {
   EXPECT_EQ(FolderFiles(rig.PrjFolder()), after);
 }
 
-// A photo moved beside the project is judged by its thumbnail coded as the project file codes it: the
-// coded file is made beside the project and removed, never in the temporary folder.
-TEST(ProjectOwnFiles, TheThumbnailOfAMovedPhotoIsCodedBesideTheProjectAndRemoved) {
+// A photo moved beside the project is judged by its thumbnail coded as the project file codes it: coded
+// in memory, with no file made beside the project or in the temporary folder.
+TEST(ProjectOwnFiles, TheThumbnailOfAMovedPhotoIsCodedInMemory) {
   TProjectWindowRig rig;
   const std::string photo = TProjectWindowRig::MakeImage(rig.Path("card/p.jpg"), 24, 16, "blue");
   rig.Window().DoCmd_AddSrcImage(photo);
