@@ -36,6 +36,12 @@ bool CopyOut(std::string_view name, char* buffer) {
   return true;
 }
 
+// A name that would not fit the caller's buffer: said as the file system says a path too long. False.
+bool NameTooLong() {
+  Win32::SetLastError(Win32::ERROR_FILENAME_EXCED_RANGE);
+  return false;
+}
+
 // What a numbered name is to the search: free (and, for a claim, made), taken, or a failure that
 // another number would not cure.
 enum class TNameState { kFree, kTaken, kFailed };
@@ -101,7 +107,7 @@ bool FindFreeName(const TNameParts& parts, NextNumber next, NameState state, cha
   buffer[0] = '\0';
   for (uint32_t attempt = 0; attempt < kMaxNameAttempts; ++attempt) {
     const std::string name = parts.stem + std::to_string(next()) + parts.extension;
-    if (name.size() >= kFileNameBufferSize) return false;
+    if (name.size() >= kFileNameBufferSize) return NameTooLong();
     switch (state(name, std::string_view(name).substr(parts.folderSize))) {
     case TNameState::kFree: return CopyOut(name, buffer);
     case TNameState::kFailed: return false;
@@ -141,21 +147,27 @@ void LetOwnerWrite(const char* path) {
 
 } // namespace
 
-char* MakeBackupName(const char* fileName, char* buffer) {
-  if (buffer == nullptr) return buffer;
-  buffer[0] = '\0';
-  if (fileName == nullptr) return buffer;
-  Fundal::AnswerOnOutOfMemory(false, [&] {
-    const std::string_view name(fileName);
-    const std::string extension = Vcl::ExtractFileExt(name);
-    std::string backup(name.substr(0, name.size() - extension.size()));
+std::string BackupNameOf(std::string_view fileName) {
+  std::string backup;
+  const bool made = Fundal::AnswerOnOutOfMemory(false, [&] {
+    const std::string extension = Vcl::ExtractFileExt(fileName);
+    backup.assign(fileName.substr(0, fileName.size() - extension.size()));
     if (!extension.empty()) {
       backup += '.';
       if (extension.size() < 2 || extension[1] != '~') backup += '~';
       backup.append(extension, 1);
     }
-    return CopyOut(backup, buffer);
+    return true;
   });
+  if (!made) backup.clear();
+  return backup;
+}
+
+char* MakeBackupName(const char* fileName, char* buffer) {
+  if (buffer == nullptr) return buffer;
+  buffer[0] = '\0';
+  if (fileName == nullptr) return buffer;
+  Fundal::AnswerOnOutOfMemory(false, [&] { return CopyOut(BackupNameOf(fileName), buffer); });
   return buffer;
 }
 
@@ -163,25 +175,25 @@ bool TBackupCopy::PrepareName(const char* fileName) {
   Drop();
   Win32::SetLastError(Win32::ERROR_SUCCESS);
   if (fileName == nullptr) return false;
-  MakeBackupName(fileName, backup_);
-  if (backup_[0] == '\0' || std::strcmp(backup_, fileName) == 0) return false;
-  LetOwnerWrite(backup_);
+  backup_ = BackupNameOf(fileName);
+  if (backup_.empty() || backup_ == fileName) return false;
+  LetOwnerWrite(backup_.c_str());
   return true;
 }
 
 bool TBackupCopy::Make(const char* fileName) {
-  return PrepareName(fileName) && Win32::CopyFileToReplacement(fileName, backup_, S_IWUSR, copy_);
+  return PrepareName(fileName) && Win32::CopyFileToReplacement(fileName, backup_.c_str(), S_IWUSR, copy_);
 }
 
 bool TBackupCopy::Link(const char* fileName) {
-  return PrepareName(fileName) && copy_.OpenAsLink(backup_, fileName);
+  return PrepareName(fileName) && copy_.OpenAsLink(backup_.c_str(), fileName);
 }
 
 bool TBackupCopy::Keep() {
   if (!copy_.Commit()) return false;
   // The file a second name was made of has been replaced by now: its mode is the backup's alone. A
   // copy was made with the owner's write permission already.
-  LetOwnerWrite(backup_);
+  LetOwnerWrite(backup_.c_str());
   return true;
 }
 
@@ -229,7 +241,7 @@ bool ClaimFileNamed(const char* folder, const char* fileName, const std::vector<
     const auto state = ClaimUnlessTaken(sorted);
     TNameParts own = MakeParts(trimmed, fileName, nullptr);
     own.extension.clear();
-    if (own.stem.size() >= kFileNameBufferSize) return false;
+    if (own.stem.size() >= kFileNameBufferSize) return NameTooLong();
     switch (state(own.stem, fileName)) {
     case TNameState::kFree: return CopyOut(own.stem, buffer);
     case TNameState::kFailed: return false;

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Win32/TReplacingFile.h"
@@ -19,10 +20,13 @@ namespace Toolra {
 
 inline constexpr std::size_t kFileNameBufferSize = 256;
 
-// The backup name of `fileName` in `buffer`, answered as well: the extension (from the last dot after
-// the last '/' or '\') gets a '~' after its dot unless it already starts with one (report.prj gives
-// report.~prj, .bashrc gives .~bashrc, report.~prj stays, a name ending in a bare dot gets ".~"). A
-// name without an extension gives itself. A null name, a backup name longer than 255 characters, or
+// The backup name of `fileName`, of any length: the extension (from the last dot after the last '/' or
+// '\') gets a '~' after its dot unless it already starts with one (report.prj gives report.~prj,
+// .bashrc gives .~bashrc, report.~prj stays, a name ending in a bare dot gets ".~"). A name without an
+// extension gives itself. Empty for an empty name or a lack of memory.
+std::string BackupNameOf(std::string_view fileName);
+
+// BackupNameOf in `buffer`, answered as well. A null name, a backup name longer than 255 characters, or
 // a lack of memory gives an empty buffer.
 char* MakeBackupName(const char* fileName, char* buffer);
 
@@ -59,7 +63,8 @@ private:
   bool PrepareName(const char* fileName);
 
   Win32::TReplacingFile copy_;
-  char backup_[kFileNameBufferSize] = {};
+  // Of any length: a project in a folder whose path passes 255 bytes has a backup too.
+  std::string backup_;
 };
 
 // Copies the file to its backup name at once (TBackupCopy's Make and Keep): 1 when the copy is in
@@ -86,7 +91,8 @@ bool CreateTempFileInFolder(const char* folder, const char* prefix, const char* 
 // an empty buffer where CreateTempFileInFolder answers false, where the folder takes no new file (no
 // such folder, no permission, a read-only or full disk), and for a null or empty folder: a file of a
 // project is never sent to the temporary folder. Win32's last error then names the folder's cause as
-// Win32::NoteCreateFailure does, and is ERROR_SUCCESS after every other outcome.
+// Win32::NoteCreateFailure does, or ERROR_FILENAME_EXCED_RANGE where the name would not fit the buffer,
+// and is ERROR_SUCCESS after every other outcome.
 bool ClaimFileInFolder(const char* folder, const char* prefix, const char* extension,
                        const std::vector<std::string>& taken, char* buffer);
 

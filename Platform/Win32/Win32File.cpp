@@ -35,6 +35,7 @@ void NoteDiskFull() {
 void NoteCreateFailure() {
   if (errno == EACCES || errno == EPERM || errno == EROFS) lastError = ERROR_CANNOT_MAKE;
   if (errno == ENOENT || errno == ENOTDIR) lastError = ERROR_PATH_NOT_FOUND;
+  if (errno == ENAMETOOLONG) lastError = ERROR_FILENAME_EXCED_RANGE;
   NoteDiskFull();
 }
 

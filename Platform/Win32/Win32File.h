@@ -21,6 +21,8 @@ inline constexpr uint32_t ERROR_ACCESS_DENIED = 5;  // the user may not write th
 inline constexpr uint32_t ERROR_WRITE_PROTECT = 19; // the file lies on a read-only file system
 inline constexpr uint32_t ERROR_CANNOT_MAKE = 82;   // no file may be made in the folder (its protection)
 inline constexpr uint32_t ERROR_DISK_FULL = 112;    // no space is left on the disk, or in the user's quota
+// The path of a file to be made is longer than the file system, or the record that keeps the name, allows.
+inline constexpr uint32_t ERROR_FILENAME_EXCED_RANGE = 206;
 
 // The last error of this thread: set by TReplacingFile and CanReplace (so by every safe save and by
 // CopyFileA), which answer ERROR_SUCCESS unless they refused an existing target the user may not write,
@@ -34,7 +36,8 @@ void SetLastError(uint32_t error);
 void NoteDiskFull();
 // After a folder failed to open or a file failed to be made in it: sets ERROR_CANNOT_MAKE when errno
 // says the folder's protection or a read-only disk refused it, ERROR_PATH_NOT_FOUND when the folder (or
-// one above it) does not exist, ERROR_DISK_FULL as NoteDiskFull; leaves the last error as it is otherwise.
+// one above it) does not exist, ERROR_FILENAME_EXCED_RANGE when the path or a name in it is too long,
+// ERROR_DISK_FULL as NoteDiskFull; leaves the last error as it is otherwise.
 void NoteCreateFailure();
 
 // Opens `name` with GENERIC_READ and/or GENERIC_WRITE access. OPEN_EXISTING: the file must exist;

@@ -38,6 +38,13 @@ inline constexpr uint32_t kMsgOfTheirFilesThese = 23002, kMsgFileStaysNamedByOth
                           kMsgFileStaysElsewhere = 23004;
 inline constexpr uint32_t kMsgFilesLeftNamedByOther = 23005, kMsgFileNamedByOtherLine = 23006;
 inline constexpr uint32_t kMsgFilesNotDeleted = 23007, kMsgFolderRefusesDelete = 23008, kMsgDeleteRefused = 23009;
+// Copies that could not be made: a path longer than an image record holds ("%s": the folder), the
+// heading of the images a save left in their folder and of the photos added from where they lie ("%s":
+// the folder copied into), then a line "%s: %s" for each (the file, the cause).
+inline constexpr uint32_t kMsgPathTooLong = 23050;
+// "%s is not there.": an image's file not at its path.
+inline constexpr uint32_t kMsgNotThere = 22625;
+inline constexpr uint32_t kMsgCopiesNotMade = 23051, kMsgCopyNotMadeLine = 23052, kMsgPhotoCopiesNotMade = 23053;
 
 inline std::string Msg(uint32_t id) { return GetAppMessage(id); }
 inline std::string Msg(uint32_t id, std::initializer_list<Toolra::TFormatArg> args) {

@@ -175,8 +175,9 @@ void MakeActiveSubWindow(QWidget& window) {
   if (sub != nullptr && sub->mdiArea() != nullptr) sub->mdiArea()->setActiveSubWindow(sub);
 }
 
-void UpdateImageWindowCaption(QWidget& window, const std::string& fileName) {
-  window.setWindowTitle(QString::fromStdString(fileName));
+void UpdateImageWindowCaption(QWidget& window) {
+  if (auto* source = dynamic_cast<TSourceImageForm*>(&window)) source->UpdateCaption();
+  if (auto* rectified = dynamic_cast<TRectifiedImageForm*>(&window)) rectified->UpdateCaption();
 }
 
 } // namespace Vantor

@@ -51,7 +51,8 @@ void ShowInMDIArea(QWidget& window);
 // area would give the activation back to the window active before.
 void MakeActiveSubWindow(QWidget& window);
 
-// Shows the image's current file name in the window's caption.
-void UpdateImageWindowCaption(QWidget& window, const std::string& fileName);
+// The caption of an image window made again from its project: the project's name and its images' file
+// names as they are now (after a save as, a copy or a new file of the image). Nothing for another window.
+void UpdateImageWindowCaption(QWidget& window);
 
 } // namespace Vantor

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QListWidget>
 #include <QTreeWidget>
 
 #include "Contara/ITaggedValSet.h"
@@ -34,6 +35,7 @@
 #include "dialogs/MovedImageFile.h"
 #include "dialogs/OpenImageProgress.h"
 #include "dialogs/ProjectFormMessages.h"
+#include "dialogs/ProjectImageWindows.h"
 #include "dialogs/ProjectPaths.h"
 #include "dialogs/TProjectFormImp.h"
 #include "dialogs/WriteFailure.h"
@@ -210,6 +212,17 @@ void TProjectFormImp::ShowRenamedCopies(const std::vector<std::string>& lines) {
   if (!lines.empty()) Box(Msg(kMsgCopiesRenamed) + "\n" + JoinLines(lines), Win32::MB_OK | Win32::MB_ICONINFORMATION);
 }
 
+void TProjectFormImp::ShowCopiesNotMade(uint32_t heading, const std::string& folder, const std::vector<std::string>& lines) {
+  if (!lines.empty()) Box(Msg(heading, {folder}) + "\n" + JoinLines(lines), Win32::MB_OK | Win32::MB_ICONWARNING);
+}
+
+void TProjectFormImp::ShowImageFileNames() {
+  for (const TImgForm& form : imgForms_)
+    if (form.window != nullptr) UpdateImageWindowCaption(*form.window);
+  UpdatePrjTVItemCaptions();
+  PrjImgList().viewport()->update();
+}
+
 void TProjectFormImp::DoCmd_AddSrcImage(const std::string& path) {
   RunGuarded(kClassName, "DoCmd_AddSrcImage", [&] {
     uint32_t count = 0;
@@ -270,6 +283,8 @@ struct TProjectFormImp::TImageToAdd {
   Fundal::TRefPtr<Pixora::IBaseImage> thumbnail;
   TClaimedFile claimed; // the copy's name, removed unless the project takes the copy
   std::unique_ptr<Win32::TReplacingFile> copy;
+  std::string notCopied; // the line of a copy asked for and not made, with its cause
+  bool added = false;    // the project took the image
 };
 
 namespace {
@@ -318,8 +333,13 @@ int32_t TProjectFormImp::AddImageFiles(const std::vector<std::string>& files, bo
     }
   }
   for (const std::string& text : refusals) Box(text, Win32::MB_OK | Win32::MB_ICONERROR);
-  for (TImageToAdd& item : read) answer = AddReadImage(item, id);
+  std::vector<std::string> notCopied;
+  for (TImageToAdd& item : read) {
+    answer = AddReadImage(item, id);
+    if (item.added && !item.notCopied.empty()) notCopied.push_back(item.notCopied);
+  }
   ShowRenamedCopies(renamings);
+  ShowCopiesNotMade(kMsgPhotoCopiesNotMade, FolderOf(GetPrjFileName()), notCopied);
   return answer;
 }
 
@@ -333,14 +353,21 @@ int32_t TProjectFormImp::ReadImageToAdd(TImageToAdd& item, std::size_t index, bo
     refusals.push_back(Toolra::FormatChecked(Msg(11000) + Msg(kMsgNoRegularFileNotAdded) + Msg(11002), {name}));
     return Fundal::kFailed;
   }
+  // A copy not made leaves the chosen file to be added, and says why.
+  const auto notCopied = [&](TWriteFailure cause) {
+    item.notCopied = Msg(kMsgCopyNotMadeLine, {item.file, PictureWriteFailureText(cause, folder)});
+  };
   // The copy keeps its name unless a file there has it or the project names it (a file another image
   // refers to, one this choice already brings in, the user's own file): then it takes the next free
   // numbered name, and says so.
   bool renamed = false;
-  if (copy && !folder.empty() && !SameFolder(FolderOf(item.file), folder) &&
-      ClaimProjectFile(folder, name, item.claimed, &renamed)) {
-    // A copy the record could not name whole is not made.
-    if (std::strlen(item.claimed.Path()) >= sizeof item.info.fileName) item.claimed.Drop();
+  if (copy && !folder.empty() && !SameFolder(FolderOf(item.file), folder)) {
+    if (!ClaimProjectFile(folder, name, item.claimed, &renamed)) {
+      notCopied(LastWriteFailure());
+    } else if (!FitsImageRecord(item.claimed.Path())) {
+      item.claimed.Drop();
+      notCopied(TWriteFailure::kNameTooLong);
+    }
   }
   if (item.claimed.Held()) {
     progress.Copying(index, name);
@@ -351,14 +378,15 @@ int32_t TProjectFormImp::ReadImageToAdd(TImageToAdd& item, std::size_t index, bo
       item.target = item.claimed.Path();
       if (renamed) renamings.push_back(Msg(kMsgCopyRenamed, {name, FileNameOf(item.target)}));
     } else {
-      item.copy.reset(); // the chosen file itself is added
+      notCopied(LastWriteFailure());
+      item.copy.reset();
       item.claimed.Drop();
     }
   }
   progress.Reading(index, name);
   item.info.size = sizeof item.info;
   // A path the record cannot hold whole would name another file.
-  const int32_t answer = AppImgIOExpert == nullptr || item.file.size() >= sizeof item.info.fileName
+  const int32_t answer = AppImgIOExpert == nullptr || !FitsImageRecord(item.file)
                              ? Fundal::kFailed
                              : AppImgIOExpert->GetImageInfoFromFile(item.file.c_str(), &item.info);
   if (answer == Fundal::kNo) return answer;
@@ -381,12 +409,16 @@ int32_t TProjectFormImp::ReadImageToAdd(TImageToAdd& item, std::size_t index, bo
 int32_t TProjectFormImp::AddReadImage(TImageToAdd& item, uint32_t* id) {
   // A copy that cannot take its name leaves the chosen file to be added.
   const bool copied = item.copy && item.copy->Commit();
+  if (item.copy && !copied)
+    item.notCopied = Msg(kMsgCopyNotMadeLine, {item.file, PictureWriteFailureText(FolderOf(item.target))});
+  // Both were measured against the record when they were read.
   VantorLib::FillField(item.info.fileName, copied ? item.target : item.file);
   uint32_t newId = VantorLib::VPRJ_BADIMGID;
   if (const int32_t code = Project()->AddSourceImage(&item.info, &newId); code != Fundal::kOk) {
     ShowAddFailure(item.info.fileName, code);
     return code;
   }
+  item.added = true;
   if (copied) item.claimed.Keep();
   if (id != nullptr) *id = newId;
   uint32_t count = 0;
@@ -636,8 +668,13 @@ void TProjectFormImp::DoCmd_TWAINAcquireImage(int32_t /*unused*/) {
       Box(Msg(4491) + "\n" + PictureWriteFailureText(FolderOf(GetPrjFileName())), Win32::MB_OK | Win32::MB_ICONERROR);
       return;
     }
+    // Removed when the project does not take it (its box said why), so no file is left that nothing
+    // refers to.
+    TClaimedFile written(path);
     uint32_t id = 0;
-    if (AddSourceImgToPrj(path, &id) == Fundal::kOk) OpenSrcImageForm(id);
+    const bool added = AddSourceImgToPrj(path, &id) == Fundal::kOk;
+    if (added || ImageFileInUse(path)) written.Keep();
+    if (added) OpenSrcImageForm(id);
   });
 }
 

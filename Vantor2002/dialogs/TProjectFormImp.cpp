@@ -47,6 +47,7 @@
 #include "dialogs/ProjectFormMessages.h"
 #include "dialogs/ProjectImageWindows.h"
 #include "dialogs/ProjectPaths.h"
+#include "dialogs/TMemoryFileStream.h"
 #include "shell/DataTables.h"
 #include "shell/ExceptionBox.h"
 #include "shell/TDKGUICmdSet.h"
@@ -95,7 +96,6 @@ constexpr uint32_t kMsgKindCount = 22621;         // "%s", "%d": one kind and it
 constexpr uint32_t kMsgFoundNowhere = 22622;
 constexpr uint32_t kMsgPutMovedPhotos = 22623;    // where to put photos not found, so that they are found
 constexpr uint32_t kMsgNotLookedFor = 22624;      // "%s": a photo the stopped search did not look for
-constexpr uint32_t kMsgNotThere = 22625;          // "%s": a photo not at its path, with no folder to look in
 // What the kinds of record the reader leaves out are called in the note's count by kind.
 constexpr uint32_t kMsgKindControlPoint = 6617, kMsgKindKnownMeasure = 22631, kMsgKindComputedMeasure = 22632,
                    kMsgKindVanishingLine = 22633, kMsgKindGeoreference = 22634, kMsgKindOrientation = 22635,
@@ -510,25 +510,19 @@ int32_t TProjectFormImp::ThumbnailsOfFile(const std::string& path,
   Fundal::TRefPtr<Pixora::IBaseImage> made;
   if (const int32_t code = NewThumbnail(path, made); code != Fundal::kOk) return code;
   out.push_back(made);
-  // The project file codes a thumbnail as JPEG at its quality level; without a coder only the thumbnail
-  // as made is compared.
-  Pixora::IImgSaver* heldSaver = nullptr;
+  // The project file codes a thumbnail as JPEG at its quality level: coded so in memory and read back,
+  // as the project file's reader reads it; no folder is written to recognise a photo (the project's may
+  // be read-only). Without a loader or a file in memory only the thumbnail as made is compared.
   Pixora::IImgLoader* heldLoader = nullptr;
-  if (AppImgIOExpert == nullptr || AppImgIOExpert->GetImgSaver(&heldSaver) != Fundal::kOk || heldSaver == nullptr)
+  if (AppImgIOExpert == nullptr || AppImgIOExpert->GetImgLoader(&heldLoader) != Fundal::kOk || heldLoader == nullptr)
     return Fundal::kOk;
-  const auto saver = Fundal::TRefPtr<Pixora::IImgSaver>::Adopt(heldSaver);
-  if (AppImgIOExpert->GetImgLoader(&heldLoader) != Fundal::kOk || heldLoader == nullptr) return Fundal::kOk;
   const auto loader = Fundal::TRefPtr<Pixora::IImgLoader>::Adopt(heldLoader);
-  // Coded beside the project, never in the temporary folder, under a name nothing has or the project
-  // records, and removed at once.
-  std::vector<std::string> recorded;
-  TClaimedFile coded;
-  if (RecordedFileNames(recorded) != Fundal::kOk ||
-      !Toolra::ClaimFileInFolder(FolderOf(GetPrjFileName()).c_str(), ".ortivex-thumbnail", ".jpg", recorded, coded.Buffer()))
-    return Fundal::kOk;
+  TMemoryFileStream coded;
+  uint32_t bytes = 0;
   Pixora::IBaseImage* read = nullptr;
-  if (saver->SaveImageFile(Pixora::kFmtJpeg, coded.Path(), made.get()) == Fundal::kOk &&
-      loader->LoadImageFile(coded.Path(), &read) == Fundal::kOk && read != nullptr)
+  if (coded.OpenInMemory() && made->SaveToStream(Pixora::kFmtJpeg, &coded, &bytes) == Fundal::kOk &&
+      coded.SeekAbs(0) == Fundal::kOk && loader->LoadImageStream(Pixora::kFmtJpeg, bytes, &coded, &read) == Fundal::kOk &&
+      read != nullptr)
     out.push_back(Fundal::TRefPtr<Pixora::IBaseImage>::Adopt(read));
   return Fundal::kOk;
 }

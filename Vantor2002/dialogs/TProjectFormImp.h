@@ -149,10 +149,16 @@ public:
   std::optional<uint32_t> MakeMosaic(VantorLib::IVantorMosaicator& mosaicator, int32_t mosaicType);
 
   // -- Saving --
-  // Copies the image files that lie elsewhere into `folder` (ending with '/'); a copy that fails, or
-  // whose name another image already uses or this run already copied to, keeps the image's file.
-  // The lines of the copies that took a numbered name (ShowRenamedCopies).
-  std::vector<std::string> CopyPrjImagesToFolder(const std::string& folder);
+  // What CopyPrjImagesToFolder did besides the copies it made: a line for each copy that took a numbered
+  // name (ShowRenamedCopies), and for each image it could not copy, naming the cause (ShowCopiesNotMade).
+  struct TCopiesMade {
+    std::vector<std::string> renamed, notCopied;
+  };
+  // Copies the image files that lie elsewhere into `folder` (ending with '/'); a copy whose name another
+  // image already uses or this run already copied to takes a numbered name. An image whose copy fails
+  // (its file missing, the folder protected, missing or full, a path longer than a record holds) keeps
+  // its file, and no file is left of the copy.
+  TCopiesMade CopyPrjImagesToFolder(const std::string& folder);
   // Saves the image under a new name (a copy with `copy`); srcId -1: the selected node's image.
   void DoCmd_SaveSelImg(bool copy, int64_t srcId, int64_t cmpId);
   // The one guard of every write to a file the user named (a vector export, a print to a file, "Save
@@ -225,7 +231,8 @@ private:
   // Reads `files` under one progress window (with `copy`, each that lies outside the project folder is
   // copied there first), then adds those read in order; `limited`: no more than the project's
   // limit. A cancel adds nothing (kNo); the boxes of the files that could not be read come after the
-  // reading. The answer of the last file, and its identifier in `id` (unless null) when it was added.
+  // reading, and one box names the files added from where they lie because their copy failed, with its
+  // cause. The answer of the last file, and its identifier in `id` (unless null) when it was added.
   int32_t AddImageFiles(const std::vector<std::string>& files, bool copy, bool limited, uint32_t* id);
   // The file `index` of an addition into `item`: copied (see AddImageFiles), its information, EXIF
   // values and thumbnail; a file that cannot be read gets its box text in `refusals`. kNo when cancelled.
@@ -253,6 +260,12 @@ private:
   std::vector<TDeletedImageFile> FilesOfDeletion(const std::vector<TPrjItemIds>& ids) const;
   // One note listing the copies that took a numbered name (kMsgCopyRenamed lines); none when empty.
   void ShowRenamedCopies(const std::vector<std::string>& lines);
+  // One box under `heading` (kMsgCopiesNotMade, kMsgPhotoCopiesNotMade) listing the copies into `folder`
+  // that could not be made, each with its cause (kMsgCopyNotMadeLine lines); none when empty.
+  void ShowCopiesNotMade(uint32_t heading, const std::string& folder, const std::vector<std::string>& lines);
+  // Every open image window's caption made again (UpdateImageWindowCaption), the tree's texts and the
+  // list's: the images' file names changed.
+  void ShowImageFileNames();
   bool AskSaveFolderCopy() const;
   // The image I/O expert's saver into `out`: its code (kFailed without an expert or a saver).
   static int32_t BitmapSaver(Fundal::TRefPtr<Pixora::IImgSaver>& out);
@@ -310,7 +323,7 @@ private:
   std::vector<std::string> ImagesReadFromElsewhere() const;
   // The thumbnails the project could hold of the file at `path`: as made (NewThumbnail), and as the
   // project file codes it, read back. The maker's code when the first cannot be made.
-  // The coded one goes through a file claimed in the project's folder, removed at once.
+  // The coded one is coded and read in memory: no folder is written.
   int32_t ThumbnailsOfFile(const std::string& path, std::vector<Fundal::TRefPtr<Pixora::IBaseImage>>& out) const;
   // The whole path of an image's file (cmpId IVantorProjectImp::kNoCmpImageID: the source image's);
   // empty when the project has no such image.

@@ -21,6 +21,7 @@
 #include "VantorLib/IVantorProject.h"
 #include "VantorLib/IVantorSrcImage.h"
 #include "VantorLib/VantorText.h"
+#include "Win32/Win32File.h"
 #include "dialogs/ProjectFormMessages.h"
 #include "dialogs/ProjectPaths.h"
 #include "dialogs/TMosaicSetupDlg.h"
@@ -90,6 +91,11 @@ int32_t TProjectFormImp::WriteNewBitmap(Pixora::IImgSaver& saver, Pixora::IRaste
   TClaimedFile written;
   if (!Toolra::ClaimFileInFolder(FolderOf(GetPrjFileName()).c_str(), prefix.c_str(), ".bmp", recorded, written.Buffer()))
     return Fundal::kFailed;
+  // A longer path would be cut in the image's record, which would name another file.
+  if (!FitsImageRecord(written.Path())) {
+    Win32::SetLastError(Win32::ERROR_FILENAME_EXCED_RANGE);
+    return Fundal::kFailed;
+  }
   if (const int32_t code = saver.SaveImageFile(Pixora::kFmtBmp, written.Path(), &raster); code != Fundal::kOk) return code;
   path = written.Path();
   written.Keep();

@@ -6,9 +6,6 @@
 #include <optional>
 #include <set>
 
-#include <QListWidget>
-#include <QTreeWidget>
-
 #include "Fundal/ResultCodes.h"
 #include "Fundal/TRefPtr.h"
 #include "Pixora/IImgIOExpert.h"
@@ -45,8 +42,6 @@ namespace {
 constexpr uint32_t kPrjSaveValue = 0x30000;
 // The file name with its extension replaced by "." may have this many bytes.
 constexpr std::size_t kMaxPrjNameWithDot = 23;
-// Image file names are kept in fields of 256 bytes.
-constexpr std::size_t kMaxImagePath = 255;
 // The question about a project file changed on disk takes three messages from this one.
 constexpr uint32_t kMsgChangedOnDisk = 4600;
 constexpr uint32_t kMsgNoBackupName = 4603;
@@ -97,15 +92,9 @@ struct TSaveWait {
   TSaveProjectProgress progress;
 };
 
-// The box of an image that could not be saved as `target`: where a write failed, the cause it named.
-void ShowImageSaveFailure(const std::string& target, bool written) {
-  Box(Msg(4491) + "\n" + (written ? PictureWriteFailureText(FolderOf(target)) : Msg(4492)), Win32::MB_OK | Win32::MB_ICONERROR);
-}
-
-std::string BackupNameOf(const std::string& file) {
-  char backup[Toolra::kFileNameBufferSize] = {};
-  Toolra::MakeBackupName(file.c_str(), backup);
-  return backup;
+// The box of an image that could not be saved as `target`, naming the cause.
+void ShowImageSaveFailure(const std::string& target, TWriteFailure cause) {
+  Box(Msg(4491) + "\n" + PictureWriteFailureText(cause, FolderOf(target)), Win32::MB_OK | Win32::MB_ICONERROR);
 }
 
 // Why the backup copy of `file` could not be made, read right after the copy failed. A full disk is
@@ -124,7 +113,7 @@ std::string BackupFailureText(const std::string& file, const std::string& backup
 
 // Whether the user saves although the backup copy of `file` could not be made (the box names why).
 bool SaveWithoutBackup(const std::string& file) {
-  const std::string backup = BackupNameOf(file);
+  const std::string backup = Toolra::BackupNameOf(file);
   const std::string text = Msg(4471, {FileNameOf(file)}) + "\n" + Msg(4472, {backup}) + "\n" +
                            BackupFailureText(file, backup) + "\n\n" + Msg(4473) + "\n" + Msg(4474);
   return Box(text, Win32::MB_OKCANCEL | Win32::MB_ICONINFORMATION) == Win32::IDOK;
@@ -189,7 +178,7 @@ void TProjectFormImp::NoteFileOpened() {
   if (file.empty()) return;
   // What a save killed midway left: the project's new version and the backup's.
   Win32::RemoveReplacementLeftovers(file);
-  if (const std::string backup = BackupNameOf(file); !backup.empty()) Win32::RemoveReplacementLeftovers(backup);
+  if (const std::string backup = Toolra::BackupNameOf(file); !backup.empty()) Win32::RemoveReplacementLeftovers(backup);
   fileStamp_ = StampOf(file);
 }
 
@@ -261,15 +250,17 @@ bool TProjectFormImp::SavePrjNow(bool saveAs) {
   }
   if (!old.empty() && !SameFolder(FolderOf(file), FolderOf(old)) &&
       Box(Msg(4551), Win32::MB_YESNO | Win32::MB_ICONQUESTION) == Win32::IDYES) {
-    std::vector<std::string> renamings;
+    TCopiesMade copies;
     {
       TSaveWait copying(file);
-      renamings = CopyPrjImagesToFolder(FolderOf(file));
+      copies = CopyPrjImagesToFolder(FolderOf(file));
       // The copies are only known to the project once it is saved again.
       code = SaveAndStamp(file, copying.progress);
     }
     UpdatePrjTVRoot();
-    ShowRenamedCopies(renamings);
+    ShowImageFileNames();
+    ShowRenamedCopies(copies.renamed);
+    ShowCopiesNotMade(kMsgCopiesNotMade, FolderOf(file), copies.notCopied);
     if (code != Fundal::kOk) {
       Project()->SetModified(1);
       return ShowSaveFailure(file);
@@ -279,14 +270,20 @@ bool TProjectFormImp::SavePrjNow(bool saveAs) {
   return true;
 }
 
-std::vector<std::string> TProjectFormImp::CopyPrjImagesToFolder(const std::string& folder) {
-  std::vector<std::string> renamings;
+TProjectFormImp::TCopiesMade TProjectFormImp::CopyPrjImagesToFolder(const std::string& folder) {
+  TCopiesMade made;
   RunGuarded(kClassName, "CopyPrjImagesToFolder", [&] {
     std::vector<std::string> recorded;
     if (RecordedFileNames(recorded) != Fundal::kOk) return;
     ForEachImage([&](VantorLib::IVantorImage& image) {
       char name[256] = {};
       if (image.GetFileName(name, nullptr) != Fundal::kOk || name[0] == '\0' || SameFolder(FolderOf(name), folder)) return;
+      std::error_code error;
+      if (!std::filesystem::is_regular_file(name, error)) return made.notCopied.push_back(Msg(kMsgNotThere, {name}));
+      // The cause is read before the claim's file goes: the one the failed step left.
+      const auto notCopied = [&](TWriteFailure cause) {
+        made.notCopied.push_back(Msg(kMsgCopyNotMadeLine, {name, PictureWriteFailureText(cause, folder)}));
+      };
       const std::string own = FileNameOf(name);
       // The image's own record does not keep its copy from its name; every other does, and a file there
       // (the user's, or one copied before) is never replaced: two images of one name from two folders
@@ -298,14 +295,15 @@ std::vector<std::string> TProjectFormImp::CopyPrjImagesToFolder(const std::strin
       const bool claimed = Toolra::ClaimFileNamed(folder.c_str(), own.c_str(), recorded, copy.Buffer(), &renamed);
       if (record != recorded.end()) *record = own;
       // The project could not name a longer file whole.
-      if (!claimed || std::strlen(copy.Path()) > kMaxImagePath) return;
-      if (!Win32::CopyFileA(name, copy.Path(), false) || image.SetFileName(copy.Path()) != Fundal::kOk) return;
+      if (claimed && !FitsImageRecord(copy.Path())) return notCopied(TWriteFailure::kNameTooLong);
+      if (!claimed || !Win32::CopyFileA(name, copy.Path(), false) || image.SetFileName(copy.Path()) != Fundal::kOk)
+        return notCopied(LastWriteFailure());
       if (record != recorded.end()) *record = FileNameOf(copy.Path());
-      if (renamed) renamings.push_back(Msg(kMsgCopyRenamed, {own, FileNameOf(copy.Path())}));
+      if (renamed) made.renamed.push_back(Msg(kMsgCopyRenamed, {own, FileNameOf(copy.Path())}));
       copy.Keep();
     });
   });
-  return renamings;
+  return made;
 }
 
 bool TProjectFormImp::BuildImageSaveFilter() {
@@ -384,7 +382,7 @@ void TProjectFormImp::DoCmd_SaveSelImg(bool copy, int64_t srcId, int64_t cmpId) 
     // would show each other's picture.
     if (RefusedAsProjectsFile(target)) return;
     // The project could not name a longer file whole.
-    if (target.size() > kMaxImagePath) return ShowImageSaveFailure(target, /*written=*/false);
+    if (!FitsImageRecord(target)) return ShowImageSaveFailure(target, TWriteFailure::kNameTooLong);
     // The dialog asked before it let the user choose a file that is there; a new file is claimed, and
     // removed again when the save fails.
     TClaimedFile made;
@@ -394,10 +392,10 @@ void TProjectFormImp::DoCmd_SaveSelImg(bool copy, int64_t srcId, int64_t cmpId) 
       bool renamed = false;
       if (!Toolra::ClaimFileNamed(FolderOf(target).c_str(), FileNameOf(target).c_str(), {}, made.Buffer(), &renamed) ||
           renamed)
-        return ShowImageSaveFailure(target, /*written=*/true);
+        return ShowImageSaveFailure(target, LastWriteFailure());
     }
     if (Upper(ExtensionOf(target)) == Upper(ExtensionOf(path))) {
-      if (!Win32::CopyFileA(path.c_str(), target.c_str(), false)) return ShowImageSaveFailure(target, /*written=*/true);
+      if (!Win32::CopyFileA(path.c_str(), target.c_str(), false)) return ShowImageSaveFailure(target, LastWriteFailure());
     } else {
       Pixora::IRasterImage* loaded = nullptr;
       if (const int32_t code = LoadImageFromFile(path, &loaded); code != Fundal::kOk || loaded == nullptr)
@@ -409,16 +407,12 @@ void TProjectFormImp::DoCmd_SaveSelImg(bool copy, int64_t srcId, int64_t cmpId) 
         return void(Box(Msg(4493) + "\n" + Msg(4494), Win32::MB_OK | Win32::MB_ICONERROR));
       const auto saver = Fundal::TRefPtr<Pixora::IImgSaver>::Adopt(heldSaver);
       if (saver->SaveImageFile(Pixora::kFmtAny, target.c_str(), raster.get()) != Fundal::kOk)
-        return ShowImageSaveFailure(target, /*written=*/true);
+        return ShowImageSaveFailure(target, LastWriteFailure());
     }
     made.Keep();
     if (copy) return;
     image->SetFileName(target.c_str());
-    QWidget* window = cmpId < 0 ? GetSrcImageForm(static_cast<uint32_t>(srcId))
-                                : GetCmpImageForm(static_cast<uint32_t>(srcId), static_cast<uint32_t>(cmpId));
-    if (window != nullptr) UpdateImageWindowCaption(*window, target);
-    UpdatePrjTVItemCaptions();
-    PrjImgList().viewport()->update();
+    ShowImageFileNames();
   });
 }
 

@@ -27,6 +27,7 @@ std::string CauseText(TWriteFailure cause, const std::string& folder) {
   case TWriteFailure::kFolderProtected: return Msg(4501, {folder});
   case TWriteFailure::kFolderMissing: return Msg(4503, {folder});
   case TWriteFailure::kDiskFull: return Msg(4515, {folder});
+  case TWriteFailure::kNameTooLong: return Msg(kMsgPathTooLong, {folder});
   case TWriteFailure::kUnknown: break;
   }
   return Msg(4476) + "\n" + Msg(4477) + "\n" + Msg(4478);
@@ -41,6 +42,7 @@ TWriteFailure LastWriteFailure() {
   case Win32::ERROR_CANNOT_MAKE: return TWriteFailure::kFolderProtected;
   case Win32::ERROR_PATH_NOT_FOUND: return TWriteFailure::kFolderMissing;
   case Win32::ERROR_DISK_FULL: return TWriteFailure::kDiskFull;
+  case Win32::ERROR_FILENAME_EXCED_RANGE: return TWriteFailure::kNameTooLong;
   default: return TWriteFailure::kUnknown;
   }
 }
@@ -56,13 +58,17 @@ std::string WriteFailureText(TWriteFailure cause, const std::string& file, const
   case TWriteFailure::kFolderProtected:
   case TWriteFailure::kFolderMissing: return text + "\n" + Msg(remedies.folderProtected);
   case TWriteFailure::kDiskFull: return text + "\n" + Msg(remedies.diskFull);
+  case TWriteFailure::kNameTooLong:
   case TWriteFailure::kUnknown: break;
   }
   return text;
 }
 
 std::string PictureWriteFailureText(const std::string& folder) {
-  const TWriteFailure cause = LastWriteFailure();
+  return PictureWriteFailureText(LastWriteFailure(), folder);
+}
+
+std::string PictureWriteFailureText(TWriteFailure cause, const std::string& folder) {
   return cause == TWriteFailure::kUnknown ? Msg(4492) : CauseText(cause, folder);
 }
 

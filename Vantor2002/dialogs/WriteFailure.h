@@ -7,7 +7,7 @@
 
 namespace Vantor {
 
-enum class TWriteFailure { kUnknown, kFileProtected, kFolderProtected, kFolderMissing, kDiskFull };
+enum class TWriteFailure { kUnknown, kFileProtected, kFolderProtected, kFolderMissing, kDiskFull, kNameTooLong };
 
 // The cause that the last failed write through a safe replacement (or WriteFile) left in Win32's last
 // error; kUnknown when it named none.
@@ -18,7 +18,7 @@ TWriteFailure LastWriteFailure();
 std::string WriteFailureText(TWriteFailure cause, const std::string& file);
 
 // The messages saying what the user of a command can do about each named cause; a missing folder
-// takes the remedy of a protected one (write elsewhere).
+// takes the remedy of a protected one (write elsewhere), and a path too long says its own.
 struct TWriteRemedies {
   uint32_t fileProtected, folderProtected, diskFull;
 };
@@ -29,5 +29,7 @@ std::string WriteFailureText(TWriteFailure cause, const std::string& file, const
 // that the last failed write or claim of a file left (LastWriteFailure), or, where it named none, the
 // advice to check the folder and the free space (message 4492).
 std::string PictureWriteFailureText(const std::string& folder);
+// The same for a `cause` told by the caller.
+std::string PictureWriteFailureText(TWriteFailure cause, const std::string& folder);
 
 } // namespace Vantor

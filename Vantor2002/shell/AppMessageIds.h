@@ -391,6 +391,9 @@ inline constexpr TAppMessageUse kAppMessageUses[] = {
     // delete and why, a turn or crop written to a new file.
     {23000, "s"}, {23001, "s"}, {23002, ""}, {23003, "ss"}, {23004, "s"}, {23005, ""}, {23006, "ss"},
     {23007, ""}, {23008, "s"}, {23009, "s"}, {23010, "sss"},
+    // Copies and claims that failed: a path too long, the images a save could not copy, the photos added
+    // from where they lie, and the line of each.
+    {23050, "s"}, {23051, "s"}, {23052, "ss"}, {23053, "s"},
 };
 
 } // namespace Vantor

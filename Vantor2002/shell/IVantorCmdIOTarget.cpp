@@ -127,8 +127,10 @@ std::string StdMsgText(int32_t kind, const char* argument) {
   return Toolra::FormatChecked(text, {argument != nullptr ? argument : ""});
 }
 
+std::string IdlePromptText() { return GetCmdTableMessage(kMsgIdlePrompt); }
+
 int32_t IVantorCmdIOTarget::ShowIdlePrompt() {
-  Prompt(GetCmdTableMessage(kMsgIdlePrompt));
+  Prompt(IdlePromptText());
   return Fundal::kOk;
 }
 

@@ -12,6 +12,9 @@
 
 namespace Vantor {
 
+// The prompt of a command line waiting for a command: command-table message 110.
+std::string IdlePromptText();
+
 class IVantorCmdIOTarget : public virtual Ordonna::ICmdIOTarget, public virtual Fundal::IStdInterfaceImp {
 public:
   static const char* const ClassID;

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QTimer>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QVBoxLayout>
@@ -16,6 +17,7 @@
 #include "Ordonna/ICmdProcessor.h"
 #include "Toolra/CheckedFormat.h"
 #include "shell/AppMessages.h"
+#include "shell/IVantorCmdIOTarget.h"
 #include "shell/TMainForm.h"
 
 namespace Vantor {
@@ -289,7 +291,14 @@ bool TCmdEditorFrameType::CmdREKeyDown(int key) {
       return true;
     }
     SetPrompt(QString());
+    const TCmdLineFocusKeeper keys;
+    const QPointer<QWidget> typedIn = current_;
     SubmitLine(line);
+    // A command that left the window it was typed in (it opened another window, or closed one) prompts in
+    // the window it went to: the one typed in waits for no answer, and shows the idle prompt when it is
+    // the current one again.
+    TCmdEditorStatus* left = typedIn != current_ ? FindFormStatus(typedIn) : nullptr;
+    if (left != nullptr && left->prompt.isEmpty()) left->prompt = QString::fromStdString(IdlePromptText());
     return true;
   }
   case Qt::Key_Escape:
@@ -329,6 +338,21 @@ void TCmdEditorFrameType::Recall(bool up) {
   }
   ShowPrompt(state->prompt, state->typedCmds[index]);
   index += up ? -1 : 1;
+}
+
+TCmdLineFocusKeeper::TCmdLineFocusKeeper() {
+  if (AppCmdEditor != nullptr && AppCmdEditor->CmdRE().hasFocus()) line_ = &AppCmdEditor->CmdRE();
+}
+
+TCmdLineFocusKeeper::~TCmdLineFocusKeeper() {
+  if (line_ == nullptr) return;
+  // Once more after the events the closing posted: the MDI area activates the window left (which takes
+  // the focus) only once the closed one is gone.
+  const auto takeKeys = [line = line_] {
+    if (line != nullptr && !line->hasFocus() && line->isVisible() && line->window()->isActiveWindow()) line->setFocus();
+  };
+  takeKeys();
+  QTimer::singleShot(0, line_.data(), takeKeys);
 }
 
 } // namespace Vantor

@@ -110,4 +110,18 @@ private:
 // The editor of the main window while it exists.
 extern TCmdEditorFrameType* AppCmdEditor;
 
+// While it lives, a command that closes windows does not take the keys from the command line: where the
+// line had the focus when the keeper was made, it has it again when the keeper goes (the window the MDI
+// area activates next took it, or none had it once the last window went).
+class TCmdLineFocusKeeper {
+public:
+  TCmdLineFocusKeeper();
+  ~TCmdLineFocusKeeper();
+  TCmdLineFocusKeeper(const TCmdLineFocusKeeper&) = delete;
+  TCmdLineFocusKeeper& operator=(const TCmdLineFocusKeeper&) = delete;
+
+private:
+  QPointer<QLineEdit> line_;
+};
+
 } // namespace Vantor

@@ -107,11 +107,10 @@ std::string Message(uint32_t id, const std::string& argument) { return Toolra::F
 
 // The line of a refused project file naming the backup copy beside it (the save's), where there is one.
 std::string BackupLine(const std::string& file) {
-  char backup[Toolra::kFileNameBufferSize] = {};
-  Toolra::MakeBackupName(file.c_str(), backup);
+  const std::string backup = Toolra::BackupNameOf(file);
   std::error_code error;
-  if (backup[0] == '\0' || file == backup || !std::filesystem::is_regular_file(backup, error)) return {};
-  return "\n\n" + Message(kMsgBackupBeside, std::string(backup));
+  if (backup.empty() || file == backup || !std::filesystem::is_regular_file(backup, error)) return {};
+  return "\n\n" + Message(kMsgBackupBeside, backup);
 }
 
 int32_t Box(const std::string& text, uint32_t type) {
@@ -219,7 +218,10 @@ bool TMainForm::ProcessOnClick(uint16_t cmdId) {
     case kCmdCascade: return area.cascadeSubWindows();
     case kCmdArrangeMin: return ArrangeMinimizedChildren();
     case kCmdCloseCurrent:
-      if (QMdiSubWindow* current = area.currentSubWindow()) current->close();
+      if (QMdiSubWindow* current = area.currentSubWindow()) {
+        const TCmdLineFocusKeeper keys; // Ctrl+F4 pressed in the command line
+        current->close();
+      }
       return;
     case kCmdCloseAll: return void(CloseAllWindows(true));
     case kCmdFocusEditor:

@@ -8,6 +8,10 @@
 
 #include <QCoreApplication>
 
+#include <filesystem>
+#include <string>
+#include <system_error>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -141,11 +145,26 @@ struct TMissingFileCase {
   std::string reported;
 };
 
+// The box that comes before the process ends: the process ends without destructors (std::_Exit), so the
+// installation's folder is removed as the box shows, or every run would leave it in the temporary folder.
+class TRemovingDialogs : public VantorTesting::TScriptedDialogService {
+public:
+  explicit TRemovingDialogs(const TInstallTree& tree) : folder_(tree.Dir()) {}
+  int32_t MessageBox(const std::string& text, const std::string& caption, uint32_t type) override {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+    return TScriptedDialogService::MessageBox(text, caption, type);
+  }
+
+private:
+  std::string folder_;
+};
+
 void StartOnDamagedTree(const TMissingFileCase& c) {
   const TInstallTree tree;
   for (const char* name : c.removed) tree.Remove(name);
   for (const auto& [name, bytes] : c.written) tree.Write(name, bytes);
-  VantorTesting::TScriptedDialogService dialogs;
+  TRemovingDialogs dialogs(tree);
   dialogs.ExpectMessageBox(Win32::IDOK);
   dialogs.EchoMessageBoxes();
   LoadGlobals(tree.ExePath());

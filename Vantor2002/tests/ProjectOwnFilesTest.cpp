@@ -1,10 +1,11 @@
 // The program writes, copies and deletes only the files the project owns: every path that makes a file
-// in a folder (the copy of an added photo, the copies of "Save as", "Save image as", the thumbnail's
-// coded file) leaves every other file of that folder as it was, takes no name the project records, and
-// writes nothing into the temporary folder; a deletion deletes only the project's own files (in its
-// folder, named by no other project there), and says what it left and what it could not delete; a turn
-// or crop of a file another project names goes to a new file; every write to a file the user names
-// refuses the project's files; a project opened by a bare name has the folder it lies in as its folder.
+// in a folder (the copy of an added photo, the copies of "Save as", "Save image as") leaves every other
+// file of that folder as it was, takes no name the project records, and writes nothing into the
+// temporary folder; the search for a moved photo writes nothing at all; a deletion deletes only the
+// project's own files (in its folder, named by no other project there), and says what it left and what it
+// could not delete; a turn or crop of a file another project names goes to a new file; every write to a
+// file the user names refuses the project's files; a project opened by a bare name has the folder it lies
+// in as its folder.
 #include "dialogs/TProjectFormImp.h"
 
 #include <cerrno>
@@ -37,17 +38,8 @@ namespace {
 using OrtivexTest::ReadBytes;
 using OrtivexTest::WriteBytes;
 using ProjectFormText::Msg;
+using VantorTesting::FolderFiles;
 using VantorTesting::TProjectWindowRig;
-
-// Every file under `folder` by its path below it, with its bytes: a folder's state to compare before and
-// after.
-std::map<std::string, std::string> FolderFiles(const std::string& folder) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
-    if (entry.is_regular_file())
-      files[std::filesystem::relative(entry.path(), folder).string()] = ReadBytes(entry.path().string());
-  return files;
-}
 
 // TMPDIR names an empty folder of its own while the scope lives: whatever the program puts in the
 // temporary folder shows there.
@@ -263,9 +255,9 @@ TEST(ProjectOwnFiles, AProjectOpenedByItsBareNameHasItsOwnFolder) {
   EXPECT_EQ(FolderFiles(rig.PrjFolder()), after);
 }
 
-// A photo moved beside the project is judged by its thumbnail coded as the project file codes it: the
-// coded file is made beside the project and removed, never in the temporary folder.
-TEST(ProjectOwnFiles, TheThumbnailOfAMovedPhotoIsCodedBesideTheProjectAndRemoved) {
+// A photo moved beside the project is judged by its thumbnail coded as the project file codes it: coded
+// in memory, with no file made beside the project or in the temporary folder.
+TEST(ProjectOwnFiles, TheThumbnailOfAMovedPhotoIsCodedInMemory) {
   TProjectWindowRig rig;
   const std::string photo = TProjectWindowRig::MakeImage(rig.Path("card/p.jpg"), 24, 16, "blue");
   rig.Window().DoCmd_AddSrcImage(photo);

@@ -25,4 +25,9 @@ int32_t OnASmallDisk(const std::string& folder, std::size_t bytes, const std::fu
   return Fundal::Testing::OnASmallDisk(folder, bytes, work, reason);
 }
 
+int32_t InAReadOnlyFolder(const std::string& folder, const std::function<int32_t()>& work, std::string* reason) {
+  EndQtPoolThreads();
+  return Fundal::Testing::InAReadOnlyFolder(folder, work, reason);
+}
+
 }  // namespace VantorTesting

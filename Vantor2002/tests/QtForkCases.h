@@ -18,5 +18,6 @@ void EndQtPoolThreads();
 int32_t AsOrdinaryUser(const std::function<int32_t()>& work, std::string* reason);
 int32_t OnASmallDisk(const std::string& folder, std::size_t bytes, const std::function<int32_t()>& work,
                      std::string* reason);
+int32_t InAReadOnlyFolder(const std::string& folder, const std::function<int32_t()>& work, std::string* reason);
 
 }  // namespace VantorTesting

@@ -98,6 +98,14 @@ void AcceptRectificationSetup(Vantor::TRectificationSetupDlg& shown) {
 
 bool Modified(VantorLib::IVantorProject& project) { return project.CheckModified() == Fundal::kOk; }
 
+std::map<std::string, std::string> FolderFiles(const std::string& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+    if (entry.is_regular_file())
+      files[std::filesystem::relative(entry.path(), folder).string()] = OrtivexTest::ReadBytes(entry.path().string());
+  return files;
+}
+
 std::vector<std::string> HiddenFiles(const std::string& folder) {
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(folder))

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,9 @@ std::string CommandOutput(const std::string& command);
 
 // Whether the project holds changes not saved yet.
 bool Modified(VantorLib::IVantorProject& project);
+// Every file under `folder` by its path below it, with its bytes: a folder's state to compare before and
+// after.
+std::map<std::string, std::string> FolderFiles(const std::string& folder);
 // The names of the files in `folder` that start with a dot: a save's temporary files (".~...").
 std::vector<std::string> HiddenFiles(const std::string& folder);
 

@@ -607,8 +607,9 @@ TEST(TProjectFormCopyPrjImagesToFolder, ACopyNeverReplacesAFileAnotherImageUses)
   for (const std::string& path : {first, second, there}) rig.Window().DoCmd_AddSrcImage(path);
   // Each copy passes over the names the project records for another image: the first takes a numbered
   // name while the second image still names p.bmp, the second then takes p.bmp.
-  EXPECT_EQ(rig.Window().CopyPrjImagesToFolder(rig.Path("other") + "/"),
-            (std::vector<std::string>{ProjectFormText::Msg(22981, {"p.bmp", "p_1.bmp"})}));
+  const TProjectFormImp::TCopiesMade copies = rig.Window().CopyPrjImagesToFolder(rig.Path("other") + "/");
+  EXPECT_EQ(copies.renamed, (std::vector<std::string>{ProjectFormText::Msg(22981, {"p.bmp", "p_1.bmp"})}));
+  EXPECT_TRUE(copies.notCopied.empty());
   EXPECT_EQ(rig.ImageFile(1), rig.Path("other/p_1.bmp"));
   EXPECT_EQ(rig.ImageFile(2), rig.Path("other/p.bmp"));
   EXPECT_EQ(rig.ImageFile(3), there);

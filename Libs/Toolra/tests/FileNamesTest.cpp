@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -68,6 +69,16 @@ TEST(MakeBackupName, ANameThatWouldNotFitTheBufferIsRefused) {
   EXPECT_STREQ(buffer, "");
   EXPECT_EQ(buffer[kFileNameBufferSize], 'z'); // nothing written past the buffer
   EXPECT_STREQ(MakeBackupName(nullptr, buffer), "");
+}
+
+// A project in a folder whose path passes 255 bytes had no backup name, and its save blamed the file's
+// name: the name itself has no limit, only the buffer of MakeBackupName has.
+TEST(BackupNameOf, HasNoLimitOfLength) {
+  const std::string folder = "/" + std::string(300, 'f') + "/";
+  EXPECT_EQ(BackupNameOf(folder + "site.vpj"), folder + "site.~vpj");
+  EXPECT_EQ(BackupNameOf(folder + "site.~vpj"), folder + "site.~vpj");
+  EXPECT_EQ(BackupNameOf(folder + "readme"), folder + "readme");
+  EXPECT_EQ(BackupNameOf(""), "");
 }
 
 TEST(MakeBackupCopy, CopiesTheFileOverAnEarlierBackup) {
@@ -445,6 +456,33 @@ TEST(ClaimFileNamed, ANameWithAFolderOrAFolderThatTakesNoFileAnswersFalseWithAnE
     EXPECT_STREQ(buffer, "");
   }
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 1);
+}
+
+// A claim refused for a name's length was told as no cause at all, and the boxes advised checking the
+// folder and the free space: it leaves the cause of a path too long, as the file system gives it.
+TEST(ClaimFileNamed, ANameTooLongForTheBufferNamesItsLength) {
+  OrtivexTest::TTempFolder folder;
+  const std::string root = folder.Path().string() + "/";
+  // The longest name that fits beside the folder, taken already: its numbered name does not fit.
+  const std::string longest(kFileNameBufferSize - 1 - root.size(), 'n');
+  WriteBytes(root + longest, "user's");
+  const std::string deep = root + std::string(260 - root.size(), 'd');
+  struct Case { const char* name; std::function<bool(char*)> claim; };
+  const Case kCases[] = {
+      {"numbered name", [&](char* buffer) { return ClaimFileNamed(root.c_str(), longest.c_str(), {}, buffer); }},
+      {"own name", [&](char* buffer) { return ClaimFileNamed(deep.c_str(), "a.jpg", {}, buffer); }},
+      {"numbered in folder", [&](char* buffer) { return ClaimFileInFolder(deep.c_str(), "Img", "bmp", {}, buffer); }},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Win32::SetLastError(Win32::ERROR_DISK_FULL); // an earlier write's
+    char buffer[kFileNameBufferSize] = "junk";
+    EXPECT_FALSE(c.claim(buffer));
+    EXPECT_STREQ(buffer, "");
+    EXPECT_EQ(Win32::GetLastError(), Win32::ERROR_FILENAME_EXCED_RANGE);
+  }
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 1);
+  EXPECT_EQ(ReadBytes(root + longest), "user's");
 }
 
 TEST(LiesBeside, OnlyAFileOfTheOwnersOwnFolder) {

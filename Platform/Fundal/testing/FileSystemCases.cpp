@@ -91,6 +91,16 @@ int32_t OnASmallDisk(const std::string& folder, std::size_t bytes, const std::fu
   return InChild(mountDisk, work, "no file system can be mounted here", reason);
 }
 
+int32_t InAReadOnlyFolder(const std::string& folder, const std::function<int32_t()>& work, std::string* reason) {
+  const auto mountReadOnly = [&] {
+    if (::unshare(CLONE_NEWNS) != 0) return false;
+    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return false;
+    if (::mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) != 0) return false;
+    return ::mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
+  };
+  return InChild(mountReadOnly, work, "no folder can be mounted read-only here", reason);
+}
+
 namespace {
 
 // The file-size limit and its signal as they were, put back when the work ends however it ends.

@@ -36,6 +36,12 @@ int32_t AsOrdinaryUser(const std::function<int32_t()>& work, std::string* reason
 int32_t OnASmallDisk(const std::string& folder, std::size_t bytes, const std::function<int32_t()>& work,
                      std::string* reason);
 
+// Runs `work` in a child process that sees `folder` (an existing folder, with what it holds) on a
+// read-only mount of its own (a bind mount in a mount namespace of its own, gone with the child): every
+// write into it fails with EROFS, also for root, to whom permission bits deny nothing. Answers as
+// OnASmallDisk.
+int32_t InAReadOnlyFolder(const std::string& folder, const std::function<int32_t()>& work, std::string* reason);
+
 // Runs `work` in this process with the file-size limit at `bytes` and its signal ignored, both put back
 // afterwards: a write that would take a file past `bytes` fails with EFBIG, as on a disk that cannot
 // hold the file, wherever it goes, so it needs no mount. LiftFileSizeLimit, called from `work`, lets

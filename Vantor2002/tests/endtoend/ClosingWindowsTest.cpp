@@ -336,11 +336,16 @@ public:
 
   // Another command runs after a closing: the version command greets on the command line.
   void ExpectCommandsRun() {
+    session.Type("ver");
+    ExpectGreeted();
+  }
+
+  // The version command's greeting is on the command line, above its last two lines.
+  void ExpectGreeted() {
     std::string greeting = MessageOfFile(session.Installation().File("Support/Cmds/VER.ENG"), 1001);
     const std::string version = "%%APPVER%%";
     if (const std::size_t at = greeting.find(version); at != std::string::npos)
       greeting.replace(at, version.size(), Vantor::AppGlobals->AppVersion);
-    session.Type("ver");
     const std::vector<std::string> history = session.HistoryLines();
     ASSERT_GE(history.size(), 3u);
     EXPECT_EQ(history[history.size() - 3], greeting) << "the version command did not run";
@@ -885,6 +890,67 @@ TEST_P(CommandsClosingTheirWindow, EachWayThreeTimesKeepsTheProgram) {
       ExpectClosedByItsCommand(o, closing, kind, way.closer);
       if (testing::Test::HasFatalFailure()) return;
       o.s.ExpectCommandsRun();
+    }
+}
+
+// Types `line` and Enter where the keyboard's focus is, as a user does without a click: each key goes to
+// the focused widget of the active window (a key the image window does not use moves on to the command
+// line, which takes the focus).
+void TypeWhereTheFocusIs(TProgramSession& session, const std::string& line) {
+  if (QApplication::activeWindow() != Vantor::MainForm) QApplication::setActiveWindow(Vantor::MainForm);
+  const auto focus = [] {
+    QWidget* widget = QApplication::focusWidget();
+    return widget != nullptr ? widget : static_cast<QWidget*>(Vantor::MainForm);
+  };
+  for (const char key : line) QTest::keyClicks(focus(), QString(QChar::fromLatin1(key)));
+  QTest::keyClick(focus(), Qt::Key_Return);
+  session.Settle();
+}
+
+// A window closed by its own command given in its own command line (cw, di typed, Ctrl+F4 pressed there):
+// the command line showed no prompt, and the next command typed did nothing until a click. It prompts in
+// the window left active (the main window's prompt after the last one), has the keys, and the next command
+// typed runs there.
+TEST_P(CommandsClosingTheirWindow, TheCommandLinePromptsInTheWindowLeftAndTakesTheNextCommand) {
+  const TKind kind = GetParam();
+  TOwnWindowSession o;
+  const std::string idle = MessageOfFile(o.s.session.Installation().File("Support/Cmds/CMDTABLES.ENG"), 110) + " ";
+  enum class TGiving { kTypedCw, kTypedDi, kCtrlF4 };
+  for (const TGiving giving : {TGiving::kTypedCw, TGiving::kTypedDi, TGiving::kCtrlF4})
+    for (const bool last : {true, false}) {
+      SCOPED_TRACE(std::string(giving == TGiving::kTypedCw ? "cw" : giving == TGiving::kTypedDi ? "di" : "Ctrl+F4") +
+                   (last ? ", the last window" : ", one of two"));
+      o.StartAgain();
+      if (testing::Test::HasFatalFailure()) return;
+      // The other window shows an image the closer leaves: the second photo beside a photo (deleting a
+      // photo closes its rectified images' windows too).
+      const QPointer<QWidget> left = last ? nullptr : o.s.Open(TKind::kPhoto, /*large=*/kind == TKind::kPhoto);
+      Vantor::TBaseImageForm* window = o.s.Open(kind);
+      ASSERT_NE(window, nullptr);
+      const QPointer<QWidget> closing(window);
+      switch (giving) {
+      case TGiving::kTypedCw: TypeWhereTheFocusIs(o.s.session, "cw"); break;
+      case TGiving::kTypedDi:
+        o.s.session.dialogs.ExpectMessageBox(Win32::IDOK);
+        TypeWhereTheFocusIs(o.s.session, "di");
+        break;
+      case TGiving::kCtrlF4:
+        if (QApplication::activeWindow() != Vantor::MainForm) QApplication::setActiveWindow(Vantor::MainForm);
+        QTest::mouseClick(&Vantor::AppCmdEditor->CmdRE(), Qt::LeftButton);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F4, Qt::ControlModifier);
+        o.s.session.Settle();
+        break;
+      }
+      ASSERT_NE(Vantor::MainForm, nullptr) << "the program ended";
+      ASSERT_TRUE(closing.isNull()) << "the window is still there";
+      ASSERT_EQ(left.isNull(), last) << "the other window closed too";
+      QWidget* active = last ? static_cast<QWidget*>(Vantor::MainForm) : left.data();
+      EXPECT_EQ(Vantor::AppCmdEditor->CurrentForm(), active) << "the command line speaks to another window";
+      EXPECT_EQ(Vantor::AppCmdEditor->CmdRE().text().toStdString(), idle) << "the command line shows no prompt";
+      EXPECT_EQ(QApplication::focusWidget(), &Vantor::AppCmdEditor->CmdRE()) << "the keys go elsewhere";
+      TypeWhereTheFocusIs(o.s.session, "ver");
+      o.s.ExpectGreeted();
+      EXPECT_EQ(Vantor::AppCmdEditor->CurrentForm(), active);
     }
 }
 
