@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <limits>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -52,9 +51,11 @@ constexpr TCmdStep kXLineSteps[] = {{}, {1000, 1000, 1002, "P"}, {1001, 1001, 10
 
 constexpr uint32_t kPlineLines[] = {1005, 1006};
 constexpr uint32_t kFinishLines[] = {1005};
-// Circle by centre and radius: a typed radius the circle cannot take, named.
+// Circle by centre and radius: a typed radius the circle cannot take, named; and one whose circle
+// cannot be told from its centre at the centre's coordinates.
 constexpr uint32_t kRadiusRefused = 1006;
-constexpr uint32_t kCircle2PFilled[] = {kRadiusRefused};
+constexpr uint32_t kRadiusUntold = 23150;
+constexpr uint32_t kCircle2PFilled[] = {kRadiusRefused, kRadiusUntold};
 
 constexpr std::array<int8_t, 4> kPhases1 = {1, -1, -1, -1};
 constexpr std::array<int8_t, 4> kPhases12 = {1, 2, -1, -1};
@@ -174,15 +175,12 @@ void ICHCircle2P::HandleAnswer(const TCmdHandlerParsedAnswer& answer) {
     return;
   }
   if (answer.key != 'N') return TPatternCmdHandler::HandleAnswer(answer);
+  // A radius is a value: one not above 0 is refused as what was typed, and one whose rim falls on the
+  // centre at these coordinates (1e-12 m at a national grid's) as too small to tell, never as a point.
   const double radius = answer.value.asReal;
-  // A radius is a value: one not above 0 is refused as what was typed, not as a point on the centre.
-  if (!(radius > 0.0 && radius <= std::numeric_limits<double>::max())) {
-    SayFilled(kRadiusRefused, ValueText(radius).c_str());
-    DoStep();
-    return;
-  }
+  if (!TakesValue(radius, TValueRange::kAboveZero, kRadiusRefused)) return;
   const T_POINT3D centre = ToolPoint(0);
-  Click({centre.x + radius, centre.y, centre.z});
+  ClickValue({centre.x + radius, centre.y, centre.z}, kRadiusUntold);
 }
 
 void ICHCircle3P::HandleAnswer(const TCmdHandlerParsedAnswer& answer) {
@@ -239,6 +237,8 @@ void TXLineCmdHandler::HandleAnswer(const TCmdHandlerParsedAnswer& answer) {
   const T_POINT3D from = ToolPoint(0);
   if (answer.key == 'H') return ClickValue({from.x + kXLineReach, from.y, from.z});
   if (answer.key == 'V') return ClickValue({from.x, from.y + kXLineReach, from.z});
+  if (const TCmdStep* step = CurrentStep(); !TakesValue(answer.value.asReal, TValueRange::kAny, step->errorId))
+    return;
   const double angleRad = answer.value.asReal * (std::numbers::pi / 180.0);
   ClickValue({from.x + kXLineReach * std::cos(angleRad), from.y + kXLineReach * std::sin(angleRad), 0.0});
 }

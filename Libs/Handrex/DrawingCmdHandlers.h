@@ -7,8 +7,10 @@
 // Departures from the pattern:
 // - Circle3P, C at step 1: application command 579 (the two-point circle); Circle2P, C at step 1:
 //   580 (the three-point circle). The tools switch inside the call, so nothing is prompted after it.
-// - Circle2P, N (a radius r) at step 2: the point r to the right of the centre (known point 0); a
-//   radius not above 0 (or not finite) prints 1006 naming it and asks again, nothing sent.
+// - Circle2P, N (a radius r) at step 2: the point r to the right of the centre (known point 0), clicked
+//   as a value; a radius not above 0 (or not finite) prints 1006 naming it and asks again, nothing
+//   sent, and one whose rim falls on the centre within the coordinates' rounding, in the image or in
+//   the world, prints 23150 naming it and asks again.
 // - Pline, C and F at step 2: a finish action, closed for C; when the tool refuses it, message 1006
 //   (C) or 1005 (F) and the prompt again. Pgon, C: the closed finish, 1005 on refusal.
 // - Spline, F at step 2: the space key, 1005 on refusal; C: application command 668 (close figure)

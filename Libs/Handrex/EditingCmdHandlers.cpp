@@ -6,7 +6,6 @@
 #include "Penvale/ICADToolOffsetImp.h"
 
 #include <cmath>
-#include <limits>
 #include <numbers>
 
 namespace Handrex {
@@ -17,9 +16,12 @@ using Ordonna::TCmdHandlerParsedAnswer;
 namespace {
 
 constexpr double kRotateReach = 100.0;
-// Scale: a typed factor that would leave a figure without size, named.
+// Scale: a typed factor that would leave a figure without size, and one not above 0, named.
 constexpr uint32_t kScaleFactorRefused = 1007;
-constexpr uint32_t kScaleFilled[] = {kScaleFactorRefused};
+constexpr uint32_t kScaleFactorNotAbove0 = 23151;
+constexpr uint32_t kScaleFilled[] = {kScaleFactorRefused, kScaleFactorNotAbove0};
+// Rotate: the error message, for an angle that is no number.
+constexpr uint32_t kRotateError = 1004;
 // Offset: a typed distance the offset cannot take, named; and the tool's phase that waits for the side.
 constexpr uint32_t kOffsetDistanceRefused = 1011;
 constexpr uint32_t kOffsetFilled[] = {kOffsetDistanceRefused};
@@ -109,6 +111,7 @@ extern const TCmdPatternTable kAlignTable{.stepOfPhase = {0, 1, 2, 3}, .steps = 
 
 void ICHRotate::HandleAnswer(const TCmdHandlerParsedAnswer& answer) {
   if (answer.key != 'A') return TPatternCmdHandler::HandleAnswer(answer);
+  if (!TakesValue(answer.value.asReal, TValueRange::kAny, kRotateError)) return;
   const T_POINT3D base = ToolPoint(0);
   const double angleRad = answer.value.asReal * (std::numbers::pi / 180.0);
   ClickValue({base.x + kRotateReach * std::cos(angleRad), base.y + kRotateReach * std::sin(angleRad), base.z});
@@ -117,11 +120,11 @@ void ICHRotate::HandleAnswer(const TCmdHandlerParsedAnswer& answer) {
 void ICHScale::HandleAnswer(const TCmdHandlerParsedAnswer& answer) {
   if (answer.key != 'S') return TPatternCmdHandler::HandleAnswer(answer);
   const double factor = answer.value.asReal;
-  if (!(factor > 0.0)) return Reject();
+  if (!TakesValue(factor, TValueRange::kAboveZero, kScaleFactorNotAbove0)) return;
   // The factor is the distance of its point from the base in the prompt's own coordinates: typed at the
   // pixel prompt it scales the pixels, at the real prompt the world (the window measures it so).
   const Fundal::T_POINT3D base = ToolPoint(0);
-  ClickFactor({base.x + factor, base.y, base.z}, kScaleFactorRefused, ValueText(factor).c_str());
+  ClickValue({base.x + factor, base.y, base.z}, kScaleFactorRefused);
 }
 
 int32_t ICHOffset::DoStep() {
@@ -155,7 +158,7 @@ void ICHOffset::HandleAnswer(const TCmdHandlerParsedAnswer& answer) {
 
 void ICHOffset::TakeDistance(double distance) {
   // A distance is a value: judged as one, and given to the tool whole or not at all.
-  if (!(distance > 0.0 && distance <= std::numeric_limits<double>::max())) return RefuseDistance(distance);
+  if (!TakesValue(distance, TValueRange::kAboveZero, kOffsetDistanceRefused)) return;
   replaying_ = true;
   ClickValue({0.0, 0.0, 0.0});
   ClickValue({distance, 0.0, 0.0});
@@ -167,12 +170,7 @@ void ICHOffset::TakeDistance(double distance) {
   // measure the distance from.
   if (!taken && phase == 1) StepBack();
   replaying_ = false;
-  if (!taken) return RefuseDistance(distance);
-  DoStep();
-}
-
-void ICHOffset::RefuseDistance(double distance) {
-  SayFilled(kOffsetDistanceRefused, ValueText(distance).c_str());
+  if (!taken) return RefuseValue(kOffsetDistanceRefused);
   DoStep();
 }
 

@@ -9,10 +9,11 @@
 //   point 2, the displacement's first point of phase 3), z only in real mode; I goes back one step.
 // - Rotate, A (degrees) at step 2: the base point B (known point 0) plus 100 (cos, sin), z of B, clicked
 //   as a value (TPatternCmdHandler).
-// - Scale, S at step 2: a factor not above 0 prints 1004 and prompts again; otherwise the base point
+// - Scale, S at step 2: a factor not above 0 prints 23151 naming it and prompts again; otherwise the base point
 //   + (s, 0, 0) in the mode's coordinates, clicked as a factor: the window takes a factor typed at the
 //   pixel prompt in the pixels and one typed at the real prompt in the world. A factor that would leave
-//   a selected figure without size prints 1007 naming it and prompts again.
+//   a selected figure without size (its point on the base within the coordinates' rounding, or the
+//   figures' points falling together) prints 1007 naming it and prompts again.
 // - A second point on the base point (TPointRule::kApart: move and copy, mirror, rotate, scale, the
 //   offset's distance, the stretch's displacement), typed (to its rounding), given as a displacement of
 //   0 or clicked (within a screen pixel), is refused with the command's message and asked for again:
@@ -99,8 +100,6 @@ class ICHOffset final : public TTableCmdHandler<ICHOffset, kOffsetTable> {
 
  private:
   void TakeDistance(double distance);
-  // Message 1011 naming the distance, and the distance's prompt again.
-  void RefuseDistance(double distance);
   void SetToolMode(uint32_t mode);
 
   bool replaying_ = false;  // a typed distance is being clicked to the tool

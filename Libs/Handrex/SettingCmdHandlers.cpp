@@ -79,6 +79,8 @@ bool TZValueCmdHandler<Tag, SetsDefault>::PromptDefault(Ordonna::TApplyPromptDef
 
 template <uint32_t Tag, bool SetsDefault>
 void TZValueCmdHandler<Tag, SetsDefault>::ClickZ(double z) {
+  // Any finite Z is one: 0 and below are heights like any other.
+  if (!this->TakesValue(z, TValueRange::kAny, kErrorMsg)) return;
   Click({0.0, 0.0, z}, Ordonna::kClickLogic | Ordonna::kClickValue);
 }
 

@@ -132,6 +132,10 @@ int32_t TPatternCmdHandler::InternalHandleUserInput(const char* line) {
   }
   Ordonna::TCmdHandlerParsedAnswer answer{};
   const bool matched = ParseAnswer(line, &answer) == 1;
+  // A value is named back as it was typed: "0.000000000001" read back as "1e-12" would be a form the
+  // command line refuses.
+  const bool real = matched && (answer.kind == Ordonna::kAnswerReal || answer.kind == Ordonna::kAnswerAngle);
+  typedNumber_ = real ? Ordonna::ShownText(Ordonna::TrimTypedBlanks(line)) : std::string();
   if (afterFigure && !matched && line[0] == '\0') {
     EndAndRun(line);
     return kOk;
@@ -253,18 +257,25 @@ void TPatternCmdHandler::Click(const T_POINT3D& point, int32_t flag) {
   if (clicked == Ordonna::kClickRefused) DoStep();
 }
 
-void TPatternCmdHandler::ClickValue(const T_POINT3D& point) {
-  const bool outer = std::exchange(valueClick_, true);
-  Click(point, ClickFlag() | Ordonna::kClickValue);
-  valueClick_ = outer;
+bool TPatternCmdHandler::TakesValue(double value, TValueRange range, uint32_t refusedId) {
+  valueText_ = typedNumber_.empty() ? ValueText(value) : typedNumber_;
+  const bool inRange = range == TValueRange::kAny || value > 0.0;
+  if (std::isfinite(value) && inRange) return true;
+  RefuseValue(refusedId);
+  return false;
 }
 
-void TPatternCmdHandler::ClickFactor(const T_POINT3D& point, uint32_t refusedId, const char* factorText) {
-  const uint32_t outerId = std::exchange(factorRefusedId_, refusedId);
-  const char* outerText = std::exchange(factorText_, factorText);
-  ClickValue(point);
-  factorRefusedId_ = outerId;
-  factorText_ = outerText;
+void TPatternCmdHandler::RefuseValue(uint32_t refusedId) {
+  SayFilled(refusedId, valueText_.c_str());
+  DoStep();
+}
+
+void TPatternCmdHandler::ClickValue(const T_POINT3D& point, uint32_t refusedId) {
+  const bool outer = std::exchange(valueClick_, true);
+  const uint32_t outerId = std::exchange(valueRefusedId_, refusedId);
+  Click(point, ClickFlag() | Ordonna::kClickValue);
+  valueClick_ = outer;
+  valueRefusedId_ = outerId;
 }
 
 // -- Points the figure cannot take ------------------------------------------------------------------
@@ -286,7 +297,7 @@ int32_t TPatternCmdHandler::PreviewEvent(Gestra::ITool* tool, int32_t pass, Gest
     Remember(press.pt, clicked);
     return kOk;
   }
-  if (factorRefusedId_ != 0) SayFilled(factorRefusedId_, factorText_);
+  if (valueRefusedId_ != 0) SayFilled(valueRefusedId_, valueText_.c_str());
   else SayMsg(refusal == TRefusal::kFigure ? table_.figureRefusedId : table_.refusedPointId);
   DoStep();
   *answer = 1;
@@ -300,9 +311,10 @@ TPatternCmdHandler::TRefusal TPatternCmdHandler::Refusal(const ToolEventCoords& 
   if (tool_ == nullptr || tool_->GetPhase(&phase) != kOk || phase < 1 || phase >= 4) return TRefusal::kNone;
   const TPointRule rule = table_.pointRules[static_cast<size_t>(phase)];
   if (rule == TPointRule::kAny) return TRefusal::kNone;
-  // A value's point lies where the value puts it: the class judged the value, and only what a factor
-  // does to the figures tells beyond that.
-  if (valueClick_)
+  // A value's point lies where the value puts it: the class judged the value, and only what its figure
+  // is at these coordinates tells beyond that, where the class names the value in a refusal (else what
+  // a factor does to the figures alone).
+  if (valueClick_ && valueRefusedId_ == 0)
     return rule == TPointRule::kKeepsFigures && LeavesFigureWithoutSize(point, clicked) ? TRefusal::kFigure
                                                                                         : TRefusal::kNone;
   const ToolEventCoords before = KnownPoint(static_cast<uint32_t>(phase - 1));
@@ -312,7 +324,9 @@ TPatternCmdHandler::TRefusal TPatternCmdHandler::Refusal(const ToolEventCoords& 
   }
   const bool third = rule == TPointRule::kOffTheLine && phase == 2;
   const ToolEventCoords first = third ? KnownPoint(0) : before;
-  const bool anyClicked = clicked || WasClicked(before) || (third && WasClicked(first));
+  // A value is exact: its point is judged by the coordinates' rounding, wherever the point before it
+  // was clicked.
+  const bool anyClicked = !valueClick_ && (clicked || WasClicked(before) || (third && WasClicked(first)));
   const double click = anyClicked ? Fundal::ClickPrecision(ScreenPixel()) : 0.0;
   if (WithoutSize(rule, third, first, before, point, LogicOf, click) ||
       WithoutSize(rule, third, first, before, point, RealOf, 0.0))

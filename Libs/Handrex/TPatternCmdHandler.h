@@ -15,11 +15,13 @@
 //   refuses it, or, in the step entered by D, goes back one step without a key; D enters that step.
 // - A point that is not finite is never clicked: the error message and the prompt again. A point the
 //   window refuses (Ordonna::kClickRefused: it said why) gets the prompt again.
-// - A value typed at a prompt (a direction, a factor, a distance, a Z) reaches the tool as a point it
-//   measures the value from, clicked with Ordonna::kClickValue: no place of the image, so neither the
-//   window nor the phase's rule judges where it lies; the class judges the value itself. A factor is
-//   judged by what it does to the figures alone, and a factor that would leave one without size is
-//   refused naming the factor (ClickFactor).
+// - A value typed at a prompt (a radius, a direction, a factor, a distance, a Z) is judged as a value
+//   (TakesValue: finite and in its range, else refused naming it as typed) and reaches the tool as a
+//   point it measures the value from, clicked with Ordonna::kClickValue: no place of the image, so the
+//   window does not judge where it lies. Where the class names the value in a refusal (a radius, a
+//   factor), the phase's rule judges what the value makes at these coordinates, within their rounding
+//   alone: a circle whose rim falls on its centre, a figure scaled to nothing, is refused naming the
+//   value, never as a point.
 // - A point pressed or typed where the phase's rule refuses it (TPointRule: a figure of no size, an
 //   edit from its base onto its base) never reaches the tool: the table's refused-point message and
 //   the prompt again. Typed points come to the tool as clicks, so one check sees both; each is judged
@@ -91,11 +93,20 @@ class TPatternCmdHandler : public ICADToolCmdHandler {
   // Clicks the point with `flag` (the mode's flag by default); a point that is not finite is rejected.
   void Click(const Fundal::T_POINT3D& point, int32_t flag);
   void Click(const Fundal::T_POINT3D& point) { Click(point, ClickFlag()); }
-  // Clicks, in the mode's coordinates, the point that carries a typed value to the tool.
-  void ClickValue(const Fundal::T_POINT3D& point);
-  // ClickValue for a factor whose point the phase's rule judges (kKeepsFigures): refused when it would
-  // leave a figure without size, with message `refusedId`, its one "%s" filled with `factorText`.
-  void ClickFactor(const Fundal::T_POINT3D& point, uint32_t refusedId, const char* factorText);
+  // What a value given at a prompt may be.
+  enum class TValueRange : uint8_t { kAny, kAboveZero };
+  // The one judgement of a value given at a prompt (typed, or a default the prompt takes): true when it
+  // is finite and in `range`; otherwise message `refusedId` with its one "%s" naming the value, the
+  // prompt again, and false. The value is named as typed ("0.000000000001" stays so), a default by its
+  // shortest text; the last value judged is the one ClickValue's refusals name.
+  bool TakesValue(double value, TValueRange range, uint32_t refusedId);
+  // Message `refusedId` naming the value TakesValue judged last, and the prompt again.
+  void RefuseValue(uint32_t refusedId);
+  // Clicks, in the mode's coordinates, the point that carries a value to the tool. With `refusedId` the
+  // phase's rule judges the point within the coordinates' rounding (the value's figure told from a
+  // point, no figure left without size) and a refusal is message `refusedId` naming the value last
+  // judged by TakesValue; without, only kKeepsFigures is judged.
+  void ClickValue(const Fundal::T_POINT3D& point, uint32_t refusedId = 0);
   // Sends the tool a finish action (a zero-filled 76-byte record, type 6, action 0); the tool's
   // answer.
   int32_t SendFinish(uint32_t closed);
@@ -104,7 +115,8 @@ class TPatternCmdHandler : public ICADToolCmdHandler {
   void SayIfRefused(int32_t toolAnswer, uint32_t messageId);
   // Message `id` of the list with its one "%s" filled with `value`; `value` alone without the message.
   void SayFilled(uint32_t id, const char* value);
-  // A typed real as the command line shows it back: the shortest text that reads as the same number.
+  // A real as the command line shows it back where it was not typed: the shortest text that reads as
+  // the same number.
   static std::string ValueText(double value);
   // Dispatches an application command upwards from the owner context (its answer is not used) and
   // prompts again.
@@ -143,9 +155,13 @@ class TPatternCmdHandler : public ICADToolCmdHandler {
 
   bool typing_ = false;  // a typed point is being clicked
   bool valueClick_ = false;  // the point being clicked carries a typed value
-  // While ClickFactor clicks: the message of its refusal and the factor's text; id 0 otherwise.
-  uint32_t factorRefusedId_ = 0;
-  const char* factorText_ = nullptr;
+  // While ClickValue clicks: the message of its refusal (0: none named).
+  uint32_t valueRefusedId_ = 0;
+  // The number of the line being handled as typed (no blanks around it), where an answer took it as a
+  // real; empty otherwise.
+  std::string typedNumber_;
+  // The last value TakesValue judged, as its refusals name it.
+  std::string valueText_;
   bool afterFigure_ = false;  // the tool finished a figure and no step has been taken since
   // The last points given, newest at (givenCount_ - 1) % size: enough for every known point a rule reads.
   std::array<TGivenPoint, 8> given_{};

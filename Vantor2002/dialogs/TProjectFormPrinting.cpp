@@ -30,7 +30,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <optional>
 #include <string>
 #include <utility>
@@ -93,9 +92,15 @@ double RoundedTo(double value, int digits, bool up) {
   char text[64];
   const auto end =
       std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, digits - 1).ptr;
-  std::string mantissa(text, std::find(text, end, 'e'));
+  char* const e = std::find(text, end, 'e');
+  std::string mantissa(text, e);
   mantissa.erase(std::remove(mantissa.begin(), mantissa.end(), '.'), mantissa.end());
-  const int exponent = std::atoi(std::find(text, end, 'e') + 1) - (digits - 1);
+  // The exponent is read within what to_chars wrote: the buffer holds no terminator after it, and
+  // from_chars takes no '+'.
+  const char* const power = e + 1 < end && e[1] == '+' ? e + 2 : e + 1;
+  int scientific = 0;
+  std::from_chars(power, end, scientific);
+  const int exponent = scientific - (digits - 1);
   const auto decimal = [&](long long m) {
     const std::string written = std::to_string(m) + "e" + std::to_string(exponent);
     double parsed = 0;

@@ -563,17 +563,20 @@ int32_t EditSelectedRecords(TEditWalk& walk, Planora::ICADDrawingImp& drawing, I
 
 struct TCopyWalk {
   const TSelectionEdit& edit;
+  const TWorldOf& worldOf;
   bool seen = false;  // a point of the selection was judged
   bool apart = false; // a point of a copy lies off its figure's
 };
 
-// Whether the point moved by the edit lies within kIndistinctPixels, or its coordinates' rounding, of
-// where it was: made in the world, its pixel is the map's inverse of its moved world point.
-bool StaysWithinAPixelsThousandth(const TSelectionEdit& edit, const T_POINT2D& image) {
+// Whether the point moved by the edit lies IndistinctWithin the rounding a round trip through the map
+// leaves of where it was: made in the world, its pixel is the map's inverse of its moved world point. A
+// point the edit cannot move (no pixel there) is not in place: the limits' judgement says why.
+bool StaysWithinAPixelsThousandth(const TCopyWalk& walk, const T_POINT2D& image) {
   T_POINT2D moved = image;
-  if (!edit.MovePoint(moved)) return true;
-  const double rounding = Fundal::RoundingAt(Fundal::Magnitude({image, moved}));
-  return Fundal::Coincide(image, moved, std::max(kIndistinctPixels, rounding));
+  if (!walk.edit.MovePoint(moved)) return false;
+  const double rounding = std::max(MapRoundingAt(walk.worldOf, image).image,
+                                   Fundal::RoundingAt(Fundal::Magnitude({image, moved})));
+  return Fundal::Coincide(image, moved, IndistinctWithin(rounding));
 }
 
 int32_t CopyApartCB(ICADEntity* entity, void* user) {
@@ -581,16 +584,16 @@ int32_t CopyApartCB(ICADEntity* entity, void* user) {
   T_POINT2D p{};
   for (uint32_t i = 0; entity != nullptr && !walk.apart && entity->GetPoint(i, &p) == kOk; ++i) {
     walk.seen = true;
-    walk.apart = !StaysWithinAPixelsThousandth(walk.edit, p);
+    walk.apart = !StaysWithinAPixelsThousandth(walk, p);
   }
   return walk.apart ? 0 : kGoOn;
 }
 
-// Whether copies of the selection moved by `edit` would lie on their figures: no point of them a
-// thousandth of a pixel off (the first one off ends the walk); a selection without points the
-// entities tell is not judged.
-bool CopiesLieOnFigures(Planora::ICADDrawing& drawing, const TSelectionEdit& edit) {
-  TCopyWalk walk{edit};
+// Whether the selection moved by `edit` would lie where it is: no point of it more than a thousandth of
+// a pixel off (the first one off ends the walk); a selection without points the entities tell is not
+// judged.
+bool SelectionStaysInPlace(Planora::ICADDrawing& drawing, const TSelectionEdit& edit, const TWorldOf& worldOf) {
+  TCopyWalk walk{edit, worldOf};
   drawing.EnumSelectedEntities(CopyApartCB, &walk);
   return walk.seen && !walk.apart;
 }
@@ -612,7 +615,7 @@ struct TOffsetWalk {
 // centre and radius are, wherever its rim point lies; a closed outline is one whichever of its corners
 // comes first (an offset of a rectangle hands each corner on to the next).
 bool LiesOnFigure(const VS_VANTORVECTOR& copy, const VS_VANTORVECTOR& figure, const TWorldOf& worldOf,
-                  double pixels) {
+                  double precision) {
   const TVertexList p = VantorLib::VerticesOf(copy), q = VantorLib::VerticesOf(figure);
   if (p.size() != q.size() || p.empty()) return false;
   const int32_t kind = figure.kind.kind;
@@ -637,8 +640,8 @@ bool LiesOnFigure(const VS_VANTORVECTOR& copy, const VS_VANTORVECTOR& figure, co
   std::vector<TMapRounding> rounding;
   for (const VS_VANTORVECTORVERTEX& v : q) {
     TMapRounding r = MapRoundingAt(worldOf, v.image);
-    r.image = std::max(r.image, pixels);
-    r.world = std::max(r.world, pixels * r.pixel);
+    r.image = std::max(IndistinctWithin(r.image), precision);
+    r.world = std::max(IndistinctWithin(r.world, r.pixel), precision * r.pixel);
     rounding.push_back(r);
   }
   return same([](const VS_VANTORVECTORVERTEX& v) { return v.image; }, [&](size_t k) { return rounding[k].image; }) ||
@@ -669,8 +672,7 @@ int32_t OffsetEntityCB(ICADEntity* entity, void* user) {
   AddChangedCopy(walk.site, *walk.vectors, *entity, [&walk, source](VS_VANTORVECTOR& copy) {
     if (OffsetRecord(walk.offset, walk.fx, walk.maps, copy) != kOk) return false;
     // A copy on top of its figure would be a second figure no one sees.
-    const double pixels = std::max(kIndistinctPixels, walk.offset.pointPrecision);
-    if (!LiesOnFigure(copy, *source, walk.maps.worldOf, pixels)) return true;
+    if (!LiesOnFigure(copy, *source, walk.maps.worldOf, walk.offset.pointPrecision)) return true;
     walk.leftInPlace = true;
     return false;
   });
@@ -965,6 +967,10 @@ int32_t EditSelection(ISelectionEditSite& site, const TSelectionEdit& edit, bool
   Planora::ICADDrawing* drawing = site.Drawing();
   if (drawing == nullptr || edit.Op() == TSelectionEdit::TOp::Grip) return kInvalidArg;
   TEditWalk walk{site, edit, copy};
+  const bool move = edit.Op() == TSelectionEdit::TOp::Move;
+  // A move that leaves every figure where it is changes nothing anyone sees (a displacement that cannot
+  // carry a point past the limits either).
+  if (move && !copy && SelectionStaysInPlace(*drawing, edit, walk.worldOf)) return kMoveLeavesInPlace;
   Planora::ICADDrawingImp* records = Planora::DrawingForRecordEdits(drawing);
   Pictal::TGfxPointMap map;
   if (!copy && edit.MapsEveryPoint() && records != nullptr && walk.vectors != nullptr && site.PointMap(map))
@@ -973,7 +979,7 @@ int32_t EditSelection(ISelectionEditSite& site, const TSelectionEdit& edit, bool
   drawing->EnumSelectedEntities(JudgeEntityCB, &judge);
   if (judge.verdict != kOk) return judge.verdict;
   // Judged after the limits: a point carried past them or off the map is said as such.
-  if (copy && edit.Op() == TSelectionEdit::TOp::Move && CopiesLieOnFigures(*drawing, edit)) return kCopyOnItsFigure;
+  if (move && copy && SelectionStaysInPlace(*drawing, edit, walk.worldOf)) return kCopyOnItsFigure;
   return drawing->EnumSelectedEntities(EditEntityCB, &walk);
 }
 

@@ -80,9 +80,18 @@ inline constexpr int32_t kEditNoImagePoint = 5;
 inline constexpr int32_t kOffsetLeavesInPlace = 4;
 // A copy whose displacement would leave it on its figure (within kIndistinctPixels): nothing made.
 inline constexpr int32_t kCopyOnItsFigure = 6;
+// A move whose displacement would leave every figure where it is (within kIndistinctPixels): nothing
+// moved.
+inline constexpr int32_t kMoveLeavesInPlace = 7;
 // A copy that lies within this many pixels of its figure everywhere cannot be told from it on a screen,
 // a print or in a file: it would be a second figure no one sees, which the next pick takes for the first.
 inline constexpr double kIndistinctPixels = 1e-3;
+
+// How far apart (in units of which a pixel is `pixel`: 1 in the image) two points within kIndistinctPixels
+// of each other may be found: the thousandth itself included, whichever side of it `rounding` (the last
+// bits the points' computation leaves, in the same units) puts them. A copy typed a thousandth of a pixel
+// away is not made, one two thousandths away is.
+inline double IndistinctWithin(double rounding, double pixel = 1.0) { return kIndistinctPixels * pixel + rounding; }
 
 // The world point of an image point: a window's georeference, or the point itself.
 using TWorldOf = std::function<Fundal::T_POINT2D(const Fundal::T_POINT2D&)>;
@@ -303,16 +312,17 @@ public:
 // vector added, a new entity made) that takes the edit while the original stays. An entity whose
 // vector cannot be found, or whose edit fails, is passed over. Answers the walk's code, or
 // kEditPastLimit or kEditNoImagePoint with nothing changed (see the top of this file), or
-// kCopyOnItsFigure, nothing made, for copies moved by less than kIndistinctPixels (and their points'
-// rounding) in the image.
+// kCopyOnItsFigure, nothing made, for copies moved by no more than kIndistinctPixels in the image
+// (IndistinctWithin the rounding a round trip through the map leaves), and kMoveLeavesInPlace, nothing
+// moved, for such a move.
 int32_t EditSelection(ISelectionEditSite& site, const TSelectionEdit& edit, bool copy);
 
 // An offset copy of every selected entity's vector, made into a new entity; records and entities
 // without a vector are passed over, and a copy the offset refuses is deleted again. The selected
 // vectors stay. kEditPastLimit or kEditNoImagePoint, no copy made, when a copy would lie past what a
 // project holds or, made in the world, where the map has no image point; kOffsetLeavesInPlace when a
-// copy would lie on its figure (that copy not made, the others are): within kIndistinctPixels, the
-// offset's pointPrecision or the rounding a round trip through the map leaves, in the image, or in the
+// copy would lie on its figure (that copy not made, the others are): IndistinctWithin the rounding a
+// round trip through the map leaves, or within the offset's pointPrecision, in the image, or in the
 // world by the world's length of as many pixels.
 int32_t OffsetSelection(ISelectionEditSite& site, const TOffsetEdit& offset);
 

@@ -237,6 +237,7 @@ bool SayEditRefusal(int32_t code) {
   const uint32_t id = code == kEditNoImagePoint ? kMsgEditNoPixel
                       : code == kEditPastLimit  ? kMsgEditPastLimit
                       : code == kCopyOnItsFigure ? kMsgCopyOnItsFigure
+                      : code == kMoveLeavesInPlace ? kMsgMoveLeavesInPlace
                                                  : 0;
   if (id == 0) return false;
   if (AppCmdIOTarget != nullptr) AppCmdIOTarget->PrintLine(GetAppMessage(id).c_str());

@@ -14,6 +14,7 @@ inline constexpr uint32_t kMsgEditPastLimit = 22500;     // an edit that would t
 inline constexpr uint32_t kMsgFigurePastLimit = 22501;   // a figure a tool would make past 1E15
 inline constexpr uint32_t kMsgOffsetLeavesInPlace = 22520; // an offset copy that would lie on its figure
 inline constexpr uint32_t kMsgCopyOnItsFigure = 22521;     // a copy whose displacement leaves it on its figure
+inline constexpr uint32_t kMsgMoveLeavesInPlace = 23152;   // a move whose displacement leaves the figures in place
 // An edit, and a figure a tool would make, with a world point the georeference has no pixel for (beyond
 // where a bilinear map is one-to-one).
 inline constexpr uint32_t kMsgEditNoPixel = 22832;
@@ -65,7 +66,7 @@ inline constexpr TAppMessageUse kAppMessageUses[] = {
     // tool would make there.
     {kMsgEditPastLimit, ""}, {kMsgFigurePastLimit, ""},
     // An offset copy not made, and copies not made: they would lie on their figures.
-    {kMsgOffsetLeavesInPlace, ""}, {kMsgCopyOnItsFigure, ""},
+    {kMsgOffsetLeavesInPlace, ""}, {kMsgCopyOnItsFigure, ""}, {kMsgMoveLeavesInPlace, ""},
     // An edit, and a figure a tool would make, refused for a world point without a pixel.
     {kMsgEditNoPixel, ""}, {kMsgFigureNoPixel, ""},
     // The code prefixes of new control points, known and computed measures; of a photograph's new

@@ -60,7 +60,7 @@ void ChooseLayer(TMnFormLinkData& block, int p) {
 }
 
 // The text style from the text toolbar. Heights are kept in tenths of a point; a size that is not a
-// number keeps the previous height.
+// number, or that rounds to no tenth (1e-12: a text no one sees), keeps the previous height.
 void ChooseTextStyle(TDKGUIMainForm& form, TMnFormLinkData& block) {
   block.flags |= kLinkTextStyle;
   block.textStyleKind = kTextSame;
@@ -73,7 +73,8 @@ void ChooseTextStyle(TDKGUIMainForm& form, TMnFormLinkData& block) {
   if (const auto* sizes = form.findChild<QComboBox*>(QStringLiteral("Text_FontSizeComboBox"))) {
     bool ok = false;
     const double points = sizes->currentText().trimmed().toDouble(&ok);
-    if (ok && std::isfinite(points) && points > 0 && points < 1e8) style.height = static_cast<int32_t>(std::lround(points * 10));
+    const long tenths = ok && std::isfinite(points) && points > 0 && points < 1e8 ? std::lround(points * 10) : 0;
+    if (tenths > 0) style.height = static_cast<int32_t>(tenths);
   }
   style.secondValue = 0;
   uint32_t flags = style.flags & ~(Pictal::kText2PUnitMask | Pictal::kText2PBold | Pictal::kText2PItalic |

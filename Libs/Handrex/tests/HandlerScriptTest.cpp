@@ -12,6 +12,7 @@
 #include "Ordonna/testing/TRecordingCmdIOTarget.h"
 #include "Penvale/ICADToolTextImp.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -192,12 +193,12 @@ TEST(HandlerScript, Drawing) {
        kR,
        {Type("_circle2p"), Type("5,5"), Type("5")},
        {"Select(_v_circle2p)", "P1001", "Click(d=5,5 l=5,5 r=5,5,0|1)", "P1003",
-        "Click(d=10,5 l=10,5 r=10,5,0|1)", "Done(_v_circle2p|A[5,5 10,5])", "P1001", "Live(_circle2p)"}},
+        "Click(d=10,5 l=10,5 r=10,5,0|3)", "Done(_v_circle2p|A[5,5 10,5])", "P1001", "Live(_circle2p)"}},
       {"Circle2PRadiusReal",
        kG,
        {Type("_circle2p"), Type("5,5,1"), Type("5")},
        {"Select(_v_circle2p)", "P1000", "Click(d=-997,497 l=-997.5,497.5 r=5,5,1|0)", "P1002",
-        "Click(d=-997,495 l=-997.5,495 r=10,5,1|0)", "Done(_v_circle2p|A[-997,497 -997,495])", "P1000",
+        "Click(d=-997,495 l=-997.5,495 r=10,5,1|2)", "Done(_v_circle2p|A[-997,497 -997,495])", "P1000",
         "Live(_circle2p)"}},
       {"Circle3PSwitchesTo2P",
        kR,
@@ -508,7 +509,7 @@ TEST(HandlerScript, Editing) {
       {"ScaleFactors",
        kR,
        {Type("_scale"), Type("10,20"), Type("0"), Type("-2"), Type("2.5")},
-       {"Select(_scale)", "P1001", "Click(d=10,20 l=10,20 r=10,20,0|1)", "P1003", "M1004", "P1003", "M1004",
+       {"Select(_scale)", "P1001", "Click(d=10,20 l=10,20 r=10,20,0|1)", "P1003", "M23151", "P1003", "M23151",
         "P1003", "Click(d=12,20 l=12.5,20 r=12.5,20,0|3)", "Done(_scale|A[10,20 12,20 =2.5])", "P1001",
         "Live(_scale)"}},
       {"ScaleFactorLargeEnough",
@@ -665,11 +666,14 @@ std::string FigureAfter(const char* language, const TValuePrompt& prompt, const 
   return LastEntry(rig.Journal(), "Done(");
 }
 
-// A number typed where points are asked for too is the number: taken whole, or refused as what was
-// typed, with the same prompt again and no point kept, so that the user's next points make the figure
-// they make without the slip. The offset's distance used to be clicked as two points whose second, on
-// the first for 0 or a distance below the coordinates' rounding, was refused while the tool kept the
-// first at the origin: the next click measured the distance from there.
+// A number typed where points are asked for too is the number: taken whole, or refused naming it as it
+// was typed, with the same prompt again and no point kept, so that the user's next points make the
+// figure they make without the slip. The offset's distance used to be clicked as two points whose
+// second, on the first for 0 or a distance below the coordinates' rounding, was refused while the tool
+// kept the first at the origin: the next click measured the distance from there. A scale factor of 0
+// or -2 was refused without naming it, and 1e-12 typed out in decimals was named back as "1e-12", a
+// form the command line refuses. Values with a meaning at their prompt (an angle or a Z of 0 or -2)
+// are taken.
 TEST(HandlerScript, ATypedValueIsTakenWholeOrRefusedKeepingNoPoint) {
   const TValuePrompt prompts[] = {
       {"OffsetDistance", kR, {Type("_offset")}, "_offset", true, false, {Type("0,0"), Type("0,10"), Type("5,5")}},
@@ -682,14 +686,29 @@ TEST(HandlerScript, ATypedValueIsTakenWholeOrRefusedKeepingNoPoint) {
       {"RotateAngle", kG, {Type("_rotate"), Type("10,20")}, "_rotate", false, false, {Type("10,30")}},
       {"CircleRadius", kG, {Type("_circle2p"), Type("10,20")}, "_v_circle2p", true, false, {Type("15,20")}},
       {"XLineAngle", kR, {Type("_xline"), Type("0,0")}, "_v_xline", false, false, {Type("10,10")}},
+      {"SetZ", kR, {Type("_setz")}, "_setz", false, false, {Type("0,0,4")}},
   };
-  const char* const values[] = {"0", "-2", "nan", "1e-320", "1e-12", "1e-9", "0.05", "1e308", "45 junk"};
+  // Each value, and the words a refusal names it by: as typed ("45 junk" is refused for its "junk").
+  const struct {
+    const char* typed;
+    const char* named;
+  } values[] = {{"0", "0"},
+                {"-2", "-2"},
+                {"nan", "nan"},
+                {"inf", "inf"},
+                {"1e-320", "1e-320"},
+                {"1e-12", "1e-12"},
+                {"1e-9", "1e-9"},
+                {"0.000000000001", "0.000000000001"},
+                {"0.05", "0.05"},
+                {"1e308", "1e308"},
+                {"45 junk", "junk"}};
   // The languages' lists hold the same ids and answers (CmdListsData); one language keeps the table fast.
   for (const char* language : {"ENG"}) {
     for (const TValuePrompt& prompt : prompts) {
       const std::string unslipped = FigureAfter(language, prompt, {});
       ASSERT_NE(unslipped, "") << prompt.name;
-      for (const char* value : values) {
+      for (const auto [value, named] : values) {
         SCOPED_TRACE(std::string(prompt.name) + " " + value + " " + language);
         const std::vector<TAction> typed =
             prompt.asDefault ? std::vector<TAction>{SetReal(3, std::strtod(value, nullptr)), Type("")}
@@ -701,11 +720,18 @@ TEST(HandlerScript, ATypedValueIsTakenWholeOrRefusedKeepingNoPoint) {
         const std::string asked = LastEntry(rig.Journal(), "P");
         const int32_t phase = ToolPhase(*window, prompt.tool);
         for (const TAction& action : typed) Perform(rig, *window, action);
+        const std::vector<std::string> said = rig.log;
         const Journal answer = rig.Journal();
         const bool refused = LastEntry(answer, "Done(").empty() && ToolPhase(*window, prompt.tool) == phase;
         const double number = std::strtod(value, nullptr);
         if (prompt.positive && !(number > 0.0)) {
           EXPECT_TRUE(refused);
+        }
+        // A number the command line reads, with a meaning at the prompt, is that value.
+        const std::string text = value;
+        const bool read = text == "0" || text == "-2" || text == "0.000000000001" || text == "0.05";
+        if (read && (!prompt.positive || number > 0.01)) {
+          EXPECT_FALSE(refused);
         }
         if (!refused) {
           EXPECT_EQ(LastEntry(answer, "M"), "") << "a value taken is not refused";
@@ -714,9 +740,13 @@ TEST(HandlerScript, ATypedValueIsTakenWholeOrRefusedKeepingNoPoint) {
           }
           continue;
         }
-        // Said, the same question again (its default the new one), and nothing of the value left with
-        // the tool.
-        EXPECT_NE(LastEntry(answer, "M"), "");
+        // Said naming the value as typed (a default by its own text), the same question again (its
+        // default the new one), and nothing of the value left with the tool.
+        const bool refusal = std::any_of(said.begin(), said.end(), [&](const std::string& line) {
+          return (line.starts_with("PrintLine(") || line.starts_with("PrintStdMsg(")) &&
+                 (prompt.asDefault || line.find(named) != std::string::npos);
+        });
+        EXPECT_TRUE(refusal) << "no refusal names " << named;
         EXPECT_EQ(answer.back().substr(0, answer.back().find('<')), asked.substr(0, asked.find('<')));
         EXPECT_EQ(FigureAfter(language, prompt, typed), unslipped);
       }
