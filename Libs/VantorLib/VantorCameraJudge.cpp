@@ -25,20 +25,19 @@ TLogDistances ImageOf(const TCameraFit& fit, const TCameraPoints& points, const 
 
 // What the focal distance given does to the image, against the camera with it searched (`free`): how far
 // out of proportion over the region the image at it lies against the one the points fix, and the room
-// their clicks leave around that one (its tail at the noise its residuals show, at least a click's), a
-// click's share of it too. Not weighed where the points fix no camera with it searched (too few checks,
-// no fit, or none better than with it given): they cannot tell it wrong.
+// their clicks leave around that one at the tail, for a click of the noise the residuals show (with the
+// focal distance given or searched, whichever shows more: one or two checks of the camera searched may
+// show little of the clicks' noise, and the true focal distance given is no contradiction). Not weighed
+// where the points fix no camera with it searched (too few checks, no fit, or none better than with it
+// given): they cannot tell it wrong.
 struct TGivenFocal {
   bool weighed = false;
-  double apart = 0, room = 0, roomPerPx = 0;
+  double apart = 0, room = 0, noisePx = 0;
 
   bool Contradicted() const { return weighed && !(apart <= room); }
-  // A figure of the image at the given focal distance, `heldOff` its own: what the given value moves it
-  // by added to the room the points leave around their own image (the image made is the one they fix
-  // moved by that much), never less than its own.
-  double Counted(double heldOff, double room) const {
-    return weighed ? std::max(heldOff, std::expm1(std::log1p(apart) + std::log1p(room))) : heldOff;
-  }
+  // A figure of the image at the given focal distance, `heldOff` its own: what the given value moves the
+  // image by, against the one the points fix, added to it.
+  double Counted(double heldOff) const { return std::expm1(std::log1p(apart) + std::log1p(heldOff)); }
 };
 
 TGivenFocal WeighGivenFocal(const TCameraFit& held, const TCameraFit& free, const TCameraPoints& points, const TCorners& corners) {
@@ -48,8 +47,8 @@ TGivenFocal WeighGivenFocal(const TCameraFit& held, const TCameraFit& free, cons
   if (!std::isfinite(perClick)) return given;
   given.weighed = true;
   given.apart = OutOfProportion(ImageOf(held, points, corners), ImageOf(free, points, corners));
-  given.room = std::expm1(perClick * free.NoiseBoundPx());
-  given.roomPerPx = std::expm1(perClick * kLeastNoisePx);
+  given.noisePx = std::max(free.NoiseBoundPx(), held.NoiseBoundPx());
+  given.room = std::expm1(perClick * given.noisePx);
   return given;
 }
 
@@ -80,7 +79,7 @@ void NameTheFocalDistance(TCameraVerdict& verdict, const TCameraFit& free, const
   verdict.calledForNoisePx = free.NoisePx();
   verdict.focalApart = given.apart;
   verdict.focalRoom = given.room;
-  verdict.noisePx = free.NoiseBoundPx();
+  verdict.noisePx = given.noisePx;
 }
 
 // Where one more point decides between the two fits: of samples over the photo (each in front of the
@@ -148,7 +147,7 @@ TCameraVerdict JudgeCamera(const TVantorMathCameraCalibration& found, bool focal
   // A focal distance given is used only where the image at it lies within the room the points' clicks
   // leave around the image they fix: a value typed from a 35-mm equivalent or a crop puts the image out
   // of proportion by more than a camera with the one given lets its residuals show.
-  const TGivenFocal given = focalSearched ? TGivenFocal{} : WeighGivenFocal(verdict.fit, free, points, region);
+  TGivenFocal given = focalSearched ? TGivenFocal{} : WeighGivenFocal(verdict.fit, free, points, region);
   if (given.Contradicted()) {
     NameTheFocalDistance(verdict, free, given);
     return verdict;
@@ -161,9 +160,19 @@ TCameraVerdict JudgeCamera(const TVantorMathCameraCalibration& found, bool focal
   }
   verdict.noisePx = verdict.fit.NoiseBoundPx();
   const double perClick = ProportionsTailPerClick(verdict.fit, focalSearched, points, region, kTailShare);
-  verdict.regionOffPerPx = given.Counted(std::expm1(perClick * kLeastNoisePx), given.roomPerPx);
-  verdict.regionOff = given.Counted(std::expm1(perClick * verdict.noisePx), given.room);
+  const double heldOff = std::expm1(perClick * verdict.noisePx);
+  verdict.regionOffPerPx = given.Counted(std::expm1(perClick * kLeastNoisePx));
+  verdict.regionOff = given.Counted(heldOff);
   verdict.focalApart = given.apart;
+  // Where the given value alone moves an image the clicks leave within the limit past it, it is named
+  // with the room the clicks leave it (a focal distance given 25 % long moves two rows of six points on
+  // a 6,000 px photo 9.6 % out, their clicks 1 %).
+  if (given.weighed && heldOff <= kMaxImageOutOfProportion && !(verdict.regionOff <= kMaxImageOutOfProportion)) {
+    given.room = (1 + kMaxImageOutOfProportion) / (1 + heldOff) - 1;
+    given.noisePx = verdict.noisePx;
+    NameTheFocalDistance(verdict, free, given);
+    return verdict;
+  }
   // A point the others' own noise takes for a slip: named where the image is loose (its noise is that
   // slip's), or where the camera without it makes another image than the clicks leave room for.
   const std::optional<TCameraSlip> slip = FindHiddenSlip(points, focalSearched, verdict.fit, focal, TSlipNoise::kOthersBound);

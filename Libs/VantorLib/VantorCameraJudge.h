@@ -12,10 +12,11 @@
 // 4. a slip the points' agreement hides (the fit bent towards it): one point farther from the camera of
 //    the others than the noise they may show, or than their own noise tells (Student's test), allows;
 //    then a focal distance given that the points contradict: the image at it lies out of proportion
-//    against the image of the camera with it searched by more than the room a click of that camera's
-//    residuals' noise (at least kLeastNoisePx) leaves around it at the tail, measured as step 6 measures
-//    (a slip would have bent it too); where the points tell it too little, the given value is used and
-//    the figures of step 6 count what it moves the image by;
+//    against the image of the camera with it searched by more than the room a click of the residuals'
+//    noise (with it given or searched, the larger; at least kLeastNoisePx) leaves around that one at
+//    the tail, measured as step 6 measures (a slip would have bent it too); short of that the given
+//    value is used, and the figures of step 6 count what it moves the image by: where that alone takes
+//    them past kMaxImageOutOfProportion, it is named as contradicted, with the room the clicks leave;
 // 5. points crowded into part of the photo; fewer than four points apart (two close together count as
 //    one); one point alone fixing the camera across the line of the others (its error in no residual);
 // 6. what a click of the residuals' own noise (at least kLeastNoisePx) does to the image's proportions
