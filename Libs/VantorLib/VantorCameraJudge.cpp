@@ -147,7 +147,7 @@ TCameraVerdict JudgeCamera(const TVantorMathCameraCalibration& found, bool focal
   // A focal distance given is used only where the image at it lies within the room the points' clicks
   // leave around the image they fix: a value typed from a 35-mm equivalent or a crop puts the image out
   // of proportion by more than a camera with the one given lets its residuals show.
-  TGivenFocal given = focalSearched ? TGivenFocal{} : WeighGivenFocal(verdict.fit, free, points, region);
+  const TGivenFocal given = focalSearched ? TGivenFocal{} : WeighGivenFocal(verdict.fit, free, points, region);
   if (given.Contradicted()) {
     NameTheFocalDistance(verdict, free, given);
     return verdict;
@@ -164,15 +164,6 @@ TCameraVerdict JudgeCamera(const TVantorMathCameraCalibration& found, bool focal
   verdict.regionOffPerPx = given.Counted(std::expm1(perClick * kLeastNoisePx));
   verdict.regionOff = given.Counted(heldOff);
   verdict.focalApart = given.apart;
-  // Where the given value alone moves an image the clicks leave within the limit past it, it is named
-  // with the room the clicks leave it (a focal distance given 25 % long moves two rows of six points on
-  // a 6,000 px photo 9.6 % out, their clicks 1 %).
-  if (given.weighed && heldOff <= kMaxImageOutOfProportion && !(verdict.regionOff <= kMaxImageOutOfProportion)) {
-    given.room = (1 + kMaxImageOutOfProportion) / (1 + heldOff) - 1;
-    given.noisePx = verdict.noisePx;
-    NameTheFocalDistance(verdict, free, given);
-    return verdict;
-  }
   // A point the others' own noise takes for a slip: named where the image is loose (its noise is that
   // slip's), or where the camera without it makes another image than the clicks leave room for.
   const std::optional<TCameraSlip> slip = FindHiddenSlip(points, focalSearched, verdict.fit, focal, TSlipNoise::kOthersBound);

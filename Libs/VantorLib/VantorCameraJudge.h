@@ -15,8 +15,9 @@
 //    against the image of the camera with it searched by more than the room a click of the residuals'
 //    noise (with it given or searched, the larger; at least kLeastNoisePx) leaves around that one at
 //    the tail, measured as step 6 measures (a slip would have bent it too); short of that the given
-//    value is used, and the figures of step 6 count what it moves the image by: where that alone takes
-//    them past kMaxImageOutOfProportion, it is named as contradicted, with the room the clicks leave;
+//    value is used, and the figures of step 6 count what it moves the image by (the points cannot tell
+//    it from the truth, nor the truth from it: where that takes the image past
+//    kMaxImageOutOfProportion, it is loose, its box saying how far the given value moves it);
 // 5. points crowded into part of the photo; fewer than four points apart (two close together count as
 //    one); one point alone fixing the camera across the line of the others (its error in no residual);
 // 6. what a click of the residuals' own noise (at least kLeastNoisePx) does to the image's proportions
