@@ -36,14 +36,16 @@ using VantorLib::Testing::TPlaneView;
 
 enum class TLayoutFamily {
   kTwoRows6, kTwoRows8, kSpread, kBoardHalf, kBoardQuarter, kBoardFifth, kTwoClose, kChessboard4, kChessboard6,
-  kChessboard54, kThreeOnARow, kNearALine, kCluster, kSlip05, kSlip5, kSlip50, kSlip1000, kTypedTenTimes, kSwapped
+  kChessboard54, kThreeOnARow, kNearALine, kCluster, kSlip05, kSlip5, kSlip50, kSlip1000, kTypedTenTimes, kSwapped,
+  kFocalLong25, kFocalLong40, kFocalShort30
 };
 inline constexpr TLayoutFamily kLayoutFamilies[] = {
     TLayoutFamily::kTwoRows6,    TLayoutFamily::kTwoRows8,    TLayoutFamily::kSpread,       TLayoutFamily::kBoardHalf,
     TLayoutFamily::kBoardQuarter, TLayoutFamily::kBoardFifth, TLayoutFamily::kTwoClose,     TLayoutFamily::kChessboard4,
     TLayoutFamily::kChessboard6, TLayoutFamily::kChessboard54, TLayoutFamily::kThreeOnARow, TLayoutFamily::kNearALine,
     TLayoutFamily::kCluster,     TLayoutFamily::kSlip05,      TLayoutFamily::kSlip5,        TLayoutFamily::kSlip50,
-    TLayoutFamily::kSlip1000,    TLayoutFamily::kTypedTenTimes, TLayoutFamily::kSwapped};
+    TLayoutFamily::kSlip1000,    TLayoutFamily::kTypedTenTimes, TLayoutFamily::kSwapped,  TLayoutFamily::kFocalLong25,
+    TLayoutFamily::kFocalLong40, TLayoutFamily::kFocalShort30};
 inline const char* LayoutFamilyName(TLayoutFamily f) {
   constexpr const char* kNames[] = {"two rows of 6",        "two rows of 8",        "4-6 spread",
                                     "board half across",    "board quarter across", "board fifth across",
@@ -51,14 +53,16 @@ inline const char* LayoutFamilyName(TLayoutFamily f) {
                                     "chessboard 54, bent",  "three of four on a row", "four near a line",
                                     "cluster a twentieth",  "slip 0.5 m",           "slip 5 m",
                                     "slip 50 m",            "slip 1000 m",          "typed ten times",
-                                    "two codes swapped"};
+                                    "two codes swapped",    "focal 25 % long",      "focal 40 % long",
+                                    "focal 30 % short"};
   return kNames[static_cast<int>(f)];
 }
 
 // What a family is for the bars: sound (made where its camera is right), two close points and bent
 // chessboards (never made out of proportion), layouts that fix no camera (refused for their cause), slips
-// (refused naming them).
-enum class TFamilyKind { kSound, kTwoClose, kBent, kDegenerate, kSlip };
+// (refused naming them), a wrong focal distance given to sound layouts (made within the figure stated, or
+// refused naming both focal distances).
+enum class TFamilyKind { kSound, kTwoClose, kBent, kDegenerate, kSlip, kWrongFocal };
 inline TFamilyKind KindOf(TLayoutFamily f) {
   switch (f) {
   case TLayoutFamily::kTwoClose: return TFamilyKind::kTwoClose;
@@ -74,6 +78,9 @@ inline TFamilyKind KindOf(TLayoutFamily f) {
   case TLayoutFamily::kSlip1000:
   case TLayoutFamily::kTypedTenTimes:
   case TLayoutFamily::kSwapped: return TFamilyKind::kSlip;
+  case TLayoutFamily::kFocalLong25:
+  case TLayoutFamily::kFocalLong40:
+  case TLayoutFamily::kFocalShort30: return TFamilyKind::kWrongFocal;
   default: return TFamilyKind::kSound;
   }
 }
@@ -311,6 +318,16 @@ inline void Slip(TLayoutFamily family, std::vector<T_POINT2D>& objects, std::mt1
   }
 }
 
+// The layout a wrong focal distance is given for, in turn over the rounds of 64 (two rows of 6, of 8,
+// 4-6 spread), and the factor the given focal distance is the true one's.
+inline TLayoutFamily LayoutOfWrongFocal(int index) {
+  constexpr TLayoutFamily kLayouts[] = {TLayoutFamily::kTwoRows6, TLayoutFamily::kTwoRows8, TLayoutFamily::kSpread};
+  return kLayouts[index / 64 % 3];
+}
+inline double WrongFocalFactor(TLayoutFamily family) {
+  return family == TLayoutFamily::kFocalLong25 ? 1.25 : family == TLayoutFamily::kFocalLong40 ? 1.4 : 0.7;
+}
+
 } // namespace Detail
 
 // Trial `index` of `family` from `random`: in turn each photo width, then each noise, the focal
@@ -324,9 +341,10 @@ inline TLayoutTrial MakeLayoutTrial(TLayoutFamily family, int index, std::mt1993
   trial.family = family;
   const uint32_t width = kPhotoWidths[index % 4];
   trial.noise = kClickNoises[index / 4 % 4];
-  trial.focalGiven = index / 16 % 2 == 1;
+  trial.focalGiven = index / 16 % 2 == 1 || KindOf(family) == TFamilyKind::kWrongFocal;
   trial.surveyOffset = index / 32 % 2 == 1;
   const TFamilyKind kind = KindOf(family);
+  const TLayoutFamily layout = kind == TFamilyKind::kWrongFocal ? LayoutOfWrongFocal(index) : family;
   for (;;) {
     const TPlaneView view = RandomView(random, width);
     if (!PlaneFillsFrame(view)) continue;
@@ -343,7 +361,7 @@ inline TLayoutTrial MakeLayoutTrial(TLayoutFamily family, int index, std::mt1993
         if (!board.empty()) photos.push_back(board[k]);
       lens.share = (unit(random) * 2 - 1) * 0.02;
     } else {
-      photos = PhotoLayout(family, view, random, index);
+      photos = PhotoLayout(layout, view, random, index);
     }
     if (photos.empty()) continue;
     const VantorLib::TVantorMathCameraCalibration cc = view.Camera();
@@ -351,7 +369,9 @@ inline TLayoutTrial MakeLayoutTrial(TLayoutFamily family, int index, std::mt1993
       continue;
     trial.pixel = view.PixelSize();
     trial.focal = view.focal;
-    trial.focalGivenMetres = view.focal * (kind == TFamilyKind::kBent ? 1 + (unit(random) < 0.5 ? -1 : 1) * (0.02 + 0.02 * unit(random)) : 1.0);
+    trial.focalGivenMetres = view.focal * (kind == TFamilyKind::kBent ? 1 + (unit(random) < 0.5 ? -1 : 1) * (0.02 + 0.02 * unit(random))
+                                           : kind == TFamilyKind::kWrongFocal ? WrongFocalFactor(family)
+                                                                              : 1.0);
     trial.frame = FrameOf(view.width, view.height, trial.pixel);
     std::vector<VantorLib::Testing::TControlPoint> points = VantorLib::Testing::ControlPointsAt(view, photos, 0.3, false);
     VantorLib::Testing::AddNoise(points, trial.noise, trial.pixel, random);
@@ -551,7 +571,7 @@ struct TLayoutTally {
       beyondPerPxAt1Px += trial.noise == 1 && !(o.image <= o.verdict.regionOffPerPx);
       beyondNoiseFigure += !(o.image <= o.verdict.regionOff);
     }
-    if (trial.focalGiven && o.unjudged <= kOutOfProportion) {
+    if (trial.focalGiven && KindOf(trial.family) != TFamilyKind::kWrongFocal && o.unjudged <= kOutOfProportion) {
       ++rightAtGiven;
       focalRefusedOfRight += o.reason == VantorLib::kCameraFocalContradicted;
     }
@@ -586,10 +606,11 @@ inline const char* CauseName(int32_t reason) {
 // 0.5 % of its images more than 5 % out from 1,600 px up (3 % at 640 px) and at least 90 % (60 % at
 // 640 px) of the views at the bar's noises whose unjudged camera is within 5 %, and refuses as
 // contradicted at most 1 % of the views whose search at the true focal distance given makes the image
-// within 5 %; two close points and
-// bent chessboards make none more than 5 % out; a degenerate family is refused every time for its
-// cause, save three of four on a row with the focal distance given, which leaves a check across the row
-// (as two close points); a slip every time naming the wrong points, never for the layout.
+// within 5 %; two close points and bent chessboards make none more than 5 % out; a degenerate family is
+// refused every time for its cause, save three of four on a row with the focal distance given, which
+// leaves a check across the row (as two close points); a slip every time naming the wrong points, never
+// for the layout; a wrong focal distance given makes no more images more than 5 % out (each stated
+// within it) than a sound family may.
 inline bool MeetsBar(TLayoutFamily family, bool small, bool focalGiven, const TLayoutTally& t) {
   if (t.madeFarWrong > 0) return false;
   if (family == TLayoutFamily::kThreeOnARow && focalGiven) return t.madeWrong == 0;
@@ -601,6 +622,7 @@ inline bool MeetsBar(TLayoutFamily family, bool small, bool focalGiven, const TL
   case TFamilyKind::kBent: return t.madeWrong == 0;
   case TFamilyKind::kDegenerate: return t.refused[CauseOf(family)] == t.trials;
   case TFamilyKind::kSlip: return t.namedFirst == t.trials;
+  case TFamilyKind::kWrongFocal: return t.madeWrong <= (small ? 0.03 : 0.005) * t.made;
   }
   return false;
 }
