@@ -225,24 +225,27 @@ int32_t ShowSecondScale(std::span<const Pictal::GfxRotoTransPoint> pairs, bool& 
   return kOk;
 }
 
-// Where two scales were asked, a pair refused whose codes hold one that the others placed by one scale
-// tell slipped, where leaving it out makes the others agree by one scale: where all the codes show a
-// second scale, the others show none (else the scales truly differ, and by one scale any code may look
-// slipped).
-int32_t RefuseSlippedByOneScale(std::span<const Pictal::GfxRotoTransPoint> pairs, TMosaicPlacement& placement) {
-  TMosaicSlip slip;
-  if (const int32_t code = FindMosaicSlip(pairs, TLayoutModel::kSimilarity, slip); code != kOk) return code;
+// A pair refused whose codes hold one that the others placed by one scale tell slipped. Where the codes
+// show no second scale, one scale is their model and their residuals are clicks: the others' noise is
+// floored at a click's (kMosaicClickFloorPx), which tells 20 px at the end of a column where a camera's
+// floor hides it. Where they show one, at a camera's (kLeastSlipNoisePx: the residuals are the model's
+// as much as the clicks'), and only where the others then show none, else the scales truly differ and
+// by one scale any code may look slipped; or at a click's, where that code alone of them left out
+// leaves the others (enough to check two scales) showing none: a slip that made the second scale.
+int32_t RefuseSlippedByOneScale(std::span<const Pictal::GfxRotoTransPoint> pairs, bool twoScales,
+                                TMosaicPlacement& placement) {
   const bool shown = placement.secondScale.Shown();
+  const double floorPx = shown ? kLeastSlipNoisePx : kMosaicClickFloorPx;
+  TMosaicSlip slip;
+  if (FindSlip(pairs, TLayoutModel::kSimilarity, floorPx, kNoPoint, slip) != kOk) return Fundal::kOutOfMemory;
   bool othersShow = false;
   if (slip.index != kNoPoint && shown && ShowSecondScale(PairsWithout(pairs, slip.index), othersShow) != kOk)
     return Fundal::kOutOfMemory;
   if (slip.index != kNoPoint && !othersShow) {
-    NameTheSlip(std::move(slip), /*twoScales=*/true, placement);
+    NameTheSlip(std::move(slip), twoScales, placement);
+    placement.slipFloorPx = floorPx;
     return kOk;
   }
-  // Codes that show a second scale, one alone of which left out leaves the others (enough to check two
-  // scales) showing none: a slip that made the second scale, which a click's floor tells where a
-  // camera's hides it (a code at the end of a column).
   if (!shown || pairs.size() < kLeastCodesForScaleSlips) return kOk;
   uint32_t alone = kNoPoint;
   for (uint32_t i = 0; i < pairs.size(); ++i) {
@@ -255,7 +258,7 @@ int32_t RefuseSlippedByOneScale(std::span<const Pictal::GfxRotoTransPoint> pairs
   if (alone == kNoPoint) return kOk;
   if (FindSlip(pairs, TLayoutModel::kSimilarity, kMosaicClickFloorPx, alone, slip) != kOk) return Fundal::kOutOfMemory;
   if (slip.index == kNoPoint) return kOk;
-  NameTheSlip(std::move(slip), /*twoScales=*/true, placement);
+  NameTheSlip(std::move(slip), twoScales, placement);
   placement.slipFloorPx = kMosaicClickFloorPx;
   return kOk;
 }
@@ -376,15 +379,13 @@ int32_t PlaceMosaicPair(std::span<const Pictal::GfxRotoTransPoint> pairs, const 
   // First whether the codes agree, before any verdict on scales, since a slip passes for a second scale.
   // Codes within a click's noise on two images (4 px) may still hold one that the others, clicked far
   // closer, tell slipped: by the scales asked, so that tiles whose scales truly differ do not make a
-  // code look slipped, and where two were asked by one scale as well, which tells a slip among codes
-  // that fix two scales loosely or not at all (a column) where the others then show no second scale.
+  // code look slipped, then by one scale, which tells a slip among codes that fix two scales loosely
+  // or not at all (a column).
   const TLayoutModel asked = twoScales ? TLayoutModel::kAffine : TLayoutModel::kSimilarity;
   if (const int32_t code = RefuseSlipped(pairs, asked, twoScales, placement); code != kOk || placement.slipped != kNoPoint)
     return code;
-  if (twoScales) {
-    if (const int32_t code = RefuseSlippedByOneScale(pairs, placement); code != kOk || placement.slipped != kNoPoint)
-      return code;
-  }
+  if (const int32_t code = RefuseSlippedByOneScale(pairs, twoScales, placement); code != kOk || placement.slipped != kNoPoint)
+    return code;
   const TReachRule rule = MosaicReachRule(boxB);
   const auto judge = [&](Pictal::IGfxRotoTransImp* fit) {
     const std::vector<T_POINT2D> region = fit != nullptr ? PairRegion(*fit, boxA, boxB) : std::vector<T_POINT2D>();

@@ -105,8 +105,8 @@ struct TMosaicPlacement {
   // placement. kNoPoint where none.
   uint32_t slipped = kNoPoint;
   // The least noise per coordinate the others' was counted with where a code is slipped: a camera's
-  // (kLeastSlipNoisePx), or a click's (kMosaicClickFloorPx) where leaving the code out alone makes the
-  // second scale the codes show vanish.
+  // (kLeastSlipNoisePx), or a click's (kMosaicClickFloorPx) where the codes show no second scale, or
+  // leaving the code out alone makes the one they show vanish.
   double slipFloorPx = kLeastSlipNoisePx;
   // How many codes the pair shares (those a fit takes).
   uint32_t codes = 0;
@@ -119,9 +119,9 @@ struct TMosaicPlacement {
 
 // Places a on b by `pairs` (MosaicSharedPairs), a's region `boxA` and b's `boxB` (MosaicImageBox). First
 // whether the codes agree: where a code lies off the placement of the others beyond their own noise
-// (FindMosaicSlip, by the scales asked, and where two were asked by one scale as well wherever leaving
-// it out leaves the others showing no second scale), nothing is placed and that code is named, before
-// any verdict on scales. Then by two scales where asked and the codes show and fix them
+// (FindMosaicSlip, by the scales asked, then by one scale: floored at a click's where the codes show no
+// second scale, and where they show one only where leaving it out leaves the others showing none),
+// nothing is placed and that code is named, before any verdict on scales. Then by two scales where asked and the codes show and fix them
 // (TSecondScaleTest), else by one, where JudgeFit finds the fit sound over a's region and b's carried
 // back onto a by the fit, under MosaicReachRule(boxB); its reach then counts HiddenScalesMissPx, and
 // where the codes show a second scale (placed by one, they do not fix it) nothing is placed unless all

@@ -381,7 +381,7 @@ TEST(TMosaicSetupDlgSelection, SharedCodesThatDisagreeAreNamedWithTheirResiduals
   AddOfferable(rig, "a", {{"A", 100, 100}, {"B", 100, 300}, {"C", 420, 500}, {"D", 500, 300}});
   AddOfferable(rig, "b", {{"A", 40, 110}, {"B", 40, 310}, {"C", 360, 510}, {"D", 480, 310}});
   TWizard wizard(rig);
-  EXPECT_EQ(wizard.RefusalOfAll(rig), std::vector<std::string>{"#8320\n\n#22810 a_R.bmp b_R.bmp A, B, C, D D 3.0 a_R.bmp b_R.bmp\n"
+  EXPECT_EQ(wizard.RefusalOfAll(rig), std::vector<std::string>{"#8320\n\n#22810 a_R.bmp b_R.bmp A, B, C, D D 1.4 a_R.bmp b_R.bmp\n"
                                                      "#22126 D 40.0 40.0\n#22126 A 0.0 0.0\n#22126 B 0.0 0.0\n"
                                                      "#22126 C 0.0 0.0\n\n#22127"});
 }
@@ -690,11 +690,12 @@ TEST(TMosaicSetupDlgSelection, ACodeSlippedAmongAgreeingCodesIsNamedBeforeCreate
 }
 
 // A code shared by tiles of 600 x 450 px, clicked off on the second tile, is named before Create with its
-// residual on either tile: one of six over an overlap of a fifth, 30 px off (18 mm on the wall, less than
-// a square of the board), is told slipped by the others, which place each other exactly; one of four over an overlap of a tenth, 12 px off,
-// agrees with the others within the clicks but leaves the placement free far from the codes, said with
-// how far it could be off there. Such pairs
-// were placed, the mosaic 9 % out of proportion.
+// residual on either tile, told slipped by the others, which place each other exactly: one of six over
+// an overlap of a fifth, 30 px off (18 mm on the wall, less than a square of the board), and one of four
+// over an overlap of a tenth, 12 px off, whose codes show no second scale, so that one scale is their
+// model and the others' noise is floored at a click's (1.4 px). Such pairs were placed, the mosaic 9 %
+// out of proportion; then the second was refused as fixing the placement only near its codes, K2 8.3 px
+// off with the 12 px smeared over the others.
 TEST(TMosaicSetupDlgSelection, ACodeClickedOffIsNamedBeforeCreate) {
   struct TRow {
     const char* name;
@@ -708,7 +709,8 @@ TEST(TMosaicSetupDlgSelection, ACodeClickedOffIsNamedBeforeCreate) {
        "#8320\n\n#22810 a_R.bmp b_R.bmp K1, K2, K3, K4, K5, K6 K4 3.0 a_R.bmp b_R.bmp\n#22126 K4 30.0 30.0\n"
        "#22126 K1 0.0 0.0\n#22126 K3 0.0 0.0\n#22126 K5 0.0 0.0\n\n#22127"},
       {"one of four 12 px off", 4, 0.1, 12, 1,
-       "#8320\n\n#22750 a_R.bmp b_R.bmp K1, K2, K3, K4 51.5 8.6 5.0 a_R.bmp b_R.bmp\n#22126 K2 8.3 8.3\n\n#22751"},
+       "#8320\n\n#22810 a_R.bmp b_R.bmp K1, K2, K3, K4 K2 1.4 a_R.bmp b_R.bmp\n#22126 K2 12.0 12.0\n#22126 K1 0.0 0.0\n"
+       "#22126 K3 0.0 0.0\n#22126 K4 0.0 0.0\n\n#22127"},
   };
   const char* const names[] = {"K1", "K2", "K3", "K4", "K5", "K6"};
   for (const TRow& row : rows) {
