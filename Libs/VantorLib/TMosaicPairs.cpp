@@ -140,9 +140,8 @@ std::vector<TPointResidual> CodeResiduals(Pictal::IGfxRotoTrans& fit, std::span<
   return residuals;
 }
 
-// A pair whose codes hold one that the others placed by `model` tell slipped (FindMosaicSlip) refused:
-// no link, its verdict that the codes disagree, the slipped code first (also the verdict on two scales
-// where they were asked).
+// A pair refused for the code `slip` found: no link, its verdict that the codes disagree, the slipped
+// code first (also the verdict on two scales where they were asked).
 void NameTheSlip(TMosaicSlip slip, bool twoScales, TMosaicPlacement& placement) {
   placement.link.reset();
   placement.model = kMosaicNoModel;
@@ -153,6 +152,7 @@ void NameTheSlip(TMosaicSlip slip, bool twoScales, TMosaicPlacement& placement) 
   if (twoScales) placement.asked = placement.verdict;
 }
 
+// A pair whose codes hold one that the others placed by `model` tell slipped (FindMosaicSlip) refused.
 int32_t RefuseSlipped(std::span<const Pictal::GfxRotoTransPoint> pairs, TLayoutModel model, bool twoScales,
                       TMosaicPlacement& placement) {
   TMosaicSlip slip;
