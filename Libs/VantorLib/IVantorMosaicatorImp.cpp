@@ -19,6 +19,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <span>
 #include <string>
@@ -110,7 +111,7 @@ class IVantorMosaicatorImp::TComputation {
   std::vector<std::vector<TMosaicPoint>> points_;
   std::vector<TPhotoBox> boxes_;                            // the region each image's placement holds over
   std::vector<TOwnedPtr<Pictal::IGfxRotoTransImp>> pairs_;  // n x n, [i][j] maps image i to image j
-  std::vector<uint8_t> links_;                              // n x n, how [i][j] places (kMosaicLinkAsAsked...)
+  std::vector<double> reaches_;                             // n x n, how far [i][j] may place j off, pixels
   std::vector<TAffine> maps_;                               // image 0 pixels -> image i pixels
   bool layoutRefused_ = false;  // a pair shared enough codes, laid out so that they fix no map
   double originX_ = 0, originY_ = 0;
@@ -159,7 +160,7 @@ int32_t IVantorMosaicatorImp::TComputation::FitPairs() {
     boxes_[i] = MosaicImageBox(points_[i], outline);
   }
   pairs_.resize(size_t{n_} * n_);
-  links_.assign(size_t{n_} * n_, kMosaicNoLink);
+  reaches_.assign(size_t{n_} * n_, std::numeric_limits<double>::infinity());
   for (uint32_t i = 0; i < n_; ++i) {
     for (uint32_t j = 0; j < n_; ++j) {
       if (i == j) continue;
@@ -177,7 +178,7 @@ int32_t IVantorMosaicatorImp::TComputation::FitPairs() {
       if ((placement & kMosaicKeepScalings) == 0) placed.link->RemoveScalings();
       // Points too far apart fit to a link no image can be placed by.
       if (JudgeRotoTrans(*placed.link, {}) != kRotoTransSound) return Fail(kMosaicTooLarge);
-      links_[size_t{i} * n_ + j] = placed.LinkKind();
+      reaches_[size_t{i} * n_ + j] = placed.verdict.reachPx;
       pairs_[size_t{i} * n_ + j] = std::move(placed.link);
     }
   }
@@ -206,7 +207,7 @@ int32_t IVantorMosaicatorImp::TComputation::Place() {
   maps_.resize(n_);
   std::vector<uint32_t> chain;
   for (uint32_t i = 0; i < n_; ++i) {
-    if (!FindPreferredMosaicChain(links_, n_, i, chain)) return Fail(layoutRefused_ ? kMosaicLinkOnOneLine : kMosaicUnlinkable);
+    if (!FindLeastReachChain(reaches_, n_, i, chain)) return Fail(layoutRefused_ ? kMosaicLinkOnOneLine : kMosaicUnlinkable);
     if (const int32_t code = ChainMap(chain, i, maps_[i]); code != kOk) return code;
   }
   return kOk;

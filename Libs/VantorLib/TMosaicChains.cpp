@@ -1,8 +1,8 @@
 #include "VantorLib/TMosaicChains.h"
 
-#include <algorithm>
 #include <cstddef>
 #include <deque>
+#include <limits>
 
 namespace VantorLib {
 
@@ -73,11 +73,39 @@ bool FindMosaicChain(const std::vector<uint8_t>& links, uint32_t n, uint32_t tar
   return IncreasingChain(links, n, target, chain) || ShortestChain(links, n, target, chain);
 }
 
-bool FindPreferredMosaicChain(const std::vector<uint8_t>& links, uint32_t n, uint32_t target,
-                              std::vector<uint32_t>& chain) {
-  std::vector<uint8_t> asAsked(links.size());
-  std::transform(links.begin(), links.end(), asAsked.begin(), [](uint8_t link) { return link == kMosaicLinkAsAsked; });
-  return FindMosaicChain(asAsked, n, target, chain) || FindMosaicChain(links, n, target, chain);
+bool FindLeastReachChain(const std::vector<double>& reachPx, uint32_t n, uint32_t target,
+                         std::vector<uint32_t>& chain) {
+  // Dijkstra's walk from the first image: the reaches are not negative.
+  constexpr double kNone = std::numeric_limits<double>::infinity();
+  constexpr uint32_t kUnseen = UINT32_MAX;
+  std::vector<double> sum(n, kNone);
+  std::vector<uint32_t> links(n, kUnseen), parent(n, kUnseen);
+  std::vector<bool> done(n, false);
+  sum[0] = 0, links[0] = 0;
+  const auto before = [&](double aSum, uint32_t aLinks, uint32_t b) {
+    return aSum < sum[b] || (aSum == sum[b] && aLinks < links[b]);
+  };
+  for (;;) {
+    uint32_t from = kUnseen;
+    for (uint32_t v = 0; v < n; ++v)
+      if (!done[v] && links[v] != kUnseen && (from == kUnseen || before(sum[v], links[v], from))) from = v;
+    if (from == kUnseen || from == target) break;
+    done[from] = true;
+    for (uint32_t to = 0; to < n; ++to) {
+      const double reach = reachPx[std::size_t{from} * n + to];
+      if (done[to] || to == from || !(reach < kNone)) continue;
+      if (!before(sum[from] + reach, links[from] + 1, to)) continue;
+      sum[to] = sum[from] + reach, links[to] = links[from] + 1, parent[to] = from;
+    }
+  }
+  if (target >= n || links[target] == kUnseen) return false;
+  chain.clear();
+  if (target == 0) chain.push_back(0);
+  for (uint32_t v = target; v != 0;) {
+    v = parent[v];
+    chain.insert(chain.begin(), v);
+  }
+  return true;
 }
 
 }  // namespace VantorLib

@@ -15,15 +15,13 @@ namespace VantorLib {
 bool FindMosaicChain(const std::vector<uint8_t>& links, uint32_t n, uint32_t target,
                      std::vector<uint32_t>& chain);
 
-// How a link places an image, for FindPreferredMosaicChain.
-inline constexpr uint8_t kMosaicNoLink = 0;
-inline constexpr uint8_t kMosaicLinkFellBack = 1;  // by fewer scales than asked (its codes fix no more)
-inline constexpr uint8_t kMosaicLinkAsAsked = 2;   // by the scales asked
-// The chain that places the target best: FindMosaicChain over the links kMosaicLinkAsAsked where they
-// reach it (an image is placed by two scales, where asked, on the pair whose codes fix them, though
-// another pair would place it by one through fewer links), else over every link. `links` as
-// FindMosaicChain's, each byte one of the three values. Throws std::bad_alloc.
-bool FindPreferredMosaicChain(const std::vector<uint8_t>& links, uint32_t n, uint32_t target,
-                              std::vector<uint32_t>& chain);
+// The chain that places the target best: the one whose links' reaches (`reachPx`, n x n, [i * n + j]
+// how far the link of image i to image j may put an image off, pixels; infinity, or NaN, where there is
+// no link) add up least, an image's error moving every image placed through it; among chains of one
+// sum, the fewest links, then the smaller images first. Each image is thus placed on the placed image
+// whose shared codes fix it best. False when the target cannot be reached. O(n^2). Throws
+// std::bad_alloc.
+bool FindLeastReachChain(const std::vector<double>& reachPx, uint32_t n, uint32_t target,
+                         std::vector<uint32_t>& chain);
 
 }  // namespace VantorLib

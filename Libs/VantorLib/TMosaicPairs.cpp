@@ -24,6 +24,9 @@ using Fundal::T_POINT2D;
 namespace {
 
 constexpr int32_t kModeOneScale = 0, kModeTwoScales = 1;
+// The fewest codes among which one whose leaving out makes the second scale of the others vanish is
+// taken for slipped: the others then leave two scales checks.
+constexpr size_t kLeastCodesForScaleSlips = 5;
 // The most reference points a fit takes (IGfxRotoTrans::GetMaxRefPoints).
 constexpr size_t kMostPairs = 256;
 
@@ -137,14 +140,9 @@ std::vector<TPointResidual> CodeResiduals(Pictal::IGfxRotoTrans& fit, std::span<
   return residuals;
 }
 
-// A pair whose codes hold one that the others placed by `model` tell slipped (FindMosaicSlip) refused:
-// no link, its verdict that the codes disagree, the slipped code first (also the verdict on two scales
-// where they were asked).
-int32_t RefuseSlipped(std::span<const Pictal::GfxRotoTransPoint> pairs, TLayoutModel model, bool twoScales,
-                      TMosaicPlacement& placement) {
-  TMosaicSlip slip;
-  if (const int32_t code = FindMosaicSlip(pairs, model, slip); code != kOk) return code;
-  if (slip.index == kNoPoint) return kOk;
+// A pair refused for the code `slip` found: no link, its verdict that the codes disagree, the slipped
+// code first (also the verdict on two scales where they were asked).
+void NameTheSlip(TMosaicSlip slip, bool twoScales, TMosaicPlacement& placement) {
   placement.link.reset();
   placement.model = kMosaicNoModel;
   placement.slipped = slip.index;
@@ -152,6 +150,14 @@ int32_t RefuseSlipped(std::span<const Pictal::GfxRotoTransPoint> pairs, TLayoutM
   placement.verdict.wrongPoints = 1;
   placement.verdict.residuals = std::move(slip.residuals);
   if (twoScales) placement.asked = placement.verdict;
+}
+
+// A pair whose codes hold one that the others placed by `model` tell slipped (FindMosaicSlip) refused.
+int32_t RefuseSlipped(std::span<const Pictal::GfxRotoTransPoint> pairs, TLayoutModel model, bool twoScales,
+                      TMosaicPlacement& placement) {
+  TMosaicSlip slip;
+  if (const int32_t code = FindMosaicSlip(pairs, model, slip); code != kOk) return code;
+  if (slip.index != kNoPoint) NameTheSlip(std::move(slip), twoScales, placement);
   return kOk;
 }
 
@@ -197,19 +203,89 @@ TSecondScaleTest TestSecondScale(std::span<const Pictal::GfxRotoTransPoint> pair
   return test;
 }
 
+// FindMosaicSlip with the others' noise floored at `floorPx` (its own: kLeastSlipNoisePx), of the code
+// `only` alone where given.
+int32_t FindSlip(std::span<const Pictal::GfxRotoTransPoint> pairs, TLayoutModel model, double floorPx, uint32_t only,
+                 TMosaicSlip& slip);
+
+// `pairs` but the one at `leftOut`.
+std::vector<Pictal::GfxRotoTransPoint> PairsWithout(std::span<const Pictal::GfxRotoTransPoint> pairs, uint32_t leftOut) {
+  std::vector<Pictal::GfxRotoTransPoint> others;
+  for (uint32_t k = 0; k < pairs.size(); ++k)
+    if (k != leftOut) others.push_back(pairs[k]);
+  return others;
+}
+
+// Whether `pairs` show a second scale (TSecondScaleTest); kOutOfMemory.
+int32_t ShowSecondScale(std::span<const Pictal::GfxRotoTransPoint> pairs, bool& shown) {
+  Fundal::TOwnedPtr<Pictal::IGfxRotoTransImp> one, two;
+  if (FitPairs(pairs, kModeOneScale, one) != kOk || FitPairs(pairs, kModeTwoScales, two) != kOk)
+    return Fundal::kOutOfMemory;
+  shown = TestSecondScale(pairs, one.get(), two.get()).Shown();
+  return kOk;
+}
+
+// A pair refused whose codes hold one that the others placed by one scale tell slipped. Where the codes
+// show no second scale, one scale is their model and their residuals are clicks: the others' noise is
+// floored at a click's (kMosaicClickFloorPx), which tells 20 px at the end of a column where a camera's
+// floor hides it. Where they show one, at a camera's (kLeastSlipNoisePx: the residuals are the model's
+// as much as the clicks'), and only where the others then show none, else the scales truly differ and
+// by one scale any code may look slipped; or at a click's, where that code alone of them left out
+// leaves the others (enough to check two scales) showing none: a slip that made the second scale.
+int32_t RefuseSlippedByOneScale(std::span<const Pictal::GfxRotoTransPoint> pairs, bool twoScales,
+                                TMosaicPlacement& placement) {
+  const bool shown = placement.secondScale.Shown();
+  const double floorPx = shown ? kLeastSlipNoisePx : kMosaicClickFloorPx;
+  TMosaicSlip slip;
+  if (FindSlip(pairs, TLayoutModel::kSimilarity, floorPx, kNoPoint, slip) != kOk) return Fundal::kOutOfMemory;
+  bool othersShow = false;
+  if (slip.index != kNoPoint && shown && ShowSecondScale(PairsWithout(pairs, slip.index), othersShow) != kOk)
+    return Fundal::kOutOfMemory;
+  if (slip.index != kNoPoint && !othersShow) {
+    NameTheSlip(std::move(slip), twoScales, placement);
+    placement.slipFloorPx = floorPx;
+    return kOk;
+  }
+  if (!shown || pairs.size() < kLeastCodesForScaleSlips) return kOk;
+  uint32_t alone = kNoPoint;
+  for (uint32_t i = 0; i < pairs.size(); ++i) {
+    bool show = true;
+    if (ShowSecondScale(PairsWithout(pairs, i), show) != kOk) return Fundal::kOutOfMemory;
+    if (show) continue;
+    if (alone != kNoPoint) return kOk;
+    alone = i;
+  }
+  if (alone == kNoPoint) return kOk;
+  if (FindSlip(pairs, TLayoutModel::kSimilarity, kMosaicClickFloorPx, alone, slip) != kOk) return Fundal::kOutOfMemory;
+  if (slip.index == kNoPoint) return kOk;
+  NameTheSlip(std::move(slip), twoScales, placement);
+  placement.slipFloorPx = kMosaicClickFloorPx;
+  return kOk;
+}
+
 // The largest eigenvalue of the symmetric [[a, b], [b, d]].
 double LargestEigen(double a, double b, double d) { return (a + d) / 2 + std::hypot((a - d) / 2, b); }
 
 }  // namespace
 
 int32_t FindMosaicSlip(std::span<const Pictal::GfxRotoTransPoint> pairs, TLayoutModel model, TMosaicSlip& slip) {
+  return FindSlip(pairs, model, kLeastSlipNoisePx, kNoPoint, slip);
+}
+
+namespace {
+
+int32_t FindSlip(std::span<const Pictal::GfxRotoTransPoint> pairs, TLayoutModel model, double floorPx, uint32_t only,
+                 TMosaicSlip& slip) {
   slip = {};
   const int32_t unknowns = model == TLayoutModel::kAffine ? 6 : 4;
   const int32_t freedom = 2 * int32_t(pairs.size() - 1) - unknowns;
   if (pairs.size() > kMostCodesForSlips || freedom <= 0) return kOk;
   double worst = 0;
   Fundal::TOwnedPtr<Pictal::IGfxRotoTransImp> others;
+  // BeyondOthersNoise with its floor at floorPx: both its bounds scale with the noise.
+  const double toFloor = kLeastSlipNoisePx / floorPx;
   for (uint32_t i = 0; i < pairs.size(); ++i) {
+    if (only != kNoPoint && i != only) continue;
     Fundal::TOwnedPtr<Pictal::IGfxRotoTransImp> fit;
     if (FitPairs(pairs, model == TLayoutModel::kAffine ? kModeTwoScales : kModeOneScale, fit, i) != kOk)
       return Fundal::kOutOfMemory;
@@ -222,7 +298,7 @@ int32_t FindMosaicSlip(std::span<const Pictal::GfxRotoTransPoint> pairs, TLayout
       (k == i ? own : squares) += d2;
     }
     const double studentised = own / LeftOutVariance(pairs, model, i), noisePx = std::sqrt(squares / freedom);
-    if (!BeyondOthersNoise(studentised, noisePx, freedom, pairs.size())) continue;
+    if (!BeyondOthersNoise(studentised * toFloor * toFloor, noisePx * toFloor, freedom, pairs.size())) continue;
     // The code that passes by the most, against the larger of its bounds' noises.
     const double by = studentised / std::max(noisePx * noisePx, kLeastSlipNoisePx * kLeastSlipNoisePx);
     if (!(by > worst)) continue;
@@ -237,6 +313,8 @@ int32_t FindMosaicSlip(std::span<const Pictal::GfxRotoTransPoint> pairs, TLayout
   });
   return kOk;
 }
+
+}  // namespace
 
 std::vector<TMosaicPoint> MosaicPointsOf(IVantorRectifiedImage& image, uint32_t height) {
   std::vector<TMosaicPoint> points;
@@ -292,17 +370,21 @@ int32_t PlaceMosaicPair(std::span<const Pictal::GfxRotoTransPoint> pairs, const 
                         bool twoScales, TMosaicPlacement& placement) {
   placement = {};
   placement.verdict.reason = kRotoTransTooFewPoints;
+  placement.codes = uint32_t(std::min<size_t>(pairs.size(), kMostPairs));
   if (pairs.size() < kMosaicLinkPoints) return kOk;
   Fundal::TOwnedPtr<Pictal::IGfxRotoTransImp> one, two;
   if (FitPairs(pairs, kModeOneScale, one) != kOk || FitPairs(pairs, kModeTwoScales, two) != kOk)
     return Fundal::kOutOfMemory;
   placement.secondScale = TestSecondScale(pairs, one.get(), two.get());
-  // First whether the codes agree. Codes within a click's noise on two images (4 px) may still hold one
-  // that the others, clicked far closer, tell slipped; by the scales asked, so that tiles whose scales
-  // truly differ do not make a code look slipped, and before a slip passes for a second scale.
+  // First whether the codes agree, before any verdict on scales, since a slip passes for a second scale.
+  // Codes within a click's noise on two images (4 px) may still hold one that the others, clicked far
+  // closer, tell slipped: by the scales asked, so that tiles whose scales truly differ do not make a
+  // code look slipped, then by one scale, which tells a slip among codes that fix two scales loosely
+  // or not at all (a column).
   const TLayoutModel asked = twoScales ? TLayoutModel::kAffine : TLayoutModel::kSimilarity;
-  if (const int32_t code = RefuseSlipped(pairs, asked, twoScales, placement);
-      code != kOk || placement.slipped != kNoPoint)
+  if (const int32_t code = RefuseSlipped(pairs, asked, twoScales, placement); code != kOk || placement.slipped != kNoPoint)
+    return code;
+  if (const int32_t code = RefuseSlippedByOneScale(pairs, twoScales, placement); code != kOk || placement.slipped != kNoPoint)
     return code;
   const TReachRule rule = MosaicReachRule(boxB);
   const auto judge = [&](Pictal::IGfxRotoTransImp* fit) {
@@ -316,18 +398,36 @@ int32_t PlaceMosaicPair(std::span<const Pictal::GfxRotoTransPoint> pairs, const 
     return JudgeFit(*fit, placement.region, &rule);
   };
   if (twoScales) placement.asked = judge(two.get());
-  // Codes that show a second scale are not placed by one, which would not fit them.
-  const bool byTwo = twoScales && placement.secondScale.Shown();
-  placement.verdict = byTwo ? placement.asked : judge(one.get());
-  if (placement.verdict.reason != kRotoTransSound) return kOk;
-  placement.link = std::move(byTwo ? two : one);
-  placement.model = twoScales && !byTwo ? 1 : 0;
-  if (!byTwo) {
-    placement.verdict.reachPx += HiddenScalesMissPx(placement, placement.region);
-    placement.verdict.reachShare = placement.verdict.reachPx / rule.objectPx;
+  // Codes that show a second scale and fix it are placed by two scales; one would not fit them.
+  const bool shown = placement.secondScale.Shown();
+  const bool byTwo = twoScales && shown && placement.asked.reason == kRotoTransSound;
+  if (byTwo) {
+    placement.verdict = placement.asked;
+    placement.link = std::move(two);
+    placement.model = 0;
+    return kOk;
   }
-  // Placed by one scale where two were asked: the others placed by one tell a slip more surely.
-  return byTwo || !twoScales ? kOk : RefuseSlipped(pairs, TLayoutModel::kSimilarity, twoScales, placement);
+  // Otherwise by one scale, which states what a difference of scales its codes do not show, or do show
+  // but not fix, would do at the far corners. Where they show one, that placement stands only where all
+  // it states lies within what a pair is accepted under; where they show none, the difference is one
+  // they could hide, up to kMostHiddenScales, stated as such.
+  placement.verdict = judge(one.get());
+  if (placement.verdict.reason != kRotoTransSound) {
+    // Codes enough to check two scales that show a second one and fix neither placement: why two scales
+    // do not place them.
+    if (shown && twoScales && !placement.ScalesUntold()) placement.verdict = placement.asked;
+    return kOk;
+  }
+  placement.link = std::move(one);
+  placement.model = twoScales ? 1 : 0;
+  placement.verdict.reachPx += HiddenScalesMissPx(placement, placement.region);
+  placement.verdict.reachShare = placement.verdict.reachPx / rule.objectPx;
+  if (shown && !(placement.verdict.reachShare <= kMosaicReach)) {
+    placement.link.reset();
+    placement.model = kMosaicNoModel;
+    placement.verdict.reason = kRotoTransMapLoose;
+  }
+  return kOk;
 }
 
 double PlacementReachPx(const TMosaicPlacement& placement, std::span<const T_POINT2D> where) {

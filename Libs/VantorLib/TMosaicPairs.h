@@ -15,7 +15,6 @@
 #include "Fundal/TOwnedPtr.h"
 #include "Pictal/IGfxRotoTrans.h"
 #include "Pictal/IGfxRotoTransImp.h"
-#include "VantorLib/TMosaicChains.h"
 #include "VantorLib/VantorLayoutJudge.h"
 #include "VantorLib/VantorRotoTransJudge.h"
 
@@ -96,7 +95,7 @@ struct TMosaicPlacement {
   // by two scales: the same as `verdict`.
   TFitVerdict asked;
   // Whether the codes show a second scale; placed by one, the verdict's reach holds what a difference of
-  // scales they do not show would do at the far corners (HiddenScalesMissPx).
+  // scales they do not show, or show and do not fix, would do at the far corners (HiddenScalesMissPx).
   TSecondScaleTest secondScale;
   // What the verdict was judged over, in a's pixels: a's region and b's carried back onto a by the fit.
   TPhotoBox region{};
@@ -105,23 +104,28 @@ struct TMosaicPlacement {
   // (kRotoTransPointsDisagree), that code first among its residuals, each against the others'
   // placement. kNoPoint where none.
   uint32_t slipped = kNoPoint;
+  // The least noise per coordinate the others' was counted with where a code is slipped: a camera's
+  // (kLeastSlipNoisePx), or a click's (kMosaicClickFloorPx) where the codes show no second scale, or
+  // leaving the code out alone makes the one they show vanish.
+  double slipFloorPx = kLeastSlipNoisePx;
+  // How many codes the pair shares (those a fit takes).
+  uint32_t codes = 0;
+  // Whether its codes show a second scale they are too few to check (three, which two scales fit
+  // exactly): a code slipped among them shows alike, and they cannot tell which it is.
+  bool ScalesUntold() const { return secondScale.Shown() && codes <= kMosaicLinkPoints; }
   // Whether the pair shares codes enough, laid out or disagreeing so that they fix no model.
   bool Refused() const { return link == nullptr && verdict.reason != kRotoTransTooFewPoints; }
-  // How the link places a, for FindPreferredMosaicChain: by the model its codes fix (the scales asked,
-  // or one scale where the codes would fix two and show no second), by fewer than they would have to
-  // (they fix no second scale), or not at all.
-  uint8_t LinkKind() const {
-    if (link == nullptr) return kMosaicNoLink;
-    return model == 0 || asked.reason == kRotoTransSound ? kMosaicLinkAsAsked : kMosaicLinkFellBack;
-  }
 };
 
-// Places a on b by `pairs` (MosaicSharedPairs), a's region `boxA` and b's `boxB` (MosaicImageBox): by two
-// scales where asked and the codes show them (TSecondScaleTest), else by one, where JudgeFit finds the
-// fit sound over a's region and b's carried back onto a by the fit, under MosaicReachRule(boxB); codes
-// that show two scales not fixed soundly place nothing (one scale would not fit them), and where a code
-// lies off the placement of the others beyond their own noise (FindMosaicSlip), nothing is placed and
-// that code is named. kOk (also where none is); kOutOfMemory.
+// Places a on b by `pairs` (MosaicSharedPairs), a's region `boxA` and b's `boxB` (MosaicImageBox). First
+// whether the codes agree: where a code lies off the placement of the others beyond their own noise
+// (FindMosaicSlip, by the scales asked, then by one scale: floored at a click's where the codes show no
+// second scale, and where they show one only where leaving it out leaves the others showing none),
+// nothing is placed and that code is named, before any verdict on scales. Then by two scales where asked and the codes show and fix them
+// (TSecondScaleTest), else by one, where JudgeFit finds the fit sound over a's region and b's carried
+// back onto a by the fit, under MosaicReachRule(boxB); its reach then counts HiddenScalesMissPx, and
+// where the codes show a second scale (placed by one, they do not fix it) nothing is placed unless all
+// that reach lies within kMosaicReach (kRotoTransMapLoose). kOk (also where none is); kOutOfMemory.
 int32_t PlaceMosaicPair(std::span<const Pictal::GfxRotoTransPoint> pairs, const TPhotoBox& boxA,
                         const TPhotoBox& boxB, bool twoScales, TMosaicPlacement& placement);
 

@@ -108,6 +108,8 @@ constexpr uint32_t kMsgSharedLoose = 22750, kMsgCheckTheWorstCode = 22751, kMsgP
                    kMsgAlmostUnchecked = 22753, kMsgSharedDisagree = 22757, kMsgTwoScalesNotTaken = 22758,
                    kMsgWorstForTwoScales = 22759, kMsgSharedSlipped = 22810, kMsgNoSecondScale = 22820,
                    kMsgSecondScaleNotFixed = 22821;
+constexpr uint32_t kMsgThreeCodesUntold = 23300, kMsgGiveAFourthCode = 23301, kMsgPlacedByThreeCodes = 23302,
+                   kMsgReachBoundsHiddenScales = 23303;
 // How much tiles' two scales may differ, for what a placement by one scale would miss by: a photo
 // rectified from lines a little off, or scanned with unequal axes, keeps a couple of per cent.
 constexpr double kUnequalScales = 0.02;
@@ -306,12 +308,13 @@ TMosaicLinks LinksOf(std::span<VantorLib::IVantorCmpImage* const> images, bool t
   return links;
 }
 
-// The chain of links by which image `target` is placed on the first, as the component picks it; false
-// where there is none.
+// The chain of links by which image `target` is placed on the first, as the component picks it (the
+// least reach); false where there is none.
 bool ChainOf(const TMosaicLinks& links, uint32_t target, std::vector<uint32_t>& chain) {
-  std::vector<uint8_t> linked(links.placements.size());
-  for (size_t k = 0; k < linked.size(); ++k) linked[k] = links.placements[k].LinkKind();
-  return VantorLib::FindPreferredMosaicChain(linked, links.n, target, chain);
+  std::vector<double> reaches(links.placements.size(), std::numeric_limits<double>::infinity());
+  for (size_t k = 0; k < reaches.size(); ++k)
+    if (links.placements[k].link != nullptr) reaches[k] = links.placements[k].verdict.reachPx;
+  return VantorLib::FindLeastReachChain(reaches, links.n, target, chain);
 }
 
 std::string ImageName(VantorLib::IVantorCmpImage* image) { return FileNameOf(FileNameOfImage(image)); }
@@ -341,6 +344,12 @@ std::string SharedResidualLines(const VantorLib::TFitVerdict& verdict, size_t co
   return text;
 }
 
+// Whether a pair's three codes show a second scale, which they cannot tell from a slipped code, where
+// they are not too close together to place it at all.
+bool ScalesUntold(const VantorLib::TMosaicPlacement& placed) {
+  return placed.ScalesUntold() && placed.verdict.reason != VantorLib::kRotoTransOnOneLine;
+}
+
 // Why the pair `a` on `b`, refused, links nothing: codes that show two scales but fix them only loosely,
 // codes that disagree (each of the most that disagree with its residual on either image), codes that fix
 // the placement only near them (the one that fits worst with its residuals, and how far the placement
@@ -356,8 +365,11 @@ std::string PairRefusal(const TMosaicLinks& links, std::span<VantorLib::IVantorC
   const uint32_t slipped = links.At(a, b).slipped;
   if (slipped != VantorLib::kNoPoint)
     return ProjectFormText::Msg(kMsgSharedSlipped, {nameFirst, nameSecond, codes, verdict.residuals.front().name,
-                                                    PixelsText(VantorLib::kLeastSlipNoisePx), nameFirst, nameSecond}) +
+                                                    PixelsText(links.At(a, b).slipFloorPx), nameFirst, nameSecond}) +
            SharedResidualLines(verdict, kSharedResidualsListed, bFirst);
+  // Three codes that by one scale lie beyond the clicks: a difference of scales or a slipped code, which
+  // they cannot tell apart, nor fix two scales.
+  if (ScalesUntold(links.At(a, b))) return ProjectFormText::Msg(kMsgThreeCodesUntold, {nameFirst, nameSecond, codes});
   // Codes that show two scales (one would not fit them) but lie so that they fix two only loosely.
   if (links.At(a, b).secondScale.Shown() && verdict.reason != VantorLib::kRotoTransPointsDisagree)
     return ProjectFormText::Msg(kMsgSecondScaleNotFixed, {nameFirst, nameSecond, codes});
@@ -381,8 +393,9 @@ std::string MosaicLinkRefusal(std::span<VantorLib::IVantorCmpImage* const> image
   std::vector<uint32_t> chain;
   for (uint32_t i = 0; i < n; ++i) joined[i] = ChainOf(links, i, chain);
   // Refusals by their remedy: codes too close together (or too few or too narrow for the two scales
-  // they show), codes that disagree, codes that fix the placement only near them.
-  std::string lines, refusals[3];
+  // they show), codes that disagree, codes that fix the placement only near them, three codes that
+  // cannot tell a difference of scales from a slip.
+  std::string lines, refusals[4];
   for (uint32_t u = 0; u < n; ++u) {
     if (joined[u]) continue;
     uint32_t best = 0; // the first image is always joined
@@ -392,7 +405,8 @@ std::string MosaicLinkRefusal(std::span<VantorLib::IVantorCmpImage* const> image
       if (!links.At(a, b).Refused()) continue;
       const int32_t reason = links.At(a, b).verdict.reason;
       const bool shown = links.At(a, b).secondScale.Shown();
-      const size_t kind = reason == VantorLib::kRotoTransPointsDisagree     ? 1
+      const size_t kind = ScalesUntold(links.At(a, b))                       ? 3
+                          : reason == VantorLib::kRotoTransPointsDisagree     ? 1
                           : reason == VantorLib::kRotoTransMapLoose && !shown ? 2
                                                                              : 0;
       refusals[kind].append("\n").append(PairRefusal(links, images, a, b));
@@ -412,6 +426,7 @@ std::string MosaicLinkRefusal(std::span<VantorLib::IVantorCmpImage* const> image
   add(refusals[0], ProjectFormText::Msg(kMsgSpreadOverTheOverlap));
   add(refusals[1], ProjectFormText::Msg(kMsgCheckSharedCodes));
   add(refusals[2], ProjectFormText::Msg(kMsgCheckTheWorstCode));
+  add(refusals[3], ProjectFormText::Msg(kMsgGiveAFourthCode));
   return text;
 }
 
@@ -428,6 +443,10 @@ struct TChainNotes {
   int32_t fewestChecks = std::numeric_limits<int32_t>::max();
   double reachPx = 0, reachShare = 0, oneScaleMiss = 0;
   bool noSecondScale = false, fellBack = false, overlapHoldsTwo = false;
+  // A link by one scale whose reach counts a difference of scales its codes cannot show, up to
+  // VantorLib::kMostHiddenScales; a link whose three codes show a second scale they cannot tell from a
+  // slipped code.
+  bool hiddenBound = false, untold = false;
   // The link whose codes fix two scales by their layout but were placed by one, and its code that fits
   // two scales worst (its residual on a, then on b).
   bool worstNamed = false;
@@ -457,7 +476,13 @@ TChainNotes ChainNotesOf(const TMosaicLinks& links, const std::vector<uint32_t>&
     const std::vector<Pictal::GfxRotoTransPoint>& pairs = links.pairs[a * links.n + b];
     notes.fewestChecks = std::min(notes.fewestChecks, placed.verdict.freedom);
     notes.oneScaleMiss = std::max(notes.oneScaleMiss, VantorLib::OneScaleMissPx(placed, pairs, placed.region, kUnequalScales));
+    const bool byOneScale = !twoScales || placed.model == 1;
+    notes.hiddenBound = notes.hiddenBound || (byOneScale && !placed.secondScale.Shown());
     if (!twoScales || placed.model == 0) continue;
+    if (ScalesUntold(placed)) {
+      notes.untold = true;
+      continue;
+    }
     if (placed.asked.reason == VantorLib::kRotoTransSound) {
       notes.noSecondScale = true;
       continue;
@@ -479,12 +504,16 @@ std::string PlacementLine(std::span<VantorLib::IVantorCmpImage* const> images, c
                           uint32_t target, bool twoScales, const TChainNotes& notes) {
   const uint32_t message = !twoScales           ? kMsgPlacedByOneScaleChosen
                            : notes.worstNamed     ? kMsgTwoScalesNotTaken
+                           : notes.untold         ? kMsgPlacedByThreeCodes
                            : notes.fellBack       ? kMsgPlacedByOneScale
                            : notes.noSecondScale ? kMsgNoSecondScale
                                                   : kMsgPlacedByTwoScales;
   std::string text = ProjectFormText::Msg(message, {ImageName(images[target]), ImageName(images[chain.back()])});
   const auto add = [&text](const std::string& sentence) { text += " " + sentence; };
   add(ProjectFormText::Msg(kMsgPlacedWithin, {PixelsText(notes.reachPx), PercentText(notes.reachShare)}));
+  // Past the share a pair is accepted under only by what a difference of scales no code shows could do.
+  if (notes.hiddenBound && notes.reachShare > VantorLib::kMosaicReach)
+    add(ProjectFormText::Msg(kMsgReachBoundsHiddenScales, {PercentText(VantorLib::kMostHiddenScales)}));
   if (notes.fewestChecks <= 2) add(ProjectFormText::Msg(kMsgAlmostUnchecked, {std::max(notes.fewestChecks, 0)}));
   if (notes.oneScaleMiss > 0)
     add(ProjectFormText::Msg(kMsgUnequalScalesMiss, {kUnequalScalesText, PixelsText(notes.oneScaleMiss)}));
@@ -494,6 +523,7 @@ std::string PlacementLine(std::span<VantorLib::IVantorCmpImage* const> images, c
                                                      ImageName(images[notes.worstB])}));
   else if (notes.fellBack)
     add(ProjectFormText::Msg(notes.overlapHoldsTwo ? kMsgSpreadTheCodes : kMsgOverlapTooNarrow));
+  if (notes.untold) add(ProjectFormText::Msg(kMsgGiveAFourthCode));
   return text;
 }
 

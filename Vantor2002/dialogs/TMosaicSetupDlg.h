@@ -108,7 +108,7 @@ TMosaicItemGeometry MosaicItemGeometry(Pictal::IGfxZoomer& zoomer, const QRect& 
 // image is joined. Throws std::bad_alloc.
 std::string MosaicLinkRefusal(std::span<VantorLib::IVantorCmpImage* const> images, int32_t placement);
 // How the component places each of `images` after the first under its placement option (kMosaicTwoScales),
-// by the links PlaceMosaicPair makes and the chain FindPreferredMosaicChain picks: by two scales where
+// by the links PlaceMosaicPair makes and the chain FindLeastReachChain picks: by two scales where
 // every link of its chain has them, else by one; none where it is not joined. One line an image, as the
 // set-up's page says it: the image it is placed on (the last of its chain); how far it may lie off at
 // its far corners for clicks as scattered as its codes' residuals (each link's reach where the chain

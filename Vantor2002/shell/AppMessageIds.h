@@ -344,6 +344,11 @@ inline constexpr TAppMessageUse kAppMessageUses[] = {
     // image, the one it is placed on); a pair whose codes show two scales but do not fix them (the
     // images, the codes).
     {22820, "ss"}, {22821, "sss"},
+    // Three shared codes that by one scale lie beyond the clicks, which they cannot tell a difference of
+    // scales from a slip by (the images, the codes), and the remedy; an image placed by one scale on such
+    // codes (the image, the one it is placed on); a reach that counts scales its codes cannot show, up to
+    // the per cent given.
+    {23300, "sss"}, {23301, ""}, {23302, "ss"}, {23303, "s"},
     // Control points that do not fix the camera of a rectification by control points: those on a line
     // and the one alone off it, or all of them on or near a line; the remedies for a lone point and for
     // a crowd; all of them crowded; the remedy for all on a line. Points no camera explains: the noise

@@ -336,8 +336,8 @@ TEST(TMosaicSetupDlgSelection, SharedCodesArePlacedByTheScalesTheyFix) {
   // (22753); by one scale, how far the image
   // would lie off were its scales 2 % apart (22122); fallen back to one scale, that spreading the codes
   // over the overlap (these images' whole extent) would fix two (22120).
-  const Row rows[] = {{"OnALine", 100, 300, 100, 500, false, 3, "#22103 b_R.bmp a_R.bmp #22752 27.4 5.4 #22753 2 #22122 2 % 8.0 #22120"},
-                      {"NearlyOnALine", 103, 300, 100, 500, false, 3, "#22103 b_R.bmp a_R.bmp #22752 27.4 5.4 #22753 2 #22122 2 % 8.0 #22120"},
+  const Row rows[] = {{"OnALine", 100, 300, 100, 500, false, 3, "#22103 b_R.bmp a_R.bmp #22752 27.4 5.4 #23303 5.0 #22753 2 #22122 2 % 8.0 #22120"},
+                      {"NearlyOnALine", 103, 300, 100, 500, false, 3, "#22103 b_R.bmp a_R.bmp #22752 27.4 5.4 #23303 5.0 #22753 2 #22122 2 % 8.0 #22120"},
                       {"Spread", 100, 300, 420, 500, true, 3, "#22820 b_R.bmp a_R.bmp #22752 11.5 2.3 #22122 2 % 6.3"},
                       {"SpreadOneScaleChosen", 100, 300, 420, 500, true, 2, "#22104 b_R.bmp a_R.bmp #22752 11.5 2.3 #22122 2 % 6.3"},
                       {"Crowded", 102, 101, 101, 103, false, 3, ""}};
@@ -371,19 +371,19 @@ TEST(TMosaicSetupDlgSelection, SharedCodesArePlacedByTheScalesTheyFix) {
 }
 
 // Shared codes that no placement takes within a click (D clicked 40 px off on the second image) are
-// named before Create, each of those that disagree most with its residual on either image, as the
-// component refuses them; the page of placement said "by two scales" for such a pair, which the run then
-// refused.
+// named before Create with their residuals on either image, as the component refuses them: D first, told
+// slipped by the others, which one scale places exactly, before any verdict on scales (two are asked).
+// The page of placement said "by two scales" for such a pair, which the run then refused; then D was
+// listed among codes that disagree, its 40 px smeared over the others (8.8 to 18.6 px).
 TEST(TMosaicSetupDlgSelection, SharedCodesThatDisagreeAreNamedWithTheirResiduals) {
   const TFreshChoices fresh;
   TProjectWindowRig rig;
   AddOfferable(rig, "a", {{"A", 100, 100}, {"B", 100, 300}, {"C", 420, 500}, {"D", 500, 300}});
   AddOfferable(rig, "b", {{"A", 40, 110}, {"B", 40, 310}, {"C", 360, 510}, {"D", 480, 310}});
   TWizard wizard(rig);
-  // By one scale, the pair's refusal: D off most on a and on b, A and B least.
-  EXPECT_EQ(wizard.RefusalOfAll(rig), std::vector<std::string>{"#8320\n\n#22757 a_R.bmp b_R.bmp A, B, C, D a_R.bmp b_R.bmp\n"
-                                                     "#22126 D 19.2 20.1\n#22126 C 17.8 18.6\n#22126 A 8.8 9.2\n"
-                                                     "#22126 B 1.8 1.9\n\n#22127"});
+  EXPECT_EQ(wizard.RefusalOfAll(rig), std::vector<std::string>{"#8320\n\n#22810 a_R.bmp b_R.bmp A, B, C, D D 1.4 a_R.bmp b_R.bmp\n"
+                                                     "#22126 D 40.0 40.0\n#22126 A 0.0 0.0\n#22126 B 0.0 0.0\n"
+                                                     "#22126 C 0.0 0.0\n\n#22127"});
 }
 
 // A pair refused before Create is named in the order the wizard lists the chosen images, with its codes
@@ -448,7 +448,7 @@ TEST(TMosaicSetupDlgParams, ThePageSaysWhatEachImagesCodesLeave) {
   };
   const TRow rows[] = {
       {"both edges of 6 %", 0.06, {{608, 32}, {620, 120}, {608, 220}, {620, 320}, {608, 400}, {620, 460}},
-       "#22103 b_R.bmp a_R.bmp #22752 38.9 6.1 #22122 2 % 12.6 #22121"},
+       "#22103 b_R.bmp a_R.bmp #22752 38.9 6.1 #23303 5.0 #22122 2 % 12.6 #22121"},
       {"a column in a half", 0.5, {{480, 40}, {480, 160}, {484, 320}, {480, 440}},
        "#22103 b_R.bmp a_R.bmp #22752 31.2 4.9 #22122 2 % 9.6 #22120"},
       {"spread over a half", 0.5, {{340, 40}, {620, 60}, {600, 440}, {360, 420}}, "#22820 b_R.bmp a_R.bmp #22752 11.9 1.9 #22122 2 % 6.9"},
@@ -499,7 +499,7 @@ TEST(TMosaicSetupDlgParams, CodesShowingTwoScalesTheyDoNotFixAreRefused) {
   rig.dialogs.ExpectMessageBox(Win32::IDOK);
   wizard.Next();
   EXPECT_EQ(wizard.dialog.CurrentPageName(), "PG_SELIMGS");
-  EXPECT_EQ(rig.BoxTexts(), std::vector<std::string>{"#8320\n\n#22821 a_R.bmp b_R.bmp C1, C2, C3\n\n#22101"});
+  EXPECT_EQ(rig.BoxTexts(), std::vector<std::string>{"#8320\n\n#23300 a_R.bmp b_R.bmp C1, C2, C3\n\n#23301"});
 }
 
 // Images of 640 x 480 px whose outlines the project knows, each with codes at `codes` of the first
@@ -619,7 +619,43 @@ TEST(TMosaicSetupDlgParams, CodesThatFixTwoScalesNotTakenNameTheWorst) {
   Click(wizard.dialog, "AddAllImgsButton");
   wizard.Next();
   ASSERT_EQ(wizard.dialog.CurrentPageName(), "PG_PARAMS");
-  EXPECT_EQ(wizard.dialog.findChild<QLabel*>("ImgPosModelsLabel")->text().toStdString(), "#22106\n#22758 b_R.bmp a_R.bmp #22752 37.8 5.9 #22122 2 % 8.6 #22759 C2 3.3 a_R.bmp 3.2 b_R.bmp");
+  EXPECT_EQ(wizard.dialog.findChild<QLabel*>("ImgPosModelsLabel")->text().toStdString(), "#22106\n#22758 b_R.bmp a_R.bmp #22752 37.8 5.9 #23303 5.0 #22122 2 % 8.6 #22759 C2 3.3 a_R.bmp 3.2 b_R.bmp");
+}
+
+// Three tiles of 640 x 480 px, each 200 px on from the one before: the first and second share eight codes
+// over three columns, as do the second and third, and the first and third three codes in one column.
+// The third is placed on the second, whose codes fix it best (the smaller reach, added along the chain),
+// by the scales asked and by one scale chosen; it was placed on the first, by the chain of fewest links,
+// where one scale was chosen.
+TEST(TMosaicSetupDlgParams, AThirdTileIsPlacedOnThePairWithTheSmallerReach) {
+  std::vector<std::vector<TControlPoint>> tiles(3);
+  std::deque<std::string> names;
+  const auto share = [&](size_t a, size_t b, const std::string& code, Fundal::T_POINT2D at) {
+    names.push_back(code);
+    tiles[a].push_back({names.back().c_str(), at.x - 200.0 * double(a), at.y});
+    tiles[b].push_back({names.back().c_str(), at.x - 200.0 * double(b), at.y});
+  };
+  for (size_t pair = 0; pair < 2; ++pair) {
+    const double left = 200.0 * double(pair + 1), xs[] = {left + 20, left + 220, left + 420};
+    for (int k = 0; k < 8; ++k)
+      share(pair, pair + 1, std::string(1, static_cast<char>('K' + pair)) + std::to_string(k), {xs[k % 3], 30 + 420.0 * k / 7});
+  }
+  for (int k = 0; k < 3; ++k) share(0, 2, "Q" + std::to_string(k), {600, 40 + 200.0 * k});
+  for (const int index : {3, 2}) {
+    SCOPED_TRACE(index);
+    const TFreshChoices fresh;
+    TProjectWindowRig rig;
+    const std::vector<Fundal::T_POINT2D> tile = {{0, 0}, {639, 0}, {639, 479}, {0, 479}};
+    for (size_t k = 0; k < tiles.size(); ++k) AddOfferable(rig, std::string(1, static_cast<char>('a' + k)), tiles[k], tile);
+    TWizard wizard(rig);
+    wizard.ToSelection();
+    Click(wizard.dialog, "AddAllImgsButton");
+    wizard.Next();
+    ASSERT_EQ(wizard.dialog.CurrentPageName(), "PG_PARAMS");
+    wizard.dialog.findChild<QComboBox*>("ImgPosMethodCB")->setCurrentIndex(index);
+    const std::string page = wizard.dialog.findChild<QLabel*>("ImgPosModelsLabel")->text().toStdString();
+    EXPECT_NE(page.find(index == 3 ? "\n#22820 c_R.bmp b_R.bmp #22752 " : "\n#22104 c_R.bmp b_R.bmp #22752 "), std::string::npos) << page;
+  }
 }
 
 // One of eight codes over three columns of a half overlap, clicked 20 px off on the later tile, agrees
@@ -654,11 +690,12 @@ TEST(TMosaicSetupDlgSelection, ACodeSlippedAmongAgreeingCodesIsNamedBeforeCreate
 }
 
 // A code shared by tiles of 600 x 450 px, clicked off on the second tile, is named before Create with its
-// residual on either tile: one of six over an overlap of a fifth, 30 px off (18 mm on the wall, less than
-// a square of the board), is told slipped by the others, which place each other exactly; one of four over an overlap of a tenth, 12 px off,
-// agrees with the others within the clicks but leaves the placement free far from the codes, said with
-// how far it could be off there. Such pairs
-// were placed, the mosaic 9 % out of proportion.
+// residual on either tile, told slipped by the others, which place each other exactly: one of six over
+// an overlap of a fifth, 30 px off (18 mm on the wall, less than a square of the board), and one of four
+// over an overlap of a tenth, 12 px off, whose codes show no second scale, so that one scale is their
+// model and the others' noise is floored at a click's (1.4 px). Such pairs were placed, the mosaic 9 %
+// out of proportion; then the second was refused as fixing the placement only near its codes, K2 8.3 px
+// off with the 12 px smeared over the others.
 TEST(TMosaicSetupDlgSelection, ACodeClickedOffIsNamedBeforeCreate) {
   struct TRow {
     const char* name;
@@ -672,7 +709,8 @@ TEST(TMosaicSetupDlgSelection, ACodeClickedOffIsNamedBeforeCreate) {
        "#8320\n\n#22810 a_R.bmp b_R.bmp K1, K2, K3, K4, K5, K6 K4 3.0 a_R.bmp b_R.bmp\n#22126 K4 30.0 30.0\n"
        "#22126 K1 0.0 0.0\n#22126 K3 0.0 0.0\n#22126 K5 0.0 0.0\n\n#22127"},
       {"one of four 12 px off", 4, 0.1, 12, 1,
-       "#8320\n\n#22750 a_R.bmp b_R.bmp K1, K2, K3, K4 51.5 8.6 5.0 a_R.bmp b_R.bmp\n#22126 K2 8.3 8.3\n\n#22751"},
+       "#8320\n\n#22810 a_R.bmp b_R.bmp K1, K2, K3, K4 K2 1.4 a_R.bmp b_R.bmp\n#22126 K2 12.0 12.0\n#22126 K1 0.0 0.0\n"
+       "#22126 K3 0.0 0.0\n#22126 K4 0.0 0.0\n\n#22127"},
   };
   const char* const names[] = {"K1", "K2", "K3", "K4", "K5", "K6"};
   for (const TRow& row : rows) {

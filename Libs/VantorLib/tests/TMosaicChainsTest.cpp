@@ -2,6 +2,9 @@
 #include "VantorLib/TMosaicChains.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
 #include <random>
 #include <tuple>
 #include <vector>
@@ -86,38 +89,58 @@ TEST(FindMosaicChain, UnlinkableImageOfSixtyFourAnswersAtOnce) {
   EXPECT_EQ(chain.size(), n - 2);
 }
 
-// The chain that places an image best: through links by the scales asked where they reach it, though a
-// link by fewer scales would reach it in fewer steps; over every link where they do not; the same
-// chain as FindMosaicChain where every link is as asked. The third tile of a row was placed on the first
-// tile's single column of codes by one scale, though the four codes it shares over two columns with the
-// second tile fix two.
-TEST(FindPreferredMosaicChain, TakesLinksByTheScalesAskedWhereTheyReach) {
-  constexpr uint8_t kAsked = kMosaicLinkAsAsked, kFellBack = kMosaicLinkFellBack;
+// The chain that places an image best: the one whose links' reaches add up least, an image placed on
+// the placed image whose codes fix it best; among equal sums the fewest links, then the smaller images;
+// the same chain as FindMosaicChain's fewest links where every link reaches alike. A third tile was
+// placed on the first by three codes in one column (the page stating 20.2 px) though it shares eight
+// codes over three columns with the second.
+TEST(FindLeastReachChain, PlacesAnImageOnTheImageWhoseCodesFixItBest) {
+  constexpr double kNone = std::numeric_limits<double>::infinity();
   struct TRow {
     const char* name;
     uint32_t n;
-    std::vector<std::tuple<uint32_t, uint32_t, uint8_t>> links;
+    std::vector<std::tuple<uint32_t, uint32_t, double>> links;
     uint32_t target;
     std::vector<uint32_t> chain;  // empty: none
   };
   const TRow rows[] = {
-      {"third tile: by one scale on the first, by two on the second", 3,
-       {{0, 1, kAsked}, {0, 2, kFellBack}, {1, 2, kAsked}}, 2, {0, 1}},
-      {"by one scale only", 3, {{0, 1, kAsked}, {0, 2, kFellBack}, {1, 2, kFellBack}}, 2, {0}},
-      {"as asked all along: the fewest links", 3, {{0, 1, kAsked}, {0, 2, kAsked}, {1, 2, kAsked}}, 2, {0}},
-      {"a chain as asked of three links over one by one scale", 4,
-       {{0, 1, kAsked}, {1, 2, kAsked}, {2, 3, kAsked}, {0, 3, kFellBack}}, 3, {0, 1, 2}},
-      {"the only reach by one scale, then as asked", 3, {{0, 1, kFellBack}, {1, 2, kAsked}}, 2, {0, 1}},
-      {"none", 3, {{0, 1, kAsked}}, 2, {}},
+      {"third tile: one column on the first, three columns on the second", 3,
+       {{0, 1, 6.1}, {0, 2, 20.2}, {1, 2, 5.3}}, 2, {0, 1}},
+      {"the direct link reaching least", 3, {{0, 1, 6.1}, {0, 2, 9.0}, {1, 2, 5.3}}, 2, {0}},
+      {"alike: the fewest links", 3, {{0, 1, 4}, {0, 2, 8}, {1, 2, 4}}, 2, {0}},
+      {"alike and as many links: the smaller image", 4, {{0, 1, 4}, {0, 2, 4}, {1, 3, 4}, {2, 3, 4}}, 3, {0, 1}},
+      {"three links over one", 4, {{0, 1, 2}, {1, 2, 2}, {2, 3, 2}, {0, 3, 30}}, 3, {0, 1, 2}},
+      {"a link that reaches nowhere is none", 3, {{0, 1, 2}, {0, 2, kNone}, {1, 2, std::nan("")}}, 2, {}},
+      {"the first image itself", 2, {}, 0, {0}},
+      {"none", 3, {{0, 1, 1}}, 2, {}},
   };
   for (const TRow& row : rows) {
     SCOPED_TRACE(row.name);
-    Links links(size_t{row.n} * row.n, kMosaicNoLink);
-    for (const auto& [a, b, kind] : row.links) links[a * row.n + b] = links[b * row.n + a] = kind;
+    std::vector<double> reaches(size_t{row.n} * row.n, kNone);
+    for (const auto& [a, b, reach] : row.links) reaches[a * row.n + b] = reaches[b * row.n + a] = reach;
     std::vector<uint32_t> chain;
-    EXPECT_EQ(FindPreferredMosaicChain(links, row.n, row.target, chain), !row.chain.empty());
+    EXPECT_EQ(FindLeastReachChain(reaches, row.n, row.target, chain), !row.chain.empty());
     if (!row.chain.empty()) {
       EXPECT_EQ(chain, row.chain);
+    }
+  }
+  // Every link alike: the fewest links, as the combination search finds them, on random graphs.
+  std::mt19937 random(31);
+  for (int trial = 0; trial < 100; ++trial) {
+    const uint32_t n = 2 + random() % 9;
+    Links links(size_t{n} * n, 0);
+    std::bernoulli_distribution edge(0.3);
+    for (uint32_t a = 0; a < n; ++a)
+      for (uint32_t b = a + 1; b < n; ++b) links[a * n + b] = links[b * n + a] = edge(random);
+    std::vector<double> reaches(links.size());
+    for (size_t k = 0; k < links.size(); ++k) reaches[k] = links[k] != 0 ? 3.0 : kNone;
+    for (uint32_t target = 0; target < n; ++target) {
+      std::vector<uint32_t> fewest, least;
+      const bool found = FindMosaicChain(links, n, target, fewest);
+      ASSERT_EQ(FindLeastReachChain(reaches, n, target, least), found);
+      if (found) {
+        EXPECT_EQ(least.size(), fewest.size()) << "trial " << trial << " target " << target;
+      }
     }
   }
 }

@@ -682,6 +682,134 @@ TEST(TMosaicPairs, CleanPairsArePlacedByTheModelTheirCodesFix) {
   EXPECT_LE(all.beyondStated, (1 - kReachLevel) * all.pairs);
 }
 
+// -- Three codes, and a slip among codes in one column ---------------------------------------------------
+
+// How three codes lie in the overlap: a triangle at its edges (top and bottom at one side, the middle at
+// the other), one column down its middle, or at random over it.
+enum class TThreeLayout { kTriangle, kColumn, kSpread };
+
+// What three-code pairs of a family got, against the true placement: placed (by one scale), further off
+// at the far corners than the page states; refused with a reach past the limit (by its own figures),
+// refused as three codes that cannot tell a difference of scales from a slip, refused with a reach
+// within the limit (a refusal its figures do not bear out), refused otherwise (crowded).
+struct TThreeCount {
+  int pairs = 0, placed = 0, beyondStated = 0, refusedPast = 0, refusedUntold = 0, refusedWithin = 0, refusedOther = 0;
+  // The most a placement states as a share of the tile, where its codes show a second scale, and where
+  // they do not (a bound that counts scales up to kMostHiddenScales apart); the most one lies off.
+  double worstShownShare = 0, worstStatedShare = 0, worstMissShare = 0;
+};
+
+void PlaceThreeCodes(const TTruthKind& kind, double width, TThreeLayout layout, double overlap, double noisePx,
+                     std::mt19937& random, TThreeCount& count) {
+  TTruePair truth = RandomPair(random, width, overlap);
+  truth.stretch = kind.stretch, truth.shear = kind.shear;
+  std::normal_distribution<double> click(0, noisePx);
+  std::uniform_real_distribution<double> unit(0, 1);
+  const double inset = 0.02 * width, left = truth.shiftX + inset, right = width - inset, middle = (left + right) / 2;
+  const double top = 0.05 * truth.height, bottom = 0.95 * truth.height;
+  std::vector<T_POINT2D> at;
+  switch (layout) {
+    case TThreeLayout::kTriangle: at = {{left, top}, {right, (top + bottom) / 2}, {left, bottom}}; break;
+    case TThreeLayout::kColumn: at = {{middle, top}, {middle, (top + bottom) / 2}, {middle, bottom}}; break;
+    case TThreeLayout::kSpread:
+      for (int k = 0; k < 3; ++k) at.push_back({left + (right - left) * unit(random), top + (bottom - top) * unit(random)});
+      break;
+  }
+  std::vector<TMosaicPoint> first, second;
+  for (size_t k = 0; k < at.size(); ++k) {
+    const T_POINT2D onSecond = truth.OnSecond(at[k]);
+    first.push_back({"K" + std::to_string(k), {at[k].x + click(random), at[k].y + click(random)}});
+    second.push_back({"K" + std::to_string(k), {onSecond.x + click(random), onSecond.y + click(random)}});
+  }
+  const TPhotoBox tile{{0, 0}, {truth.width, truth.height}};
+  TMosaicPlacement placed;
+  ASSERT_EQ(PlaceMosaicPair(MosaicSharedPairs(first, second), tile, tile, /*twoScales=*/true, placed), kOk);
+  ++count.pairs;
+  if (placed.link == nullptr) {
+    const TFitVerdict& verdict = placed.verdict;
+    if (verdict.reason == kRotoTransMapLoose && verdict.reachShare <= kMosaicReach) ++count.refusedWithin;
+    else if (verdict.reason == kRotoTransMapLoose) ++count.refusedPast;
+    else if (placed.ScalesUntold() && verdict.reason != kRotoTransOnOneLine) ++count.refusedUntold;
+    else ++count.refusedOther;
+    return;
+  }
+  ++count.placed;
+  const double missPx = FarCornersMissPx(*placed.link, truth);
+  count.beyondStated += missPx > placed.verdict.reachPx ? 1 : 0;
+  double& worst = placed.secondScale.Shown() ? count.worstShownShare : count.worstStatedShare;
+  worst = std::max(worst, placed.verdict.reachShare);
+  count.worstMissShare = std::max(count.worstMissShare, missPx / width);
+}
+
+// Clean pairs of 600 and 3,000 px tiles sharing three codes (a triangle at the overlap's edges, a column
+// down its middle, spread over it), overlaps of a tenth to a half, clicked with 0.5 or 1 px of noise on
+// either tile, tiles of one scale, scales 0.5 or 1 % apart or axes 1 % off square; two scales asked,
+// which three codes cannot fix: none is refused by a reach within the limit a pair is accepted under;
+// where they lie beyond the clicks by one scale, a refusal says they cannot tell a difference of scales
+// from a slipped code; a pair placed by one scale lies no further off at both tiles' far corners than
+// it states, at kReachLevel, and where its codes show a second scale what it states is within the limit
+// (where they show none, what it states is a bound for tiles up to kMostHiddenScales apart, and may pass
+// it). The true placement is the oracle.
+// What used to go wrong: such pairs of 3,000 px tiles 1 % apart were refused in 728 of 1,200 as showing
+// two scales they do not fix, by words naming a difference of scales alone.
+TEST(TMosaicPairs, ThreeCodesArePlacedByOneScaleWithinTheLimitOrRefusedForWhatTheyCannotTell) {
+  std::mt19937 random(132);
+  const char* const layouts[] = {"triangle", "column", "spread"};
+  TThreeCount all;
+  std::printf("%-36s %5s %6s %5s %5s %6s %6s %5s %6s %7s %6s\n", "three codes: truth, tiles, layout", "pairs", "placed",
+              ">stat", "past", "untold", "within", "other", "shown", "hidden", "miss");
+  for (const TTruthKind& kind : {kTruths[0], kTruths[1], kTruths[2], kTruths[5]})
+    for (const double width : {600.0, 3000.0})
+      for (const TThreeLayout layout : {TThreeLayout::kTriangle, TThreeLayout::kColumn, TThreeLayout::kSpread}) {
+        TThreeCount count;
+        for (const double overlap : {0.1, 0.2, 1.0 / 3, 0.5})
+          for (const double noise : {0.5, 1.0})
+            for (int trial = 0; trial < 4; ++trial) PlaceThreeCodes(kind, width, layout, overlap, noise, random, count);
+        char name[64];
+        std::snprintf(name, sizeof name, "%s, %4.0f px, %s", kind.name, width, layouts[int(layout)]);
+        std::printf("%-36s %5d %6d %5d %5d %6d %6d %5d %5.1f%% %6.1f%% %5.1f%%\n", name, count.pairs, count.placed,
+                    count.beyondStated, count.refusedPast, count.refusedUntold, count.refusedWithin, count.refusedOther,
+                    100 * count.worstShownShare, 100 * count.worstStatedShare, 100 * count.worstMissShare);
+        EXPECT_EQ(count.refusedWithin, 0) << name;
+        EXPECT_LE(count.worstShownShare, kMosaicReach) << name;
+        all.pairs += count.pairs, all.placed += count.placed, all.beyondStated += count.beyondStated;
+      }
+  EXPECT_LE(all.beyondStated, (1 - kReachLevel) * all.placed);
+  EXPECT_GT(all.placed, 0.8 * all.pairs);
+}
+
+// One of six codes in one column down the middle of overlaps of a tenth to a half, moved 20 or 30 px on
+// one of 600 or 3,000 px tiles, the others clicked with 0.5 or 1 px of noise, tiles up to 1 % apart in
+// scale, two scales asked: named first as slipped, 30 px in at least 95 % of each family, 20 px in at
+// least 85 % of all and 65 % of each (the misses: a code at an end of the column, whose 20 px lie within
+// the tail of the others' noise, counted with their six checks). A column fixes no second scale and the
+// slip made one look shown: such pairs were refused as showing two scales their codes do not fix, the
+// code named in 33 to 83 % of a family.
+TEST(FindMosaicSlip, ASlipInAColumnIsNamedBeforeAnyVerdictOnScales) {
+  std::mt19937 random(1321);
+  constexpr int kTrials = 12;
+  int namedAt20 = 0, pairsAt20 = 0;
+  std::printf("%-34s %6s %7s\n", "column of six: tiles, slip, overlap", "pairs", "named");
+  for (const double width : {600.0, 3000.0})
+    for (const double slip : {20.0, 30.0})
+      for (const double overlap : {0.1, 0.2, 1.0 / 3, 0.5}) {
+        int named = 0;
+        for (int trial = 0; trial < kTrials; ++trial) {
+          const TTruePair truth = RandomPair(random, width, overlap);
+          const double x = (truth.shiftX + width) / 2, top = 0.05 * truth.height, bottom = 0.95 * truth.height;
+          std::vector<T_POINT2D> at;
+          for (int k = 0; k < 6; ++k) at.push_back({x, top + (bottom - top) * k / 5});
+          named += PlaceClicked(truth, at, trial % 2 == 0 ? 0.5 : 1.0, slip, random).namedIt ? 1 : 0;
+        }
+        char name[64];
+        std::snprintf(name, sizeof name, "%4.0f px, %2.0f px, %2.0f %%", width, slip, 100 * overlap);
+        std::printf("%-34s %6d %6.1f%%\n", name, kTrials, 100.0 * named / kTrials);
+        EXPECT_GE(named, (slip < 30 ? 0.65 : 0.95) * kTrials) << name;
+        if (slip < 30) namedAt20 += named, pairsAt20 += kTrials;
+      }
+  EXPECT_GE(namedAt20, 0.85 * pairsAt20);
+}
+
 }  // namespace
 }  // namespace VantorLib
 
