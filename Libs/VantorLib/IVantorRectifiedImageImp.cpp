@@ -165,7 +165,17 @@ int32_t IVantorRectifiedImageImp::GetGCPoint(uint32_t index, VantorRctfdGCPoint*
   return GCPoints().Get(index, point);
 }
 int32_t IVantorRectifiedImageImp::SetGCPoint(uint32_t index, const VantorRctfdGCPoint* point) {
-  return SetFinite(GCPoints(), index, point);
+  if (point == nullptr || point->size < sizeof *point || (point->flags & kGCPointCarried) == 0)
+    return SetFinite(GCPoints(), index, point);
+  // A point moved or given other coordinates is no longer where the rectification carried it.
+  VantorRctfdGCPoint stored{};
+  stored.size = sizeof stored;
+  VantorRctfdGCPoint set = *point;
+  set.size = sizeof set;
+  const bool same = GCPoints().Get(index, &stored) == kOk && stored.photoPt.x == set.photoPt.x &&
+                    stored.photoPt.y == set.photoPt.y && stored.objPt.x == set.objPt.x && stored.objPt.y == set.objPt.y;
+  if (!same) set.flags &= ~kGCPointCarried;
+  return SetFinite(GCPoints(), index, &set);
 }
 int32_t IVantorRectifiedImageImp::DeleteGCPoint(uint32_t index) { return GCPoints().Delete(index); }
 int32_t IVantorRectifiedImageImp::IndexOfGCPointById(uint32_t id, uint32_t* index) {
@@ -247,6 +257,7 @@ int32_t IVantorRectifiedImageImp::ComputeRotoTrans(IGfxRotoTrans** out, Fit&& fi
   SetRotoTrans(nullptr);
   rotoTransFault_ = kRotoTransSound;
   framingVerdict_ = {};
+  framingLeftOut_.clear();
   Toolra::TMakeAllocSafe guard;
   Fundal::TOwnedPtr<IGfxRotoTrans> made(Toolra::NewNoThrow<Pictal::IGfxRotoTransImp>());
   if (made == nullptr) return kOutOfMemory;
@@ -297,50 +308,65 @@ int32_t IVantorRectifiedImageImp::CalcRotoTrans_GeoRefByPt(bool bilinear, IGfxRo
   rotoTrans->SetOption(0, bilinear ? kModelBilinear : kModelAffine);
   uint32_t tableSize = 0;
   rotoTrans->GetMaxRefPoints(&tableSize);
-  int32_t answer = kOk;
+  std::vector<const VantorRctfdGCPoint*> used;
+  std::vector<uint32_t> indices;  // of the used points among the image's
   std::vector<T_POINT2D> pixels;
-  bool inRange = true;
+  bool finite = true;
+  uint32_t index = 0;
   GCPoints().ForEach([&](const VantorRctfdGCPoint& point) {
-    if (answer != kOk || (point.flags & kGCPointNotUsed) != 0) return;
-    if (!FiniteRecord(point)) {
-      rotoTransFault_ = kRotoTransBadInput;
-      answer = kFailed;
-      return;
-    }
+    const uint32_t at = index++;
+    if (!finite || (point.flags & kGCPointNotUsed) != 0) return;
+    finite = FiniteRecord(point);
+    used.push_back(&point);
+    indices.push_back(at);
     pixels.push_back(point.photoPt);
-    if (pixels.size() > tableSize) return;  // counted, to refuse naming the limit below
-    const GfxRotoTransPoint pair = FramingPair(point);
-    answer = rotoTrans->AddRefPoint(&pair, nullptr);
-    inRange = inRange && InWorldRange(pair.first) && InWorldRange(pair.second);
   });
-  if (answer != kOk) return answer;
-  if (pixels.size() < (bilinear ? 4u : 3u)) {
+  if (!finite) {
+    rotoTransFault_ = kRotoTransBadInput;
+    return kFailed;
+  }
+  if (used.size() < (bilinear ? 4u : 3u)) {
     rotoTransFault_ = kRotoTransTooFewPoints;
     return kFailed;
   }
-  if (pixels.size() > tableSize) {
-    rotoTransFault_ = kRotoTransTooManyPoints;
-    return kFailed;
+  // Past the table, the points spread widest frame the image as well as all of them; the others are named.
+  const std::vector<uint32_t> kept = SpreadWidest(pixels, tableSize);
+  for (uint32_t k = 0, next = 0; k < used.size(); ++k) {
+    if (next < kept.size() && kept[next] == k) ++next;
+    else framingLeftOut_.push_back(indices[k]);
   }
-  answer = rotoTrans->Compute();
+  bool inRange = true, carried = true;
+  pixels.clear();
+  for (const uint32_t k : kept) {
+    const GfxRotoTransPoint pair = FramingPair(*used[k]);
+    if (const int32_t answer = rotoTrans->AddRefPoint(&pair, nullptr); answer != kOk) return answer;
+    pixels.push_back(pair.first);
+    inRange = inRange && InWorldRange(pair.first) && InWorldRange(pair.second);
+    carried = carried && (used[k]->flags & kGCPointCarried) != 0;
+  }
+  const int32_t answer = rotoTrans->Compute();
   if (answer != kOk && answer != kFailed) return answer;
   // A fit fails too for coordinates so far out that their spread overflows.
   const bool fitted = answer == kOk;
-  rotoTransFault_ = fitted || inRange ? FramingFault(fitted, bilinear, pixels, *rotoTrans) : kRotoTransOutOfRange;
+  rotoTransFault_ =
+      fitted || inRange ? FramingFault(fitted, bilinear, carried, pixels, *rotoTrans) : kRotoTransOutOfRange;
   return rotoTransFault_ == kRotoTransSound ? kOk : kFailed;
 }
 
 // The image a framing must hold over is the raster the user works on; where it is not known, the area
-// the rectifier reported with every point used. A fit fails only for a layout that fixes no map
-// (coordinates in range): the layout judge names which.
-int32_t IVantorRectifiedImageImp::FramingFault(bool fitted, bool bilinear, std::span<const T_POINT2D> pixels,
-                                               IGfxRotoTrans& rotoTrans) {
+// the rectifier reported with every point used. Points the rectification carried were judged by it
+// over the image it made: the framing by them is judged over their own region, as the rectification's
+// figure is. A fit fails only for a layout that fixes no map (coordinates in range): the layout judge
+// names which.
+int32_t IVantorRectifiedImageImp::FramingFault(bool fitted, bool bilinear, bool carried,
+                                               std::span<const T_POINT2D> pixels, IGfxRotoTrans& rotoTrans) {
   std::vector<T_POINT2D> outline(pixels.begin(), pixels.end());
   outline.insert(outline.end(), std::begin(Record()->trapezium), std::end(Record()->trapezium));
-  const TPhotoBox photo = workedImage_ != nullptr ? *workedImage_ : BoxAround(outline);
+  const TPhotoBox photo = carried ? BoxAround(pixels) : workedImage_ != nullptr ? *workedImage_ : BoxAround(outline);
   if (fitted) {
-    const TReachRule reach = FramingReachRule(photo);
+    const TReachRule reach = carried ? CarriedFramingReachRule(photo) : FramingReachRule(photo);
     framingVerdict_ = JudgeFit(rotoTrans, photo, &reach);
+    framingVerdict_.carried = carried;
     return framingVerdict_.reason;
   }
   const TLayoutModel model = bilinear ? TLayoutModel::kBilinear : TLayoutModel::kAffine;

@@ -8,6 +8,7 @@
 #include "VantorLib/VantorLayoutJudge.h"
 
 #include <span>
+#include <vector>
 
 namespace VantorLib {
 
@@ -76,7 +77,8 @@ class IVantorRectifiedImageImp : public virtual IVantorRectifiedImage, public vi
   int32_t ApplyGeometricFx(const VantorVectorGFx* fx) override;
 
   // -- The fits behind CalcRotoTrans, on a new roto-translation ---------------------------------------
-  // The usable control points as pairs, model 3 when `bilinear`, else 1; fitted with more than two.
+  // The usable control points as pairs, model 3 when `bilinear`, else 1; fitted with more than two. More
+  // than the roto-translation's table holds: those spread widest (FramingLeftOut names the others).
   int32_t CalcRotoTrans_GeoRefByPt(bool bilinear, Pictal::IGfxRotoTrans* rotoTrans);
   // kNotImplemented.
   int32_t CalcRotoTrans_ScaleByPt(Pictal::IGfxRotoTrans* rotoTrans);
@@ -91,6 +93,9 @@ class IVantorRectifiedImageImp : public virtual IVantorRectifiedImage, public vi
   // clicking carries over the image, the checks the points leave, their residuals, the lone point off
   // the line of the others; empty before a framing was judged and after any other computation.
   const TFitVerdict& FramingVerdict() const { return framingVerdict_; }
+  // The control points (indices among the image's) the last framing by points left out: more were used
+  // than its reference table holds, and it took those spread widest (SpreadWidest). Empty otherwise.
+  const std::vector<uint32_t>& FramingLeftOut() const { return framingLeftOut_; }
   // CalcRotoTrans, with a framing by points judged over the raster the user works on, `width` x
   // `height` pixels (after a crop, the cropped one). CalcRotoTrans alone judges it over the area the
   // rectifier reported with every point used, the raster being unknown here.
@@ -106,6 +111,7 @@ class IVantorRectifiedImageImp : public virtual IVantorRectifiedImage, public vi
  private:
   int32_t rotoTransFault_ = 0;
   TFitVerdict framingVerdict_;
+  std::vector<uint32_t> framingLeftOut_;
   // The raster a framing is judged over while CalcRotoTransOverImage runs.
   const TPhotoBox* workedImage_ = nullptr;
 
@@ -120,8 +126,9 @@ class IVantorRectifiedImageImp : public virtual IVantorRectifiedImage, public vi
   template <class Fit>
   int32_t ComputeRotoTrans(Pictal::IGfxRotoTrans** out, Fit&& fit);
   // Why a framing of the control points at `pixels` into `rotoTrans` (`fitted` when its fit succeeded)
-  // is refused, judged over the image (VantorLayoutJudge.h); kRotoTransSound. Keeps the verdict.
-  int32_t FramingFault(bool fitted, bool bilinear, std::span<const Fundal::T_POINT2D> pixels,
+  // is refused, judged over the image, or over their region where all were `carried` by the
+  // rectification (VantorLayoutJudge.h); kRotoTransSound. Keeps the verdict.
+  int32_t FramingFault(bool fitted, bool bilinear, bool carried, std::span<const Fundal::T_POINT2D> pixels,
                        Pictal::IGfxRotoTrans& rotoTrans);
   // Compute of axis scales, keeping why it failed.
   int32_t ComputeScales(Pictal::IGfxRotoTrans& rotoTrans);

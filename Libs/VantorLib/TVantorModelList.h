@@ -23,7 +23,7 @@ struct TVantorModelListRules {
 // The families.
 inline constexpr TVantorModelListRules kCadentiRules{2000, 0x7, true};
 inline constexpr TVantorModelListRules kSrcGCPointRules{16000, 0x3, false};
-inline constexpr TVantorModelListRules kRctfdGCPointRules{16000, 0x3, false};
+inline constexpr TVantorModelListRules kRctfdGCPointRules{16000, 0x7, false};
 inline constexpr TVantorModelListRules kKnownMeasureRules{2000, 0x1, false};
 inline constexpr TVantorModelListRules kComputedMeasureRules{5000, 0x1, false};
 

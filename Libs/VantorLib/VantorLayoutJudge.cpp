@@ -36,6 +36,7 @@ TClickDesign DesignOf(TLayoutModel model) {
     case TLayoutModel::kBilinear: return {4, true};
     case TLayoutModel::kPolynomial2: return {6, true};
     case TLayoutModel::kPolynomial3: return {10, true};
+    case TLayoutModel::kPlaneCamera: return {8, false};
   }
   return {3, true};
 }
@@ -278,6 +279,12 @@ void RowsAt(TLayoutModel model, double u, double v, double* first, double* secon
     std::copy(std::begin(y), std::end(y), second);
     return;
   }
+  if (model == TLayoutModel::kPlaneCamera) {
+    const double x[8] = {u, v, 1.0, 0.0, 0.0, 0.0, -u * u, -u * v}, y[8] = {0.0, 0.0, 0.0, u, v, 1.0, -u * v, -v * v};
+    std::copy(std::begin(x), std::end(x), first);
+    std::copy(std::begin(y), std::end(y), second);
+    return;
+  }
   if (model == TLayoutModel::kBilinear) {
     const double bilinear[4] = {1.0, u, v, u * v};
     std::copy(std::begin(bilinear), std::end(bilinear), first);
@@ -285,6 +292,34 @@ void RowsAt(TLayoutModel model, double u, double v, double* first, double* secon
   }
   const double terms[10] = {1.0, u, v, u * u, u * v, v * v, u * u * u, u * u * v, u * v * v, v * v * v};
   std::copy_n(terms, DesignOf(model).unknowns, first);
+}
+
+std::vector<uint32_t> SpreadWidest(std::span<const T_POINT2D> pixels, size_t count) {
+  std::vector<uint32_t> taken;
+  if (pixels.size() <= count) {
+    for (uint32_t i = 0; i < pixels.size(); ++i) taken.push_back(i);
+    return taken;
+  }
+  T_POINT2D centre{0, 0};
+  for (const T_POINT2D& p : pixels) centre.x += p.x / double(pixels.size()), centre.y += p.y / double(pixels.size());
+  // Each point's distance (squared) to the nearest taken, the centre standing in before the first.
+  std::vector<double> nearest(pixels.size());
+  const auto squared = [](const T_POINT2D& a, const T_POINT2D& b) {
+    return (a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y);
+  };
+  for (size_t i = 0; i < pixels.size(); ++i) nearest[i] = squared(pixels[i], centre);
+  std::vector<bool> in(pixels.size(), false);
+  while (taken.size() < count) {
+    size_t farthest = 0;
+    double most = -1;
+    for (size_t i = 0; i < pixels.size(); ++i)
+      if (!in[i] && nearest[i] > most) most = nearest[i], farthest = i;
+    in[farthest] = true;
+    taken.push_back(uint32_t(farthest));
+    for (size_t i = 0; i < pixels.size(); ++i) nearest[i] = std::min(nearest[i], squared(pixels[i], pixels[farthest]));
+  }
+  std::sort(taken.begin(), taken.end());
+  return taken;
 }
 
 TPhotoBox BoxAround(std::span<const T_POINT2D> points) {
@@ -305,7 +340,46 @@ TReachRule FramingReachRule(const TPhotoBox& photo) {
   TReachRule rule;
   rule.objectPx = std::max(photo.max.x - photo.min.x, photo.max.y - photo.min.y);
   rule.maxShare = kMaxFramingReach;
+  rule.slipTest = true;
   return rule;
+}
+
+TReachRule CarriedFramingReachRule(const TPhotoBox& photo) {
+  TReachRule rule = FramingReachRule(photo);
+  rule.floorPx = 0;
+  rule.carried = true;
+  return rule;
+}
+
+TSlippedPoint FindSlippedPoint(int32_t mode, TLayoutModel model, std::span<const Pictal::GfxRotoTransPoint> pairs,
+                               std::span<const double> redundancy, int32_t extraUnknowns) {
+  TSlippedPoint slipped;
+  const size_t n = pairs.size();
+  if (n < 2 || redundancy.size() != n) return slipped;
+  const int32_t freedom = FreedomOf(DesignOf(model), n - 1) - extraUnknowns;
+  if (freedom <= 0) return slipped;
+  double worst = 0;
+  std::vector<Pictal::GfxRotoTransPoint> others;
+  others.reserve(n - 1);
+  for (uint32_t i = 0; i < n; ++i) {
+    // A point the others hardly check leaves them nothing to weigh it against (LoneUnchecked).
+    if (!(redundancy[i] >= kLeastRedundancy)) continue;
+    Pictal::IGfxRotoTransImp refit;
+    refit.SetOption(0, mode);
+    others.clear();
+    for (uint32_t k = 0; k < n; ++k)
+      if (k != i && refit.AddRefPoint(&pairs[k], nullptr) == kOk) others.push_back(pairs[k]);
+    if (others.size() != n - 1 || refit.Compute() != kOk) continue;
+    double othersSquares = 0;
+    for (const double residual : ResidualsPx(refit, others)) othersSquares += residual * residual;
+    const double own = ResidualsPx(refit, std::span(&pairs[i], 1)).front();
+    // Left out, its residual's variance is a click's over its redundancy (1 less its leverage).
+    const double squares = own * own * redundancy[i], noisePx = std::sqrt(othersSquares / freedom);
+    if (!std::isfinite(noisePx) || !BeyondOthersNoise(squares, noisePx, freedom, n)) continue;
+    const double by = squares / std::max(noisePx * noisePx, kLeastSlipNoisePx * kLeastSlipNoisePx);
+    if (by > worst) worst = by, slipped = {i, own, noisePx};
+  }
+  return slipped;
 }
 
 double UncertaintyPerClick(TClickDesign design, uint32_t clicks, const TJacobianRows& atClick, uint32_t samples,
@@ -372,12 +446,29 @@ TFitVerdict JudgeFit(Pictal::IGfxRotoTrans& fitted, const TPhotoBox& photo, cons
   verdict.agreement = JudgeAgreement(pixels, residualsPx, verdict.freedom, redundancy,
                                      reach != nullptr ? reach->surveyShare : kSurveyShare);
   verdict.reason = shape;
+  const int32_t extraUnknowns = reach != nullptr && reach->carried ? kCarriedUnknowns : 0;
+  if (extraUnknowns > 0) {
+    TAgreement& agreement = verdict.agreement;
+    const double squares = agreement.noisePx * agreement.noisePx * agreement.freedom;
+    agreement.freedom = std::max(agreement.freedom - extraUnknowns, 0);
+    agreement.noisePx = agreement.freedom > 0 ? std::sqrt(squares / agreement.freedom) : 0.0;
+  }
   if (reach != nullptr) {
-    const double reachPx = verdict.clickCarry * ReachNoisePx(verdict.agreement, reach->floorPx);
+    // Carried points lie where the rectification's camera of the plane put them: a click of theirs
+    // carries as that camera's fit carries it.
+    const TPhotoBox region = BoxAround(pixels);
+    const bool carried = extraUnknowns > 0;
+    const double carry = carried ? ClickCarry(TLayoutModel::kPlaneCamera, pixels, photo) : verdict.clickCarry;
+    const double regionCarry = ClickCarry(carried ? TLayoutModel::kPlaneCamera : model, pixels, region);
+    const double reachPx = carry * ReachNoisePx(verdict.agreement, reach->floorPx);
     verdict.reachPx = std::isnan(reachPx) ? kInfinity : reachPx;
     verdict.reachShare = verdict.reachPx / reach->objectPx;
     verdict.reason = ReachReason(shape, LoneUnchecked(model, redundancy), verdict, *reach, pixels, photo);
     verdict.byReach = shape != kRotoTransSound && verdict.reason == kRotoTransSound;
+    const double regionPx = regionCarry * ReachNoisePx(verdict.agreement, reach->floorPx);
+    verdict.regionReachPx = std::isnan(regionPx) ? kInfinity : regionPx;
+    verdict.regionReachShare =
+        verdict.regionReachPx / std::max(region.max.x - region.min.x, region.max.y - region.min.y);
   }
   int32_t mode = 0;
   fitted.GetOption(0, &mode);
@@ -386,9 +477,18 @@ TFitVerdict JudgeFit(Pictal::IGfxRotoTrans& fitted, const TPhotoBox& photo, cons
   // far apart may fold or collapse as well. Where the reach alone judges the layout, before the layout
   // too: a slipped code scatters the residuals the reach is counted for.
   const bool agreementFirst = reach != nullptr && reach->reachAlone && !LoneUnchecked(model, redundancy);
-  if ((verdict.reason == kRotoTransSound || agreementFirst) && verdict.agreement.disagree) {
+  // A slip within the noise the points may show is judged against the others' own: it scatters the
+  // residuals a loose map's reach is counted for as well.
+  const bool disagree = verdict.agreement.disagree && !(reach != nullptr && reach->carried);
+  const bool slipTested = reach != nullptr && reach->slipTest && !disagree &&
+                          (verdict.reason == kRotoTransSound || verdict.reason == kRotoTransMapLoose);
+  if (slipTested) verdict.slip = FindSlippedPoint(mode, model, pairs, redundancy, extraUnknowns);
+  if ((verdict.reason == kRotoTransSound || agreementFirst) && disagree) {
     verdict.reason = kRotoTransPointsDisagree;
     wrong = WrongPoints(mode, model, pairs, verdict.agreement.spanPx);
+  } else if (verdict.slip.index != kNoPoint) {
+    verdict.reason = kRotoTransPointsDisagree;
+    wrong = {verdict.slip.index};
   } else if (verdict.reason == kRotoTransMapLoose) {
     wrong = WrongPoints(mode, model, pairs, verdict.agreement.spanPx, /*agreeing=*/false);
   } else if (verdict.reason == kRotoTransSound && FoldsOrCollapses(fitted, photo)) {

@@ -22,6 +22,7 @@
 
 namespace Pictal {
 class IGfxRotoTrans;
+struct GfxRotoTransPoint;
 }
 
 namespace VantorLib {
@@ -46,8 +47,9 @@ inline constexpr double kStatedClickCarry = 3.0;
 // strip's edge, a survey offset), which a strip or a cluster carries across as far.
 inline constexpr uint32_t kLayoutPoints = 4;
 
-// The maps the rule knows, by the terms of their design.
-enum class TLayoutModel : uint8_t { kSimilarity, kAffine, kBilinear, kPolynomial2, kPolynomial3 };
+// The maps the rule knows, by the terms of their design. kPlaneCamera is a camera's map of a plane (a
+// homography), its design taken about the identity: what a rectification by points fixes.
+enum class TLayoutModel : uint8_t { kSimilarity, kAffine, kBilinear, kPolynomial2, kPolynomial3, kPlaneCamera };
 
 // The image's pixel rectangle the map must hold over.
 struct TPhotoBox {
@@ -79,6 +81,12 @@ using TJacobianRows = std::function<void(uint32_t index, double* rowX, double* r
 // its error that shows in its residual (1 - its leverage, along its worst direction).
 double UncertaintyPerClick(TClickDesign design, uint32_t clicks, const TJacobianRows& atClick, uint32_t samples,
                            const TJacobianRows& atSample, std::vector<double>* redundancy = nullptr);
+
+// The indices (increasing) of `count` of `pixels` spread widest over them: first the point farthest from
+// their centre, then each time the point farthest from those taken (a greedy cover of them, its radius
+// within twice the least any `count` of them leave). All of them where there are no more than `count`.
+// O(n count).
+std::vector<uint32_t> SpreadWidest(std::span<const Fundal::T_POINT2D> pixels, size_t count);
 
 // -- Layouts of a model over an image ----------------------------------------------------------------------
 // The rows of `model`'s design at the scaled point (u, v): `first` for x (for both coordinates where the
@@ -127,6 +135,15 @@ struct TReachRule {
   // a band at least kSpreadBand as wide as long, kSpreadSpan of the image across (two rows of windows
   // the image reaches far beyond).
   bool reachAlone = false;
+  // Whether a point left out of the fit of the others is tested for a slip (FindSlippedPoint) once the
+  // points agree, and named first where it lies off beyond the others' own noise.
+  bool slipTest = false;
+  // Whether the points were carried onto their pixels by a computation that judged their agreement (a
+  // rectification, in its photo's pixels): their residuals are stated, not judged against a click's
+  // noise in this image's pixels, which the computation may have enlarged; a slip is still named. Their
+  // noise is counted with the checks the computation left (kCarriedUnknowns more unknowns than an affine
+  // map's): the residuals of four points a plane's camera was fitted to show none of it.
+  bool carried = false;
 };
 
 // Points no thinner than this (BandShareOf) are not near one line: two rows of windows a tenth of their
@@ -143,6 +160,28 @@ inline constexpr double kMaxFramingReach = 0.01;
 // The reach rule of a framing over `photo`: its larger side the object, clicks of at least a pixel, the
 // residuals judged with their survey's share; the shape rule stands.
 TReachRule FramingReachRule(const TPhotoBox& photo);
+// The same for points a computation carried onto their pixels (a rectification's control points): they
+// were judged where it made the image, so the framing is judged over their own region (`photo` the box
+// around them), and their noise is what their residuals show, with no click's floor beneath it.
+TReachRule CarriedFramingReachRule(const TPhotoBox& photo);
+// The unknowns a rectification's camera of a plane has beyond an affine map's six (its eight: three
+// angles, the focal distance, and the plane's place in the image, one scale, a turn and an offset).
+inline constexpr int32_t kCarriedUnknowns = 2;
+
+// A point that lies off the fit of the others: its index among the reference points (kNoPoint: none),
+// how far off that fit (pixels) and the others' own noise (pixels a coordinate).
+struct TSlippedPoint {
+  uint32_t index = kNoPoint;
+  double offPx = 0, othersNoisePx = 0;
+};
+// The point of a fit of `model` (of `mode`) that a fit of the others leaves off beyond their own noise
+// (BeyondOthersNoise, VantorDisagreement.h: its residual against the refit, studentised by its
+// redundancy, against the others' residuals' noise), by the most; none where none does, where the
+// others leave no check or fix no map. `redundancy` is each point's (UncertaintyPerClick). Each point is
+// refitted without once: O(n^2).
+// `extraUnknowns` are taken from the others' checks (kCarriedUnknowns for carried points).
+TSlippedPoint FindSlippedPoint(int32_t mode, TLayoutModel model, std::span<const Pictal::GfxRotoTransPoint> pairs,
+                               std::span<const double> redundancy, int32_t extraUnknowns = 0);
 
 // What the judge of a fitted map found.
 struct TFitVerdict {
@@ -162,6 +201,14 @@ struct TFitVerdict {
   double reachPx = 0, reachShare = 0;
   // Whether the reach accepted a layout the shape rule refuses.
   bool byReach = false;
+  // Under a TReachRule: the reach over the box around the points alone (how sure the map is where they
+  // are), pixels, and that as a share of the box's larger side.
+  double regionReachPx = 0, regionReachShare = 0;
+  // Whether the points were judged as carried (CarriedFramingReachRule), not clicked.
+  bool carried = false;
+  // The point the slip test named (TReachRule::slipTest): the points then agree by their noise allowed,
+  // and the reason is kRotoTransPointsDisagree with it first.
+  TSlippedPoint slip;
   // Every reference point, the largest in pixels first (after the wrongPoints, where the points disagree).
   std::vector<TPointResidual> residuals;
   // Whether the points leave the map almost unchecked: at most two checks (four points of an affine
@@ -181,7 +228,9 @@ struct TFitVerdict {
 // With a `reach` rule, the residuals are judged with its survey share and the map's reach as the rule
 // says: a layout the reach holds within its share is sound by its layout, and one it does not
 // kRotoTransMapLoose (where the shape rule passes it, or it is spread), the point that fits worst named
-// first; where the reach alone judges, the points' agreement is judged before their layout.
+// first; where the reach alone judges, the points' agreement is judged before their layout. Where the rule
+// asks for the slip test, points that agree, sound or loose, are refused as disagreeing where one of them
+// lies off the fit of the others beyond their own noise (FindSlippedPoint), that point named first.
 TFitVerdict JudgeFit(Pictal::IGfxRotoTrans& fitted, const TPhotoBox& photo, const TReachRule* reach = nullptr);
 // JudgeFit's reason; `clickCarry`, when given, receives its ClickCarry.
 int32_t JudgeFitOverPhoto(Pictal::IGfxRotoTrans& fitted, const TPhotoBox& photo, double* clickCarry = nullptr);

@@ -43,6 +43,10 @@ struct VantorSrcGCPoint {
 inline constexpr uint32_t kGCPointNotUsed = 1u << 0;  // left out of computations
 inline constexpr uint32_t kGCPointNotTransferred = 1u << 1;
 inline constexpr uint32_t kGCPointPlaneReference = 1u << 1;
+// A rectified image's point that a rectification by control points carried onto its pixel from the
+// photo's point it was computed with: no click, its error is the rectification's. Dropped when its
+// pixel or its X, Y is changed.
+inline constexpr uint32_t kGCPointCarried = 1u << 2;
 
 // A control point of a rectified image: photoPt in its pixels, objPt in world coordinates.
 struct VantorRctfdGCPoint {

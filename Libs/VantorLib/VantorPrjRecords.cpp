@@ -88,7 +88,8 @@ void IoRctfdPoint(IO& io, R& p) {
   io.Text(p.code, 64);
   io.Point(p.photoPt);
   io.F64(p.objPt.x), io.F64(p.objPt.y), io.F64(p.objPt.z);
-  io.Bits(p.flags, 0, 2);
+  // Bit 2 (carried) rides in the same word; a reader that takes bits 0 and 1 alone drops it.
+  io.Bits(p.flags, 0, 3);
 }
 
 template <class IO, class R>

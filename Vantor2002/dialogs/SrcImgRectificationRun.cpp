@@ -719,9 +719,12 @@ TRectified Rectify(const TSrcImgRectifySubject& subject, int32_t mode, const TVa
   return out;
 }
 
-// Orientation, trapezium, image information and transferred control points of the new image.
+// Orientation, trapezium, image information and transferred control points of the new image. The
+// points a rectification by control points was computed with are marked carried: they lie where its
+// camera put them, not where a user clicked.
 void DescribeRectified(VantorLib::IVantorSrcImage& source, VantorLib::IVantorRectifiedImage& rectified,
-                       const TVantorMathCameraCalibration& cc, const Fundal::T_POINT2D& axis, const TRectified& made) {
+                       const TVantorMathCameraCalibration& cc, const Fundal::T_POINT2D& axis, const TRectified& made,
+                       bool byControlPoints) {
   rectified.SetOmega(cc.omega);
   rectified.SetFi(cc.fi);
   rectified.SetKappa(cc.kappa);
@@ -750,14 +753,16 @@ void DescribeRectified(VantorLib::IVantorSrcImage& source, VantorLib::IVantorRec
     else
       moved.photoPt = point.photoPt;
     moved.objPt = point.objPt;
+    if (made.grid && byControlPoints && UsedInComputation(point)) moved.flags |= VantorLib::kGCPointCarried;
     rectified.AddGCPoint(&moved, nullptr);
   }
 }
 
 // Stores the destination raster as a new rectified image of the source and describes it; the answer
 // is the storing's, with the new identifier in `cmpId` and the image's file in `file`.
-int32_t Store(const TSrcImgRectifySubject& subject, TProjectFormImp& projectForm, const TVantorMathCameraCalibration& cc,
-              const Fundal::T_POINT2D& axis, const TRectified& made, uint32_t& cmpId, std::string& file) {
+int32_t Store(const TSrcImgRectifySubject& subject, int32_t mode, TProjectFormImp& projectForm,
+              const TVantorMathCameraCalibration& cc, const Fundal::T_POINT2D& axis, const TRectified& made,
+              uint32_t& cmpId, std::string& file) {
   if (const int32_t stored = projectForm.AddRectifiedImgToPrj(subject.source, made.raster.get(), &cmpId);
       stored != Fundal::kOk)
     return stored;
@@ -768,7 +773,7 @@ int32_t Store(const TSrcImgRectifySubject& subject, TProjectFormImp& projectForm
   auto* rectified = Fundal::CastTo<VantorLib::IVantorRectifiedImage, VantorLib::IVantorRectifiedImageImp>(computed.get());
   if (rectified == nullptr) return Fundal::kFailed;
   file = FileNameOfImage(computed.get());
-  DescribeRectified(*subject.source, *rectified, cc, axis, made);
+  DescribeRectified(*subject.source, *rectified, cc, axis, made, mode == RSDLG_RMODE_PUNTI_ITER);
   return Fundal::kOk;
 }
 
@@ -812,7 +817,7 @@ TSrcImgRectifyOutcome Run(const TSrcImgRectifySubject& subject) {
   std::string file;
   if (outcome.result == Fundal::kOk) {
     SetPhase(*progress, kMsgRctfPhaseStoring);
-    outcome.result = Store(subject, *projectForm, cc, axis, made, cmpId, file);
+    outcome.result = Store(subject, mode, *projectForm, cc, axis, made, cmpId, file);
   }
   made.grid.reset();
   progress->hide();
@@ -828,8 +833,10 @@ TSrcImgRectifyOutcome Run(const TSrcImgRectifySubject& subject) {
   outcome.window = NewProjectImageWindow(projectForm, {subject.project, subject.srcId, cmpId, file}, made.raster.get());
   projectForm->AddImgForm(outcome.window, subject.srcId, cmpId);
   // The control points carry the object's coordinates, but the image takes them only through Georeference.
-  if (auto* rectified = dynamic_cast<TRectifiedImageForm*>(outcome.window); rectified && mode == RSDLG_RMODE_PUNTI_ITER)
+  if (auto* rectified = dynamic_cast<TRectifiedImageForm*>(outcome.window); rectified && mode == RSDLG_RMODE_PUNTI_ITER) {
     rectified->SetNextStep(kMsgRctfInPixels, fixes);
+    rectified->SetRectificationFigure(fixes);
+  }
   return outcome;
 }
 

@@ -2,6 +2,7 @@
 
 #include "Fundal/ResultCodes.h"
 #include "Pictal/IGfxRotoTrans.h"
+#include "Pictal/IGfxRotoTransImp.h"
 #include "Pixora/IRasterImage.h"
 #include "VantorLib/IVantorRectifiedImageImp.h"
 #include "Toolra/CheckedFormat.h"
@@ -15,6 +16,7 @@
 #include "dialogs/ProjectFormMessages.h"
 #include "shell/AppMessages.h"
 #include "shell/ExceptionBox.h"
+#include "shell/MainFormControls.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -42,7 +44,11 @@ constexpr uint32_t kMsgApply = 504;
 constexpr uint32_t kMsgRemove = 505;
 constexpr uint32_t kMsgLayoutFixesNothing = 21301, kMsgResidualOfPoint = 22001, kMsgLargestResiduals = 22002,
                    kMsgFewChecks = 22003, kMsgClickCarried = 22004, kMsgLoneOffTheLine = 22005, kMsgMirrored = 22006,
-                   kMsgClickCarries = 22007, kMsgScalePerAxis = 22008, kMsgLooseFraming = 22755, kMsgFramingReach = 22756;
+                   kMsgClickCarries = 22007, kMsgScalePerAxis = 22008, kMsgLooseFraming = 22755, kMsgFramingReach = 22756,
+                   kMsgCarriedFraming = 23250, kMsgRectificationFigure = 23251, kMsgCarriedUnchecked = 23252,
+                   kMsgLooseRemedies = 23253, kMsgPointsLeftOut = 23254, kMsgPointSlipped = 23255, kMsgSlipFigures = 23256;
+// The scaling from known measures, as its choice on the first page reads.
+constexpr uint32_t kMsgScalingChoice = 1711;
 
 constexpr const char* kMainPage = "PG_MAIN";
 constexpr const char* kPointsIntro = "PG_GEOREFBYPT_INTRO";
@@ -267,10 +273,17 @@ std::string LayoutNote(const std::vector<std::string>& codes, double clickCarry)
 // A share as the notes say it: per cent, one decimal.
 std::string PercentText(double share) { return RatioText(100 * share); }
 
-// The note of points that fix the framing near them only: how far it could lie off somewhere on the image.
-std::string LooseNote(const std::vector<std::string>& codes, double reachPx, double reachShare) {
+// The note of points that fix the framing near them only: how far it could lie off somewhere on the image,
+// how far over their own region, and what the user can do on this image: crop it to the object, scale it
+// from known lengths, or add points where the object reaches.
+std::string LooseNote(const std::vector<std::string>& codes, double reachPx, double reachShare, double regionPx,
+                      double regionShare) {
   return ProjectFormText::Msg(kMsgLooseFraming, {NamedCodes(codes), RatioText(reachPx), PercentText(reachShare),
-                                                 PercentText(VantorLib::kMaxFramingReach)});
+                                                 PercentText(VantorLib::kMaxFramingReach)}) +
+         "\n" +
+         ProjectFormText::Msg(kMsgLooseRemedies, {RatioText(regionPx), PercentText(regionShare),
+                                                  MenuPathText("ImageCropCmd", GetAppMessage),
+                                                  ProjectFormText::Msg(kMsgScalingChoice)});
 }
 
 // The note of a lone point off the line of the others.
@@ -297,7 +310,8 @@ std::vector<std::string> UsedCodes(VantorLib::IVantorRectifiedImage& image) {
 std::string LayoutDetail(VantorLib::IVantorRectifiedImageImp& image) {
   std::vector<std::string> codes = UsedCodes(image);
   const VantorLib::TFitVerdict& verdict = image.FramingVerdict();
-  if (image.RotoTransFault() == VantorLib::kRotoTransMapLoose) return LooseNote(codes, verdict.reachPx, verdict.reachShare);
+  if (image.RotoTransFault() == VantorLib::kRotoTransMapLoose)
+    return LooseNote(codes, verdict.reachPx, verdict.reachShare, verdict.regionReachPx, verdict.regionReachShare);
   if (verdict.unchecked >= codes.size()) return LayoutNote(codes, VantorLib::LayoutCarry(verdict.clickCarry, codes.size()));
   const std::string lone = codes[verdict.unchecked];
   codes.erase(codes.begin() + verdict.unchecked);
@@ -308,7 +322,8 @@ std::string LayoutDetail(VantorLib::IVantorRectifiedImageImp& image) {
 std::vector<std::string> WidestLayoutNotes() {
   const std::string code(sizeof VantorLib::VantorRctfdGCPoint::code - 1, 'W');
   const std::vector<std::string> codes(kLayoutCodesNamed + 1, code);
-  return {LayoutNote(codes, kFixesNothing - 1), LoneNote(code, codes), LooseNote(codes, kFixesNothing - 1, kFixesNothing - 1)};
+  constexpr double kWidest = kFixesNothing - 1;
+  return {LayoutNote(codes, kWidest), LoneNote(code, codes), LooseNote(codes, kWidest, kWidest, kWidest, kWidest)};
 }
 
 // The points that disagree most with the framing, each on its own line with its residuals in pixels
@@ -323,14 +338,55 @@ std::string ResidualLines(const std::vector<VantorLib::TPointResidual>& residual
   return lines;
 }
 
+// The note of the points a framing left out past its table: how many of how many, the table's size, and
+// which (as many as the layout notes name); empty where none was.
+std::string LeftOutNote(VantorLib::IVantorRectifiedImageImp& image) {
+  const std::vector<uint32_t>& leftOut = image.FramingLeftOut();
+  if (leftOut.empty()) return {};
+  std::vector<std::string> codes;
+  for (const uint32_t index : leftOut) {
+    VantorLib::VantorRctfdGCPoint point{};
+    point.size = sizeof point;
+    if (image.GetGCPoint(index, &point) == Fundal::kOk) codes.emplace_back(VantorLib::FieldText(point.code));
+  }
+  Pictal::IGfxRotoTransImp table;
+  uint32_t takes = 0;
+  table.GetMaxRefPoints(&takes);
+  const auto left = static_cast<int>(leftOut.size());
+  return ProjectFormText::Msg(kMsgPointsLeftOut, {left, left + static_cast<int>(takes), static_cast<int>(takes), NamedCodes(codes)});
+}
+
+// The figures of a point the slip test named: how far it lies off the framing of the others and their
+// own noise, then every point's residuals against the framing of all, it first.
+std::string SlipDetail(const VantorLib::TFitVerdict& verdict) {
+  const std::string name = verdict.residuals.empty() ? std::string() : BreakableCode(verdict.residuals.front().name);
+  return ProjectFormText::Msg(kMsgSlipFigures, {name, RatioText(verdict.slip.offPx), RatioText(verdict.slip.othersNoisePx)}) +
+         "\n" + ResidualLines(verdict.residuals);
+}
+
+// The note of a framing by points the rectification carried: their noise (their residuals') and how far
+// the framing may lie off over their region, or that they leave it no check; then what the rectification
+// stated, where the window knows it.
+std::string CarriedNote(const VantorLib::TFitVerdict& verdict, const std::string& rectificationFigure) {
+  std::string note = std::isfinite(verdict.regionReachPx)
+                         ? ProjectFormText::Msg(kMsgCarriedFraming, {RatioText(verdict.agreement.noisePx),
+                                                                     RatioText(verdict.regionReachPx),
+                                                                     PercentText(verdict.regionReachShare)})
+                         : ProjectFormText::Msg(kMsgCarriedUnchecked, {std::max(verdict.agreement.freedom, 0)});
+  if (!rectificationFigure.empty())
+    note.append("\n").append(ProjectFormText::Msg(kMsgRectificationFigure, {rectificationFigure}));
+  return note;
+}
+
 // The note of a framing's result page: the points that disagree most, and how far a pixel of clicking
 // carries over the image where the points leave the framing almost unchecked or it carries further than
 // kStatedClickCarry; for points in part of the image that fix it by their reach, how far it may lie off.
-std::string FramingNote(const VantorLib::TFitVerdict& verdict) {
+std::string FramingNote(const VantorLib::TFitVerdict& verdict, const std::string& rectificationFigure) {
   std::string note;
   // Residuals that round to 0.0 px name no point.
   if (!verdict.residuals.empty() && verdict.residuals.front().pixels >= 0.05)
     note.append(ProjectFormText::Msg(kMsgLargestResiduals)).append("\n").append(ResidualLines(verdict.residuals));
+  if (verdict.carried) return note.append(note.empty() ? "" : "\n").append(CarriedNote(verdict, rectificationFigure));
   if (verdict.byReach)
     return note.append(note.empty() ? "" : "\n")
         .append(ProjectFormText::Msg(kMsgFramingReach, {RatioText(verdict.reachPx), PercentText(verdict.reachShare)}));
@@ -347,6 +403,15 @@ std::string FramingNote(const VantorLib::TFitVerdict& verdict) {
 std::vector<VantorLib::TPointResidual> WidestResiduals() {
   const std::string code(sizeof VantorLib::VantorRctfdGCPoint::code - 1, 'W');
   return std::vector<VantorLib::TPointResidual>(kResidualsListed + 1, {0, code, kWidestResults[1], kWidestResults[1]});
+}
+
+// The widest note of points left out past the table: as many of the longest codes as it names, the most
+// digits a count takes.
+std::string WidestLeftOutNote() {
+  const std::string code(sizeof VantorLib::VantorRctfdGCPoint::code - 1, 'W');
+  const std::vector<std::string> codes(kLayoutCodesNamed + 1, code);
+  const int most = static_cast<int>(VantorLib::kRctfdGCPointRules.limit);
+  return ProjectFormText::Msg(kMsgPointsLeftOut, {most, most, most, NamedCodes(codes)});
 }
 
 // The known measures that disagree with the others; empty when none do.
@@ -370,6 +435,10 @@ std::vector<std::string> WidestContradictionNotes() {
 }
 
 } // namespace
+
+// The longest rectification's figure the carried framing's note is sized for: the status line's
+// statement, about as long as its widest numbers make it.
+constexpr size_t kWidestFigureChars = 160;
 
 // -- Construction -----------------------------------------------------------------------------------------
 
@@ -519,13 +588,20 @@ void TGeoRefWizardDlg::FitToEveryPage() {
   // The framing's notes as wide as they come: the residuals with how far a click carries, or with how
   // far the framing may lie off.
   std::vector<std::string> widestFramingNotes;
-  for (const bool byReach : {false, true}) {
+  std::string widestFigure;
+  while (widestFigure.size() < kWidestFigureChars) widestFigure += "WWWWWWW ";
+  const std::string widestLeftOut = WidestLeftOutNote();
+  for (const int kind : {0, 1, 2, 3}) {
     VantorLib::TFitVerdict widestVerdict;
     widestVerdict.clickCarry = kWidestResults[1];
     widestVerdict.residuals = WidestResiduals();
-    widestVerdict.byReach = byReach;
+    widestVerdict.byReach = kind == 1;
+    widestVerdict.carried = kind >= 2;
     widestVerdict.reachPx = widestVerdict.reachShare = kWidestResults[1];
-    widestFramingNotes.push_back(FramingNote(widestVerdict));
+    widestVerdict.agreement.noisePx = kWidestResults[1];
+    widestVerdict.regionReachPx = kind == 2 ? kWidestResults[1] : std::numeric_limits<double>::infinity();
+    widestVerdict.regionReachShare = kWidestResults[1];
+    widestFramingNotes.push_back(FramingNote(widestVerdict, widestFigure) + "\n" + widestLeftOut);
   }
   // The longest last: it stays with the widest results below.
   std::sort(widestFramingNotes.begin(), widestFramingNotes.end(),
@@ -536,8 +612,15 @@ void TGeoRefWizardDlg::FitToEveryPage() {
         reason == RotoTransFaultMessage(VantorLib::kRotoTransMapLoose))
       return WidestLayoutNotes();
     if (reason == RotoTransFaultMessage(VantorLib::kRotoTransPointsDisagree)) return std::vector{ResidualLines(WidestResiduals())};
+    if (reason == kMsgPointSlipped) {
+      VantorLib::TFitVerdict widestSlip;
+      widestSlip.residuals = WidestResiduals();
+      widestSlip.slip = {0, kWidestResults[1], kWidestResults[1]};
+      return std::vector{SlipDetail(widestSlip) + "\n" + WidestLeftOutNote()};
+    }
     return std::vector<std::string>{std::string()};
   };
+  reasons.push_back(kMsgPointSlipped);
   QSize needed;
   for (const std::string& note : WidestContradictionNotes()) {
     ShowNote(contradiction, note);
@@ -667,8 +750,10 @@ void TGeoRefWizardDlg::Compute(uint32_t method, const char* okPage, const char* 
     auto* label = findChild<QLabel*>(QString::fromLatin1(kContradictionLabel));
     ShowNote(label, contradiction);
   } else {
-    ShowNote(findChild<QLabel*>(QString::fromLatin1(kFramingNoteLabel)),
-             imp != nullptr ? FramingNote(imp->FramingVerdict()) : std::string());
+    std::string note = imp != nullptr ? FramingNote(imp->FramingVerdict(), rectificationFigure_) : std::string();
+    if (const std::string leftOut = imp != nullptr ? LeftOutNote(*imp) : std::string(); !leftOut.empty())
+      note.append(note.empty() ? "" : "\n").append(leftOut);
+    ShowNote(findChild<QLabel*>(QString::fromLatin1(kFramingNoteLabel)), note);
   }
   ShowPage(okPage);
   if (method == VantorLib::kRotoTransScaleByMeasures) ShowScalingResults(ScalingFiguresOf(*result));
@@ -681,9 +766,19 @@ void TGeoRefWizardDlg::ShowFailureReason(const char* badPage) {
   auto* imp = dynamic_cast<VantorLib::IVantorRectifiedImageImp*>(image_);
   const int32_t fault = imp != nullptr ? imp->RotoTransFault() : VantorLib::kRotoTransSound;
   std::string detail;
+  uint32_t reason = RotoTransFaultMessage(fault);
   if (fault == VantorLib::kRotoTransOnOneLine || fault == VantorLib::kRotoTransMapLoose) detail = LayoutDetail(*imp);
-  if (fault == VantorLib::kRotoTransPointsDisagree) detail = ResidualLines(imp->FramingVerdict().residuals);
-  ShowReason(badPage, RotoTransFaultMessage(fault), detail);
+  if (fault == VantorLib::kRotoTransPointsDisagree) {
+    const VantorLib::TFitVerdict& verdict = imp->FramingVerdict();
+    // A slip the others' own noise shows, within what a click or a survey may put a point off: the
+    // reason's words are the slip test's, not that no framing takes the points within that error.
+    const bool slip = verdict.slip.index != VantorLib::kNoPoint;
+    if (slip) reason = kMsgPointSlipped;
+    detail = slip ? SlipDetail(verdict) : ResidualLines(verdict.residuals);
+  }
+  if (imp != nullptr)
+    if (const std::string leftOut = LeftOutNote(*imp); !leftOut.empty()) detail.append(detail.empty() ? "" : "\n").append(leftOut);
+  ShowReason(badPage, reason, detail);
 }
 
 void TGeoRefWizardDlg::ShowReason(const char* badPage, uint32_t message, const std::string& detail) {

@@ -13,6 +13,7 @@
 #include "dialogs/TVantorDialog.h"
 
 #include <string>
+#include <utility>
 
 class QLabel;
 class QPushButton;
@@ -43,6 +44,10 @@ public:
 
   // The name of the page shown.
   QString CurrentPageName() const;
+
+  // What the rectification by control points that made the image stated it fixes, for the page of a
+  // framing by the points it carried to state; empty where it is not known (a project opened again).
+  void SetRectificationFigure(std::string figure) { rectificationFigure_ = std::move(figure); }
 
 protected:
   void showEvent(QShowEvent* event) override;
@@ -96,6 +101,7 @@ private:
   // The modified flags of the image and its owners before the wizard took the georeference away.
   Fundal::TModifiedMarks marks_;
   bool finished_ = false;
+  std::string rectificationFigure_;
 
   QStackedWidget* notebook_ = nullptr;
   QPushButton* prevBtn_ = nullptr;

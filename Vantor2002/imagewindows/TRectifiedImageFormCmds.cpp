@@ -859,6 +859,7 @@ void TRectifiedImageForm::DoCmd_GeoRef() {
     int result = 0;
     {
       TGeoRefWizardDlg dialog(this, rectified_, Raster());
+      dialog.SetRectificationFigure(rectificationFigure_);
       result = Dialogs().RunModal(dialog);
     }
     FetchTransform();

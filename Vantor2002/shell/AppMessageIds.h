@@ -325,6 +325,10 @@ inline constexpr TAppMessageUse kAppMessageUses[] = {
     // Points in part of the image that fix a framing only near them: the reason, the points used with how
     // far it could lie off (pixels, per cent, the most per cent taken); accepted, how far it may lie off.
     {22754, ""}, {22755, "ssss"}, {22756, "ss"},
+    // A framing by points a rectification carried (their noise and reach over their region, the
+    // rectification's figure, no check of their own); a loose framing's reach over the points and the
+    // remedies; points past the table left out; a point slipped within the noise allowed, and its figures.
+    {23250, "sss"}, {23251, "s"}, {23252, "d"}, {23253, "ssss"}, {23254, "ddds"}, {23255, ""}, {23256, "sss"},
     // A mosaic's images placed by one scale where their shared codes fix no more: shared codes too close
     // together even for one scale and the remedy, how each image is placed (two scales, one where the
     // codes fix no more, one as chosen, not joined) under its heading, and the component's refusal.

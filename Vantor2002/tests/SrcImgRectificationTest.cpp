@@ -56,7 +56,10 @@
 #include "Win32/MessageBox.h"
 #include "dialogs/ExifFocalDistance.h"
 #include "dialogs/TProgressWaitDialog.h"
+#include "DlgTestControls.h"
+#include "dialogs/TGeoRefWizardDlg.h"
 #include "dialogs/TRectificationSetupDlg.h"
+#include "imagewindows/TRectifiedImageForm.h"
 #include "imagewindows/TSourceImageForm.h"
 #include "Toolra/CheckedFormat.h"
 #include "shell/AppMessages.h"
@@ -1009,10 +1012,29 @@ TEST(DoCmd_RectifyImage, ControlPointsGiveTheFacadesCamera) {
   EXPECT_NEAR(omega, Facade().omega, 2e-3);
   EXPECT_NEAR(fi, Facade().fi, 2e-3);
   EXPECT_NEAR(kappa, Facade().kappa, 2e-3);
-  // Every point is transferred, the one left out of the computation too.
+  // Every point is transferred, the one left out of the computation too; those the camera was computed
+  // with are carried, where its map put them, the other is not (no click either, but unjudged).
   uint32_t count = 0;
   rectified.GetGCPointCount(&count);
   EXPECT_EQ(count, 6u);
+  for (uint32_t k = 0; k < count; ++k) {
+    VantorLib::VantorRctfdGCPoint point{};
+    point.size = sizeof point;
+    ASSERT_EQ(rectified.GetGCPoint(k, &point), Fundal::kOk);
+    EXPECT_EQ((point.flags & VantorLib::kGCPointCarried) != 0, k < 5) << k;
+  }
+  // Framed by them, the page states what the rectification stated: the wizard takes the window's figure.
+  auto* window = dynamic_cast<TRectifiedImageForm*>(outcome.window);
+  ASSERT_NE(window, nullptr);
+  TGeoRefWizardDlg wizard(nullptr, &rectified, window->ImageRaster());
+  wizard.SetRectificationFigure(status.substr(0, step - 1));
+  wizard.show();
+  for (const char* control : {"Main_Kind_PtAbs", "NextBtn", "NextBtn"}) VantorTesting::DlgClick(wizard, control);
+  ASSERT_EQ(wizard.CurrentPageName(), QStringLiteral("PG_GEOREFBTPT_RESOK"));
+  const QString note = wizard.findChild<QLabel*>(QStringLiteral("PG_GEOREFBTPT_RESOK_Checks"))->text();
+  EXPECT_TRUE(note.endsWith(QString::fromStdString(M(23251, {status.substr(0, step - 1)})))) << note.toStdString();
+  EXPECT_TRUE(note.contains(QString::fromStdString(GetAppMessage(23250).substr(0, 40)))) << note.toStdString();
+  wizard.done(2);
 }
 
 // `count` control points at random on the facade (seeded by the count), clicked to the whole pixel,

@@ -17,6 +17,7 @@
 #include "VantorProjectFixtures.h"
 #include "VisibleTexts.h"
 #include "shell/AppMessages.h"
+#include "shell/MainFormControls.h"
 #include "shell/TQtDialogService.h"
 
 #include <QApplication>
@@ -392,7 +393,7 @@ struct TFramedImage {
   Fundal::TRefPtr<Pixora::IRasterImage> raster;
 
   TFramedImage(uint32_t width, uint32_t height, const std::vector<Fundal::T_POINT2D>& pixels, bool mirrored = false,
-               const std::vector<double>& bends = {}, const std::vector<double>& clicks = {})
+               const std::vector<double>& bends = {}, const std::vector<double>& clicks = {}, uint32_t flags = 0)
       : raster(Fundal::TRefPtr<Pixora::IRasterImage>::Adopt(new Pixora::ILTRasterImageImp(nullptr))) {
     EXPECT_EQ(raster->CreateNew(width, height, 24, nullptr), Fundal::kOk);
     for (size_t i = 0; i < pixels.size(); ++i) {
@@ -403,6 +404,7 @@ struct TFramedImage {
       point.photoPt = {pixels[i].x + (i < clicks.size() ? clicks[i] : 0.0), pixels[i].y};
       const double bend = i < bends.size() ? bends[i] : 0.0;
       point.objPt = {512000 + 0.01 * (pixels[i].x + bend), 5031000 + 0.01 * (mirrored ? -pixels[i].y : pixels[i].y), 0};
+      point.flags = flags;
       EXPECT_EQ(rig.rectified->AddGCPoint(&point, nullptr), Fundal::kOk);
     }
   }
@@ -451,8 +453,10 @@ TEST(TGeoRefWizardDlg, TwoRowsOfWindowsAreFramedWhereTheirMapIsWithinTheNoise) {
     const char* page;
     const char* said;
   };
+  const std::string remedies = " " + MenuPathText("ImageCropCmd", GetAppMessage) + " #1711";
   const TRow rows[] = {{1.0, "PG_GEOREFBTPT_RESOK", "#22756 22.3 0.4"},
-                       {0.2, "PG_GEOREFBTPT_RESBAD", "#22754\n#22755 P1, P2, P3, P4, P5, P6, P7, P8, P9, P10, P11, P12 22.3 1.9 1.0"}};
+                       {0.2, "PG_GEOREFBTPT_RESBAD",
+                        "#22754\n#22755 P1, P2, P3, P4, P5, P6, P7, P8, P9, P10, P11, P12 22.3 1.9 1.0\n#23253 2.8 0.5"}};
   for (const TRow& row : rows) {
     SCOPED_TRACE(row.scale);
     std::vector<Fundal::T_POINT2D> windows;
@@ -463,9 +467,102 @@ TEST(TGeoRefWizardDlg, TwoRowsOfWindowsAreFramedWhereTheirMapIsWithinTheNoise) {
     ASSERT_EQ(image.Frame(wizard), QString::fromLatin1(row.page));
     const bool framed = wizard.CurrentPageName() == QStringLiteral("PG_GEOREFBTPT_RESOK");
     const auto* said = Control<QLabel>(wizard, framed ? "PG_GEOREFBTPT_RESOK_Checks" : "PG_GEOREFBTPT_RESBAD_Reason");
-    EXPECT_EQ(said->text().toStdString(), row.said);
+    EXPECT_EQ(said->text().toStdString(), row.said + (framed ? std::string() : remedies));
     Step(wizard, "Cancel");
   }
+}
+
+// The same rows of windows on the image a fifth as large (600 x 1200, trees and sky above the facade):
+// carried onto their pixels by the rectification that made the image, they frame it, the page stating
+// their noise and reach over their region and what the rectification stated (before, they were refused
+// as clicks of at least a pixel over the whole image); clicked, they are refused with the remedies, and
+// the image cropped to the facade (its points moved with it) is framed by them.
+TEST(TGeoRefWizardDlg, ARectifiedFacadeIsFramedByItsCarriedPointsAndCroppedToTheObjectByClickedOnes) {
+  const TIdTextLoader texts;
+  TScriptedDialogService dialogs;
+  std::vector<Fundal::T_POINT2D> windows;
+  for (const double y : {1060.0, 1140.0})
+    for (int k = 0; k < 6; ++k) windows.push_back({45 + 102.0 * k, y});
+  const std::vector<double> clicks = {0.3, -0.2, 0.4, -0.3, 0.1, -0.4, 0.2, -0.1, 0.3, -0.3, 0.4, -0.2};
+  {
+    TFramedImage carried(600, 1200, windows, false, {}, clicks, VantorLib::kGCPointCarried);
+    TGeoRefWizardDlg wizard(nullptr, carried.rig.rectified, carried.raster.get());
+    wizard.SetRectificationFigure("the figure");
+    ASSERT_EQ(carried.Frame(wizard), QStringLiteral("PG_GEOREFBTPT_RESOK"));
+    const QStringList lines = Control<QLabel>(wizard, "PG_GEOREFBTPT_RESOK_Checks")->text().split(QLatin1Char('\n'));
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_TRUE(lines[lines.size() - 2].startsWith(QStringLiteral("#23250 "))) << lines.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(lines.back(), QStringLiteral("#23251 the figure"));
+    // Its noise, the clicks' scatter, and a reach over the points within a few of it.
+    const QStringList figures = lines[lines.size() - 2].split(QLatin1Char(' '));
+    ASSERT_EQ(figures.size(), 4);
+    EXPECT_GT(figures[1].toDouble(), 0.1);
+    EXPECT_LT(figures[1].toDouble(), 0.5);
+    EXPECT_LT(figures[2].toDouble(), 4.0);
+    Step(wizard, "Next");
+    EXPECT_EQ(wizard.result(), 1);
+  }
+  TFramedImage clicked(600, 1200, windows, false, {}, clicks);
+  {
+    TGeoRefWizardDlg wizard(nullptr, clicked.rig.rectified, clicked.raster.get());
+    ASSERT_EQ(clicked.Frame(wizard), QStringLiteral("PG_GEOREFBTPT_RESBAD"));
+    const QString reason = Control<QLabel>(wizard, "PG_GEOREFBTPT_RESBAD_Reason")->text();
+    EXPECT_TRUE(reason.startsWith(QStringLiteral("#22754\n#22755 "))) << reason.toStdString();
+    EXPECT_TRUE(reason.contains(QStringLiteral("\n#23253 "))) << reason.toStdString();
+    EXPECT_TRUE(reason.endsWith(QString::fromStdString(" " + MenuPathText("ImageCropCmd", GetAppMessage) + " #1711")))
+        << reason.toStdString();
+    Step(wizard, "Cancel");
+  }
+  // Cropped to the facade, a few pixels about its windows: the image and its points move with the crop.
+  auto* imp = dynamic_cast<VantorLib::IVantorRectifiedImageImp*>(clicked.rig.rectified);
+  ASSERT_NE(imp, nullptr);
+  const Fundal::T_POINT2D crop{0, -1000};
+  ASSERT_EQ(imp->ApplyDelta(&crop, nullptr), Fundal::kOk);
+  clicked.raster = Fundal::TRefPtr<Pixora::IRasterImage>::Adopt(new Pixora::ILTRasterImageImp(nullptr));
+  ASSERT_EQ(clicked.raster->CreateNew(600, 200, 24, nullptr), Fundal::kOk);
+  TGeoRefWizardDlg wizard(nullptr, clicked.rig.rectified, clicked.raster.get());
+  EXPECT_EQ(clicked.Frame(wizard), QStringLiteral("PG_GEOREFBTPT_RESOK"));
+  Step(wizard, "Cancel");
+}
+
+// 300 control points used, more than the 256 a framing takes: framed by the 256 spread widest, the page
+// saying how many of how many were left out and naming them (before, each of 44 points had to be left
+// out by hand, one dialog a point).
+TEST(TGeoRefWizardDlg, MorePointsThanAFramingTakesAreFramedByThoseSpreadWidestNamingTheOthers) {
+  const TIdTextLoader texts;
+  TScriptedDialogService dialogs;
+  std::vector<Fundal::T_POINT2D> grid;
+  for (int i = 0; i < 20; ++i)
+    for (int j = 0; j < 15; ++j) grid.push_back({40 + 80.0 * i, 40 + 80.0 * j});
+  TFramedImage image(1600, 1200, grid);
+  TGeoRefWizardDlg wizard(nullptr, image.rig.rectified, image.raster.get());
+  ASSERT_EQ(image.Frame(wizard), QStringLiteral("PG_GEOREFBTPT_RESOK"));
+  EXPECT_EQ(Control<QLabel>(wizard, "GeoRefByPt_NPtsUsed")->text(), QStringLiteral(" 256"));
+  const QString note = Control<QLabel>(wizard, "PG_GEOREFBTPT_RESOK_Checks")->text();
+  const QString leftOut = note.split(QLatin1Char('\n')).back();
+  EXPECT_TRUE(leftOut.startsWith(QStringLiteral("#23254 44 300 256 P"))) << note.toStdString();
+  Step(wizard, "Cancel");
+}
+
+// Eight points spread over a 3,000 x 2,000 image clicked within half a pixel, one of them 20 px off:
+// within what a click's or a survey's error allows the points together, beyond the others' own noise.
+// Refused naming it first, with how far it lies off the framing of the others and their noise, in the
+// slip test's words (not that no framing takes the points within a click's error, which one does).
+TEST(TGeoRefWizardDlg, APointSlippedBeyondTheOthersOwnNoiseIsNamedFirst) {
+  const TIdTextLoader texts;
+  TScriptedDialogService dialogs;
+  const std::vector<Fundal::T_POINT2D> spread = {{200, 150},  {1500, 300}, {2800, 180}, {300, 1000},
+                                                 {2700, 1100}, {250, 1850}, {1600, 1700}, {2750, 1800}};
+  const std::vector<double> clicks = {0.3, -0.4, 0.2, -0.1, 0.4, -0.3, 20.0, 0.1};
+  TFramedImage image(3000, 2000, spread, false, {}, clicks);
+  TGeoRefWizardDlg wizard(nullptr, image.rig.rectified, image.raster.get());
+  ASSERT_EQ(image.Frame(wizard), QStringLiteral("PG_GEOREFBTPT_RESBAD"));
+  const QStringList lines = Control<QLabel>(wizard, "PG_GEOREFBTPT_RESBAD_Reason")->text().split(QLatin1Char('\n'));
+  ASSERT_GE(lines.size(), 3) << lines.join(QLatin1Char('|')).toStdString();
+  EXPECT_EQ(lines[0], QStringLiteral("#23255"));
+  EXPECT_TRUE(lines[1].startsWith(QStringLiteral("#23256 P7 "))) << lines[1].toStdString();
+  EXPECT_TRUE(lines[2].startsWith(QStringLiteral("#22001 P7 "))) << lines[2].toStdString();
+  Step(wizard, "Cancel");
 }
 
 // Spread points framed exactly say nothing more; a mirrored framing says so beside its rotation.

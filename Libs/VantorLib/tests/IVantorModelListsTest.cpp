@@ -86,7 +86,7 @@ struct RctfdGCPoints {
   static constexpr auto IdByIndex = &Image::IdOfGCPointByIndex;
   static constexpr auto IndexByCode = &Image::IndexOfGCPointByCode;
   static constexpr auto NewCode = &Image::NewGCPointCode;
-  static constexpr uint32_t kLimit = 16000, kKeptFlags = 0x3;
+  static constexpr uint32_t kLimit = 16000, kKeptFlags = 0x7;  // not used, plane reference, carried
   static constexpr bool kAlwaysNextId = false;
   static void SetPayload(Record& r, double v) {
     r.photoPt = {v, v + 1};

@@ -502,15 +502,14 @@ TEST(IVantorRectifiedImageFramingLayout, AFramingHoldsOverTheImageTheUserWorksOn
   }
 }
 
-// The framing's table holds 256 reference points: 256 used points frame the photo, more are refused
-// naming the limit (they were refused with no reason).
-TEST(IVantorRectifiedImageFramingLayout, MorePointsThanTheTableHoldsAreRefusedNamingTheLimit) {
+// The framing's table holds 256 reference points: 256 used points frame the photo, and more frame it by
+// the 256 spread widest (they were refused with no reason, then refused naming the limit).
+TEST(IVantorRectifiedImageFramingLayout, MorePointsThanTheTableHoldsFrameThePhotoByThoseItTakes) {
   struct TCountCase {
     int points;
     int32_t code, fault;
   };
-  const TCountCase cases[] = {{256, kOk, kRotoTransSound}, {257, Fundal::kFailed, kRotoTransTooManyPoints},
-                              {1000, Fundal::kFailed, kRotoTransTooManyPoints}};
+  const TCountCase cases[] = {{256, kOk, kRotoTransSound}, {257, kOk, kRotoTransSound}, {1000, kOk, kRotoTransSound}};
   for (const TCountCase& row : cases) {
     SCOPED_TRACE(row.points);
     std::mt19937 rng(row.points);
