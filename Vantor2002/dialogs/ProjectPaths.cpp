@@ -1,5 +1,6 @@
 #include "dialogs/ProjectPaths.h"
 
+#include "Toolra/FileNames.h"
 #include "VantorLib/VantorText.h"
 
 #include <cstring>
@@ -43,6 +44,12 @@ std::string ExtensionOf(std::string_view path) {
 bool SameFolder(std::string_view a, std::string_view b) {
   if (a.empty() || b.empty()) return a.empty() && b.empty();
   return Canonical(a) == Canonical(b);
+}
+
+std::string BackupNameOf(const std::string& file) {
+  char backup[Toolra::kFileNameBufferSize] = {};
+  Toolra::MakeBackupName(file.c_str(), backup);
+  return backup;
 }
 
 std::string NameWithBareDot(std::string_view path) {

@@ -23,6 +23,8 @@ bool SameFolder(std::string_view a, std::string_view b);
 // extension, cut to its first 22 bytes (on a UTF-8 character boundary), then `suffix` ("_R" for a
 // rectified image, "_M" for a mosaic).
 std::string ComputedImagePrefix(std::string_view baseFile, std::string_view suffix);
+// The name of the backup a save keeps of `file` (Toolra::MakeBackupName); empty when it has none.
+std::string BackupNameOf(const std::string& file);
 // The file name with its extension replaced by a single "." ("name." for "name.vpj", "name." for
 // "name"): the length the project file name is bounded by.
 std::string NameWithBareDot(std::string_view path);

@@ -102,12 +102,6 @@ void ShowImageSaveFailure(const std::string& target, bool written) {
   Box(Msg(4491) + "\n" + (written ? PictureWriteFailureText(FolderOf(target)) : Msg(4492)), Win32::MB_OK | Win32::MB_ICONERROR);
 }
 
-std::string BackupNameOf(const std::string& file) {
-  char backup[Toolra::kFileNameBufferSize] = {};
-  Toolra::MakeBackupName(file.c_str(), backup);
-  return backup;
-}
-
 // Why the backup copy of `file` could not be made, read right after the copy failed. A full disk is
 // the copy's doing: a backup that took no room would not have met it.
 std::string BackupFailureText(const std::string& file, const std::string& backup) {
