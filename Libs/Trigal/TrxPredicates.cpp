@@ -430,6 +430,14 @@ double PtOrientationFull(const T_POINT2D* p1, const T_POINT2D* p2, const T_POINT
   return ToDouble(orient2d(a, b, c));
 }
 
+int PtOrientationFullSign(const T_POINT2D* p1, const T_POINT2D* p2, const T_POINT2D* p3) {
+  const Real a[2] = {p1->x, p1->y};
+  const Real b[2] = {p2->x, p2->y};
+  const Real c[2] = {p3->x, p3->y};
+  const Real det = orient2d(a, b, c);
+  return det > 0.0L ? 1 : (det < 0.0L ? -1 : 0);
+}
+
 int InCircleTestExact(const T_POINT2D* p1, const T_POINT2D* p2, const T_POINT2D* p3, const T_POINT2D* p4) {
   if (int sign = 0; InCircleSignFixed(p1, p2, p3, p4, &sign)) return sign > 0 ? 0 : 1;
   const T_POINT2D* pts[4] = {p1, p2, p3, p4};

@@ -26,6 +26,10 @@ namespace detail {
 extern long double gOrientationBound;
 // orient2d of the points, rounded to double: what PtOrientation answers. And InCircleTest by incircle.
 double PtOrientationFull(const T_POINT2D* p1, const T_POINT2D* p2, const T_POINT2D* p3);
+// The sign of orient2d in the working format, whose range holds every product of two doubles: the
+// rounding to double above turns a determinant below the double range (points a few denormals apart)
+// into 0.
+int PtOrientationFullSign(const T_POINT2D* p1, const T_POINT2D* p2, const T_POINT2D* p3);
 int InCircleTestExact(const T_POINT2D* p1, const T_POINT2D* p2, const T_POINT2D* p3, const T_POINT2D* p4);
 
 // The value rounded to double; beyond the double range an infinity of its sign (stated, not left to
@@ -89,7 +93,7 @@ TRX_EXPORTED_INLINE inline int PtOrientationSign(double v, double tol) {
 TRX_EXPORTED_INLINE inline int PtOrientationSign(const T_POINT2D* p1, const T_POINT2D* p2, const T_POINT2D* p3) {
   const detail::TOrientationFilter f = detail::FilterOrientation(p1, p2, p3);
   if (f.decided) return f.value > 0 ? 1 : -1;
-  return PtOrientationSign(detail::PtOrientationFull(p1, p2, p3));
+  return detail::PtOrientationFullSign(p1, p2, p3);
 }
 TRX_EXPORTED_INLINE inline int PtOrientationSign(const T_POINT2D* p1, const T_POINT2D* p2, const T_POINT2D* p3,
                                                  double tol) {

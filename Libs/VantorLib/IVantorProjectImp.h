@@ -84,7 +84,8 @@ class IVantorProjectImp : public virtual IVantorProject, public virtual Fundal::
     // kRotoTransControlPointsElsewhere, kRotoTransMeasuresElsewhere): how far it puts the pixels from
     // their world points, or the known lengths from their lengths, metres.
     double distance;
-    // kOmittedSearchParms: the kSearch... fields restored (VantorUsableNumbers.h). kRotoTransControlPoints-
+    // kOmittedSearchParms: the kSearch... fields restored; kOmittedOrientation and kReset...Numbers: the
+    // kReset... numbers reset (VantorUsableNumbers.h). kRotoTransControlPoints-
     // Elsewhere, kRotoTransMeasuresElsewhere: how far the map the points or measures fix puts them (their
     // survey's own farthest), metres, as `survey`; negative where the points fix no map: minus how far
     // apart their X, Y lie.
@@ -93,12 +94,13 @@ class IVantorProjectImp : public virtual IVantorProject, public virtual Fundal::
   };
   static constexpr uint32_t kNoCmpImageID = 0xFFFFFFFF;
   static constexpr uint32_t kOmittedGeoreference = 1;  // the roto-translation: the image is not georeferenced
-  // Omega, phi, kappa, focal distance, corners: zeros (reason kRotoTransNotFinite for a number that is not
-  // finite, kRotoTransOutOfRange for one past kMaxWorldCoordinate).
+  // Those of omega, phi, kappa, focal distance and the corners that failed (`fields`) are 0, the rest of
+  // the orientation kept (reason kRotoTransNotFinite for a number that is not finite,
+  // kRotoTransOutOfRange for one past kMaxWorldCoordinate).
   static constexpr uint32_t kOmittedOrientation = 2;
-  // A record holding a number that is not finite or lies past kMaxWorldCoordinate (reason
-  // kRotoTransBadInput; see VantorUsableNumbers.h): it is not read. Control points of source and
-  // rectified images alike.
+  // A record whose geometry holds a number that is not finite or lies past kMaxWorldCoordinate (reason
+  // kRotoTransBadInput; see VantorUsableNumbers.h): it is not read, and the next save writes the project
+  // without it. Control points of source and rectified images alike.
   static constexpr uint32_t kOmittedControlPoint = 3;
   static constexpr uint32_t kOmittedKnownMeasure = 4;
   static constexpr uint32_t kOmittedComputedMeasure = 5;
@@ -121,6 +123,15 @@ class IVantorProjectImp : public virtual IVantorProject, public virtual Fundal::
   // the thumbnails not read are the program's to make again from the images (one note, the project's:
   // both identifiers kNoCmpImageID).
   static constexpr uint32_t kOmittedThumbnails = 13;
+  // A control point, vanishing line or vector kept whole but for its numbers that do not fix its geometry
+  // and failed (`fields`: kReset... of VantorUsableNumbers.h), which got their defaults; code (and a
+  // vector's kind) noted.
+  static constexpr uint32_t kResetControlPointNumbers = 14;
+  static constexpr uint32_t kResetVanishingLineNumbers = 15;
+  static constexpr uint32_t kResetVectorNumbers = 16;
+  // The file ends inside its end record (or where it is due), after every record and thumbnail was read
+  // whole: nothing is lost (one note, the project's).
+  static constexpr uint32_t kEndRecordCut = 17;
   // False when memory runs out (nothing noted; the load answers kOutOfMemory).
   bool NoteLoadOmission(const TLoadOmission& omission);
   // What the loads since the last call left out, in file order; the list is emptied (also by

@@ -301,14 +301,15 @@ class TPrjWriter {
   }
 
   // A list chunk with a header of `headerWords` u32 and count fixed-size elements; put(bytes, element)
-  // writes one element's record. A record with a number the reader would leave out is not written, and
-  // noted as that `part` of image (srcId, cmpId).
+  // writes one element's record. A record whose geometry holds a number the reader would leave out is not
+  // written, and noted as that `part` of image (srcId, cmpId); its other numbers are written as the reader
+  // would reset them (RestoreNumbers), as an image's are.
   template <class Record, class Put>
   int32_t WriteList(uint32_t tag, uint32_t version, uint32_t elementTag, uint32_t elementSize, uint32_t most,
                     Contara::IPtrList* list, std::initializer_list<uint32_t> head, Put&& put, uint32_t srcId,
                     uint32_t cmpId, uint32_t part) {
     uint32_t count = 0;
-    ForEachRecord<Record>(list, [&](const Record& record) { return count += UsableRecord(record) ? 1 : 0, kOk; });
+    ForEachRecord<Record>(list, [&](const Record& record) { return count += UsableGeometry(record) ? 1 : 0, kOk; });
     if (const int32_t answer = CheckCount(count, most); answer != kOk) return answer;
     const uint32_t perElement = elementTag != 0 ? kStdHeaderSize + elementSize : elementSize;
     const uint32_t headBytes = 4 * uint32_t(head.size() + 1);
@@ -316,9 +317,11 @@ class TPrjWriter {
     for (const uint32_t word : head) io.U32(word);
     io.U32(count);
     ForEachRecord<Record>(list, [&](Record& record) {
-      if (!UsableRecord(record)) return omissions_.push_back(OmissionOf(record, srcId, cmpId, part)), kOk;
+      if (!UsableGeometry(record)) return omissions_.push_back(OmissionOf(record, srcId, cmpId, part)), kOk;
+      Record usable = record;
+      RestoreNumbers(usable);
       uint8_t* at = elementTag != 0 ? Block(elementTag, kVersion1, elementSize) : out_.Grow(elementSize);
-      put(at, record);
+      put(at, usable);
       return kOk;
     });
     return kOk;
@@ -574,9 +577,17 @@ class TPrjWriter {
     return kOk;
   }
 
-  // The vector's element; kNo, with nothing written, when a number of it cannot be used.
+  // The vector's element; kNo, with nothing written, when a number that fixes where it lies cannot be
+  // used. Its other numbers are written as the reader would reset them (RestoreVectorFields, a vertex's
+  // height the figure's Z).
   int32_t WriteVector(const VS_VANTORVECTOR& vector) {
-    if (!UsableVectorFields(vector)) return kNo;
+    if (UsableVectorFields(vector)) return WriteVectorWithFields(vector);
+    VS_VANTORVECTOR usable = vector;  // the pointers it holds stay the model's
+    RestoreVectorFields(usable);
+    return WriteVectorWithFields(usable);
+  }
+
+  int32_t WriteVectorWithFields(const VS_VANTORVECTOR& vector) {
     TVectorCounts counts{};
     counts.textLength = vector.text != nullptr ? uint32_t(std::strlen(vector.text)) : 0;
     counts.vertexCount = CountOf(vector.vertices);
@@ -597,8 +608,14 @@ class TPrjWriter {
     at += counts.textLength;
     bool usable = true;
     ForEachRecord<VS_VANTORVECTORVERTEX>(vector.vertices, [&](const VS_VANTORVECTORVERTEX& vertex) {
-      usable = UsableVertex(vertex) && usable;
-      PutVertex(at, vertex, hatch);
+      usable = UsableVertexPlace(vertex) && usable;
+      if (UsableNumber(vertex.world.z)) {
+        PutVertex(at, vertex, hatch);
+      } else {
+        VS_VANTORVECTORVERTEX height = vertex;
+        height.world.z = vector.z;
+        PutVertex(at, height, hatch);
+      }
       at += kVertexSize;
     });
     if (!usable) return out_.TakeBack(element) ? kNo : kFailed;

@@ -170,15 +170,20 @@ class TPrjParser {
     // Files of the first version may end without their end chunk.
     if (fileVersion == kVersion1) return kOk;
     input_.Skip(input_.Left());
-    return thumbnailsSeen_ ? ThumbnailsCut() : BadData();
+    if (!thumbnailsSeen_) return BadData();
+    return ThumbnailsWhole() ? EndCut() : ThumbnailsCut();
   }
 
   // A chunk the file's end cuts. The thumbnail lists come last, after every record: a copy cut short
-  // within them (or within the end chunk after them) keeps the thumbnails it holds whole, and the note
-  // asks for the others to be made again. A cut anywhere else has lost records.
+  // within them keeps the thumbnails it holds whole, and the note asks for the others to be made again;
+  // one cut after them all, in its end record, has lost nothing. A cut anywhere else has lost records.
   int32_t CutShort(const TStdHeader& h) {
     const bool list = h.tag == kTagSrcThumbs || h.tag == kTagCmpThumbs;
     if (!list && !thumbnailsSeen_) return BadData();
+    if (!list && ThumbnailsWhole()) {
+      input_.Skip(input_.Left());
+      return EndCut();
+    }
     const size_t left = input_.Left();
     const TRange body{input_.Take(left), left};
     if (list)
@@ -188,6 +193,15 @@ class TPrjParser {
   }
 
   int32_t ThumbnailsCut() { return Omit(kNoCmpImage, kNoCmpImage, IVantorProjectImp::kOmittedThumbnails); }
+  int32_t EndCut() { return Omit(kNoCmpImage, kNoCmpImage, IVantorProjectImp::kEndRecordCut); }
+
+  // Whether every thumbnail list a save writes was read whole: the photos' list, and one list of computed
+  // images' thumbnails for each photo.
+  bool ThumbnailsWhole() {
+    uint32_t sources = 0;
+    project_.GetSourceImageCount(&sources);
+    return srcThumbLists_ == 1 && cmpThumbLists_ == sources;
+  }
 
   int32_t Chunk(const TStdHeader& h, TRange body) {
     switch (h.tag) {
@@ -353,15 +367,15 @@ class TPrjParser {
       GetCmpCommon(common, *image);
       if (rect) GetRectPart(part, *image);
       const int32_t orientationFault = rect ? OrientationFault(*image) : kRotoTransSound;
-      const bool unoriented = rect && RestoreOrientation(*image);
+      const uint32_t unoriented = rect ? RestoreOrientation(*image) : 0;
       const bool restored = RestoreImageNumbers(image->image, image->opticalAxis);
       if (const int32_t answer = project_.ListCmpImage(image); answer != kOk) {
         IVantorProjectImp::FreeVS_CMPIMAGE(image, 0);
         return answer;
       }
-      if (unoriented)
+      if (unoriented != 0)
         if (const int32_t answer = Omit(image->srcImageId, image->image.id, IVantorProjectImp::kOmittedOrientation,
-                                        orientationFault);
+                                        orientationFault, "", {}, 0.0, unoriented);
             answer != kOk)
           return answer;
       if (restored)
@@ -384,15 +398,24 @@ class TPrjParser {
     return project_.NoteLoadOmission(omission) ? kOk : kOutOfMemory;
   }
 
-  // A record holding a number that cannot be used (earlier versions saved them) is left out and noted
-  // as the part `omitted` of its image; the others are added.
+  // A record whose geometry holds a number that cannot be used (earlier versions saved them) is left out
+  // and noted as the part `omitted` of its image; any other such number is reset to its default
+  // (RestoreNumbers) and noted, the record added whole with the rest of its numbers.
   template <class Record>
   int32_t AddUsable(Contara::IPtrList* list, uint32_t* counter, const TVantorModelListRules& rules, Record& record,
                     uint32_t srcId, uint32_t cmpId, uint32_t omitted) {
-    if (UsableRecord(record)) return AddElement(list, counter, rules, record);
     char code[sizeof record.code] = {};
     std::memcpy(code, record.code, sizeof code - 1);
-    return Omit(srcId, cmpId, omitted, kRotoTransBadInput, code);
+    if (!UsableGeometry(record)) return Omit(srcId, cmpId, omitted, kRotoTransBadInput, code);
+    const uint32_t reset = RestoreNumbers(record);
+    if (const int32_t answer = AddElement(list, counter, rules, record); answer != kOk || reset == 0) return answer;
+    return Omit(srcId, cmpId, ResetPartOf(omitted), kRotoTransBadInput, code, {}, 0.0, reset);
+  }
+
+  // The note of a record kept with numbers reset, by the note of one left out.
+  static uint32_t ResetPartOf(uint32_t omitted) {
+    return omitted == IVantorProjectImp::kOmittedVanishingLine ? IVantorProjectImp::kResetVanishingLineNumbers
+                                                               : IVantorProjectImp::kResetControlPointNumbers;
   }
 
   // Adds the elements through the model's list, which keeps the file's identifiers and raises the
@@ -635,6 +658,7 @@ class TPrjParser {
       if (element.at == nullptr) return cut ? kOk : BadData();
       if (const int32_t answer = Thumbnail(element, srcId, computed); answer != kOk) return answer;
     }
+    if (!cut) ++(computed ? cmpThumbLists_ : srcThumbLists_);
     return kOk;
   }
 
@@ -775,7 +799,8 @@ class TPrjParser {
       return answer;
     char code[64] = {};
     bool usable = true;
-    if (const int32_t answer = FillVector(*vector, record, element, v2, vertexRegion_, code, usable);
+    uint32_t reset = 0;
+    if (const int32_t answer = FillVector(*vector, record, element, v2, vertexRegion_, code, usable, reset);
         answer != kOk) {
       vectors.DeleteVectorByRuntimeID(vector->runtimeId);
       return answer;
@@ -783,6 +808,11 @@ class TPrjParser {
     // A vector left out keeps its identifier from being given again: a hatch may name it as a boundary.
     ids.Read(vector->uniqueId);
     if (!usable) return LeaveOutVector(vectors, *vector, ids, code);
+    if (reset != 0)
+      if (const int32_t answer = Omit(ids.srcId, ids.cmpId, IVantorProjectImp::kResetVectorNumbers,
+                                      kRotoTransBadInput, code, vector->kind, 0.0, reset);
+          answer != kOk)
+        return answer;
     codes.Add(*vector, code);
     if (vector->kind.kind == kVectorHatch && (vector->hatch.flags & kHatchAssociative) != 0 &&
         vector->hatch.boundary->IsEmpty() != kOk)
@@ -798,9 +828,10 @@ class TPrjParser {
   }
 
   // Fills the vector from its record and the bytes after it; its code (cut to 63 bytes) goes to `code`,
-  // and whether all its numbers can be used (VantorUsableNumbers.h) to `usable`.
+  // whether the numbers that fix where it lies can be used (VantorUsableNumbers.h) to `usable`, and the
+  // kReset... bits of its other numbers given their defaults to `reset`.
   static int32_t FillVector(VS_VANTORVECTOR& vector, const uint8_t* record, TRange& element, bool v2,
-                            Contara::TNodeRegion& vertexRegion, char (&code)[64], bool& usable) {
+                            Contara::TNodeRegion& vertexRegion, char (&code)[64], bool& usable, uint32_t& reset) {
     TVectorCounts counts{};
     Pictal::GfxDrawTargetText2PFontSettings font{};
     if (GetVectorRecord(record, vector, counts, code, font)) {
@@ -826,16 +857,25 @@ class TPrjParser {
     const bool hatch = vector.kind.kind == kVectorHatch;
     // Each vertex is decoded straight into its node, written once.
     Contara::IRecListImp* own = Contara::OwnRecordList(vector.vertices);
+    bool heights = true;
     for (uint32_t i = 0; i < counts.vertexCount; ++i) {
       auto* vertex = static_cast<VS_VANTORVECTORVERTEX*>(
           own != nullptr ? own->AppendUncleared() : Contara::AppendRecordToFill(vector.vertices));
       if (vertex == nullptr) return kOutOfMemory;
       GetVertices(vertices + size_t{i} * vertexSize, v2, hatch, {vertex, 1});
-      usable = usable && UsableVertex(*vertex);
+      usable = usable && UsableVertexPlace(*vertex);
+      heights = heights && UsableNumber(vertex->world.z);
     }
     if (const int32_t answer = FourCorners(vector); answer != kOk) return answer;
     const int32_t answer = element.left == 0 ? kOk : Extra(vector, element);
-    usable = usable && UsableVectorFields(vector);
+    reset = RestoreVectorFields(vector);
+    if (!heights) {
+      // A vertex without a height of its own stands at the figure's Z, as all do while it has no own Z.
+      Contara::ForEachRecord<VS_VANTORVECTORVERTEX>(vector.vertices, [&](VS_VANTORVECTORVERTEX& vertex) {
+        if (!UsableNumber(vertex.world.z)) vertex.world.z = vector.z;
+      });
+      reset |= kResetVertexHeights;
+    }
     return answer;
   }
 
@@ -1031,6 +1071,7 @@ class TPrjParser {
   const TPrjThumbnailDecoder& decode_;
   std::optional<bool> layout548_;  // decided by the first version-2 element of a vector list
   bool thumbnailsSeen_ = false;     // a thumbnail list began: every record came before it
+  uint32_t srcThumbLists_ = 0, cmpThumbLists_ = 0;  // thumbnail lists read whole
   std::vector<TListIds> lists_;     // every vector list this parse added to
   Contara::TNodeRegion vertexRegion_;  // the loaded vertex lists' objects and blocks
   std::unordered_set<uint64_t> sourceIds_;

@@ -24,32 +24,100 @@ bool AllUsable(std::initializer_list<double> values) {
 
 bool UsablePoint(const Fundal::T_POINT3D& point) { return AllUsable({point.x, point.y, point.z}); }
 
+// A number of a record that does not fix its geometry, and its default.
+template <class Record>
+struct TResettable {
+  uint32_t bit;  // kReset...
+  double& (*field)(Record&);
+  double value;
+};
+
+template <class Record, size_t N>
+uint32_t Restore(Record& record, const TResettable<Record> (&table)[N]) {
+  uint32_t reset = 0;
+  for (const auto& [bit, field, value] : table) {
+    double& number = field(record);
+    if (UsableNumber(number)) continue;
+    number = value;
+    reset |= bit;
+  }
+  return reset;
+}
+
+constexpr TResettable<VantorSrcCadente> kCadenteResets[] = {
+    {kResetDirection, [](VantorSrcCadente& c) -> double& { return c.angle; }, 0.0},
+    {kResetLength, [](VantorSrcCadente& c) -> double& { return c.length; }, 0.0},
+    {kResetWeight, [](VantorSrcCadente& c) -> double& { return c.weight; }, 1.0}};
+constexpr TResettable<VantorSrcGCPoint> kSrcPointResets[] = {
+    {kResetZ, [](VantorSrcGCPoint& p) -> double& { return p.objPt.z; }, 0.0},
+    {kResetWeight, [](VantorSrcGCPoint& p) -> double& { return p.weight; }, 1.0}};
+constexpr TResettable<VantorRctfdGCPoint> kRctfdPointResets[] = {
+    {kResetZ, [](VantorRctfdGCPoint& p) -> double& { return p.objPt.z; }, 0.0}};
+constexpr TResettable<VS_VANTORVECTOR> kVectorResets[] = {
+    {kResetZ, [](VS_VANTORVECTOR& v) -> double& { return v.z; }, 0.0},
+    {kResetElevation, [](VS_VANTORVECTOR& v) -> double& { return v.elevation; }, 0.0},
+    {kResetLineStyleScale, [](VS_VANTORVECTOR& v) -> double& { return v.lineStyleScale; }, 1.0}};
+constexpr TResettable<VS_VANTORVECTOR> kHatchResets[] = {
+    {kResetHatchAngle, [](VS_VANTORVECTOR& v) -> double& { return v.hatch.angle; }, 0.0},
+    {kResetHatchScale, [](VS_VANTORVECTOR& v) -> double& { return v.hatch.scale; }, 1.0}};
+constexpr TResettable<VS_CMPIMAGE> kOrientationResets[] = {
+    {kResetOmega, [](VS_CMPIMAGE& i) -> double& { return i.omega; }, 0.0},
+    {kResetPhi, [](VS_CMPIMAGE& i) -> double& { return i.fi; }, 0.0},
+    {kResetKappa, [](VS_CMPIMAGE& i) -> double& { return i.kappa; }, 0.0},
+    {kResetFocalDistance, [](VS_CMPIMAGE& i) -> double& { return i.focalDist; }, 0.0}};
+
+// Whether the record's numbers besides its geometry are usable (a copy takes the reset).
+template <class Record>
+bool RestOfRecordUsable(const Record& record) {
+  Record copy = record;
+  return RestoreNumbers(copy) == 0;
+}
+
 }  // namespace
 
-bool UsableRecord(const VantorSrcCadente& cadente) {
-  return UsablePoint(cadente.p1) && UsablePoint(cadente.p2) &&
-         AllUsable({cadente.angle, cadente.length, cadente.weight});
+bool UsableGeometry(const VantorSrcCadente& cadente) { return UsablePoint(cadente.p1) && UsablePoint(cadente.p2); }
+bool UsableGeometry(const VantorSrcGCPoint& point) {
+  return UsablePoint(point.photoPt) && AllUsable({point.objPt.x, point.objPt.y});
 }
-
-bool UsableRecord(const VantorSrcGCPoint& point) {
-  return UsablePoint(point.photoPt) && UsablePoint(point.objPt) && UsableNumber(point.weight);
+bool UsableGeometry(const VantorRctfdGCPoint& point) {
+  return UsablePoint(point.photoPt) && AllUsable({point.objPt.x, point.objPt.y});
 }
-
-bool UsableRecord(const VantorRctfdGCPoint& point) { return UsablePoint(point.photoPt) && UsablePoint(point.objPt); }
-
-bool UsableRecord(const VantorRctfdMeasure& measure) {
+bool UsableGeometry(const VantorRctfdMeasure& measure) {
   return UsablePoint(measure.p1) && UsablePoint(measure.p2) && UsableNumber(measure.length);
 }
+
+uint32_t RestoreNumbers(VantorSrcCadente& cadente) {
+  const uint32_t reset = Restore(cadente, kCadenteResets);
+  if ((reset & kResetDirection) != 0) cadente.flags |= kCadenteNoDirection;
+  if ((reset & kResetLength) != 0) cadente.flags |= kCadenteNoLength;
+  return reset;
+}
+uint32_t RestoreNumbers(VantorSrcGCPoint& point) { return Restore(point, kSrcPointResets); }
+uint32_t RestoreNumbers(VantorRctfdGCPoint& point) { return Restore(point, kRctfdPointResets); }
+uint32_t RestoreNumbers(VantorRctfdMeasure&) { return 0; }
+
+bool UsableRecord(const VantorSrcCadente& cadente) { return UsableGeometry(cadente) && RestOfRecordUsable(cadente); }
+bool UsableRecord(const VantorSrcGCPoint& point) { return UsableGeometry(point) && RestOfRecordUsable(point); }
+bool UsableRecord(const VantorRctfdGCPoint& point) { return UsableGeometry(point) && RestOfRecordUsable(point); }
+bool UsableRecord(const VantorRctfdMeasure& measure) { return UsableGeometry(measure); }
 
 bool UsableVectorFields(const VS_VANTORVECTOR& vector) {
   if (!AllUsable({vector.z, vector.elevation, vector.lineStyleScale})) return false;
   return vector.kind.kind != kVectorHatch || AllUsable({vector.hatch.angle, vector.hatch.scale});
 }
 
+uint32_t RestoreVectorFields(VS_VANTORVECTOR& vector) {
+  const uint32_t reset = Restore(vector, kVectorResets);
+  return vector.kind.kind == kVectorHatch ? reset | Restore(vector, kHatchResets) : reset;
+}
+
 bool UsableVertex(const VS_VANTORVECTORVERTEX& vertex) { return UsablePoint(vertex.image) && UsablePoint(vertex.world); }
+bool UsableVertexPlace(const VS_VANTORVECTORVERTEX& vertex) {
+  return UsablePoint(vertex.image) && AllUsable({vertex.world.x, vertex.world.y});
+}
 
 bool UsableFigure(int32_t kind, std::span<const VS_VANTORVECTORVERTEX> vertices) {
-  // The heights too, as the writer judges a vertex.
+  // The heights too: what a tool or an edit makes holds no number the reader would reset.
   bool usable = std::all_of(vertices.begin(), vertices.end(),
                             [](const VS_VANTORVECTORVERTEX& v) { return UsableNumber(v.world.z); });
   ForEachFigurePoint(kind, vertices, [&usable](const Fundal::T_POINT2D& p) { usable = usable && UsablePoint(p); });
@@ -85,11 +153,14 @@ int32_t OrientationFault(const VS_CMPIMAGE& image) {
   return allFinite ? kRotoTransOutOfRange : kRotoTransNotFinite;
 }
 
-bool RestoreOrientation(VS_CMPIMAGE& image) {
-  if (UsableOrientation(image)) return false;
-  image.omega = image.fi = image.kappa = image.focalDist = 0.0;
-  std::fill(std::begin(image.trapezium), std::end(image.trapezium), Fundal::T_POINT2D{});
-  return true;
+uint32_t RestoreOrientation(VS_CMPIMAGE& image) {
+  uint32_t reset = Restore(image, kOrientationResets);
+  if (!std::all_of(std::begin(image.trapezium), std::end(image.trapezium),
+                   [](const Fundal::T_POINT2D& corner) { return UsablePoint(corner); })) {
+    std::fill(std::begin(image.trapezium), std::end(image.trapezium), Fundal::T_POINT2D{});
+    reset |= kResetCorners;
+  }
+  return reset;
 }
 
 uint32_t RestoreSearchParms(VantorRctfISearchParms& parms) {

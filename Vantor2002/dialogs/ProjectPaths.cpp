@@ -1,5 +1,6 @@
 #include "dialogs/ProjectPaths.h"
 
+#include "Toolra/FileNames.h"
 #include "VantorLib/VantorText.h"
 
 #include <cstring>

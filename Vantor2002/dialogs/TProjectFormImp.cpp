@@ -64,10 +64,8 @@ constexpr uint32_t kMsgNoFile = 4451;
 constexpr uint32_t kMsgImages = 4452, kMsgOneImage = 4456;
 constexpr uint32_t kMsgSourceNode = 4453;
 constexpr uint32_t kMsgCaption = 4485;
-constexpr uint32_t kMsgGeoreferenceOmitted = 4457, kMsgOrientationOmitted = 4458;
+constexpr uint32_t kMsgGeoreferenceOmitted = 4457;
 constexpr uint32_t kMsgOmissionsHeading = 4459, kMsgOmissionsRemedy = 4460;
-// "%s": an image's orientation that held a finite number past 1E15 (4458 names numbers that are not finite).
-constexpr uint32_t kMsgOrientationPastLimit = 22837;
 // "%s": how far a georeference left out puts the figures' pixels from their world points (the farthest),
 // or the control points used from their X and Y (the farthest, and the farthest under the map they fix), metres.
 constexpr uint32_t kMsgFiguresElsewhere = 22830, kMsgControlPointsElsewhere = 22831;
@@ -101,6 +99,25 @@ constexpr uint32_t kMsgKindControlPoint = 6617, kMsgKindKnownMeasure = 22631, kM
                    kMsgKindVanishingLine = 22633, kMsgKindGeoreference = 22634, kMsgKindOrientation = 22635,
                    kMsgKindImageNumbers = 22636, kMsgKindHatchLink = 22637, kMsgKindSearchParms = 22967,
                    kMsgKindLayer = 22968, kMsgKindAcquisition = 22969;
+// Records kept with numbers reset (the image, the code, a figure's kind, the numbers), an orientation's
+// numbers reset (not finite, past 1E15: the image, the numbers).
+constexpr uint32_t kMsgControlPointReset = 23100, kMsgVanishingLineReset = 23101, kMsgFigureReset = 23102,
+                   kMsgUncodedFigureReset = 23103, kMsgOrientationReset = 23104, kMsgOrientationPastLimitReset = 23105;
+// What to do: check the values reset; the next save drops what was left out (the backup that keeps it,
+// or none where the project has no file yet).
+constexpr uint32_t kMsgResetRemedy = 23120, kMsgLeftOutRemedy = 23121, kMsgLeftOutRemedyNoBackup = 23122;
+// A project file cut short in its end record: the heading, and that nothing was lost.
+constexpr uint32_t kMsgEndRecordCut = 23123, kMsgEndRecordNothingLost = 23124;
+// The names of the numbers a reset gave their defaults, by the kReset... bits of the reader.
+constexpr struct {
+  uint32_t field, name;
+} kResetNames[] = {{VantorLib::kResetZ, 23106},          {VantorLib::kResetWeight, 23107},
+                   {VantorLib::kResetDirection, 23108},  {VantorLib::kResetLength, 23109},
+                   {VantorLib::kResetElevation, 23110},  {VantorLib::kResetLineStyleScale, 23111},
+                   {VantorLib::kResetVertexHeights, 23112}, {VantorLib::kResetHatchAngle, 23113},
+                   {VantorLib::kResetHatchScale, 23114}, {VantorLib::kResetOmega, 23115},
+                   {VantorLib::kResetPhi, 23116},        {VantorLib::kResetKappa, 23117},
+                   {VantorLib::kResetFocalDistance, 23118}, {VantorLib::kResetCorners, 23119}};
 // The labels of the search parameters dialog's fields, by the kSearch... bits of the reader.
 constexpr struct {
   uint32_t field, label;
@@ -121,13 +138,23 @@ uint32_t OmittedRecordMessage(uint32_t part) {
   }
 }
 
+// The names of the numbers `fields` (kReset... bits), in the order of kResetNames.
+std::string ResetNames(uint32_t fields) {
+  std::string names;
+  for (const auto& [field, name] : kResetNames)
+    if ((fields & field) != 0) names.append(names.empty() ? "" : ", ").append(Msg(name));
+  return names;
+}
+
 // The name of the kind of part the reader left out, as the note counts them.
 std::string OmittedKind(const VantorLib::IVantorProjectImp::TLoadOmission& omission) {
   using Project = VantorLib::IVantorProjectImp;
   switch (omission.part) {
-    case Project::kOmittedControlPoint: return Msg(kMsgKindControlPoint);
+    case Project::kOmittedControlPoint:
+    case Project::kResetControlPointNumbers: return Msg(kMsgKindControlPoint);
     case Project::kOmittedKnownMeasure: return Msg(kMsgKindKnownMeasure);
-    case Project::kOmittedVanishingLine: return Msg(kMsgKindVanishingLine);
+    case Project::kOmittedVanishingLine:
+    case Project::kResetVanishingLineNumbers: return Msg(kMsgKindVanishingLine);
     case Project::kOmittedImageNumbers: return Msg(kMsgKindImageNumbers);
     case Project::kOmittedGeoreference: return Msg(kMsgKindGeoreference);
     case Project::kOmittedOrientation: return Msg(kMsgKindOrientation);
@@ -135,7 +162,8 @@ std::string OmittedKind(const VantorLib::IVantorProjectImp::TLoadOmission& omiss
     case Project::kOmittedSearchParms: return Msg(kMsgKindSearchParms);
     case Project::kOmittedLayerNumbers: return Msg(kMsgKindLayer);
     case Project::kOmittedAcquisitionNumbers: return Msg(kMsgKindAcquisition);
-    case Project::kOmittedVector: {
+    case Project::kOmittedVector:
+    case Project::kResetVectorNumbers: {
       const VantorLib::VantorVectorKind vectorKind{omission.vectorKind, omission.vectorSubKind};
       const uint32_t named = VectorTypeNameId(vectorKind);
       return named != 0 ? Msg(named) : Msg(kMsgFigureKindNumber, {vectorKind.kind});
@@ -166,8 +194,17 @@ std::string LoadOmissionLine(const VantorLib::IVantorProjectImp::TLoadOmission& 
   if (omission.part == Project::kOmittedGeoreference)
     return Msg(kMsgGeoreferenceOmitted, {path, GeoreferenceOmittedReason(omission)});
   if (omission.part == Project::kOmittedOrientation)
-    return Msg(omission.reason == VantorLib::kRotoTransNotFinite ? kMsgOrientationOmitted : kMsgOrientationPastLimit,
-               {path});
+    return Msg(omission.reason == VantorLib::kRotoTransNotFinite ? kMsgOrientationReset : kMsgOrientationPastLimitReset,
+               {path, ResetNames(omission.fields)});
+  if (omission.part == Project::kResetControlPointNumbers)
+    return Msg(kMsgControlPointReset, {path, std::string(omission.code), ResetNames(omission.fields)});
+  if (omission.part == Project::kResetVanishingLineNumbers)
+    return Msg(kMsgVanishingLineReset, {path, std::string(omission.code), ResetNames(omission.fields)});
+  if (omission.part == Project::kResetVectorNumbers) {
+    const std::string kind = OmittedKind(omission);
+    if (omission.code[0] == '\0') return Msg(kMsgUncodedFigureReset, {path, kind, ResetNames(omission.fields)});
+    return Msg(kMsgFigureReset, {path, std::string(omission.code), kind, ResetNames(omission.fields)});
+  }
   if (omission.part == Project::kOmittedImageNumbers) return Msg(OmittedRecordMessage(omission.part), {path});
   if (omission.part == Project::kOmittedSearchParms) {
     std::string labels;
@@ -189,6 +226,40 @@ std::string LoadOmissionLine(const VantorLib::IVantorProjectImp::TLoadOmission& 
     return Msg(kMsgFigureOmitted, {path, std::string(omission.code), kind});
   }
   return Msg(OmittedRecordMessage(omission.part), {path, std::string(omission.code)});
+}
+
+// What the user does about a part of the file the reader could not take: georeference again (a
+// georeference left out), save knowing what the save drops (a record left out), or check what was reset.
+enum TRemedy : uint32_t { kRemedyNone = 0, kRemedyGeoreference = 1, kRemedyLeftOut = 2, kRemedyReset = 4 };
+
+TRemedy RemedyOf(uint32_t part) {
+  using Project = VantorLib::IVantorProjectImp;
+  switch (part) {
+    case Project::kOmittedGeoreference: return kRemedyGeoreference;
+    case Project::kOmittedControlPoint:
+    case Project::kOmittedKnownMeasure:
+    case Project::kOmittedComputedMeasure:
+    case Project::kOmittedVanishingLine:
+    case Project::kOmittedVector: return kRemedyLeftOut;
+    // A hatch no longer associative stays where it is drawn: nothing to do.
+    case Project::kOmittedHatchLink: return kRemedyNone;
+    default: return kRemedyReset;
+  }
+}
+
+// The remedies of `remedies` (TRemedy bits), one a line; `file`, the project's file, names the backup the
+// next save keeps of it.
+std::string RemedyText(uint32_t remedies, const std::string& file) {
+  std::vector<std::string> lines;
+  if ((remedies & kRemedyGeoreference) != 0) lines.push_back(Msg(kMsgOmissionsRemedy));
+  if ((remedies & kRemedyLeftOut) != 0) {
+    const std::string backup = file.empty() ? std::string() : Toolra::BackupNameOf(file);
+    lines.push_back(backup.empty() ? Msg(kMsgLeftOutRemedyNoBackup) : Msg(kMsgLeftOutRemedy, {backup}));
+  }
+  if ((remedies & kRemedyReset) != 0) lines.push_back(Msg(kMsgResetRemedy));
+  std::string text;
+  for (const std::string& line : lines) text.append(text.empty() ? "" : "\n").append(line);
+  return text;
 }
 
 // How many lines of records the opening's note names one by one: as many as take half the screen's
@@ -425,18 +496,24 @@ void TProjectFormImp::ReportLoadOmissions() {
       project != nullptr ? project->TakeLoadOmissions() : std::vector<VantorLib::IVantorProjectImp::TLoadOmission>();
   std::vector<TNoteSection> note(4);
   note[0].heading = Msg(kMsgOmissionsHeading);
-  note[0].remedy = Msg(kMsgOmissionsRemedy);
   note[0].lines.reserve(omissions.size());
   note[0].kinds.reserve(omissions.size());
-  bool thumbnailsCut = false;
+  bool thumbnailsCut = false, endCut = false;
+  uint32_t remedies = kRemedyNone;
   for (const VantorLib::IVantorProjectImp::TLoadOmission& omission : omissions) {
     if (omission.part == VantorLib::IVantorProjectImp::kOmittedThumbnails) {
       thumbnailsCut = true;
       continue;
     }
+    if (omission.part == VantorLib::IVantorProjectImp::kEndRecordCut) {
+      endCut = true;
+      continue;
+    }
     note[0].lines.push_back(LoadOmissionLine(omission, ImagePath(omission.srcImageId, omission.cmpImageId)));
     note[0].kinds.push_back(OmittedKind(omission));
+    remedies |= RemedyOf(omission.part);
   }
+  note[0].remedy = RemedyText(remedies, GetPrjFileName());
   note[1].heading = Msg(kMsgMovedHeading);
   bool missing = false;
   note[1].lines = RelocateMovedImages(missing);
@@ -447,6 +524,9 @@ void TProjectFormImp::ReportLoadOmissions() {
   if (thumbnailsCut) {
     note[3].heading = Msg(kMsgThumbnailsCut);
     note[3].lines = RemakeLostThumbnails();
+  } else if (endCut) {
+    note[3].heading = Msg(kMsgEndRecordCut);
+    note[3].lines = {Msg(kMsgEndRecordNothingLost)};
   }
   std::string whole;
   const std::string text = NoteText(note, NoteLinesOnScreen(), whole);

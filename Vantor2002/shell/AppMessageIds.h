@@ -190,6 +190,13 @@ inline constexpr TAppMessageUse kAppMessageUses[] = {
     // thumbnails (heading, made again, not made); the kinds of those lines; a refused project's backup.
     {22960, "ss"}, {22961, "s"}, {22962, "ss"}, {22963, "ss"}, {22964, ""}, {22965, "d"}, {22966, "d"},
     {22967, ""}, {22968, ""}, {22969, ""}, {22970, "s"}, {22971, "ss"},
+    // The opening's note: a record kept with numbers reset (image, code, [kind,] the numbers), an
+    // orientation's numbers reset (image, the numbers); the names of those numbers; the remedies of
+    // numbers reset and of records left out (the backup that keeps them); a file cut in its end record.
+    {23100, "sss"}, {23101, "sss"}, {23102, "ssss"}, {23103, "sss"}, {23104, "ss"}, {23105, "ss"},
+    {23106, ""}, {23107, ""}, {23108, ""}, {23109, ""}, {23110, ""}, {23111, ""}, {23112, ""},
+    {23113, ""}, {23114, ""}, {23115, ""}, {23116, ""}, {23117, ""}, {23118, ""}, {23119, ""},
+    {23120, ""}, {23121, "s"}, {23122, ""}, {23123, ""}, {23124, ""},
     // A control point's X and Y typed far from where the georeference puts its pixel: how far, that
     // place, the image's size.
     {22834, "sss"},

@@ -51,6 +51,7 @@
 #include <QTabWidget>
 #include <gtest/gtest.h>
 #include <limits>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -294,19 +295,29 @@ TEST(TProjectFormOpening, ACopyCutInItsThumbnailsOpensAndACopyCutInItsRecordsNam
   EXPECT_EQ(rig.BoxTexts().size(), 1u);
   EXPECT_TRUE(EveryImageHasAThumbnail(rig.Project(), 1, cmp));
 
+  // Cut in its end record, after every thumbnail: named as such, nothing lost (it was called a cut in the
+  // thumbnails, with "Thumbnails made again from the images' files: 0").
+  const Bytes saved = ReadFile(path);
+  WriteFile(path, Bytes(saved.begin(), saved.end() - 10));
+  rig.dialogs.ExpectMessageBox(Win32::IDOK);
+  rig.ReopenThroughMainWindow();
+  ASSERT_EQ(rig.BoxTexts().size(), 2u);
+  EXPECT_EQ(rig.BoxTexts().back(), ProjectFormText::Msg(23123) + "\n\n" + ProjectFormText::Msg(23124));
+  EXPECT_TRUE(EveryImageHasAThumbnail(rig.Project(), 1, cmp));
+
   // Cut in its records: refused, naming the backup copy, which opens.
   WriteFile(path, Bytes(whole.begin(), whole.begin() + std::ptrdiff_t(thumbnails / 2)));
   ASSERT_TRUE(rig.Main().CloseAllWindows(/*askUser=*/false));
   rig.dialogs.ExpectMessageBox(Win32::IDOK);
   rig.Main().DoCmd_FileOpen(path, -1);
-  ASSERT_EQ(rig.BoxTexts().size(), 2u);
+  ASSERT_EQ(rig.BoxTexts().size(), 3u);
   EXPECT_NE(rig.BoxTexts().back().find(ProjectFormText::Msg(22970, {backup})), std::string::npos) << rig.BoxTexts().back();
   EXPECT_TRUE(Vantor::ProjectForm.isNull());
   // Without a backup the refusal says what it said.
   std::remove(backup.c_str());
   rig.dialogs.ExpectMessageBox(Win32::IDOK);
   rig.Main().DoCmd_FileOpen(path, -1);
-  ASSERT_EQ(rig.BoxTexts().size(), 3u);
+  ASSERT_EQ(rig.BoxTexts().size(), 4u);
   EXPECT_EQ(rig.BoxTexts().back().find(ProjectFormText::Msg(22970, {backup})), std::string::npos);
 }
 
@@ -335,7 +346,8 @@ TEST(TProjectFormOpening, SettingsThatCannotBeUsedAreNamedAndReset) {
   ASSERT_EQ(rig.BoxTexts().size(), 1u);
   const std::string photo = rig.PrjFolder() + "facade.bmp";
   EXPECT_EQ(rig.BoxTexts()[0], "#4459\n\n" + ProjectFormText::Msg(22961, {GetAppMessage(5704) + ", " + GetAppMessage(5707)}) +
-                                   "\n" + ProjectFormText::Msg(22962, {photo, std::string("0")}) + "\n\n#4460");
+                                   "\n" + ProjectFormText::Msg(22962, {photo, std::string("0")}) + "\n\n" +
+                                   ProjectFormText::Msg(23120));
   ASSERT_EQ(rig.Project().GetRctfISearchParms(&parms), Fundal::kOk);
   EXPECT_EQ(parms.focalMin, VantorLib::DefaultRctfISearchParms().focalMin);
   EXPECT_EQ(parms.windowFactor, VantorLib::DefaultRctfISearchParms().windowFactor);
@@ -402,7 +414,7 @@ TEST(TProjectFormOpening, AMeasureThatIsNotFiniteAndAFarGeoreferenceAreLeftOutAn
   rig.ReopenThroughMainWindow();
   ASSERT_EQ(rig.BoxTexts().size(), 1u);
   EXPECT_EQ(rig.BoxTexts()[0], "#4459\n\n" + ProjectFormText::Msg(8405, {rig.PrjFolder() + "facade_R1.bmp", "KM1"}) + "\n#4457 " + rig.PrjFolder() + "facade_R1.bmp " +
-                                    GetAppMessage(2312) + "\n\n#4460");
+                                    GetAppMessage(2312) + "\n\n#4460\n" + ProjectFormText::Msg(23121, {rig.PrjFolder() + "site.~vpj"}));
   EXPECT_FALSE(Georeferenced(rig.Project(), 1, cmp));
   ASSERT_NE(rig.Window().OpenCmpImageForm(1, cmp), nullptr);
   auto& pages = *rig.Main().findChild<QTabWidget*>(QStringLiteral("TablesPageControl"));
@@ -552,7 +564,8 @@ TEST(TProjectFormOpening, EachRecordAndFigureWithAnUnusableNumberIsLeftOutAndNam
     }
     markers += 23;
     for (const char* code : {"VL-BAD"}) lines.push_back(Msg(21500, {photo, code}));
-    lines.push_back(Msg(8404, {photo, "GP-BAD"}));
+    // Its Z alone is bad: the point is kept, its Z reset.
+    lines.push_back(Msg(23100, {photo, "GP-BAD", Msg(23106)}));
     lines.push_back(Msg(8404, {rectPath, "RP-BAD"}));
     lines.push_back(Msg(8405, {rectPath, "KM-BAD"}));
     lines.push_back(Msg(8406, {rectPath, "CM-BAD"}));
@@ -569,6 +582,7 @@ TEST(TProjectFormOpening, EachRecordAndFigureWithAnUnusableNumberIsLeftOutAndNam
   std::vector<uint32_t> whole = Census(rig.Project(), 1, cmp);
   std::vector<uint32_t> kept = whole;
   for (uint32_t& count : kept) --count;  // one marked record of each list
+  kept[1] += 1;                          // but the photo's control point, kept without its Z
   kept[2] -= 16;                         // and 17 figures on the photo
   std::sort(lines.begin(), lines.end());
 
@@ -582,7 +596,8 @@ TEST(TProjectFormOpening, EachRecordAndFigureWithAnUnusableNumberIsLeftOutAndNam
     ASSERT_EQ(rig.BoxTexts().size(), before + 1);
     // The whole list: the box's details where the screen holds only part of it.
     const std::string box = rig.dialogs.Calls().back().details.empty() ? rig.BoxTexts().back() : rig.dialogs.Calls().back().details;
-    const std::string heading = "#4459\n\n", remedy = "\n\n#4460";
+    const std::string heading = "#4459\n\n";
+    const std::string remedy = "\n\n" + Msg(23121, {rig.PrjFolder() + "site.~vpj"}) + "\n" + Msg(23120);
     ASSERT_EQ(box.substr(0, heading.size()), heading);
     ASSERT_GE(box.size(), heading.size() + remedy.size());
     ASSERT_EQ(box.substr(box.size() - remedy.size()), remedy);
@@ -738,6 +753,7 @@ TEST(TProjectFormOpening, TheNoteOfThousandsOfFiguresLeftOutFitsTheScreenAndItsD
   rig.ReopenThroughMainWindow();
   ASSERT_EQ(rig.dialogs.Calls().size(), 1u);
   const VantorTesting::TDialogCall box = rig.dialogs.Calls()[0];
+  const std::string leftOut = Msg(23121, {rig.PrjFolder() + "site.~vpj"});
   {
     VantorLib::IVantorSrcImage* held = nullptr;
     ASSERT_EQ(rig.Project().GetSourceImageByID(1, &held), Fundal::kOk);
@@ -755,11 +771,11 @@ TEST(TProjectFormOpening, TheNoteOfThousandsOfFiguresLeftOutFitsTheScreenAndItsD
   EXPECT_EQ(std::vector<std::string>(shown.begin() + 2, shown.begin() + 2 + listed),
             std::vector<std::string>(lines.begin(), lines.begin() + listed));
   EXPECT_EQ(std::vector<std::string>(shown.end() - 4, shown.end()),
-            (std::vector<std::string>{Msg(22300, {kFigures - static_cast<int>(listed)}), byKind, "", "#4460"}));
+            (std::vector<std::string>{Msg(22300, {kFigures - static_cast<int>(listed)}), byKind, "", leftOut}));
   // The details: every line.
   std::string whole = "#4459\n";
   for (const std::string& line : lines) whole += "\n" + line;
-  EXPECT_EQ(box.details, whole + "\n\n#4460");
+  EXPECT_EQ(box.details, whole + "\n\n" + leftOut);
 
   // Shown by the program's own service: on the screen whole, its OK button within reach, the details
   // in a text area that scrolls.
@@ -1054,20 +1070,33 @@ TEST(TProjectFormOpening, AGeoreferenceThatIsNotTheDrawingsMapIsLeftOutNamingHow
 }
 
 // An orientation whose omega a file holds as 1e300 or -3e15 is named as holding a number past 1E15, one
-// of NaN or an infinity as holding numbers that are not finite: each said for what it is, the orientation
-// set to zero either way. What used to go wrong: 1e300 was called "not finite".
+// of NaN or an infinity as holding numbers that are not finite: each said for what it is, omega set to
+// zero either way and named, the rest of the orientation kept. What used to go wrong: 1e300 was called
+// "not finite", and one bad angle zeroed the focal distance, the other angles and the corners too.
 TEST(TProjectFormOpening, AnOrientationPastTheLimitIsNotCalledNotFinite) {
   TProjectWindowRig rig;
   const auto [photo, rectPath, cmp] = AddPhotoAndRectified(rig);
-  const auto omega = [&rig, cmp = cmp] {
+  // Omega, kappa, the focal distance and the first corner's x.
+  const auto orientation = [&rig, cmp = cmp] {
     Fundal::TRefPtr<VantorLib::IVantorCmpImage> hold;
-    double value = 1;
-    EXPECT_EQ(RectifiedOf(rig.Project(), 1, cmp, hold)->GetOmega(&value), Fundal::kOk);
-    return value;
+    VantorLib::IVantorRectifiedImage& image = *RectifiedOf(rig.Project(), 1, cmp, hold);
+    std::vector<double> values(4, 1);
+    Fundal::T_POINT2D corners[4] = {};
+    EXPECT_EQ(image.GetOmega(&values[0]), Fundal::kOk);
+    EXPECT_EQ(image.GetKappa(&values[1]), Fundal::kOk);
+    EXPECT_EQ(image.GetFocalDist(&values[2]), Fundal::kOk);
+    EXPECT_EQ(image.GetTrapezium(corners), Fundal::kOk);
+    values[3] = corners[1].x;
+    return values;
   };
   {
     Fundal::TRefPtr<VantorLib::IVantorCmpImage> hold;
-    ASSERT_EQ(RectifiedOf(rig.Project(), 1, cmp, hold)->SetOmega(Marker(0)), Fundal::kOk);
+    VantorLib::IVantorRectifiedImage& image = *RectifiedOf(rig.Project(), 1, cmp, hold);
+    ASSERT_EQ(image.SetOmega(Marker(0)), Fundal::kOk);
+    ASSERT_EQ(image.SetKappa(0.125), Fundal::kOk);
+    ASSERT_EQ(image.SetFocalDist(0.05), Fundal::kOk);
+    const Fundal::T_POINT2D corners[4] = {{0, 0}, {40, 0}, {40, 30}, {0, 30}};
+    ASSERT_EQ(image.SetTrapezium(corners), Fundal::kOk);
   }
   ASSERT_EQ(rig.Window().SavePrj(false), 1);
   const std::string path = rig.PrjFolder() + "site.vpj";
@@ -1075,10 +1104,10 @@ TEST(TProjectFormOpening, AnOrientationPastTheLimitIsNotCalledNotFinite) {
   const struct {
     double value;
     uint32_t said;
-  } kRows[] = {{1e300, 22837},
-               {-3e15, 22837},
-               {std::numeric_limits<double>::quiet_NaN(), 4458},
-               {std::numeric_limits<double>::infinity(), 4458}};
+  } kRows[] = {{1e300, 23105},
+               {-3e15, 23105},
+               {std::numeric_limits<double>::quiet_NaN(), 23104},
+               {std::numeric_limits<double>::infinity(), 23104}};
   for (const auto& row : kRows) {
     SCOPED_TRACE(row.value);
     WriteFile(path, saved);
@@ -1087,9 +1116,193 @@ TEST(TProjectFormOpening, AnOrientationPastTheLimitIsNotCalledNotFinite) {
     const size_t before = rig.BoxTexts().size();
     rig.ReopenThroughMainWindow();
     ASSERT_EQ(rig.BoxTexts().size(), before + 1);
-    EXPECT_EQ(rig.BoxTexts().back(), "#4459\n\n" + ProjectFormText::Msg(row.said, {rectPath}) + "\n\n#4460");
-    EXPECT_EQ(omega(), 0.0);
+    EXPECT_EQ(rig.BoxTexts().back(), "#4459\n\n" + ProjectFormText::Msg(row.said, {rectPath, GetAppMessage(23115)}) +
+                                         "\n\n" + ProjectFormText::Msg(23120));
+    EXPECT_EQ(orientation(), (std::vector<double>{0.0, 0.125, 0.05, 40.0}));
   }
+}
+
+// -- A record kept for what is sound in it ------------------------------------------------------------------
+
+// Every number of the project's figures, control points and rectified image's orientation, by "CODE
+// field" (a figure's vertex k as "CODE vk ...").
+using TNumbers = std::map<std::string, double>;
+
+TNumbers NumbersOf(VantorLib::IVantorProject& project, uint32_t cmp) {
+  TNumbers numbers;
+  VantorLib::IVantorSrcImage* heldSource = nullptr;
+  EXPECT_EQ(project.GetSourceImageByID(1, &heldSource), Fundal::kOk);
+  const auto source = Fundal::TRefPtr<VantorLib::IVantorSrcImage>::Adopt(heldSource);
+  Fundal::TRefPtr<VantorLib::IVantorCmpImage> hold;
+  VantorLib::IVantorRectifiedImage& rectified = *RectifiedOf(project, 1, cmp, hold);
+  for (VantorLib::IVantorImage* image : {static_cast<VantorLib::IVantorImage*>(source.get()),
+                                         static_cast<VantorLib::IVantorImage*>(&rectified)}) {
+    VantorLib::IVantorVectors* heldVectors = nullptr;
+    EXPECT_EQ(image->GetVectors(&heldVectors), Fundal::kOk);
+    const auto vectors = Fundal::TRefPtr<VantorLib::IVantorVectors>::Adopt(heldVectors);
+    uint32_t count = 0;
+    vectors->GetCount(&count);
+    for (uint32_t i = 0; i < count; ++i) {
+      VantorLib::IVantorVector* held = nullptr;
+      EXPECT_EQ(vectors->GetVectorByIndex(i, &held), Fundal::kOk);
+      const auto vector = Fundal::TRefPtr<VantorLib::IVantorVector>::Adopt(held);
+      char code[64] = {};
+      vector->GetCode(code, nullptr);
+      const std::string name = std::string(code) + " ";
+      vector->GetZ(&numbers[name + "z"]);
+      vector->GetElevation(&numbers[name + "elevation"]);
+      vector->GetLineStyleScaleFactor(&numbers[name + "line-style scale"]);
+      uint32_t vertices = 0;
+      vector->GetVtxCount(&vertices);
+      for (uint32_t k = 0; k < vertices; ++k) {
+        VantorLib::VantorVectorVertex v{};
+        v.size = sizeof v;
+        EXPECT_EQ(vector->GetVtx(k, &v), Fundal::kOk);
+        const std::string at = name + "v" + std::to_string(k) + " ";
+        numbers[at + "ix"] = v.image.x, numbers[at + "iy"] = v.image.y;
+        numbers[at + "wx"] = v.world.x, numbers[at + "wy"] = v.world.y, numbers[at + "wz"] = v.world.z;
+      }
+    }
+  }
+  uint32_t points = 0;
+  source->GetGCPointCount(&points);
+  for (uint32_t i = 0; i < points; ++i) {
+    VantorLib::VantorSrcGCPoint point{};
+    point.size = sizeof point;
+    EXPECT_EQ(source->GetGCPoint(i, &point), Fundal::kOk);
+    const std::string name = std::string(point.code) + " ";
+    numbers[name + "px"] = point.photoPt.x, numbers[name + "py"] = point.photoPt.y;
+    numbers[name + "x"] = point.objPt.x, numbers[name + "y"] = point.objPt.y, numbers[name + "z"] = point.objPt.z;
+  }
+  rectified.GetGCPointCount(&points);
+  for (uint32_t i = 0; i < points; ++i) {
+    VantorLib::VantorRctfdGCPoint point{};
+    point.size = sizeof point;
+    EXPECT_EQ(rectified.GetGCPoint(i, &point), Fundal::kOk);
+    const std::string name = std::string(point.code) + " ";
+    numbers[name + "px"] = point.photoPt.x, numbers[name + "py"] = point.photoPt.y;
+    numbers[name + "x"] = point.objPt.x, numbers[name + "y"] = point.objPt.y, numbers[name + "z"] = point.objPt.z;
+  }
+  rectified.GetOmega(&numbers["omega"]);
+  rectified.GetFi(&numbers["phi"]);
+  rectified.GetKappa(&numbers["kappa"]);
+  rectified.GetFocalDist(&numbers["focal distance"]);
+  Fundal::T_POINT2D corners[4] = {};
+  rectified.GetTrapezium(corners);
+  for (int k = 0; k < 4; ++k) numbers["corner " + std::to_string(k) + " x"] = corners[k].x;
+  return numbers;
+}
+
+// A project an earlier version saved with a NaN Z on a rectangle, an infinite line-style scale on a
+// circle, an infinite Z on a photo's control point and a NaN one on a rectified image's, a NaN omega, a
+// text at a height of 1e300, and a polyline with a vertex at NaN. The opening keeps every record but the
+// polyline, each bad number reset and named, and says that the next save writes the project without the
+// polyline while its backup keeps it; saved and opened again, every figure and point is there with its
+// sound numbers as they were. What used to go wrong: the rectangle, the circle and both points were left
+// out whole (the points' survey X and Y lost at the next save), and omega's NaN zeroed the focal distance,
+// the other angles and the corners; the note said to georeference the images again.
+TEST(TProjectFormOpening, ARecordIsKeptWithItsSoundNumbersAndOnlyAFigureOfABadVertexIsLeftOut) {
+  using ProjectFormText::Msg;
+  TProjectWindowRig rig;
+  const auto [photo, rectPath, cmp] = AddPhotoAndRectified(rig);
+  const auto figure = [&](VantorLib::IVantorImage& image, const char* code) {
+    VantorLib::IVantorVectors* held = nullptr;
+    EXPECT_EQ(image.GetVectors(&held), Fundal::kOk);
+    VantorLib::VantorVectorUniqueID_Dymmy id = 0;
+    VantorLib::IVantorVector* vector = nullptr;
+    const auto vectors = Fundal::TRefPtr<VantorLib::IVantorVectors>::Adopt(held);
+    EXPECT_EQ(vectors->UniqueIDOfVectorByCode(code, &id), Fundal::kOk);
+    EXPECT_EQ(vectors->GetVectorByUniqueID(id, &vector), Fundal::kOk);
+    return Fundal::TRefPtr<VantorLib::IVantorVector>::Adopt(vector);
+  };
+  {
+    VantorLib::IVantorSrcImage* heldSource = nullptr;
+    ASSERT_EQ(rig.Project().GetSourceImageByID(1, &heldSource), Fundal::kOk);
+    const auto source = Fundal::TRefPtr<VantorLib::IVantorSrcImage>::Adopt(heldSource);
+    Fundal::TRefPtr<VantorLib::IVantorCmpImage> hold;
+    VantorLib::IVantorRectifiedImage& rectified = *RectifiedOf(rig.Project(), 1, cmp, hold);
+    AddFigure(*source.get(), VantorLib::kVectorRectangle, "RECT", {{1, 1}, {9, 1}, {9, 7}, {1, 7}});
+    ASSERT_EQ(figure(*source.get(), "RECT")->SetZ(Marker(0)), Fundal::kOk);
+    ASSERT_EQ(figure(*source.get(), "RECT")->SetElevation(2.25), Fundal::kOk);
+    AddFigure(*source.get(), VantorLib::kVectorCircle, "CIRC", {{5, 5}, {8, 5}});
+    ASSERT_EQ(figure(*source.get(), "CIRC")->SetLineStyleFactor(Marker(1)), Fundal::kOk);
+    ASSERT_EQ(figure(*source.get(), "CIRC")->SetZ(3.5), Fundal::kOk);
+    VantorLib::VantorSrcGCPoint point{sizeof point, 0xFFFFFFFF, "GP", {4, 5}, {500004.125, 5000005.25, Marker(2)}, 0.5, 0};
+    ASSERT_EQ(source->AddGCPoint(&point, nullptr), Fundal::kOk);
+    VantorLib::VantorRctfdGCPoint rectPoint{sizeof rectPoint, 0xFFFFFFFF, "RP", {6.5, 7}, {500006.5, 5000007.75, Marker(3)}, 0};
+    ASSERT_EQ(rectified.AddGCPoint(&rectPoint, nullptr), Fundal::kOk);
+    ASSERT_EQ(rectified.SetOmega(Marker(4)), Fundal::kOk);
+    ASSERT_EQ(rectified.SetFi(-0.25), Fundal::kOk);
+    ASSERT_EQ(rectified.SetFocalDist(0.05), Fundal::kOk);
+    const Fundal::T_POINT2D corners[4] = {{0, 0}, {40, 0}, {40, 30}, {0, 30}};
+    ASSERT_EQ(rectified.SetTrapezium(corners), Fundal::kOk);
+    // A text whose vertices stand at heights of their own.
+    AddFigure(*source.get(), VantorLib::kVectorText, "TXT", {{2, 2}, {6, 2}});
+    ASSERT_EQ(figure(*source.get(), "TXT")->SetFlag(VantorLib::kVectorOwnZ, 1), Fundal::kOk);
+    for (uint32_t k = 0; k < 2; ++k) {
+      VantorLib::VantorVectorVertex v{};
+      v.size = sizeof v;
+      ASSERT_EQ(figure(*source.get(), "TXT")->GetVtx(k, &v), Fundal::kOk);
+      v.world.z = Marker(5 + int(k));
+      ASSERT_EQ(figure(*source.get(), "TXT")->SetVtx(k, &v), Fundal::kOk);
+    }
+    AddFigure(*source.get(), VantorLib::kVectorPolyline, "BAD-VERTEX", {{1, 1}, {3, Marker(7)}, {5, 2}});
+    AddFigure(rectified, VantorLib::kVectorLine, "SOUND", {{1, 1}, {9, 9}});
+  }
+  ASSERT_EQ(rig.Window().SavePrj(false), 1);
+  const std::string path = rig.PrjFolder() + "site.vpj";
+  rig.ReopenThroughMainWindow();
+  ASSERT_TRUE(rig.BoxTexts().empty());
+  const TNumbers sound = NumbersOf(rig.Project(), cmp);
+
+  // Each marker, the bad value the file gets in its place, and what the numbers become.
+  const double kNaN = std::numeric_limits<double>::quiet_NaN(), kInf = std::numeric_limits<double>::infinity();
+  const struct {
+    double bad;
+    std::vector<std::pair<std::string, double>> reset;
+  } kRows[] = {// The rectangle's vertices stand at its Z.
+               {kNaN, {{"RECT z", 0}, {"RECT v0 wz", 0}, {"RECT v1 wz", 0}, {"RECT v2 wz", 0}, {"RECT v3 wz", 0}}},
+               {kInf, {{"CIRC line-style scale", 1}}},
+               {kInf, {{"GP z", 0}}},
+               {kNaN, {{"RP z", 0}}},
+               {kNaN, {{"omega", 0}}},
+               {1e300, {{"TXT v0 wz", 0.0}}},
+               {1e300, {{"TXT v1 wz", 0.0}}},
+               {kNaN, {}}};
+  Bytes bytes = ReadFile(path);
+  TNumbers expected = sound;
+  for (size_t i = 0; i < std::size(kRows); ++i) {
+    const double marker = Marker(int(i));
+    int found = 0;
+    for (size_t at = 0; at + 8 <= bytes.size(); ++at)
+      if (std::memcmp(bytes.data() + at, &marker, 8) == 0) PutF64At(bytes, at, kRows[i].bad), ++found;
+    EXPECT_EQ(found, 1) << i;
+    for (const auto& [key, value] : kRows[i].reset) expected[key] = value;
+  }
+  for (auto it = expected.begin(); it != expected.end();)
+    it = it->first.rfind("BAD-VERTEX ", 0) == 0 ? expected.erase(it) : std::next(it);
+  WriteFile(path, bytes);
+
+  rig.dialogs.ExpectMessageBox(Win32::IDOK);
+  rig.ReopenThroughMainWindow();
+  ASSERT_EQ(rig.BoxTexts().size(), 1u);
+  const std::string rectangle = VectorTypeName({VantorLib::kVectorRectangle, 0});
+  EXPECT_EQ(rig.BoxTexts()[0],
+            "#4459\n\n" + Msg(23100, {photo, "GP", Msg(23106)}) + "\n" +
+                Msg(23102, {photo, "RECT", rectangle, Msg(23106)}) + "\n" +
+                Msg(23102, {photo, "CIRC", VectorTypeName({VantorLib::kVectorCircle, 0}), Msg(23111)}) + "\n" +
+                Msg(23102, {photo, "TXT", VectorTypeName({VantorLib::kVectorText, 0}), Msg(23112)}) + "\n" +
+                Msg(21501, {photo, "BAD-VERTEX", VectorTypeName({VantorLib::kVectorPolyline, 0})}) + "\n" +
+                Msg(23104, {rectPath, Msg(23115)}) + "\n" + Msg(23100, {rectPath, "RP", Msg(23106)}) + "\n\n" +
+                Msg(23121, {rig.PrjFolder() + "site.~vpj"}) + "\n" + Msg(23120));
+  EXPECT_EQ(NumbersOf(rig.Project(), cmp), expected);
+
+  // Saved and opened again: without a note, every record with the numbers it opened with.
+  rig.Project().SetModified(1);
+  ASSERT_EQ(rig.Window().SavePrj(false), 1);
+  rig.ReopenThroughMainWindow();
+  EXPECT_EQ(rig.BoxTexts().size(), 1u);
+  EXPECT_EQ(NumbersOf(rig.Project(), cmp), expected);
 }
 
 }  // namespace

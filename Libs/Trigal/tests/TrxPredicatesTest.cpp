@@ -166,10 +166,11 @@ TEST(PtOrientation, AnswersOrient2dsValueRoundedToDouble) {
   const std::vector<T_POINT2D> pts = AwkwardPoints();
   std::mt19937_64 rng(32);
   long differ = 0, signsDiffer = 0;
+  // The sign is orient2d's own, also where the value rounds to 0 below the double range.
   const auto check = [&](const T_POINT2D& a, const T_POINT2D& b, const T_POINT2D& c) {
     const double expected = Orient2dRounded(a, b, c);
     differ += !SameDouble(PtOrientation(&a, &b, &c), expected);
-    signsDiffer += PtOrientationSign(&a, &b, &c) != PtOrientationSign(expected);
+    signsDiffer += PtOrientationSign(&a, &b, &c) != Sign(orient2d(W2(a).v, W2(b).v, W2(c).v));
   };
   // Neighbours in the list share a construction (nearly collinear triples); random triples mix
   // magnitudes.
@@ -264,6 +265,27 @@ TEST(PtOrientation, CounterclockwiseIsPositiveAndTwiceTheArea) {
   EXPECT_EQ(PtOrientation(&far2, &far1, &far3), -HUGE_VAL);
 }
 
+// Points a few denormals apart: the determinant lies below the double range, where its rounding to
+// double is 0, and the sign is still the exact one, in every order of the points. The first row is
+// three corners of a TIN stream whose loader once refused what its writer wrote: the sign came out 0.
+TEST(PtOrientationSign, IsExactWhereTheDeterminantLiesBelowTheDoubleRange) {
+  const T_POINT2D cases[][3] = {{{8.156e-320, 2.418364423971566e-82},
+                                 {1.618954e-318, 4.172013484701003e-309},
+                                 {0.0, 8.344026970580806e-309}},
+                                {{0, 0}, {4.9e-324, 0}, {0, 4.9e-324}},
+                                {{1e-300, 1e-300}, {2e-300, 3e-300}, {-5e-310, 1e-310}},
+                                {{1e-310, 0}, {3e-310, 1e-310}, {5e-310, 2e-310}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c[0].x << "," << c[0].y);
+    const int exact = ExactOrient2d(c[0], c[1], c[2]);
+    EXPECT_EQ(PtOrientationSign(&c[0], &c[1], &c[2]), exact);
+    EXPECT_EQ(PtOrientationSign(&c[1], &c[2], &c[0]), exact);
+    EXPECT_EQ(PtOrientationSign(&c[1], &c[0], &c[2]), -exact);
+    EXPECT_EQ(PtOrientationSign(&c[2], &c[1], &c[0]), -exact);
+  }
+  EXPECT_NE(ExactOrient2d(cases[0][0], cases[0][1], cases[0][2]), 0);
+}
+
 TEST(PtOrientationSign, ToleranceBandIsClosedAndSymmetric) {
   struct Case {
     double v, tol;
@@ -345,8 +367,8 @@ TEST_P(MagnitudeTest, NearlyCollinearPointsMatchTheOracle) {
     const int exact = ExactOrient2d(a, b, c);
     mismatches += Sign(orient2d(W2(a).v, W2(b).v, W2(c).v)) != exact;
     plainWrong += Sign(orient2dfast(W2(a).v, W2(b).v, W2(c).v)) != exact;
-    if (std::fabs(scale) >= 1.0)  // below that the double result may underflow to 0
-      mismatches += PtOrientationSign(&a, &b, &c) != exact;
+    // Also where the determinant lies below the double range (at 1e-150 it does).
+    mismatches += PtOrientationSign(&a, &b, &c) != exact;
     if (n % 8 == 0)
       ExpectOrient2dSigns(a, b, c, exact);
   }

@@ -7,6 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
 namespace Trimesa::testing {
 namespace {
 
@@ -154,6 +162,79 @@ TEST(ITINHolderStreams, SaveWritesTheHeldTinAndLoadReplacesItOnSuccessOnly) {
   Com::MemoryStream* out = new Com::MemoryStream();
   EXPECT_EQ(empty->SaveTINToStream(out, 0), kFailed);
   out->Release();
+}
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes ReadData(const std::string& name) {
+  Bytes bytes;
+  if (FILE* file = std::fopen((std::string(ORTIVEX_TEST_DATA) + "/" + name).c_str(), "rb")) {
+    for (int c; (c = std::fgetc(file)) != EOF;) bytes.push_back(static_cast<uint8_t>(c));
+    std::fclose(file);
+  }
+  return bytes;
+}
+
+template <class T>
+T At(const Bytes& bytes, size_t at) {
+  T value{};
+  std::memcpy(&value, bytes.data() + at, sizeof value);  // the tests run on little-endian machines
+  return value;
+}
+
+// The triangles of a stream by their corners (x, y, z each, the corners in order), read from its
+// bytes as the format lays them out: the writer's and the reader's own walks play no part.
+using TCorners = std::array<std::array<double, 3>, 3>;
+std::multiset<TCorners> TrianglesByCorners(const Bytes& bytes) {
+  std::multiset<TCorners> trgs;
+  const uint32_t pointAt = At<uint32_t>(bytes, 68), trgCount = At<uint32_t>(bytes, 88), trgAt = At<uint32_t>(bytes, 92);
+  for (uint32_t t = 0; t < trgCount; ++t) {
+    TCorners corners{};
+    for (int k = 0; k < 3; ++k) {
+      const uint32_t point = At<uint32_t>(bytes, trgAt + 24 * t + 4 * k);
+      for (int c = 0; c < 3; ++c) corners[k][c] = At<double>(bytes, pointAt + 24 * point + 8 * c);
+    }
+    std::sort(corners.begin(), corners.end());
+    trgs.insert(corners);
+  }
+  return trgs;
+}
+
+Bytes SavedBy(ITINHolderImp& holder) {
+  Com::MemoryStream* stream = new Com::MemoryStream();
+  EXPECT_EQ(holder.SaveTINToStream(stream, 0), kOk);
+  Bytes bytes(stream->Data(), stream->Data() + stream->Size());
+  stream->Release();
+  return bytes;
+}
+
+int32_t LoadInto(ITINHolderImp& holder, const Bytes& bytes) {
+  Com::MemoryStream* stream = new Com::MemoryStream();
+  stream->Assign(bytes.data(), bytes.size());
+  const int32_t answer = holder.LoadTINFromStream(stream, 0);
+  stream->Release();
+  return answer;
+}
+
+// What the holder's load takes, its save writes readable, at every limit the stream reaches: read,
+// written, read and written twice more, every reading is taken with the triangles the stream holds,
+// and the writings repeat each other. Corners a few denormals apart (tests/data/README.md): the
+// load took the stream and refused the one the save wrote (answer 2).
+TEST(ITINHolderStreams, WhatTheLoadTakesTheSaveWritesReadable) {
+  const Bytes original = ReadData("corners-denormals-apart.tin");
+  ASSERT_EQ(original.size(), 712u);
+  Owned<ITINHolderImp> first(new ITINHolderImp()), second(new ITINHolderImp()), third(new ITINHolderImp());
+  ASSERT_EQ(LoadInto(*first, original), kOk);
+  const Bytes written = SavedBy(*first);
+  EXPECT_EQ(written.size(), original.size());
+  EXPECT_EQ(TrianglesByCorners(written), TrianglesByCorners(original));
+  ASSERT_EQ(LoadInto(*second, written), kOk);
+  const Bytes again = SavedBy(*second);
+  ASSERT_EQ(LoadInto(*third, again), kOk);
+  // A reading moves the edges with two triangles to the head: the third writing repeats the first.
+  EXPECT_EQ(SavedBy(*third), written);
+  EXPECT_EQ(TrianglesByCorners(again), TrianglesByCorners(original));
+  EXPECT_EQ(second->CheckValid(), kOk);
 }
 
 // -- Merge ------------------------------------------------------------------------------------

@@ -18,6 +18,7 @@
 #include "VantorLib/IVantorVectorsImp.h"
 #include "VantorLib/TVantorModelList.h"
 #include "VantorLib/VantorModelRecords.h"
+#include "VantorLib/VantorPrjFormat.h"
 #include "VantorLib/VantorPrjParse.h"
 #include "VantorLibFixtures.h"
 #include "VantorPrjFixtures.h"
@@ -505,10 +506,12 @@ TEST(ProjectFileLoad, VectorExtraBlocksAreChecked) {
 }
 
 // The thumbnail lists come after every record. A copy cut short anywhere before them has lost records
-// and fails; one cut within them (their headers, elements, image data) or within the end chunk opens
-// with every record whole, the thumbnails it holds whole, and one note that the rest were cut. Only a
-// cut within the first list's 12-byte chunk header, where no tag tells a thumbnail list, still fails.
-// What used to go wrong: the last 1,303 bytes cut refused the whole project.
+// and fails; one cut within them (their headers, elements, image data) opens with every record whole,
+// the thumbnails it holds whole, and one note that the rest were cut; one cut within the end chunk, or
+// right before it, opens whole with one note that its end record was cut. Only a cut within the first
+// list's 12-byte chunk header, where no tag tells a thumbnail list, still fails. What used to go wrong:
+// the last 1,303 bytes cut refused the whole project, and a cut end record was called a cut in the
+// thumbnails.
 TEST(ProjectFileLoad, EveryCutBeforeTheThumbnailsFailsAndEveryCutInThemOpensTheRecordsWhole) {
   TPrjTempDir dir;
   const Bytes full = Saved(*MakeFullProject(), dir);
@@ -517,10 +520,11 @@ TEST(ProjectFileLoad, EveryCutBeforeTheThumbnailsFailsAndEveryCutInThemOpensTheR
   int opened = 0;
   for (size_t size = 0; size < full.size(); ++size) {
     SCOPED_TRACE(size);
-    // Past the thumbnails' first header every parse reads all the records: a cut every 97 bytes, and
-    // at the list's head and the end chunk.
+    // Past the thumbnails' first header every parse reads all the records: a cut every 97 bytes, at the
+    // list's head and at each byte of the end chunk.
     const size_t past = size - std::min(size, thumbnails + 12);
-    if (past > 4 && past % 97 != 0 && size + 32 != full.size() && size + 1 != full.size()) continue;
+    const bool inEnd = size + PrjFormat::kStdHeaderSize + PrjFormat::kEndSize >= full.size();
+    if (past > 4 && past % 97 != 0 && !inEnd) continue;
     const Bytes cut(full.begin(), full.begin() + std::ptrdiff_t(size));
     PrjPtr project = MakeCodecProject();
     const int32_t answer = ParsedInto(*project, cut);
@@ -531,7 +535,7 @@ TEST(ProjectFileLoad, EveryCutBeforeTheThumbnailsFailsAndEveryCutInThemOpensTheR
     ASSERT_EQ(answer, kOk);
     const auto omissions = project->TakeLoadOmissions();
     ASSERT_EQ(omissions.size(), 1u);
-    EXPECT_EQ(omissions[0].part, IVantorProjectImp::kOmittedThumbnails);
+    EXPECT_EQ(omissions[0].part, inEnd ? IVantorProjectImp::kEndRecordCut : IVantorProjectImp::kOmittedThumbnails);
     // The records, saved again, are the file's (every fifth cut: a save goes to the disk).
     if (opened++ % 5 != 0) continue;
     const Bytes again = Saved(*project, dir);

@@ -8,6 +8,7 @@
 #include "VantorLib/IVantorRectifiedImageImp.h"
 #include "VantorLib/VantorPrjFormat.h"
 #include "VantorLib/VantorRotoTransJudge.h"
+#include "VantorLib/VantorUsableNumbers.h"
 #include "VantorPrjFixtures.h"
 #include "VantorProjectFixtures.h"
 #include "VantorLibTestValues.h"
@@ -111,11 +112,17 @@ TEST(ProjectFileLoad, NonFiniteGeoreferenceIsLeftOutAndNamed) {
   IVantorRectifiedImage& second = *Rectified(*loaded, built.sourceId, built.secondId, secondHold);
   EXPECT_FALSE(Georeferenced(first));
   EXPECT_TRUE(Georeferenced(second));
-  double omega = 1, focal = 1, kappa = 0;
+  // The two numbers that fail are set to zero, the rest of the orientation kept.
+  double omega = 1, focal = 1, kappa = 0, kappaBuilt = 1;
   first.GetOmega(&omega), first.GetFocalDist(&focal), first.GetKappa(&kappa);
+  {
+    CmpImageRef hold;
+    Rectified(*built.project, built.sourceId, built.firstId, hold)->GetKappa(&kappaBuilt);
+  }
   EXPECT_EQ(omega, 0.0);
   EXPECT_EQ(focal, 0.0);
-  EXPECT_EQ(kappa, 0.0);
+  EXPECT_EQ(kappa, kappaBuilt);
+  EXPECT_EQ(omissions[0].fields, kResetOmega | kResetFocalDistance);
   // The rest of the image and of the project is kept.
   uint32_t count = 0;
   first.GetKnownMeasureCount(&count);

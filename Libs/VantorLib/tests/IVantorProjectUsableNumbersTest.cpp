@@ -1,8 +1,10 @@
 // Every number of a project file's records is judged on opening: a vanishing line, control point,
-// measure or vector (every kind; its vertices, Z, elevation, line-style scale, a hatch's angle and
-// scale) holding NaN, an infinity or a number past the coordinate limit is left out and named by its
-// image, code and kind; an image's own numbers (optical axis, distances, orientation) are reset and
-// named; the rest of the project opens whole, and a save writes nothing the reader would leave out.
+// measure or vector (every kind) whose geometry (its ends, image point, X and Y, vertices, a measure's
+// length) holds NaN, an infinity or a number past the coordinate limit is left out and named by its
+// image, code and kind; any other such number (a Z, an elevation, a line-style or hatch scale, a
+// hatch's angle, a vertex's height, a line's length or weight, an angle of an orientation, an image's
+// own numbers) is reset to its default and named, the record kept with its sound numbers as they were;
+// the rest of the project opens whole, and a save writes nothing the reader would leave out or reset.
 // Each number is placed in the file as a marker value that nothing else in it holds, so a row patches
 // exactly the number it names, wherever the format puts it.
 #include "Contara/IPtrList.h"
@@ -49,9 +51,12 @@ struct TRow {
   const char* name;
   uint32_t part;
   bool onRectified;    // the rectified image's, else the photo's
-  const char* code;    // of the record left out ("" for the image's own numbers)
-  int32_t vectorKind;  // of the vector left out, else 0
-  const char* list;    // the census entry that loses one record ("" for the image's own numbers)
+  const char* code;    // of the record left out or reset ("" for the image's own numbers)
+  int32_t vectorKind;  // of the vector left out or reset, else 0
+  const char* list;    // the census entry that loses one record ("" for a number reset)
+  const char* value;   // the census entry of the number reset ("" for a record left out)
+  double reset;        // what it is reset to
+  uint32_t fields;     // the kReset... bits the note names (0 for an image's own numbers)
 };
 
 constexpr uint32_t kImage = IVantorProjectImp::kOmittedImageNumbers;
@@ -61,40 +66,44 @@ constexpr uint32_t kPoint = IVantorProjectImp::kOmittedControlPoint;
 constexpr uint32_t kKnown = IVantorProjectImp::kOmittedKnownMeasure;
 constexpr uint32_t kComputed = IVantorProjectImp::kOmittedComputedMeasure;
 constexpr uint32_t kVector = IVantorProjectImp::kOmittedVector;
+constexpr uint32_t kLineReset = IVantorProjectImp::kResetVanishingLineNumbers;
+constexpr uint32_t kPointReset = IVantorProjectImp::kResetControlPointNumbers;
+constexpr uint32_t kVectorReset = IVantorProjectImp::kResetVectorNumbers;
 
 // Rows 0 to 10 are records and image numbers, 11 to 27 a vector of each kind 1 to 17 (its last
 // vertex's image x), then vectors with the number in another field.
 const std::vector<TRow>& Rows() {
   static const std::vector<TRow> rows = [] {
     std::vector<TRow> made = {
-        {"PhotoOpticalAxisX", kImage, false, "", 0, ""},
-        {"PhotoObjectDistance", kImage, false, "", 0, ""},
-        {"RectifiedOmega", kOrientation, true, "", 0, ""},
-        {"RectifiedCornerY", kOrientation, true, "", 0, ""},
-        {"RectifiedFocalDistance", kImage, true, "", 0, ""},
-        {"VanishingLineEndY", kLine, false, "VL-A", 0, "lines"},
-        {"VanishingLineLength", kLine, false, "VL-B", 0, "lines"},
-        {"PhotoControlPointZ", kPoint, false, "GP-A", 0, "photo points"},
-        {"RectifiedControlPointPixelY", kPoint, true, "RP-A", 0, "rectified points"},
-        {"KnownMeasureLength", kKnown, true, "KM-A", 0, "known"},
-        {"ComputedMeasureEndX", kComputed, true, "CM-A", 0, "computed"},
+        {"PhotoOpticalAxisX", kImage, false, "", 0, "", "optical axis x", 0, 0},
+        {"PhotoObjectDistance", kImage, false, "", 0, "", "object distance", 0, 0},
+        {"RectifiedOmega", kOrientation, true, "", 0, "", "omega", 0, kResetOmega},
+        {"RectifiedCornerY", kOrientation, true, "", 0, "", "corners", 0, kResetCorners},
+        {"RectifiedFocalDistance", kImage, true, "", 0, "", "focal distance", 0, 0},
+        {"VanishingLineEndY", kLine, false, "VL-A", 0, "lines", "", 0, 0},
+        {"VanishingLineLength", kLineReset, false, "VL-B", 0, "", "line length", 0, kResetLength},
+        {"PhotoControlPointZ", kPointReset, false, "GP-A", 0, "", "photo point z", 0, kResetZ},
+        {"RectifiedControlPointPixelY", kPoint, true, "RP-A", 0, "rectified points", "", 0, 0},
+        {"KnownMeasureLength", kKnown, true, "KM-A", 0, "known", "", 0, 0},
+        {"ComputedMeasureEndX", kComputed, true, "CM-A", 0, "computed", "", 0, 0},
     };
     static std::vector<std::string> names;
     names.reserve(17);
     for (int32_t kind = 1; kind <= 17; ++kind) {
       names.push_back("V" + std::to_string(kind));
-      made.push_back({names.back().c_str(), kVector, false, names.back().c_str(), kind, "photo vectors"});
+      made.push_back({names.back().c_str(), kVector, false, names.back().c_str(), kind, "photo vectors", "", 0, 0});
     }
+    // A vector's Z is 0.25 times its kind (AddVectorRecord): a vertex without a height stands at it.
     const std::vector<TRow> fields = {
-        {"PolylineZ", kVector, false, "POLY-Z", 7, "photo vectors"},
-        {"PolygonElevation", kVector, false, "ELEV", 4, "photo vectors"},
-        {"LineStyleScale", kVector, false, "LSS", 11, "photo vectors"},
-        {"HatchAngle", kVector, false, "HATCH-A", 13, "photo vectors"},
-        {"HatchScale", kVector, false, "HATCH-S", 13, "photo vectors"},
-        {"VertexWorldZ", kVector, false, "WZ", 7, "photo vectors"},
-        {"CircleRimWorldX", kVector, false, "RIM", 5, "photo vectors"},
-        {"LineWithoutCode", kVector, false, "", 11, "photo vectors"},
-        {"FigureOnRectified", kVector, true, "ON-RECT-M", 7, "rectified vectors"},
+        {"PolylineZ", kVectorReset, false, "POLY-Z", 7, "", "POLY-Z z", 0, kResetZ},
+        {"PolygonElevation", kVectorReset, false, "ELEV", 4, "", "ELEV elevation", 0, kResetElevation},
+        {"LineStyleScale", kVectorReset, false, "LSS", 11, "", "LSS line-style scale", 1, kResetLineStyleScale},
+        {"HatchAngle", kVectorReset, false, "HATCH-A", 13, "", "HATCH-A angle", 0, kResetHatchAngle},
+        {"HatchScale", kVectorReset, false, "HATCH-S", 13, "", "HATCH-S scale", 1, kResetHatchScale},
+        {"VertexWorldZ", kVectorReset, false, "WZ", 7, "", "WZ height", 0.25 * 7, kResetVertexHeights},
+        {"CircleRimWorldX", kVector, false, "RIM", 5, "photo vectors", "", 0, 0},
+        {"LineWithoutCode", kVector, false, "", 11, "photo vectors", "", 0, 0},
+        {"FigureOnRectified", kVector, true, "ON-RECT-M", 7, "rectified vectors", "", 0, 0},
     };
     made.insert(made.end(), fields.begin(), fields.end());
     return made;
@@ -185,6 +194,58 @@ double CountOf(Contara::IRecList* list) {
   return count;
 }
 
+// The record of `list` whose code is `code`; null when there is none.
+template <class Record>
+Record* RecordCoded(Contara::IPtrList* list, const char* code) {
+  Record* found = nullptr;
+  Contara::TPtrListNodeType_Dummy* node = nullptr;
+  for (list->GetFirst(&node); node != nullptr; list->GetNext(node, &node)) {
+    void* data = nullptr;
+    list->GetDataEx(node, &data);
+    if (std::strcmp(static_cast<Record*>(data)->code, code) == 0) found = static_cast<Record*>(data);
+  }
+  return found;
+}
+
+VS_VANTORVECTOR* VectorCoded(IVantorVectorsImp& vectors, const char* code) {
+  VS_VANTORVECTOR* found = nullptr;
+  Contara::ForEachRecord<VS_VANTORVECTOR>(vectors.Records(), [&](VS_VANTORVECTOR& vector) {
+    if (std::strcmp(vector.code, code) == 0) found = &vector;
+  });
+  return found;
+}
+
+// The numbers the rows reset, from the records that hold them (NaN for a record not there).
+void AddResetNumbers(TCensus& census, VS_SRCIMAGE& photo) {
+  constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
+  const auto* line = RecordCoded<VantorSrcCadente>(photo.cadenti, "VL-B");
+  census["line length"] = line != nullptr ? line->length : kNone;
+  census["line length given"] = line != nullptr && (line->flags & kCadenteNoLength) == 0;
+  const auto* point = RecordCoded<VantorSrcGCPoint>(photo.gcPoints, "GP-A");
+  census["photo point z"] = point != nullptr ? point->objPt.z : kNone;
+  census["photo point x"] = point != nullptr ? point->objPt.x : kNone;
+  const auto vector = [&](const char* code, double (*get)(const VS_VANTORVECTOR&)) {
+    const VS_VANTORVECTOR* found = VectorCoded(*photo.image.vectors, code);
+    return found != nullptr ? get(*found) : kNone;
+  };
+  census["POLY-Z z"] = vector("POLY-Z", [](const VS_VANTORVECTOR& v) { return v.z; });
+  census["ELEV elevation"] = vector("ELEV", [](const VS_VANTORVECTOR& v) { return v.elevation; });
+  census["ELEV z"] = vector("ELEV", [](const VS_VANTORVECTOR& v) { return v.z; });
+  census["LSS line-style scale"] = vector("LSS", [](const VS_VANTORVECTOR& v) { return v.lineStyleScale; });
+  census["HATCH-A angle"] = vector("HATCH-A", [](const VS_VANTORVECTOR& v) { return v.hatch.angle; });
+  census["HATCH-S scale"] = vector("HATCH-S", [](const VS_VANTORVECTOR& v) { return v.hatch.scale; });
+  census["WZ height"] = vector("WZ", [](const VS_VANTORVECTOR& v) {
+    VS_VANTORVECTORVERTEX vertex{};
+    v.vertices->CopyData(1, &vertex);
+    return vertex.world.z;
+  });
+  census["WZ first height"] = vector("WZ", [](const VS_VANTORVECTOR& v) {
+    VS_VANTORVECTORVERTEX vertex{};
+    v.vertices->CopyData(0, &vertex);
+    return vertex.world.z;
+  });
+}
+
 TCensus CensusOf(IVantorProjectImp& project, uint32_t srcId, uint32_t rectId) {
   VS_SRCIMAGE* photo = nullptr;
   VS_CMPIMAGE* rect = nullptr;
@@ -193,7 +254,9 @@ TCensus CensusOf(IVantorProjectImp& project, uint32_t srcId, uint32_t rectId) {
   if (photo == nullptr || rect == nullptr) return {};
   uint32_t images = 0;
   project.GetSourceImageCount(&images);
-  return {{"images", images},
+  double corners = 0;
+  for (const Fundal::T_POINT2D& corner : rect->trapezium) corners += std::fabs(corner.x) + std::fabs(corner.y);
+  TCensus census = {{"images", images},
           {"lines", CountOf(photo->cadenti)},
           {"photo points", CountOf(photo->gcPoints)},
           {"photo vectors", CountOf(photo->image.vectors->Records())},
@@ -205,23 +268,27 @@ TCensus CensusOf(IVantorProjectImp& project, uint32_t srcId, uint32_t rectId) {
           {"object distance", photo->image.info.objDist},
           {"focal distance", rect->image.info.focalDist},
           {"omega", rect->omega},
-          {"corner y", rect->trapezium[2].y},
-          {"kappa", rect->kappa}};
+          {"corners", corners},
+          {"kappa", rect->kappa},
+          {"phi", rect->fi},
+          {"rectified focal", rect->focalDist}};
+  AddResetNumbers(census, *photo);
+  return census;
 }
 
-// What row `i` leaves of the census of the marked project: its list one record shorter, or its image
-// numbers reset.
+// What row `i` leaves of the census of the marked project: its list one record shorter, or its number
+// reset; every other number as it was.
 TCensus Expected(TCensus census, size_t i) {
   const TRow& row = Rows()[i];
   if (row.list[0] != '\0') {
     census[row.list] -= 1;
-  } else if (row.part == kOrientation) {
-    census["omega"] = census["corner y"] = census["kappa"] = 0;
   } else {
-    census[i == 0 ? "optical axis x" : i == 1 ? "object distance" : "focal distance"] = 0;
+    census[row.value] = row.reset;
   }
+  if (row.fields == kResetLength) census["line length given"] = 0;
   return census;
 }
+
 
 // The bytes with the one 8-byte occurrence of `marker` replaced by `value`.
 Bytes Patched(Bytes bytes, double marker, double value) {
@@ -242,7 +309,7 @@ const struct {
                   {"PastTheLimit", 3 * kMaxWorldCoordinate},
                   {"Absurd", -1e300}};
 
-TEST(ProjectFileLoad, EachRecordWithAnUnusableNumberIsLeftOutAndNamedAndTheRestOpensWhole) {
+TEST(ProjectFileLoad, ARecordIsLeftOutOnlyForItsGeometryAndOtherwiseKeptWithTheNumberResetAndNamed) {
   TPrjTempDir dir;
   TMarkedProject marked;
   const std::string path = dir.File("marked.vpr");
@@ -257,7 +324,7 @@ TEST(ProjectFileLoad, EachRecordWithAnUnusableNumberIsLeftOutAndNamedAndTheRestO
   std::map<std::string, std::pair<int, int>> wrongOfFamily;
   for (size_t i = 0; i < Rows().size(); ++i) {
     const TRow& row = Rows()[i];
-    const std::string family = row.part == kVector ? "vectors" : row.list[0] == '\0' ? "image numbers" : "records";
+    const std::string family = row.list[0] == '\0' ? "numbers reset" : row.part == kVector ? "vectors" : "records";
     for (const auto& bad : kBadValues) {
       SCOPED_TRACE(std::string(row.name) + " " + bad.name);
       const std::string file = dir.File("bad.vpr");
@@ -270,7 +337,7 @@ TEST(ProjectFileLoad, EachRecordWithAnUnusableNumberIsLeftOutAndNamedAndTheRestO
       const bool named = omissions.size() == 1 && omissions[0].srcImageId == expected.srcImageId &&
                          omissions[0].cmpImageId == expected.cmpImageId && omissions[0].part == expected.part &&
                          std::string(omissions[0].code) == row.code && omissions[0].vectorKind == expected.vectorKind &&
-                         omissions[0].vectorSubKind == expected.vectorSubKind;
+                         omissions[0].vectorSubKind == expected.vectorSubKind && omissions[0].fields == row.fields;
       const TCensus census = CensusOf(*loaded, marked.srcId, marked.rectId);
       const bool rest = census == Expected(whole, i);
       EXPECT_TRUE(named) << omissions.size() << " notes, the first of part "
@@ -290,7 +357,7 @@ TEST(ProjectFileLoad, EachRecordWithAnUnusableNumberIsLeftOutAndNamedAndTheRestO
     }
   }
   for (const auto& [family, counts] : wrongOfFamily)
-    std::printf("unusable numbers, %s: %d of %d files opened wrong\n", family.c_str(), counts.first, counts.second);
+    if (counts.first != 0) std::printf("unusable numbers, %s: %d of %d files opened wrong\n", family.c_str(), counts.first, counts.second);
 }
 
 // Calls scan(record, size) for the photo's and rectified image's records, their list elements, vectors
@@ -321,8 +388,8 @@ void ForEachMarkedRecord(TMarkedProject& marked, Scan&& scan) {
 }
 
 // A number put into the model past its setters (as an edit's arithmetic could) is never written: the
-// writer leaves out the record or resets the image's number as the reader would, so the file opens
-// without a note and with the rest whole. A record left out is named, by its image, kind and code, and
+// writer leaves out the record whose geometry holds it, or writes the number reset as the reader would,
+// so the file opens without a note and with the rest whole. A record left out is named, by its image, kind and code, and
 // the save does not answer plain success: the project keeps its changes.
 TEST(ProjectFileSave, ARecordWithAnUnusableNumberIsNotWrittenAndNamed) {
   TPrjTempDir dir;
