@@ -19,10 +19,9 @@
 #include "Pixora/IImgSaver.h"
 #include "Pixora/IRasterImage.h"
 #include "Toolra/CheckedFormat.h"
-#include "Toolra/FileNames.h"
+#include "VantorLib/ProjectFileOwner.h"
 #include "Win32/MessageBox.h"
 #include "Win32/Win32File.h"
-#include "VantorLib/ProjectFileOwner.h"
 #include "dialogs/ProjectImageWindows.h"
 #include "dialogs/ProjectPaths.h"
 #include "dialogs/TProjectFormImp.h"
@@ -305,7 +304,7 @@ bool TBaseImageForm::ConfirmAndSave(uint32_t question, uint32_t failureHead) {
     UpdateImageWindowCaption(*this, target);
     if (projectWindow != nullptr) projectWindow->UpdatePrjTVItemCaptions();
   }
-  if (projectWindow != nullptr) projectWindow->SavePrj(false);
+  if (auto* project = dynamic_cast<TProjectForm*>(ProjectForm.data()); project != nullptr) project->SavePrj(false);
   return true;
 }
 

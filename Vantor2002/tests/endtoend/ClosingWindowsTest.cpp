@@ -761,16 +761,19 @@ void CopyFiles(const std::filesystem::path& from, const std::filesystem::path& t
 }
 
 // The site project with small drawings, a copy of its folder to start each closing from again, and a second
-// project file ("other.vpj") to open in its place.
+// project file ("other/other.vpj") to open in its place. It lies in a folder of its own: beside the site
+// project it would name the site's files as a variant saved there does, and a deletion would rightly
+// leave them.
 class TOwnWindowSession {
 public:
   TOwnWindowSession() : s(TOpening::kOpenDialog, /*largeCount=*/4) {
     folder_ = std::filesystem::path(s.ProjectFile()).parent_path();
     CopyFiles(folder_, pristine_.Path());
+    std::filesystem::create_directories(folder_ / "other");
     std::filesystem::copy_file(s.ProjectFile(), Other(), std::filesystem::copy_options::overwrite_existing);
   }
 
-  std::string Other() const { return (folder_ / "other.vpj").string(); }
+  std::string Other() const { return (folder_ / "other" / "other.vpj").string(); }
   std::string File(const char* name) const { return (folder_ / name).string(); }
 
   // The site project as it was written, open and unmodified, without a window.
