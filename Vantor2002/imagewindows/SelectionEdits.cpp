@@ -622,31 +622,33 @@ bool LiesOnFigure(const VS_VANTORVECTOR& copy, const VS_VANTORVECTOR& figure, co
   const bool circle = kind == VantorLib::kVectorCircle && q.size() == 2;
   const bool closed = kind == VantorLib::kVectorSquare || kind == VantorLib::kVectorRectangle ||
                       kind == VantorLib::kVectorPolygon;
-  // Whether the two lists' points (of one frame, `at`) lie within `rounding`(k) of each other.
+  // Whether the two lists' points (of one frame, `at`) lie within `rounding`(k, times) of each other.
   const auto same = [&](auto at, auto rounding) {
     if (circle) {
       const auto radius = [](const T_POINT2D& c, const T_POINT2D& rim) { return std::hypot(rim.x - c.x, rim.y - c.y); };
+      // The radius is the distance of two points: twice their rounding, one thousandth.
       const double r = std::fabs(radius(at(p[0]), at(p[1])) - radius(at(q[0]), at(q[1])));
-      return Fundal::Coincide(at(p[0]), at(q[0]), rounding(0)) && r <= 2 * std::max(rounding(0), rounding(1));
+      return Fundal::Coincide(at(p[0]), at(q[0]), rounding(0, 1)) && r <= std::max(rounding(0, 2), rounding(1, 2));
     }
     for (size_t shift = 0; shift < (closed ? p.size() : 1); ++shift) {
       bool all = true;
       for (size_t k = 0; k < p.size() && all; ++k)
-        all = Fundal::Coincide(at(p[(k + shift) % p.size()]), at(q[k]), rounding(k));
+        all = Fundal::Coincide(at(p[(k + shift) % p.size()]), at(q[k]), rounding(k, 1));
       if (all) return true;
     }
     return false;
   };
   std::vector<TMapRounding> rounding;
-  for (const VS_VANTORVECTORVERTEX& v : q) {
-    TMapRounding r = MapRoundingAt(worldOf, v.image);
-    r.image = std::max(IndistinctWithin(r.image), precision);
-    r.world = std::max(IndistinctWithin(r.world, r.pixel), precision * r.pixel);
-    rounding.push_back(r);
-  }
-  return same([](const VS_VANTORVECTORVERTEX& v) { return v.image; }, [&](size_t k) { return rounding[k].image; }) ||
-         same([](const VS_VANTORVECTORVERTEX& v) { return VantorLib::WorldXY(v); },
-              [&](size_t k) { return rounding[k].world; });
+  for (const VS_VANTORVECTORVERTEX& v : q) rounding.push_back(MapRoundingAt(worldOf, v.image));
+  // Within a thousandth of a pixel give or take `times` the rounding, or within the precision given.
+  const auto image = [&](size_t k, double times) {
+    return std::max(IndistinctWithin(times * rounding[k].image), precision);
+  };
+  const auto world = [&](size_t k, double times) {
+    return std::max(IndistinctWithin(times * rounding[k].world, rounding[k].pixel), precision * rounding[k].pixel);
+  };
+  return same([](const VS_VANTORVECTORVERTEX& v) { return v.image; }, image) ||
+         same([](const VS_VANTORVECTORVERTEX& v) { return VantorLib::WorldXY(v); }, world);
 }
 
 // The vector record an entity of the offset's walk shows; null for a record of the window's own and for

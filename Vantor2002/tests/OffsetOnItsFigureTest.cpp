@@ -3,6 +3,7 @@
 // the last bits only, so lying on it is judged within the rounding such a round trip leaves. Clicked,
 // with the distance typed in metres at the prompt and with the point to pass through typed in world
 // coordinates, under a turned similarity and a sheared affine, at a local and a national grid's offset.
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 #include <memory>
@@ -194,6 +195,17 @@ std::vector<TDrawingMapRow> DrawingMapRows() {
   return rows;
 }
 
+// The world length of a pixel's shortest step at `pixel` by the exact map: the least singular value of
+// its tangent map there, from a central difference.
+double LeastPixelStep(const TPointMap& truth, const T_POINT2D& pixel) {
+  const T_POINT2D x0 = truth({pixel.x - 0.5, pixel.y}), x1 = truth({pixel.x + 0.5, pixel.y});
+  const T_POINT2D y0 = truth({pixel.x, pixel.y - 0.5}), y1 = truth({pixel.x, pixel.y + 0.5});
+  const double a = x1.x - x0.x, c = x1.y - x0.y, b = y1.x - y0.x, d = y1.y - y0.y;
+  const double squares = a * a + b * b + c * c + d * d, det = std::fabs(a * d - b * c);
+  const double largest = std::sqrt((squares + std::sqrt(std::max(0.0, squares * squares - 4 * det * det))) / 2);
+  return det / largest;
+}
+
 // A drawing under one map, its figures selected.
 struct TMappedDrawing {
   TPointMap truth;
@@ -227,8 +239,9 @@ struct TMappedDrawing {
 std::vector<TAboutCentre> AllAboutCentre() { return {std::begin(kAboutCentre), std::end(kAboutCentre)}; }
 
 // A distance typed in metres (or in pixels) whose copy lies within a thousandth of a pixel of its figure
-// is not made for any kind, under any map, and the command line says so; a real one (0.05 m, a pixel)
-// makes a copy of every kind. A distance of 1e-12 m used to make a duplicate equal to its figure to
+// is not made for any kind, under any map, and the command line says so: exactly a thousandth too,
+// whichever side of it the rounding puts the copy; two thousandths, a real one (0.05 m, a pixel) make a
+// copy of every kind. A distance of 1e-12 m used to make a duplicate equal to its figure to
 // 1e-16 m, which the next pick took and the DXF held twice. Only a distance made becomes the prompt's
 // default: a refused one used to be offered, and Enter at the next offset took it again.
 TEST(OffsetSelection, ADistanceWithinAPixelsThousandthMakesNoCopyAndARealOneDoes) {
@@ -239,27 +252,45 @@ TEST(OffsetSelection, ADistanceWithinAPixelsThousandthMakesNoCopyAndARealOneDoes
     bool inPixels;
     double distance;
     bool made;
+    double pixelShare = 0; // typed in metres as this share of the pixel's shortest step (0: `distance`)
+    // Only the figures without corners: an outer corner of a copy so near lies farther off its figure's
+    // corner than the distance (a square's by 1.4 times), and is told from it.
+    bool smooth = false;
   };
   const TDistance distances[] = {{"1e-12 m", false, 1e-12, false},
                                  {"1e-9 m", false, 1e-9, false},
                                  {"a ten-thousandth of a pixel", true, 1e-4, false},
+                                 {"exactly a thousandth of a pixel", true, 1e-3, false, 0, true},
+                                 {"two thousandths of a pixel", true, 2e-3, true, 0, true},
+                                 {"a thousandth of a pixel in metres", false, 0, false, 1e-3, true},
+                                 {"two thousandths of a pixel in metres", false, 0, true, 2e-3, true},
                                  {"0.05 m", false, 0.05, true},
                                  {"one pixel", true, 1.0, true}};
   for (const TDrawingMapRow& map : DrawingMapRows()) {
     SCOPED_TRACE(map.name);
     for (const TDistance& d : distances) {
       SCOPED_TRACE(d.name);
-      TMappedDrawing drawing(map, AllAboutCentre());
+      std::vector<TAboutCentre> figures = AllAboutCentre();
+      if (d.smooth)
+        std::erase_if(figures, [](const TAboutCentre& f) {
+          return f.kind != VantorLib::kVectorLine && f.kind != VantorLib::kVectorCircle && f.kind != VantorLib::kVectorArc;
+        });
+      TMappedDrawing drawing(map, figures);
       const VantorTesting::TCommandLineSaid said;
       drawing.rig->form->DocumentSettings()->RepFloatValue(kTagOffsetDistance, kEarlierDistance);
       ASSERT_EQ(drawing.rig->owner->SelectToolByName("_offset"), kOk);
+      // The least step over the figures' pixels, so that the share holds for every edge.
+      double least = HUGE_VAL;
+      for (const TAboutCentre& f : figures)
+        for (const T_POINT2D& p : f.image) least = std::min(least, LeastPixelStep(drawing.truth, p));
+      const double metres = d.pixelShare > 0 ? d.pixelShare * least : d.distance;
       const Penvale::ToolNotifyThreePoints points =
           d.inPixels ? Penvale::ToolNotifyThreePoints{{}, drawing.rig->CoordsAt({0, 0}), drawing.rig->CoordsAt({d.distance, 0}),
                                                       drawing.rig->CoordsAt(kFiguresCentre)}
-                     : Penvale::ToolNotifyThreePoints{{}, drawing.TypedInWorld({0, 0}), drawing.TypedInWorld({d.distance, 0}),
+                     : Penvale::ToolNotifyThreePoints{{}, drawing.TypedInWorld({0, 0}), drawing.TypedInWorld({metres, 0}),
                                                       drawing.TypedInWorld(drawing.truth(kFiguresCentre))};
       EXPECT_EQ(drawing.rig->Done("_offset", points), kOk);
-      const size_t kinds = std::size(kAboutCentre);
+      const size_t kinds = figures.size();
       EXPECT_EQ(drawing.VectorCount(), d.made ? 2 * kinds : kinds);
       EXPECT_EQ(said.target.Lines(), d.made ? std::vector<std::string>{} : std::vector<std::string>{"#22520"});
       double offered = 0;
@@ -267,7 +298,7 @@ TEST(OffsetSelection, ADistanceWithinAPixelsThousandthMakesNoCopyAndARealOneDoes
       if (!d.made) {
         EXPECT_EQ(offered, kEarlierDistance) << "a refused distance is not offered again";
       } else if (!d.inPixels) {
-        EXPECT_NEAR(offered, d.distance, 1e-6) << "the distance made, in the world";
+        EXPECT_NEAR(offered, metres, 1e-6) << "the distance made, in the world";
       } else {
         EXPECT_NE(offered, kEarlierDistance);
       }
@@ -321,37 +352,68 @@ TEST(OffsetSelection, APointToPassThroughOnAnEdgeClickedOrTypedMakesNoCopy) {
   }
 }
 
-// Copies moved by less than a thousandth of a pixel (a displacement of nothing typed in pixels or in the
-// world, 1e-12 m, 1e-9 m) are not made, for every kind, and the command line says so; a real copy
-// (0.05 m, one pixel) is made of every figure.
-TEST(CopySelection, ACopyWithinAPixelsThousandthOfItsFigureIsNotMade) {
+// Copies moved by no more than a thousandth of a pixel (a displacement of nothing typed in pixels or in
+// the world, 1e-12 m, 1e-9 m, exactly a thousandth of a pixel typed in pixels or as its world vector)
+// are not made, for every kind, and the command line says so; a copy two thousandths of a pixel off, or
+// a real one (0.05 m, one pixel), is made of every figure. A thousandth typed in the world (1 um on a
+// 1 mm pixel) used to land a few bits beyond it and make an invisible duplicate. A move by as much moves
+// nothing and says so.
+TEST(CopySelection, ACopyOrMoveWithinAPixelsThousandthOfItsFigureIsNotMade) {
+  const struct {
+    const char* tool;
+    bool copies;
+    const char* refusal;
+  } edits[] = {{"_dragcopy", true, "#22521"}, {"_dragmove", false, "#23152"}};
   struct TDisplacement {
     const char* name;
     bool inPixels;
     double by;
     bool made;
+    bool worldOfPixels = false; // `by` pixels along the image's x, typed as their world vector
   };
   const TDisplacement displacements[] = {{"1e-12 m", false, 1e-12, false},
                                          {"1e-9 m", false, 1e-9, false},
                                          {"nothing, in the world", false, 0, false},
                                          {"a ten-thousandth of a pixel", true, 1e-4, false},
+                                         {"exactly a thousandth of a pixel", true, 1e-3, false},
+                                         {"two thousandths of a pixel", true, 2e-3, true},
+                                         {"a thousandth of a pixel in the world", false, 1e-3, false, true},
+                                         {"two thousandths of a pixel in the world", false, 2e-3, true, true},
                                          {"0.05 m", false, 0.05, true},
                                          {"one pixel", true, 1.0, true}};
+  for (const auto& edit : edits)
   for (const TDrawingMapRow& map : DrawingMapRows()) {
     SCOPED_TRACE(map.name);
     for (const TDisplacement& d : displacements) {
-      SCOPED_TRACE(d.name);
+      // A bilinear map's pixel is another world vector at every point: no one vector is a thousandth of
+      // a pixel for every figure.
+      if (d.worldOfPixels && map.model != nullptr && map.model->option == 3) continue;
+      SCOPED_TRACE(std::string(edit.tool) + " by " + d.name);
       TMappedDrawing drawing(map, AllAboutCentre());
       const VantorTesting::TCommandLineSaid said;
-      ASSERT_EQ(drawing.rig->owner->SelectToolByName("_dragcopy"), kOk);
+      const auto before = drawing.rig->Vertices();
+      ASSERT_EQ(drawing.rig->owner->SelectToolByName(edit.tool), kOk);
       const T_POINT2D base = drawing.truth(kFiguresCentre);
+      // The world vector of `by` pixels along x, from the exact map about the centre.
+      const T_POINT2D ahead = drawing.truth({kFiguresCentre.x + 0.5, kFiguresCentre.y});
+      const T_POINT2D behind = drawing.truth({kFiguresCentre.x - 0.5, kFiguresCentre.y});
+      const T_POINT2D by = d.worldOfPixels ? T_POINT2D{d.by * (ahead.x - behind.x), d.by * (ahead.y - behind.y)}
+                                           : T_POINT2D{d.by, 0};
       const Penvale::ToolNotifyTwoPoints points =
           d.inPixels ? Penvale::ToolNotifyTwoPoints{{}, drawing.rig->CoordsAt(kFiguresCentre), drawing.rig->CoordsAt({kFiguresCentre.x + d.by, kFiguresCentre.y})}
-                     : Penvale::ToolNotifyTwoPoints{{}, drawing.TypedInWorld(base), drawing.TypedInWorld({base.x + d.by, base.y})};
-      EXPECT_EQ(drawing.rig->Done("_dragcopy", points), kOk);
+                     : Penvale::ToolNotifyTwoPoints{{}, drawing.TypedInWorld(base), drawing.TypedInWorld({base.x + by.x, base.y + by.y})};
+      EXPECT_EQ(drawing.rig->Done(edit.tool, points), kOk);
       const size_t kinds = std::size(kAboutCentre);
-      EXPECT_EQ(drawing.VectorCount(), d.made ? 2 * kinds : kinds);
-      EXPECT_EQ(said.target.Lines(), d.made ? std::vector<std::string>{} : std::vector<std::string>{"#22521"});
+      EXPECT_EQ(drawing.VectorCount(), d.made && edit.copies ? 2 * kinds : kinds);
+      EXPECT_EQ(said.target.Lines(), d.made ? std::vector<std::string>{} : std::vector<std::string>{edit.refusal});
+      if (!edit.copies) {
+        const auto after = drawing.rig->Vertices();
+        ASSERT_EQ(after.size(), before.size());
+        bool moved = false;
+        for (size_t k = 0; k < after.size(); ++k)
+          moved = moved || after[k].image.x != before[k].image.x || after[k].image.y != before[k].image.y;
+        EXPECT_EQ(moved, d.made);
+      }
     }
   }
 }

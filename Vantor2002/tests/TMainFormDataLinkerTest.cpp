@@ -547,12 +547,26 @@ TEST_F(LinkerTest, TheTextToolbarGivesTheTextStyle) {
   EXPECT_STREQ(block.textStyle.faceName, "DejaVu Sans");
   EXPECT_EQ(block.textStyle.height, 105);
   EXPECT_EQ(block.textStyle.flags, 2u | Pictal::kText2PBold | (2u << Pictal::kText2PAlignShift));
-  // A size that is no number keeps the height.
+  // A size that is no number, or none a text can have (one that rounds to no tenth of a point used to
+  // give texts a height of 0), keeps the height; one that has a meaning is taken.
   form.Get("Text_FontSizeComboBox").setEditable(true);
-  form.Get("Text_FontSizeComboBox").setEditText("big");
-  ASSERT_TRUE(ProcessObjPropsClick(form, 1602));
-  ASSERT_TRUE(linker.GetCurrentLinkData(nullptr, nullptr, nullptr, &block));
-  EXPECT_EQ(block.textStyle.height, 105);
+  const struct {
+    const char* typed;
+    int32_t height;
+  } sizes[] = {{"big", 105},  {"0", 105},     {"-2", 105},   {"nan", 105},           {"inf", 105},
+               {"1e-12", 105}, {"1e-9", 105}, {"0.04", 105}, {"0.000000000001", 105}, {"0.05", 1},
+               {"7", 70}};
+  for (const auto& size : sizes) {
+    SCOPED_TRACE(size.typed);
+    form.Get("Text_FontSizeComboBox").setEditText(size.typed);
+    ASSERT_TRUE(ProcessObjPropsClick(form, 1602));
+    ASSERT_TRUE(linker.GetCurrentLinkData(nullptr, nullptr, nullptr, &block));
+    EXPECT_EQ(block.textStyle.height, size.height);
+    if (size.height != 105) {
+      form.Get("Text_FontSizeComboBox").setEditText("10.5");
+      ASSERT_TRUE(ProcessObjPropsClick(form, 1602));
+    }
+  }
 }
 
 } // namespace
