@@ -23,17 +23,35 @@ TLogDistances ImageOf(const TCameraFit& fit, const TCameraPoints& points, const 
   return ImageLogDistances(fit.camera, points, corners);
 }
 
-// Whether the points contradict the focal distance given: the camera with it searched (`free`) fits
-// them better than the one with it given (`held`) by more than their noise explains (at least the floor
-// a slip is weighed by: a few pixels of clicking let one check of four points call for another focal
-// distance), and the image at the given one would be out of proportion against it. Short of either the
-// given value is used: the points do not tell it wrong.
-bool FocalContradicted(const TCameraFit& held, const TCameraFit& free, const TCameraPoints& points, const TCorners& corners) {
-  if (free.camera.valid != 1 || free.freedom < 1) return false;
-  const double variance = std::max(Squared(kLeastSlipNoisePx), free.squares / free.freedom);
-  const bool clearlyBetter = held.squares - free.squares > OneDegreeBound(kFocalTestShare) * variance;
-  return clearlyBetter &&
-         OutOfProportion(ImageOf(held, points, corners), ImageOf(free, points, corners)) > kMaxImageOutOfProportion;
+// What the focal distance given does to the image, against the camera with it searched (`free`): how far
+// out of proportion over the region the image at it lies against the one the points fix, and the room
+// their clicks leave around that one at the tail, for a click of the noise the residuals show (with the
+// focal distance given or searched, whichever shows more: one or two checks of the camera searched may
+// show little of the clicks' noise, and the true focal distance given is no contradiction). Not weighed
+// where the points fix no camera with it searched (too few checks, no fit, or none better than with it
+// given, or a layout that fixes none with it searched): they cannot tell it wrong.
+struct TGivenFocal {
+  bool weighed = false;
+  double apart = 0, room = 0, noisePx = 0;
+
+  bool Contradicted() const { return weighed && !(apart <= room); }
+  // A figure of the image at the given focal distance, `heldOff` its own: what the given value moves the
+  // image by, against the one the points fix, added to it.
+  double Counted(double heldOff) const { return std::expm1(std::log1p(apart) + std::log1p(heldOff)); }
+};
+
+TGivenFocal WeighGivenFocal(const TCameraFit& held, const TCameraFit& free, const TCameraPoints& points, const TCorners& corners) {
+  TGivenFocal given;
+  if (free.camera.valid != 1 || free.freedom < 1 || !(free.squares < held.squares)) return given;
+  // Three of four points on a row leave the focal distance searched to the fourth alone, unchecked.
+  if (JudgeCameraLayout(free, true, points).reason != kCameraLayoutSound) return given;
+  const double perClick = ProportionsTailPerClick(free, true, points, corners, kTailShare);
+  if (!std::isfinite(perClick)) return given;
+  given.weighed = true;
+  given.apart = OutOfProportion(ImageOf(held, points, corners), ImageOf(free, points, corners));
+  given.noisePx = std::max(free.NoiseBoundPx(), held.NoiseBoundPx());
+  given.room = std::expm1(perClick * given.noisePx);
+  return given;
 }
 
 void TakeLayout(TCameraVerdict& verdict, const TCameraLayoutVerdict& layout) {
@@ -56,11 +74,14 @@ void NameTheSlipOrLoose(TCameraVerdict& verdict, const std::optional<TCameraSlip
   else verdict.reason = kCameraImageLoose;
 }
 
-void NameTheFocalDistance(TCameraVerdict& verdict, const TCameraFit& free) {
+void NameTheFocalDistance(TCameraVerdict& verdict, const TCameraFit& free, const TGivenFocal& given = {}) {
   verdict.reason = kCameraFocalContradicted;
   verdict.focalCalledFor = free.camera.focalDist;
   verdict.givenNoisePx = verdict.fit.NoisePx();
   verdict.calledForNoisePx = free.NoisePx();
+  verdict.focalApart = given.apart;
+  verdict.focalRoom = given.room;
+  verdict.noisePx = given.noisePx;
 }
 
 // Where one more point decides between the two fits: of samples over the photo (each in front of the
@@ -125,8 +146,12 @@ TCameraVerdict JudgeCamera(const TVantorMathCameraCalibration& found, bool focal
     NameTheSlip(verdict, *slip);
     return verdict;
   }
-  if (FocalContradicted(verdict.fit, free, points, region)) {
-    NameTheFocalDistance(verdict, free);
+  // A focal distance given is used only where the image at it lies within the room the points' clicks
+  // leave around the image they fix: a value typed from a 35-mm equivalent or a crop puts the image out
+  // of proportion by more than a camera with the one given lets its residuals show.
+  const TGivenFocal given = focalSearched ? TGivenFocal{} : WeighGivenFocal(verdict.fit, free, points, region);
+  if (given.Contradicted()) {
+    NameTheFocalDistance(verdict, free, given);
     return verdict;
   }
   const TCameraLayoutVerdict layout = JudgeCameraLayout(verdict.fit, focalSearched, points);
@@ -137,8 +162,10 @@ TCameraVerdict JudgeCamera(const TVantorMathCameraCalibration& found, bool focal
   }
   verdict.noisePx = verdict.fit.NoiseBoundPx();
   const double perClick = ProportionsTailPerClick(verdict.fit, focalSearched, points, region, kTailShare);
-  verdict.regionOffPerPx = std::expm1(perClick * kLeastNoisePx);
-  verdict.regionOff = std::expm1(perClick * verdict.noisePx);
+  const double heldOff = std::expm1(perClick * verdict.noisePx);
+  verdict.regionOffPerPx = given.Counted(std::expm1(perClick * kLeastNoisePx));
+  verdict.regionOff = given.Counted(heldOff);
+  verdict.focalApart = given.apart;
   // A point the others' own noise takes for a slip: named where the image is loose (its noise is that
   // slip's), or where the camera without it makes another image than the clicks leave room for.
   const std::optional<TCameraSlip> slip = FindHiddenSlip(points, focalSearched, verdict.fit, focal, TSlipNoise::kOthersBound);
@@ -156,11 +183,20 @@ TCameraVerdict JudgeCamera(const TVantorMathCameraCalibration& found, bool focal
   // it makes an image farther off than the clicks leave room for, that one point moves the image beyond
   // its figure (half a metre among eight points clicked within two or three pixels on a 640 px photo
   // hides in the clicks and puts the image 7 % out, its figure 4.9 %).
+  // Refused as loose, the figure counts what leaving the suspect out moves the image by, so that it
+  // passes the limit the box names.
   const std::optional<TCameraSlip> suspect =
       slip ? slip : FindHiddenSlip(points, focalSearched, verdict.fit, focal, TSlipNoise::kSuspect);
-  if (suspect && !(OutOfProportion(ImageOf(suspect->others, points, region), image) <= room)) {
-    NameTheSlipOrLoose(verdict, slip);
-    return verdict;
+  if (suspect) {
+    const double moved = OutOfProportion(ImageOf(suspect->others, points, region), image);
+    if (!(moved <= room)) {
+      NameTheSlipOrLoose(verdict, slip);
+      if (slip) return verdict;
+      verdict.suspect = suspect->wrong[0];
+      verdict.suspectMoves = moved;
+      verdict.regionOff = std::expm1(std::log1p(verdict.regionOff) + std::log1p(moved));
+      return verdict;
+    }
   }
   for (size_t k = 1; k < fits.size(); ++k) {
     const double apart = OutOfProportion(ImageOf(fits[k], points, region), image);

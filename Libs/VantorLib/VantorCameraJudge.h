@@ -11,9 +11,13 @@
 //    points that fix no camera (step 5) are refused for their layout;
 // 4. a slip the points' agreement hides (the fit bent towards it): one point farther from the camera of
 //    the others than the noise they may show, or than their own noise tells (Student's test), allows;
-//    then a focal distance given that the points contradict: a camera with it searched fits them
-//    better than their noise explains (a slip's floor at least) and the image at the given one would
-//    be out of proportion against it (a slip would have bent it too);
+//    then a focal distance given that the points contradict: the image at it lies out of proportion
+//    against the image of the camera with it searched by more than the room a click of the residuals'
+//    noise (with it given or searched, the larger; at least kLeastNoisePx) leaves around that one at
+//    the tail, measured as step 6 measures (a slip would have bent it too); short of that the given
+//    value is used, and the figures of step 6 count what it moves the image by (the points cannot tell
+//    it from the truth, nor the truth from it: where that takes the image past
+//    kMaxImageOutOfProportion, it is loose, its box saying how far the given value moves it);
 // 5. points crowded into part of the photo; fewer than four points apart (two close together count as
 //    one); one point alone fixing the camera across the line of the others (its error in no residual);
 // 6. what a click of the residuals' own noise (at least kLeastNoisePx) does to the image's proportions
@@ -23,7 +27,7 @@
 //    within it, a point the others' own noise takes for a slip is named where the camera without it
 //    makes an image farther off than the clicks leave room for (a slip spread over the camera hides in
 //    clicking a few pixels off), and the image is loose where the camera without a point they suspect,
-//    short of a slip, does;
+//    short of a slip, does (its figure then counts that move, and so passes the limit);
 // 7. a second camera that explains the points within the noise they may have and makes an image other
 //    over their region by more than what the clicks leave of kMaxImageOutOfProportion (the plane's two
 //    poses, other minima): the points fit two cameras, and the box says where one more point would
@@ -50,12 +54,6 @@ inline constexpr double kSameImage = 0.001;
 inline constexpr double kSameCamera = 0.01;
 // The share of the errors' distribution the judgement's tail leaves out.
 inline constexpr double kTailShare = 0.01;
-// A camera with the focal distance searched fits the points clearly better than with the one given
-// where its sum of squares is lower by more than the quantile at this share of a chi-square of one
-// degree times the noise's variance (at least kLeastSlipNoisePx's); the given focal distance is then
-// contradicted where the image at it would be out of proportion (kMaxImageOutOfProportion) against the
-// one with it searched.
-inline constexpr double kFocalTestShare = 0.001;
 
 // The judge's reasons beyond the layout's (VantorCameraLayoutJudge.h).
 inline constexpr int32_t kCameraMade = kCameraLayoutSound;
@@ -81,9 +79,13 @@ struct TCameraVerdict {
   std::vector<uint32_t> wrong;
   std::vector<TCameraResidual> residuals;
   // kCameraFocalContradicted: the focal distance the points call for (metres) and the noise of the two
-  // fits (pixels a coordinate, with the one given and with that one).
+  // fits (pixels a coordinate, with the one given and with that one); how far out of proportion over the
+  // region the image at the one given lies against the image at the one called for, and the room the
+  // clicks of the noise taken (noisePx) leave around that one. With a focal distance given and used, the
+  // first of these too: the figures below count it.
   double focalCalledFor = 0;
   double givenNoisePx = 0, calledForNoisePx = 0;
+  double focalApart = 0, focalRoom = 0;
   // kCameraTwoCameras: the second camera, how far out of proportion the two images are against each
   // other over the region, and where one more point decides: the photo point (metres) and how many
   // pixels apart the two cameras put there the object point one sees there.
@@ -99,6 +101,10 @@ struct TCameraVerdict {
   double regionOffPerPx = std::numeric_limits<double>::infinity();
   // The points' region's diagonal over the photo's (JudgeCameraLayout).
   double regionShare = 0;
+  // kCameraImageLoose for a point the others' noise suspects: the point, and how far out of proportion
+  // the camera without it puts the image over the region (regionOff counts it; kNoPoint and 0 else).
+  uint32_t suspect = kNoPoint;
+  double suspectMoves = 0;
 };
 
 // The verdict on the camera `found` that a search gave for the points (valid 0 where it gave none),

@@ -287,33 +287,73 @@ bool Judgeable(TVantorMathCameraCalibration& c, const TCameraPoints& points) {
          std::isfinite(c.focalDist) && VantorCalcCameraMtx(&c) == Fundal::kOk;
 }
 
-// How many of the points count apart, four at most, into `verdict`: a point joins the first group it
-// lies closer than kClosePointsShare of the photo's width to every point of, else begins one. Every
-// group is a cluster, never a chain of neighbours across the photo, so fewer than four groups is true
-// of the points whatever their order: no four of them lie that far apart. A spread set has its four
-// groups within its first points; points that fall into fewer cost a pass over the groups each. Where
-// fewer than four count, the two closest points of one group are named.
-void CountApart(const TCameraPoints& points, TCameraLayoutVerdict& verdict) {
-  const double close = kClosePointsShare * (points.frame.max.x - points.frame.min.x);
-  const auto apart = [&](uint32_t i, uint32_t j) {
-    return std::hypot(points.photo[i].x - points.photo[j].x, points.photo[i].y - points.photo[j].y);
+// The most of `photo`, up to `most`, that lie pairwise at least `close` apart. The points are taken in
+// the order of their coordinates, so the answer is the points' own: a greedy pass finds the count of a
+// spread set at once; short of `most`, a search through the sets that can still beat the best so far,
+// bounded by the groups of mutually close points a set's candidates fall into (no two points of such a
+// group lie apart), settles it.
+uint32_t MostApart(std::span<const T_POINT2D> photo, double close, uint32_t most) {
+  std::vector<uint32_t> order(photo.size());
+  for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+    return photo[a].x != photo[b].x ? photo[a].x < photo[b].x : photo[a].y < photo[b].y;
+  });
+  const auto far = [&](uint32_t i, uint32_t j) {
+    return !(std::hypot(photo[i].x - photo[j].x, photo[i].y - photo[j].y) < close);
   };
+  std::vector<uint32_t> greedy;
+  for (const uint32_t i : order)
+    if (greedy.size() < most && std::all_of(greedy.begin(), greedy.end(), [&](uint32_t j) { return far(i, j); }))
+      greedy.push_back(i);
+  if (greedy.size() >= most) return most;
+  // Groups of mutually close points in that order: a point joins the first group it lies close to every
+  // point of.
   std::vector<std::vector<uint32_t>> groups;
-  for (uint32_t i = 0; i < points.photo.size() && groups.size() < 4; ++i) {
+  std::vector<uint32_t> groupOf(photo.size());
+  for (const uint32_t i : order) {
     const auto joined = std::find_if(groups.begin(), groups.end(), [&](const std::vector<uint32_t>& group) {
-      return std::all_of(group.begin(), group.end(), [&](uint32_t j) { return apart(i, j) < close; });
+      return std::none_of(group.begin(), group.end(), [&](uint32_t j) { return far(i, j); });
     });
+    groupOf[i] = static_cast<uint32_t>(joined - groups.begin());
     if (joined != groups.end()) joined->push_back(i);
     else groups.push_back({i});
   }
-  verdict.counted = static_cast<uint32_t>(groups.size());
-  if (groups.size() >= 4) return;
+  const auto groupsAmong = [&](const std::vector<uint32_t>& candidates) {
+    std::vector<bool> seen(groups.size());
+    uint32_t count = 0;
+    for (const uint32_t c : candidates) count += !seen[groupOf[c]], seen[groupOf[c]] = true;
+    return count;
+  };
+  uint32_t best = static_cast<uint32_t>(greedy.size());
+  const auto search = [&](auto& self, const std::vector<uint32_t>& candidates, uint32_t chosen) -> void {
+    best = std::max(best, chosen);
+    for (size_t k = 0; k < candidates.size() && best < most; ++k) {
+      std::vector<uint32_t> next;
+      for (size_t m = k + 1; m < candidates.size(); ++m)
+        if (far(candidates[k], candidates[m])) next.push_back(candidates[m]);
+      if (chosen + 1 + groupsAmong(next) > best) self(self, next, chosen + 1);
+    }
+  };
+  search(search, order, 0);
+  return std::min(best, most);
+}
+
+// How many of the points count apart, four at most, into `verdict`: the most of them that lie pairwise
+// at least kClosePointsShare of the photo's width apart, a property of the points whatever order they
+// were clicked in (a patch of clicks a little wider than that counts as the points of it that lie so far
+// apart, never as the groups the clicking order happened to form). Where fewer than four count, two
+// points of any four lie closer: the two closest of all are named.
+void CountApart(const TCameraPoints& points, TCameraLayoutVerdict& verdict) {
+  const double close = kClosePointsShare * (points.frame.max.x - points.frame.min.x);
+  verdict.counted = MostApart(points.photo, close, 4);
+  if (verdict.counted >= 4) return;
+  const auto apart = [&](uint32_t i, uint32_t j) {
+    return std::hypot(points.photo[i].x - points.photo[j].x, points.photo[i].y - points.photo[j].y);
+  };
   double least = kInfinite;
-  for (const std::vector<uint32_t>& group : groups)
-    for (size_t a = 0; a < group.size(); ++a)
-      for (size_t b = a + 1; b < group.size(); ++b)
-        if (const double d = apart(group[a], group[b]); d < least)
-          least = d, verdict.close[0] = group[a], verdict.close[1] = group[b];
+  for (uint32_t a = 0; a < points.photo.size(); ++a)
+    for (uint32_t b = a + 1; b < points.photo.size(); ++b)
+      if (const double d = apart(a, b); d < least) least = d, verdict.close[0] = a, verdict.close[1] = b;
 }
 
 // The fit's model again, at its camera (whose matrix is its own: the angles are read from it).

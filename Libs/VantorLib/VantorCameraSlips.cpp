@@ -1,7 +1,5 @@
 #include "VantorLib/VantorCameraSlips.h"
 
-#include "StatLib/ChiSquare.h"
-
 #include "VantorLib/VantorPlaneMap.h"
 
 #include <algorithm>
@@ -230,7 +228,7 @@ std::optional<TCameraSlip> FindHiddenSlip(const TCameraPoints& points, bool foca
   const double squares = PredictionSquares(othersFit, focalSearched, others, points.photo[index], points.object[index]);
   const auto beyond = [&](double noise, double factor) { return squares > factor * factor * noise * noise; };
   const bool slipped = how == TSlipNoise::kSuspect
-                           ? beyond(othersFit.NoisePx(), std::sqrt(StatLib::ChiSquareQuantile(kSuspectLevel, 2)))
+                           ? beyond(othersFit.NoisePx(), std::sqrt(SlipBound(n, kSuspectLevel)))
                        : how == TSlipNoise::kOthersBound
                            ? beyond(othersFit.NoiseBoundPx(), std::sqrt(bound))
                            : beyond(noisePx, std::sqrt(bound)) ||

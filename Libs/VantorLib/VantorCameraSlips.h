@@ -70,8 +70,9 @@ enum class TSlipNoise {
   // Against the bound on the others' own noise (their NoiseBoundPx): which point's slip makes the noise
   // of a loose image.
   kOthersBound,
-  // Against the others' own noise at kSuspectLevel, for the point alone (not shared among the points): a
-  // suspect, too little beyond the clicks to be named, whose removal may still move the image.
+  // Against the others' own noise at kSuspectLevel shared among the points (SlipLevel), as a slip's
+  // level is: a suspect, too little beyond the clicks to be named, whose removal may still move the
+  // image. The more points there are, the more one of them lies out by chance.
   kSuspect,
 };
 
@@ -79,8 +80,8 @@ enum class TSlipNoise {
 // facade, which their camera `fit` bends towards): the point whose residual left out of the fit
 // (TCameraFit::deleted) is the largest, where it lies from the camera of the others (BestCameraFit from
 // fit's camera, the focal distance `focal` as CameraFits takes it) beyond what the noise `how` takes
-// allows it (PredictionSquares) at kAgreementLevel shared among the points (kSuspect: at kSuspectLevel,
-// itself alone). None where it does not, or past kMostPointsForSlips points.
+// allows it (PredictionSquares) at kAgreementLevel shared among the points (kSuspect: kSuspectLevel
+// shared among them). None where it does not, or past kMostPointsForSlips points.
 std::optional<TCameraSlip> FindHiddenSlip(const TCameraPoints& points, bool focalSearched, const TCameraFit& fit,
                                           double focal, TSlipNoise how, double noisePx = 0);
 

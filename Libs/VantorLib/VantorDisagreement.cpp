@@ -137,9 +137,9 @@ double ReachNoisePx(const TAgreement& agreement, double floorPx) {
   return std::max(agreement.noisePx * TailFactor(agreement.freedom), floorPx * KnownNoiseTailFactor());
 }
 
-double SlipLevel(size_t points) { return 1.0 - (1.0 - kAgreementLevel) / double(std::max<size_t>(points, 1)); }
+double SlipLevel(size_t points, double level) { return 1.0 - (1.0 - level) / double(std::max<size_t>(points, 1)); }
 
-double SlipBound(size_t points) { return RememberedQuantile(SlipLevel(points), 2); }
+double SlipBound(size_t points, double level) { return RememberedQuantile(SlipLevel(points, level), 2); }
 
 bool BeyondOthersNoise(double squares, double othersNoisePx, int32_t othersFreedom, size_t points) {
   if (othersFreedom <= 0) return false;

@@ -114,9 +114,9 @@ double ReachNoisePx(const TAgreement& agreement, double floorPx);
 inline constexpr double kLeastSlipNoisePx = 0.75 * kClickNoisePx;
 
 // The share of points that agree a test of each of `points` points for a slip takes for one:
-// (1 - kAgreementLevel) shared among them. The chi-square bound of two degrees at it.
-double SlipLevel(size_t points);
-double SlipBound(size_t points);
+// (1 - level) shared among them (kAgreementLevel unless told). The chi-square bound of two degrees at it.
+double SlipLevel(size_t points, double level = kAgreementLevel);
+double SlipBound(size_t points, double level = kAgreementLevel);
 
 // Whether a point left out of the fit of the others lies off it beyond what their own noise allows, by
 // Student's test in two dimensions at SlipLevel(points): `squares` is its residual's squared length

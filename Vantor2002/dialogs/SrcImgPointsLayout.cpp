@@ -29,6 +29,7 @@ constexpr uint32_t kMsgPointDisagrees = 22700, kMsgPairDisagrees = 22701, kMsgFr
                    kMsgTwoCameras = 22703, kMsgOneMorePoint = 22704, kMsgPartsOfThePhoto = 22705, // to 22713
                    kMsgNotJudged = 22714, kMsgImageLoose = 22715, kMsgLooseRemedy = 22716, kMsgPhotoLoose = 22717,
                    kMsgStatement = 22718, kMsgPointsTooClose = 22723;
+constexpr uint32_t kMsgWithoutTheSuspect = 23201, kMsgGivenFocalMoves = 23202, kMsgStatementGivenFocal = 23203;
 // The command that sets a photo's optical axis (its definition in the command tables).
 constexpr uint32_t kOpticalAxisCommand = 5401;
 // The most codes a box names one by one, and the most points it lists with their residuals.
@@ -151,10 +152,14 @@ std::string PointsCameraRefusal(const TCameraVerdict& verdict, std::span<const V
     return head + Text(kMsgTwoCameras, {PerCent(verdict.camerasApart)}) + "\n" +
            Text(kMsgOneMorePoint, {PartOfThePhoto(verdict.deciding, judged.points.frame), Pixels(verdict.decidingPx)});
   }
-  case VantorLib::kCameraImageLoose:
-    return head + Text(kMsgImageLoose, {PerCent(verdict.regionOffPerPx), Pixels(verdict.noisePx), PerCent(verdict.regionOff),
-                                       PerCent(VantorLib::kMaxImageOutOfProportion)}) +
-           "\n" + Text(kMsgLooseRemedy);
+  case VantorLib::kCameraImageLoose: {
+    std::string text = head + Text(kMsgImageLoose, {PerCent(verdict.regionOffPerPx), Pixels(verdict.noisePx),
+                                                    PerCent(verdict.regionOff), PerCent(VantorLib::kMaxImageOutOfProportion)});
+    if (verdict.focalApart > 0) text.append("\n").append(Text(kMsgGivenFocalMoves, {PerCent(verdict.focalApart)}));
+    if (verdict.suspect != VantorLib::kNoPoint)
+      text.append("\n").append(Text(kMsgWithoutTheSuspect, {CodeOf(used[verdict.suspect]), PerCent(verdict.suspectMoves)}));
+    return text + "\n" + Text(kMsgLooseRemedy);
+  }
   case VantorLib::kCameraPointsTooClose: {
     const VantorSrcGCPoint &a = used[verdict.close[0]], &b = used[verdict.close[1]];
     const double apart = std::hypot(a.photoPt.x - b.photoPt.x, a.photoPt.y - b.photoPt.y);
@@ -166,6 +171,9 @@ std::string PointsCameraRefusal(const TCameraVerdict& verdict, std::span<const V
 }
 
 std::string PointsCameraStatement(const TCameraVerdict& verdict) {
+  if (verdict.focalApart > 0)
+    return Text(kMsgStatementGivenFocal, {PerCent(verdict.focalApart), PerCent(verdict.regionOffPerPx),
+                                          Pixels(verdict.noisePx), PerCent(verdict.regionOff)});
   return Text(kMsgStatement, {PerCent(verdict.regionOffPerPx), Pixels(verdict.noisePx), PerCent(verdict.regionOff)});
 }
 

@@ -394,9 +394,12 @@ std::string ContradictedText(const TSearchAnswer& a, bool fromLines) {
   const std::string source = Text(fromExif ? kMsgRctfFocalFromExif : kMsgRctfFocalFromInfo);
   std::vector<std::string> lines{
       fromLines ? Text(kMsgRctfFocalContradicted, {source, a.focal.metres * 1000, a.estimate * 1000})
-                : Text(kMsgRctfPointsFocalContradicted, {source, a.focal.metres * 1000, a.estimate * 1000,
-                                                         FixedText(a.calledForNoisePx, 1).toStdString(),
-                                                         FixedText(a.givenNoisePx, 1).toStdString()})};
+      : a.imageRoom > 0
+          ? Text(kMsgRctfPointsFocalOutOfRoom, {source, a.focal.metres * 1000, a.estimate * 1000, PerCent(a.imageApart),
+                                                PerCent(a.imageRoom), FixedText(a.roomNoisePx, 1).toStdString()})
+          : Text(kMsgRctfPointsFocalContradicted, {source, a.focal.metres * 1000, a.estimate * 1000,
+                                                   FixedText(a.calledForNoisePx, 1).toStdString(),
+                                                   FixedText(a.givenNoisePx, 1).toStdString()})};
   if (a.frameChanged) lines.push_back(Text(kMsgRctfPixelsNotTheFrame));
   if (fromExif) {
     // The millimetres above are the photograph's at its density, which differ from the lens's the EXIF
@@ -486,6 +489,9 @@ std::string GCPointsCameraRefusal(VantorLib::IVantorSrcImage& source, const TPho
     answer.estimate = verdict.focalCalledFor;
     answer.givenNoisePx = verdict.givenNoisePx;
     answer.calledForNoisePx = verdict.calledForNoisePx;
+    answer.imageApart = verdict.focalApart;
+    answer.imageRoom = verdict.focalRoom;
+    answer.roomNoisePx = verdict.noisePx;
     return SearchFailureText(answer, /*fromLines=*/false, fileName);
   }
   const bool disagree = verdict.reason == VantorLib::kCameraPointsDisagree;

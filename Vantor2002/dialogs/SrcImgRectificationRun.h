@@ -140,6 +140,7 @@ inline constexpr uint32_t kMsgRctfFocalHeldForPoints = 22129; // "%.2f", "%.0f",
 // A focal distance given that the control points contradict: "%s", "%.2f", "%.2f", "%s", "%s": where it
 // came from, its and the points' mm, how well each explains them (pixels); then where it came from.
 inline constexpr uint32_t kMsgRctfPointsFocalContradicted = 22720;
+inline constexpr uint32_t kMsgRctfPointsFocalOutOfRoom = 23200;    // "%s", 2 x "%.2f", 3 x "%s"
 inline constexpr uint32_t kMsgRctfExifContradictedByPoints = 22721;      // "%s" x 3: the tags, the option, its group
 inline constexpr uint32_t kMsgRctfExifFocalInPhotoMillimetres = 22724; // "%s" dpi, the focal in mm, both in 35-mm terms
 inline constexpr uint32_t kMsgRctfInfoFocalContradictedByPoints = 22722; // "%s", "%.2f", "%.0f", "%.0f"
@@ -295,8 +296,11 @@ struct TSearchAnswer {
   // why): the remedies offer the image information's alone.
   bool exifNotUsable = false;
   // A focal distance the control points contradict: how well the camera with it and the one with the
-  // focal distance they call for explain them (pixels a coordinate).
+  // focal distance they call for explain them (pixels a coordinate); where they agree with it, how far
+  // out of proportion over them the image at it lies against the one at theirs and the room their clicks
+  // (`roomNoisePx` a coordinate) leave around that one (0: not weighed so).
   double givenNoisePx = 0, calledForNoisePx = 0;
+  double imageApart = 0, imageRoom = 0, roomNoisePx = 0;
 };
 // The text of the box of a failed search from vanishing lines (`fromLines`) or control points, the
 // image file `fileName` (no folder). Lines leaving the proportions open: what was used and the remedies

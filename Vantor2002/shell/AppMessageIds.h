@@ -360,6 +360,10 @@ inline constexpr TAppMessageUse kAppMessageUses[] = {
     {22708, ""}, {22709, ""}, {22710, ""}, {22711, ""}, {22712, ""}, {22713, ""}, {22714, ""}, {22715, "ssss"},
     {22716, ""}, {22717, "s"}, {22718, "sss"}, {22720, "sffss"}, {22721, "sss"}, {22722, "sfff"},
     {22723, "sss"}, {22724, "sfff"},
+    // A focal distance given whose image lies out of the room the points' clicks leave around theirs; an
+    // image loose where leaving out one point the others suspect moves it, or where the focal distance
+    // given moves it; what an image made with the focal distance given fixes.
+    {23200, "sffsss"}, {23201, "ss"}, {23202, "s"}, {23203, "ssss"},
     // The scaling's note on known measures that disagree with the others: its heading for several and
     // for one, a measure's line, the count of those not listed, the scale's source, what to do with one.
     {21400, ""}, {21401, "sss"}, {21402, "d"}, {21403, ""}, {21404, ""}, {21405, "s"},

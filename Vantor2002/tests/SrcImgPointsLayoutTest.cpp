@@ -71,6 +71,11 @@ TEST(PointsCameraRefusal, EachCauseWithThePointsAndWhatToDo) {
   two.camerasApart = 0.123;
   two.decidingPx = 17.26;
   two.deciding = PhotoPoint(four.frame, {2900, 1900});  // the upper right corner (rows from the bottom)
+  // Loose where the focal distance given moves the image and the camera without a point the others'
+  // noise suspects moves it further: each said, the figure counting them past the limit.
+  TCameraVerdict suspected = VerdictOf(VantorLib::kCameraImageLoose);
+  suspected.focalApart = 0.012;
+  suspected.suspect = 1, suspected.suspectMoves = 0.034;
   const Case cases[] = {
       {"a slip", slip, true, failed + M(22700, {"P2", "4.0"}) + "\n" + M(22702) + residuals},
       {"a swapped pair", swap, false, failed + M(22701, {"P2", "P0", "4.0"}) + "\n" + M(22702) + residuals},
@@ -82,6 +87,9 @@ TEST(PointsCameraRefusal, EachCauseWithThePointsAndWhatToDo) {
       {"two cameras", two, false, refused + M(22703, {"12.3 %"}) + "\n" + M(22704, {M(22707), "17.3"})},
       {"loose", VerdictOf(VantorLib::kCameraImageLoose), false,
        refused + M(22715, {"2.1 %", "1.6", "6.1 %", "5.0 %"}) + "\n" + M(22716)},
+      {"loose, the focal distance given and a suspect", suspected, false,
+       refused + M(22715, {"2.1 %", "1.6", "6.1 %", "5.0 %"}) + "\n" + M(23202, {"1.2 %"}) + "\n" +
+           M(23201, {"P1", "3.4 %"}) + "\n" + M(22716)},
       {"not judged", VerdictOf(VantorLib::kCameraNotJudged), false, refused + M(22714) + "\n" + M(22115)},
       {"made", VerdictOf(VantorLib::kCameraMade), false, ""},
   };
@@ -95,6 +103,10 @@ TEST(PointsCameraRefusal, EachCauseWithThePointsAndWhatToDo) {
   const std::string cropHead = GetAppMessage(22128).substr(0, GetAppMessage(22128).find('%'));
   EXPECT_EQ(text.substr(0, cases[2].text.size() + 1 + cropHead.size()), cases[2].text + "\n" + cropHead);
   EXPECT_EQ(PointsCameraStatement(VerdictOf(VantorLib::kCameraMade)), M(22718, {"2.1 %", "1.6", "6.1 %"}));
+  // Made with the focal distance given: the line says how far it moves the image, which the figures count.
+  TCameraVerdict given = VerdictOf(VantorLib::kCameraMade);
+  given.focalApart = 0.008;
+  EXPECT_EQ(PointsCameraStatement(given), M(23203, {"0.8 %", "2.1 %", "1.6", "6.1 %"}));
 }
 
 // The nine parts of the photo a deciding point is named by, by thirds of its sides (rows from the

@@ -916,6 +916,14 @@ TEST(SearchFailureText, NamesWhatTheRunWasGivenAndOffersOnlyWhatWasNot) {
       // Control points: the EXIF millimetres are given in the lens's terms too.
       const std::string byPoints = SearchFailureText(answer, false, "f.jpg");
       EXPECT_EQ(byPoints.find(lens) != std::string::npos, exif) << byPoints;
+      // Points that agree with the focal distance given, whose image it puts out of the room their clicks
+      // leave: both values, and the two figures of the image.
+      answer.imageApart = 0.096, answer.imageRoom = 0.021, answer.roomNoisePx = 1.19;
+      EXPECT_EQ(SearchFailureText(answer, false, "f.jpg"),
+                M(6137, {"f.jpg"}) + "\n\n" + M(23200, {M(exif ? 6167 : 6168), 2000.0, 3500.0, "9.6 %", "2.1 %", "1.2"}) +
+                    byPoints.substr(byPoints.find('\n', byPoints.find("\n\n") + 2)))
+          << byPoints;
+      answer.imageApart = answer.imageRoom = answer.roomNoisePx = 0;
       continue; // a fixed focal distance has no window to end
     }
 

@@ -131,7 +131,7 @@ TEST(JudgeCamera, HundredsOfSpreadPointsAreMadeTrueAndASlipAmongThemIsNamed) {
 // A focal distance given 40 % off, twelve spread points clicked within half a pixel: a camera with the
 // focal distance searched fits them clearly better and the image at the given one would be out of
 // proportion against its, so the verdict names the one they call for. Given 0.2 % off it is the photo's
-// as far as they tell, and the image is made; 15 % off moves the image too little to be refused for it.
+// as far as they tell, and the image is made.
 TEST(JudgeCamera, AFocalDistanceThePointsContradictIsNamedWithTheirs) {
   const std::vector<T_POINT2D> twelve{{-0.8, -0.7}, {-0.3, -0.8}, {0.3, -0.75}, {0.8, -0.7}, {0.8, 0.0},  {0.3, 0.1},
                                       {-0.2, -0.1}, {-0.8, 0.1},  {-0.75, 0.8}, {-0.2, 0.7}, {0.35, 0.75}, {0.8, 0.8}};
@@ -148,9 +148,97 @@ TEST(JudgeCamera, AFocalDistanceThePointsContradictIsNamedWithTheirs) {
   TVantorMathCameraCalibration close = view.Camera();
   close.focalDist *= 1.002;
   EXPECT_EQ(JudgeCamera(close, false, close.focalDist, scene.points).reason, kCameraMade);
-  TVantorMathCameraCalibration little = view.Camera();
-  little.focalDist *= 1.15;
-  EXPECT_NE(JudgeCamera(little, false, little.focalDist, scene.points).reason, kCameraFocalContradicted);
+}
+
+// How far out of proportion over the points' region the verdict's camera makes the image against the
+// true camera's: the oracle is the object the true view sees at the region's corners.
+double TrueOutOfProportion(const TPlaneView& view, const TScene& scene, const TCameraVerdict& verdict) {
+  const TCorners region = CornersInFront(verdict.fit, scene.points, BoxAround(scene.photo));
+  const std::vector<Testing::TControlPoint> corners =
+      Testing::ControlPointsAt(view, std::vector<T_POINT2D>(region.begin(), region.end()), 0.3, false);
+  TLogDistances truth;
+  for (int k = 0, a = 0; a < 4; ++a)
+    for (int b = a + 1; b < 4; ++b, ++k)
+      truth[k] = std::log(std::hypot(corners[a].object.x - corners[b].object.x, corners[a].object.y - corners[b].object.y));
+  return OutOfProportion(ImageLogDistances(verdict.camera, scene.points, region), truth);
+}
+
+// A focal distance given is used only where the image at it lies within the room the points' clicks
+// leave around the image they fix; else it is refused naming both, the one they call for near the
+// truth. Two rows of 6 points within a pixel on a 6,000 px photo with 25.2 mm given for 18 mm were made
+// 9.6 % out, the status line saying 3.2 %. Over two rows of 6 and five spread points, 1,600 and 6,000
+// px, 1 px of clicking, the focal distance 25 % and 40 % long and 30 % short: none made further out
+// than its figure (which counts what the given value moves the image by), and the true one given with
+// 2 and 3 px of clicking never refused as contradicted.
+TEST(JudgeCamera, AGivenFocalDistanceIsUsedOnlyWhereItsImageLiesWithinTheRoomTheClicksLeave) {
+  const std::vector<T_POINT2D> rows{{-0.7, -0.3}, {0.05, -0.3}, {0.65, -0.3}, {-0.6, 0.2}, {-0.05, 0.2}, {0.7, 0.2}};
+  const std::vector<T_POINT2D> spread{{-0.8, -0.7}, {0.75, -0.75}, {0.7, 0.8}, {-0.75, 0.75}, {0.1, 0.05}};
+  int contradicted = 0, judged = 0;
+  for (const auto* layout : {&rows, &spread})
+    for (const uint32_t width : {1600u, 6000u})
+      for (const double factor : {1.0, 1.25, 1.4, 0.7})
+        for (const double noise : factor == 1.0 ? std::vector<double>{2, 3} : std::vector<double>{1})
+          for (uint32_t seed = 1; seed <= 2; ++seed) {
+            SCOPED_TRACE(testing::Message() << (layout == &rows ? "rows of 6" : "5 spread") << ", " << width << " px, focal x"
+                                            << factor << ", " << noise << " px, seed " << seed);
+            const TPlaneView view{0.018, 18 * kDegree, -25 * kDegree, 3 * kDegree, width, width * 2 / 3, 0.0235 / width};
+            TScene scene(view, *layout, noise, {5e5, 5e6}, seed);
+            TVantorMathCameraCalibration given = view.Camera();
+            given.focalDist *= factor;
+            const TCameraVerdict verdict = JudgeCamera(given, false, given.focalDist, scene.points);
+            ++judged;
+            if (verdict.reason == kCameraFocalContradicted) {
+              ++contradicted;
+              EXPECT_NE(factor, 1.0);
+              EXPECT_NEAR(verdict.focalCalledFor / view.focal, 1.0, 0.1);
+              // Points that disagree with it, or whose image it puts out of the room their clicks leave.
+              if (verdict.focalRoom > 0) {
+                EXPECT_GT(verdict.focalApart, verdict.focalRoom);
+              } else {
+                EXPECT_GT(verdict.givenNoisePx, verdict.calledForNoisePx);
+              }
+            } else if (verdict.reason == kCameraMade) {
+              EXPECT_LE(TrueOutOfProportion(view, scene, verdict), verdict.regionOff);
+            }
+          }
+  // The wrong focal distances are mostly told.
+  EXPECT_GE(contradicted, judged / 3) << judged;
+}
+
+// A view is refused as loose only where the figures its box states pass the limit it names: the point
+// the others' noise suspects is weighed at a level shared among the points, as a slip's, and where the
+// camera without it moves the image beyond the room the clicks leave, the figure counts that move. 30
+// spread points at 3 px on a 640 px photo were refused as loose with 1.1 % and 3.5 %, the suspect test
+// firing the more often the more points there were. Over 8 to 100 spread points at 640 and 6,000 px, 3 px
+// of clicking, the focal distance searched and given: every loose refusal states more than 5 %.
+TEST(JudgeCamera, ARefusalAsLooseStatesFiguresPastTheLimitItNames) {
+  const TPlaneView small = ViewOf(640), large = ViewOf(6000);
+  int loose = 0, judged = 0;
+  for (const size_t count : {8u, 30u, 100u})
+    for (const TPlaneView* view : {&small, &large})
+      for (uint32_t seed = 1; seed <= 2; ++seed) {
+        std::mt19937 random(static_cast<uint32_t>(count) * 7 + seed);
+        std::uniform_real_distribution<double> across(-0.85, 0.85);
+        std::vector<T_POINT2D> at(count);
+        for (T_POINT2D& p : at) p = {across(random), across(random)};
+        TScene scene(*view, at, 3.0, {0, 0}, seed);
+        scene.pairs = ScaleFitPairs(scene.object, IVantorImageRectifierCCImp::ScaleFitCapacity());
+        scene.points.scalePairs = scene.pairs;
+        for (const bool searched : {true, false}) {
+          SCOPED_TRACE(testing::Message() << count << " points, " << view->width << " px, seed " << seed << ", focal "
+                                          << (searched ? "searched" : "given"));
+          const TCameraVerdict verdict = JudgeCamera(view->Camera(), searched, searched ? 0.0 : view->focal, scene.points);
+          ++judged;
+          if (verdict.reason != kCameraImageLoose) continue;
+          ++loose;
+          EXPECT_GT(verdict.regionOff, kMaxImageOutOfProportion);
+          if (verdict.suspect != kNoPoint) {
+            EXPECT_GT(verdict.suspectMoves, 0.0);
+          }
+        }
+      }
+  // 30 points and more fix a 640 px photo's image within the limit at 3 px.
+  EXPECT_LE(loose, judged / 6) << judged;
 }
 
 // Points a camera cannot be fitted to are refused, never made: three points (no fit from any start),

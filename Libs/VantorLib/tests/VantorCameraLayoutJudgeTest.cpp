@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <numbers>
@@ -117,6 +119,46 @@ TEST(JudgeCameraLayout, PointsCountAsOneOnlyWhereTheyLieCloseTogetherAsACluster)
     EXPECT_EQ(verdict.counted, c.counted);
     EXPECT_EQ(verdict.close[0], c.close0);
     EXPECT_EQ(verdict.close[1], c.close1);
+  }
+}
+
+// How many points count apart is the points' own, whatever order they were clicked in: a patch of six
+// clicks about two closeness distances across (of which two, no three, lie that far apart) and one
+// point far off count as three, and the two closest of all are named. The patch's groups were formed in
+// the clicking order, two or three of them, so the same points counted four in one order and three in
+// another. The oracle counts the points pairwise far apart by trying every set of them.
+TEST(JudgeCameraLayout, HowManyPointsCountApartDoesNotDependOnTheirOrder) {
+  const std::vector<T_POINT2D> at{{0.221, 0.271}, {0.233, 0.279}, {0.256, 0.209}, {0.201, 0.309},
+                                  {0.223, 0.23},  {0.29, 0.261},  {-0.25, -0.35}};
+  const TPlaneView view{0.035, 12 * kDegree, -18 * kDegree, 3 * kDegree, 3000, 2000, 0.0235 / 3000};
+  std::vector<uint32_t> order(at.size());
+  for (uint32_t k = 0; k < order.size(); ++k) order[k] = k;
+  std::mt19937 random(132);
+  for (int shuffle = 0; shuffle < 24; ++shuffle) {
+    std::shuffle(order.begin(), order.end(), random);
+    std::vector<T_POINT2D> clicked;
+    for (const uint32_t k : order) clicked.push_back(at[k]);
+    const TScene scene(view, clicked, 0.0, {5e5, 5e6});
+    // The oracle: the most points pairwise at least 3 % of the width apart, over every subset.
+    const double close = kClosePointsShare * 3000 * view.PixelSize();
+    uint32_t most = 0;
+    for (uint32_t set = 1; set < (1u << clicked.size()); ++set) {
+      bool apart = true;
+      for (uint32_t i = 0; i < clicked.size() && apart; ++i)
+        for (uint32_t j = i + 1; j < clicked.size() && apart; ++j)
+          if ((set >> i & 1) && (set >> j & 1))
+            apart = std::hypot(scene.photo[i].x - scene.photo[j].x, scene.photo[i].y - scene.photo[j].y) >= close;
+      if (apart) most = std::max<uint32_t>(most, std::popcount(set));
+    }
+    ASSERT_EQ(most, 3u);
+    const TCameraFit fit = FitCameraToPoints(view.Camera(), false, scene.points);
+    const TCameraLayoutVerdict verdict = JudgeCameraLayout(fit, false, scene.points);
+    EXPECT_EQ(verdict.reason, kCameraPointsTooClose) << shuffle;
+    EXPECT_EQ(verdict.counted, 3u) << shuffle;
+    // The two closest of all: the first two of the patch.
+    ASSERT_NE(verdict.close[0], kNoPoint);
+    const std::vector<uint32_t> named{order[verdict.close[0]], order[verdict.close[1]]};
+    EXPECT_TRUE((named == std::vector<uint32_t>{0, 1} || named == std::vector<uint32_t>{1, 0})) << shuffle;
   }
 }
 
