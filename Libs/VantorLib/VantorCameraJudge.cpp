@@ -29,7 +29,7 @@ TLogDistances ImageOf(const TCameraFit& fit, const TCameraPoints& points, const 
 // focal distance given or searched, whichever shows more: one or two checks of the camera searched may
 // show little of the clicks' noise, and the true focal distance given is no contradiction). Not weighed
 // where the points fix no camera with it searched (too few checks, no fit, or none better than with it
-// given): they cannot tell it wrong.
+// given, or a layout that fixes none with it searched): they cannot tell it wrong.
 struct TGivenFocal {
   bool weighed = false;
   double apart = 0, room = 0, noisePx = 0;
@@ -43,6 +43,8 @@ struct TGivenFocal {
 TGivenFocal WeighGivenFocal(const TCameraFit& held, const TCameraFit& free, const TCameraPoints& points, const TCorners& corners) {
   TGivenFocal given;
   if (free.camera.valid != 1 || free.freedom < 1 || !(free.squares < held.squares)) return given;
+  // Three of four points on a row leave the focal distance searched to the fourth alone, unchecked.
+  if (JudgeCameraLayout(free, true, points).reason != kCameraLayoutSound) return given;
   const double perClick = ProportionsTailPerClick(free, true, points, corners, kTailShare);
   if (!std::isfinite(perClick)) return given;
   given.weighed = true;

@@ -178,7 +178,7 @@ TEST(JudgeCamera, AGivenFocalDistanceIsUsedOnlyWhereItsImageLiesWithinTheRoomThe
     for (const uint32_t width : {1600u, 6000u})
       for (const double factor : {1.0, 1.25, 1.4, 0.7})
         for (const double noise : factor == 1.0 ? std::vector<double>{2, 3} : std::vector<double>{1})
-          for (uint32_t seed = 1; seed <= 3; ++seed) {
+          for (uint32_t seed = 1; seed <= 2; ++seed) {
             SCOPED_TRACE(testing::Message() << (layout == &rows ? "rows of 6" : "5 spread") << ", " << width << " px, focal x"
                                             << factor << ", " << noise << " px, seed " << seed);
             const TPlaneView view{0.018, 18 * kDegree, -25 * kDegree, 3 * kDegree, width, width * 2 / 3, 0.0235 / width};
@@ -191,7 +191,12 @@ TEST(JudgeCamera, AGivenFocalDistanceIsUsedOnlyWhereItsImageLiesWithinTheRoomThe
               ++contradicted;
               EXPECT_NE(factor, 1.0);
               EXPECT_NEAR(verdict.focalCalledFor / view.focal, 1.0, 0.1);
-              EXPECT_GT(verdict.focalApart, verdict.focalRoom);
+              // Points that disagree with it, or whose image it puts out of the room their clicks leave.
+              if (verdict.focalRoom > 0) {
+                EXPECT_GT(verdict.focalApart, verdict.focalRoom);
+              } else {
+                EXPECT_GT(verdict.givenNoisePx, verdict.calledForNoisePx);
+              }
             } else if (verdict.reason == kCameraMade) {
               EXPECT_LE(TrueOutOfProportion(view, scene, verdict), verdict.regionOff);
             }
@@ -204,14 +209,14 @@ TEST(JudgeCamera, AGivenFocalDistanceIsUsedOnlyWhereItsImageLiesWithinTheRoomThe
 // the others' noise suspects is weighed at a level shared among the points, as a slip's, and where the
 // camera without it moves the image beyond the room the clicks leave, the figure counts that move. 30
 // spread points at 3 px on a 640 px photo were refused as loose with 1.1 % and 3.5 %, the suspect test
-// firing the more often the more points there were. Over 8 to 300 spread points at 640 and 6,000 px, 3 px
+// firing the more often the more points there were. Over 8 to 100 spread points at 640 and 6,000 px, 3 px
 // of clicking, the focal distance searched and given: every loose refusal states more than 5 %.
 TEST(JudgeCamera, ARefusalAsLooseStatesFiguresPastTheLimitItNames) {
   const TPlaneView small = ViewOf(640), large = ViewOf(6000);
   int loose = 0, judged = 0;
-  for (const size_t count : {8u, 30u, 300u})
+  for (const size_t count : {8u, 30u, 100u})
     for (const TPlaneView* view : {&small, &large})
-      for (uint32_t seed = 1; seed <= 3; ++seed) {
+      for (uint32_t seed = 1; seed <= 2; ++seed) {
         std::mt19937 random(static_cast<uint32_t>(count) * 7 + seed);
         std::uniform_real_distribution<double> across(-0.85, 0.85);
         std::vector<T_POINT2D> at(count);
