@@ -61,12 +61,14 @@ endfunction()
 # -O1 and above (more with the sanitizers).
 # Under the sanitizers, test code leaves out the null, alignment and dynamic-type checks, which instrument
 # every member access and double the compile time of a test source; a null access in a test still stops
-# it (AddressSanitizer reports the fault), and the libraries keep every check.
+# it (AddressSanitizer reports the fault), and the libraries keep every check. Test code has no line
+# tables there either, a sixth of its compile time: a report names a test's frames by their functions
+# and the libraries' by their lines, and a failing assertion names its own source and line.
 function(ortivex_test_code target)
   ortivex_defaults(${target})
   target_compile_options(${target} PRIVATE -Og)
   if(ORTIVEX_SANITIZE)
-    target_compile_options(${target} PRIVATE -fno-sanitize=vptr,alignment,null)
+    target_compile_options(${target} PRIVATE -fno-sanitize=vptr,alignment,null -g0)
   endif()
 endfunction()
 

@@ -43,6 +43,28 @@ T_POINT2D OnFirst(const T_POINT2D& q, double overlap, double stretchX = 1.0) {
   return {c * x + s * y + kWidth * (1 - overlap), -s * x + c * y};
 }
 
+// A sweep's table, printed only where the test fails: a passing run prints nothing, a failing one the
+// rates of every family beside the rows it failed on.
+class TTableOnFailure {
+public:
+  TTableOnFailure() = default;
+  ~TTableOnFailure() {
+    if (::testing::Test::HasFailure()) std::fputs(text_.c_str(), stdout);
+  }
+  TTableOnFailure(const TTableOnFailure&) = delete;
+  TTableOnFailure& operator=(const TTableOnFailure&) = delete;
+
+  template <typename... TValues>
+  void Row(const char* format, TValues... values) {
+    char line[256];
+    std::snprintf(line, sizeof line, format, values...);
+    text_ += line;
+  }
+
+private:
+  std::string text_;
+};
+
 std::array<T_POINT2D, 4> TileOutline() { return {T_POINT2D{0, 0}, {kWidth - 1, 0}, {kWidth - 1, kHeight - 1}, {0, kHeight - 1}}; }
 
 // The codes on the first tile, with their pixels on the second; `offPx` moves the last code's click on
@@ -501,7 +523,8 @@ TEST(FindMosaicSlip, CleanPairsAreSeldomCalledSlipped) {
   constexpr int kPerNoise = 40;
   const double noises[] = {0.5, 1.0, 2.0, 3.0};
   const char* const layouts[] = {"edges", "columns", "spread"};
-  std::printf("%-28s %6s %9s %9s %9s\n", "clean family", "pairs", "slipped", "refused", "before");
+  TTableOnFailure table;
+  table.Row("%-28s %6s %9s %9s %9s\n", "clean family", "pairs", "slipped", "refused", "before");
   for (const double width : {600.0, 800.0, 3000.0})
     for (const TCodeLayout layout : {TCodeLayout::kEdges, TCodeLayout::kColumns, TCodeLayout::kSpread})
       for (const int codes : {3, 4, 5, 6, 8, 10, 12}) {
@@ -515,7 +538,7 @@ TEST(FindMosaicSlip, CleanPairsAreSeldomCalledSlipped) {
           }
         char name[64];
         std::snprintf(name, sizeof name, "%4.0f px, %-7s, %2d codes", width, layouts[int(layout)], codes);
-        std::printf("%-28s %6d %8.1f%% %8.1f%% %8.1f%%\n", name, pairs, 100.0 * slipped / pairs, 100.0 * refused / pairs,
+        table.Row("%-28s %6d %8.1f%% %8.1f%% %8.1f%%\n", name, pairs, 100.0 * slipped / pairs, 100.0 * refused / pairs,
                     100.0 * (refused - slipped) / pairs);
         EXPECT_LE(slipped, 0.01 * pairs) << name;
       }
@@ -534,7 +557,8 @@ TEST(FindMosaicSlip, ASlippedCodeIsNamedFirst) {
   constexpr int kTrials = 40;
   const char* const layouts[] = {"edges", "columns", "spread"};
   int slippedPairs = 0, slippedNamed = 0;
-  std::printf("%-36s %6s %9s %9s\n", "slipped family", "pairs", "before", "after");
+  TTableOnFailure table;
+  table.Row("%-36s %6s %9s %9s\n", "slipped family", "pairs", "before", "after");
   for (const double width : {600.0, 800.0, 3000.0})
     for (const TCodeLayout layout : {TCodeLayout::kEdges, TCodeLayout::kColumns, TCodeLayout::kSpread})
       for (const int codes : {6, 8})
@@ -550,13 +574,13 @@ TEST(FindMosaicSlip, ASlippedCodeIsNamedFirst) {
             char name[64];
             std::snprintf(name, sizeof name, "%4.0f px, %-7s, %d codes, %2.0f px, %.1f", width, layouts[int(layout)], codes,
                           slip, noise);
-            std::printf("%-36s %6d %8.1f%% %8.1f%%\n", name, kTrials, 100.0 * before / kTrials, 100.0 * after / kTrials);
+            table.Row("%-36s %6d %8.1f%% %8.1f%%\n", name, kTrials, 100.0 * before / kTrials, 100.0 * after / kTrials);
             if (slip == 20 && codes == 8 && noise <= 1 && layout != TCodeLayout::kSpread) {
               EXPECT_GE(after, 0.7 * kTrials) << name;
               slippedPairs += kTrials, slippedNamed += after;
             }
           }
-  std::printf("20 px among 8, 0.5-1 px, columns and edges: %d of %d named\n", slippedNamed, slippedPairs);
+  table.Row("20 px among 8, 0.5-1 px, columns and edges: %d of %d named\n", slippedNamed, slippedPairs);
   EXPECT_GE(slippedNamed, 0.95 * slippedPairs);
 }
 
