@@ -301,7 +301,7 @@ bool TBaseImageForm::ConfirmAndSave(uint32_t question, uint32_t failureHead) {
   if (toNewFile) {
     claimed.Keep();
     RecordTurnCropFile(target);
-    UpdateImageWindowCaption(*this, target);
+    UpdateImageWindowCaption(*this);
     if (projectWindow != nullptr) projectWindow->UpdatePrjTVItemCaptions();
   }
   if (auto* project = dynamic_cast<TProjectForm*>(ProjectForm.data()); project != nullptr) project->SavePrj(false);
