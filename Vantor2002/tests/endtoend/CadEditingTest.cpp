@@ -323,8 +323,12 @@ TEST(CadEditing, ScaleByATypedFactorOrByAPointsDistance) {
     EXPECT_TRUE(Near(line.world[1], {a.x + 40 * row.factor, a.y}));
     if (row.answers.size() > 1) {
       const std::vector<std::string> history = s.HistorySince(from);
-      const std::string refused = s.CommandMessage("SCALE", 1004);
-      EXPECT_EQ(std::count(history.begin(), history.end(), refused), 2) << "each refused factor is named";
+      const std::string format = s.CommandMessage("SCALE", 23151);
+      for (const char* factor : {"0", "-2"}) {
+        std::string refused = format;
+        refused.replace(refused.find("%s"), 2, factor);
+        EXPECT_EQ(std::count(history.begin(), history.end(), refused), 1) << "each refused factor is named";
+      }
     }
   }
   // The scaled lines are exported where the model has them.

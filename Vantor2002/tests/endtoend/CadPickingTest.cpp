@@ -498,10 +498,11 @@ TEST(CadPicking, AScaleThatWouldLeaveAFigureWithoutSizeIsRefused) {
     return text.replace(text.find("%s"), 2, factor);
   };
   s.session.Type("0.00000001");
-  EXPECT_TRUE(s.Said(from, factorRefused("1e-08"))) << "the factor's refusal";
+  // Named as typed: "1e-08", the form it was named back in, is one the command line refuses.
+  EXPECT_TRUE(s.Said(from, factorRefused("0.00000001"))) << "the factor's refusal";
   from = s.HistorySize();
   s.session.Type("0.000000000001");
-  EXPECT_TRUE(s.Said(from, factorRefused("1e-12"))) << "the factor's refusal, not the base point's";
+  EXPECT_TRUE(s.Said(from, factorRefused("0.000000000001"))) << "the factor's refusal, not the base point's";
   EXPECT_FALSE(s.Said(from, s.CommandMessage("SCALE", 1005)));
   TVectorFacts line = s.Vectors()[0];
   EXPECT_TRUE(Near(line.world[0], a) && Near(line.world[1], b)) << "the line as it was";

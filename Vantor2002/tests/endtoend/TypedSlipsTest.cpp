@@ -116,7 +116,8 @@ TEST(TypedSlips, AScaleFactorTooSmallToKeepTheFigureIsRefusedNamingIt) {
   s.session.Type("0.0000000000000001");
   std::string refused = s.CommandMessage("SCALE", 1007);
   ASSERT_NE(refused.find("%s"), std::string::npos);
-  refused.replace(refused.find("%s"), 2, "1e-16");
+  // Named as typed: "1e-16" is a form the command line refuses.
+  refused.replace(refused.find("%s"), 2, "0.0000000000000001");
   EXPECT_TRUE(s.Said(from, refused));
   EXPECT_FALSE(s.Said(from, s.CommandMessage("SCALE", 1005))) << "no second point on the base";
   s.session.Type("2");
