@@ -1,7 +1,11 @@
 #include "TProjectFormFixtures.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -9,6 +13,10 @@
 
 #include <unistd.h>
 
+#include <QBuffer>
+#include <QByteArray>
+#include <QColor>
+#include <QImage>
 #include <QLabel>
 #include <QMdiArea>
 #include <QProgressBar>
@@ -194,12 +202,58 @@ private:
   std::map<std::string, std::string> made_;
 };
 
+// The colours the tests name, with the values `gm` gives them (its gray is not Qt's).
+struct TNamedColour {
+  const char* name;
+  int red, green, blue;
+};
+constexpr TNamedColour kNamedColours[] = {{"red", 255, 0, 0},     {"green", 0, 128, 0},   {"blue", 0, 0, 255},
+                                          {"yellow", 255, 255, 0}, {"navy", 0, 0, 128},    {"olive", 128, 128, 0},
+                                          {"maroon", 128, 0, 0},   {"gray", 126, 126, 126}};
+
+// A picture of one colour as `gm convert -size WxH xc:<colour>` writes it, made in the process: a BMP
+// (the same bytes) or a PNG of one bit a pixel with the colour and black in its palette, a JPEG of
+// quality 75 at 72 dots an inch. Written by bytes, as a path need not be UTF-8. False for a format or a
+// colour it does not make.
+bool SavePictureOfOneColour(const std::string& path, int width, int height, const std::string& colour) {
+  const auto named =
+      std::find_if(std::begin(kNamedColours), std::end(kNamedColours), [&](const TNamedColour& c) { return colour == c.name; });
+  if (named == std::end(kNamedColours)) return false;
+  const QRgb rgb = qRgb(named->red, named->green, named->blue);
+  std::string extension = std::filesystem::path(path).extension().string();
+  std::ranges::transform(extension, extension.begin(), [](unsigned char c) { return std::tolower(c); });
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  bool made = false;
+  if (extension == ".jpg") {
+    QImage picture(width, height, QImage::Format_RGB32);
+    picture.fill(rgb);
+    picture.setDotsPerMeterX(2835), picture.setDotsPerMeterY(2835);
+    made = picture.save(&buffer, "JPG", 75);
+  } else if (extension == ".bmp" || extension == ".png") {
+    QImage picture(width, height, QImage::Format_Mono);
+    picture.setColorTable({rgb, qRgb(0, 0, 0)});
+    picture.fill(0);
+    picture.setDotsPerMeterX(2925), picture.setDotsPerMeterY(2925);
+    made = picture.save(&buffer, extension == ".bmp" ? "BMP" : "PNG");
+  }
+  std::ofstream file;
+  if (made) file.open(path, std::ios::binary | std::ios::trunc);
+  return made && file.write(bytes.constData(), bytes.size()) && (file.close(), !file.fail());
+}
+
 } // namespace
 
 std::string TProjectWindowRig::MakeImage(const std::string& path, int width, int height, const std::string& colour) {
   static TMadePictures pictures;
   std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-  pictures.Make("-size " + std::to_string(width) + "x" + std::to_string(height) + " xc:" + colour, path);
+  // Qt writes no TIFF: those come from `gm`.
+  if (std::filesystem::path(path).extension() == ".tif") {
+    pictures.Make("-size " + std::to_string(width) + "x" + std::to_string(height) + " xc:" + colour, path);
+  } else if (!SavePictureOfOneColour(path, width, height, colour)) {
+    ADD_FAILURE() << "cannot make the picture " << path << " of " << colour;
+  }
   return path;
 }
 
