@@ -1023,14 +1023,21 @@ TEST(DoCmd_RectifyImage, ControlPointsGiveTheFacadesCamera) {
     ASSERT_EQ(rectified.GetGCPoint(k, &point), Fundal::kOk);
     EXPECT_EQ((point.flags & VantorLib::kGCPointCarried) != 0, k < 5) << k;
   }
-  // Framed by them, the page states what the rectification stated: the wizard takes the window's figure.
+  // Framed by them, the far-off point left out as the user leaves it out, the page states what the
+  // rectification stated: the wizard takes the window's figure.
+  VantorLib::VantorRctfdGCPoint farOff{};
+  farOff.size = sizeof farOff;
+  ASSERT_EQ(rectified.GetGCPoint(5, &farOff), Fundal::kOk);
+  farOff.flags |= VantorLib::kGCPointNotUsed;
+  ASSERT_EQ(rectified.SetGCPoint(5, &farOff), Fundal::kOk);
   auto* window = dynamic_cast<TRectifiedImageForm*>(outcome.window);
   ASSERT_NE(window, nullptr);
   TGeoRefWizardDlg wizard(nullptr, &rectified, window->ImageRaster());
   wizard.SetRectificationFigure(status.substr(0, step - 1));
   wizard.show();
   for (const char* control : {"Main_Kind_PtAbs", "NextBtn", "NextBtn"}) VantorTesting::DlgClick(wizard, control);
-  ASSERT_EQ(wizard.CurrentPageName(), QStringLiteral("PG_GEOREFBTPT_RESOK"));
+  ASSERT_EQ(wizard.CurrentPageName(), QStringLiteral("PG_GEOREFBTPT_RESOK"))
+      << wizard.findChild<QLabel*>(QStringLiteral("PG_GEOREFBTPT_RESBAD_Reason"))->text().toStdString();
   const QString note = wizard.findChild<QLabel*>(QStringLiteral("PG_GEOREFBTPT_RESOK_Checks"))->text();
   EXPECT_TRUE(note.endsWith(QString::fromStdString(M(23251, {status.substr(0, step - 1)})))) << note.toStdString();
   EXPECT_TRUE(note.contains(QString::fromStdString(GetAppMessage(23250).substr(0, 40)))) << note.toStdString();

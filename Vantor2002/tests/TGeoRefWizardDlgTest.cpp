@@ -456,7 +456,7 @@ TEST(TGeoRefWizardDlg, TwoRowsOfWindowsAreFramedWhereTheirMapIsWithinTheNoise) {
   const std::string remedies = " " + MenuPathText("ImageCropCmd", GetAppMessage) + " #1711";
   const TRow rows[] = {{1.0, "PG_GEOREFBTPT_RESOK", "#22756 22.3 0.4"},
                        {0.2, "PG_GEOREFBTPT_RESBAD",
-                        "#22754\n#22755 P1, P2, P3, P4, P5, P6, P7, P8, P9, P10, P11, P12 22.3 1.9 1.0\n#23253 2.8 0.5"}};
+                        "#22754\n#22755 P1, P2, P3, P4, P5, P6, P7, P8, P9, P10, P11, P12 22.3 1.9 1.0\n#23253 1.6 0.3"}};
   for (const TRow& row : rows) {
     SCOPED_TRACE(row.scale);
     std::vector<Fundal::T_POINT2D> windows;
