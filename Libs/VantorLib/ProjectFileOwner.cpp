@@ -95,11 +95,6 @@ class TImageListReader {
   std::vector<std::string>& files_;
 };
 
-std::string Lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-  return text;
-}
-
 // Whether the project file `other` records `file`: the file on disk, or a name whose file is gone and
 // whose file name beside `other` is `file`.
 bool Names(const fs::path& other, const std::string& file) {
@@ -116,17 +111,25 @@ bool Names(const fs::path& other, const std::string& file) {
   return false;
 }
 
-// The project files beside `projectFile` (itself left out), by name.
+// Whether `path` may be a project of its own: a backup (".~vpj", ".~prj") names the files of the
+// project it was kept of, and is none. Which files are projects is told by their header (Names reads
+// it), not by their extension: a variant saved under the program's extension beside a project of an
+// earlier one (".prj") shares its files just the same.
+bool MayBeProject(const fs::path& path) {
+  const std::string extension = path.extension().string();
+  return extension.size() < 2 || extension[1] != '~';
+}
+
+// The files beside `projectFile` (itself left out) that may be projects, by name.
 std::vector<fs::path> OtherProjectFiles(const fs::path& projectFile) {
   std::vector<fs::path> others;
-  const std::string extension = Lower(projectFile.extension().string());
   std::error_code error;
   fs::path folder = projectFile.parent_path();
   if (folder.empty()) folder = ".";
   for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
     const fs::path& path = entry->path();
     std::error_code kind;
-    if (Lower(path.extension().string()) != extension || !entry->is_regular_file(kind)) continue;
+    if (!MayBeProject(path) || !entry->is_regular_file(kind)) continue;
     if (!Toolra::SameFile(path.c_str(), projectFile.c_str())) others.push_back(path);
   }
   std::sort(others.begin(), others.end());

@@ -29,8 +29,8 @@ struct TFileOwnership {
 };
 
 // Whose `file` is for the project saved as `projectFile`. The other project files are the files of the
-// folder with the project file's extension (compared without regard to case; a backup's ".~vpj" is no
-// project of its own), the project's own file left out, that read as project files; a file names `file`
+// folder that read as project files, whatever their extension (a backup's ".~vpj" is no project of its
+// own), the project's own file left out; a file names `file`
 // where a record names that file on disk, or names a file that is gone whose name lies beside that
 // project (where it looks for images moved with it). A null or empty name is kElsewhere; memory running
 // out answers kOtherProject, which deletes and rewrites nothing.

@@ -111,6 +111,19 @@ TEST(FileOwnership, AFileIsTheProjectsOnlyWhereNoOtherProjectBesideNamesIt) {
   EXPECT_EQ(FileOwnership(nullptr, variant.c_str()).owner, TFileOwner::kElsewhere);
 }
 
+// A variant saved under the program's extension beside a project of an earlier one (".prj") shares its
+// files all the same: a project is told by its header, not by its extension.
+TEST(FileOwnership, AProjectBesideIsOneWhateverItsExtension) {
+  TVariantRig r;
+  const std::string original = r.site + "site.prj", variant = r.site + "site_v2.vpj";
+  fs::rename(r.site + "site.vpj", original);
+  const TFileOwnership answer = FileOwnership((r.site + "a.bmp").c_str(), variant.c_str());
+  EXPECT_EQ(answer.owner, TFileOwner::kOtherProject);
+  EXPECT_EQ(answer.otherProject, original);
+  EXPECT_EQ(FileOwnership((r.site + "c.bmp").c_str(), variant.c_str()).owner, TFileOwner::kProject);
+  EXPECT_EQ(FileOwnership((r.site + "c.bmp").c_str(), original.c_str()).owner, TFileOwner::kOtherProject);
+}
+
 // A project moved with its folder still records the old folder: a name whose file is gone names the
 // file of that name beside the project, where the project looks for it.
 TEST(FileOwnership, AMovedProjectNamesTheFilesBesideItByTheirNames) {
