@@ -759,9 +759,26 @@ void TProjectFormImp::UpdatePrjTVItemCaptions() {
     const auto source = Fundal::TRefPtr<VantorLib::IVantorSrcImage>::Adopt(held);
     uint32_t computed = 0;
     source->GetComputedImageCount(&computed);
-    node->setText(0, QString::fromStdString(Msg(
-                         kMsgSourceNode, {k + 1, FileNameOf(FileNameOfImage(source.get())), static_cast<int>(computed)})));
+    SetItemText(*node, QString::fromStdString(Msg(
+                           kMsgSourceNode, {k + 1, FileNameOf(FileNameOfImage(source.get())), static_cast<int>(computed)})));
+    // A computed image keeps the number it is shown with; its file may have changed (a turn or crop
+    // written to a new file, a copy renamed).
+    for (int c = 0; c < node->childCount(); ++c) {
+      QTreeWidgetItem* child = node->child(c);
+      const TPrjItemIds ids = IdsOf(child);
+      const std::string path = ImagePath(static_cast<uint32_t>(ids.src), static_cast<uint32_t>(ids.cmp));
+      const QString text = child->text(0);
+      const qsizetype colon = text.indexOf(QStringLiteral(": "));
+      if (path.empty() || colon < 0) continue;
+      SetItemText(*child, text.left(colon + 2) + QString::fromStdString(FileNameOf(path)));
+    }
   }
+}
+
+void TProjectFormImp::SetItemText(QTreeWidgetItem& node, const QString& text) {
+  node.setText(0, text);
+  for (int row = 0; row < prjImgList_->count(); ++row)
+    if (IdsOf(prjImgList_->item(row)) == IdsOf(&node)) prjImgList_->item(row)->setText(text);
 }
 
 QTreeWidgetItem* TProjectFormImp::GetSrcImageNode(uint32_t srcId) const {

@@ -210,6 +210,8 @@ private:
   bool IsActive() const;
   QListWidgetItem* NewListItem(const QString& text, const TPrjItemIds& ids);
   void RemoveListItem(const TPrjItemIds& ids);
+  // The text of a node of the tree and of the list's item of the same image.
+  void SetItemText(QTreeWidgetItem& node, const QString& text);
   QWidget* OpenImageForm(uint32_t srcId, int64_t cmpId);
   // The source image `srcId` and, unless `cmpId` is negative, its computed image `cmpId`, with the
   // file of the last; false when an id is out of range or either image is missing.

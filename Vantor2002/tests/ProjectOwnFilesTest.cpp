@@ -351,6 +351,12 @@ TEST(ProjectOwnFiles, AVariantSavedBesideNeverChangesTheOthersFiles) {
     ASSERT_NE(cropping, nullptr);
     rig.dialogs.ExpectMessageBox(Win32::IDOK);
     cropping->CropImage(0, 0, 19, 14);
+    // The tree names the files the project now records, its numbers kept.
+    for (const auto& [id, name] : {std::pair{turned, "p_R2_1.bmp"}, std::pair{cropped, "p_R3_1.bmp"}}) {
+      const QTreeWidgetItem* node = window.FindPrjTVNodeByData({1, id});
+      ASSERT_NE(node, nullptr);
+      EXPECT_TRUE(node->text(0).endsWith(QStringLiteral(": ") + QString::fromLatin1(name))) << node->text(0).toStdString();
+    }
 
     const auto text = [](uint32_t id, std::initializer_list<Toolra::TFormatArg> args) {
       return Toolra::FormatChecked(GetAppMessage(id), args);
