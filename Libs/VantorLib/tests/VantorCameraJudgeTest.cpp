@@ -89,6 +89,19 @@ TEST(JudgeCamera, ASlipAmongManyPointsIsNamed) {
       }
 }
 
+// How far out of proportion over the points' region the verdict's camera makes the image against the
+// true camera's: the oracle is the object the true view sees at the region's corners.
+double TrueOutOfProportion(const TPlaneView& view, const TScene& scene, const TCameraVerdict& verdict) {
+  const TCorners region = CornersInFront(verdict.fit, scene.points, BoxAround(scene.photo));
+  const std::vector<Testing::TControlPoint> corners =
+      Testing::ControlPointsAt(view, std::vector<T_POINT2D>(region.begin(), region.end()), 0.3, false);
+  TLogDistances truth;
+  for (int k = 0, a = 0; a < 4; ++a)
+    for (int b = a + 1; b < 4; ++b, ++k)
+      truth[k] = std::log(std::hypot(corners[a].object.x - corners[b].object.x, corners[a].object.y - corners[b].object.y));
+  return OutOfProportion(ImageLogDistances(verdict.camera, scene.points, region), truth);
+}
+
 // 30 to 1,000 points spread at random over the photo, clicked within half a pixel, the focal distance
 // searched and given: made, the image within 0.5 % of the true camera's over the points' region (1,000
 // points were refused as two, their neighbours chained across the photo). One of 1,000 typed a metre off
@@ -107,15 +120,7 @@ TEST(JudgeCamera, HundredsOfSpreadPointsAreMadeTrueAndASlipAmongThemIsNamed) {
       SCOPED_TRACE(testing::Message() << count << " points, focal " << (searched ? "searched" : "given"));
       const TCameraVerdict verdict = JudgeCamera(view.Camera(), searched, searched ? 0.0 : view.focal, scene.points);
       ASSERT_EQ(verdict.reason, kCameraMade);
-      // The truth: the object points the true camera sees at the region's corners.
-      const TCorners region = CornersInFront(verdict.fit, scene.points, BoxAround(scene.photo));
-      const std::vector<Testing::TControlPoint> corners =
-          Testing::ControlPointsAt(view, std::vector<T_POINT2D>(region.begin(), region.end()), 0.3, false);
-      TLogDistances truth;
-      for (int k = 0, a = 0; a < 4; ++a)
-        for (int b = a + 1; b < 4; ++b, ++k)
-          truth[k] = std::log(std::hypot(corners[a].object.x - corners[b].object.x, corners[a].object.y - corners[b].object.y));
-      EXPECT_LT(OutOfProportion(ImageLogDistances(verdict.camera, scene.points, region), truth), 0.005);
+      EXPECT_LT(TrueOutOfProportion(view, scene, verdict), 0.005);
     }
     if (count != 1000) continue;
     scene.object[417].x += 1;
@@ -148,19 +153,6 @@ TEST(JudgeCamera, AFocalDistanceThePointsContradictIsNamedWithTheirs) {
   TVantorMathCameraCalibration close = view.Camera();
   close.focalDist *= 1.002;
   EXPECT_EQ(JudgeCamera(close, false, close.focalDist, scene.points).reason, kCameraMade);
-}
-
-// How far out of proportion over the points' region the verdict's camera makes the image against the
-// true camera's: the oracle is the object the true view sees at the region's corners.
-double TrueOutOfProportion(const TPlaneView& view, const TScene& scene, const TCameraVerdict& verdict) {
-  const TCorners region = CornersInFront(verdict.fit, scene.points, BoxAround(scene.photo));
-  const std::vector<Testing::TControlPoint> corners =
-      Testing::ControlPointsAt(view, std::vector<T_POINT2D>(region.begin(), region.end()), 0.3, false);
-  TLogDistances truth;
-  for (int k = 0, a = 0; a < 4; ++a)
-    for (int b = a + 1; b < 4; ++b, ++k)
-      truth[k] = std::log(std::hypot(corners[a].object.x - corners[b].object.x, corners[a].object.y - corners[b].object.y));
-  return OutOfProportion(ImageLogDistances(verdict.camera, scene.points, region), truth);
 }
 
 // A focal distance given is used only where the image at it lies within the room the points' clicks
