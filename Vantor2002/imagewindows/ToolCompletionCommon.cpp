@@ -195,6 +195,8 @@ int32_t EditControlPoint(Image& image, uint32_t id, const TSelectionEdit& edit, 
     return code == kNo ? kOk : code;
   if (!copy) return image.SetGCPoint(index, &point);
   point.id = 0xFFFFFFFF;
+  // A copy lies where no computation carried a point: it is judged as a click.
+  point.flags &= ~VantorLib::kGCPointCarried;
   image.NewGCPointCode(GetAppMessage(prefixMessage).c_str(), point.code);
   if (const int32_t code = image.AddGCPoint(&point, &index); code != kOk) return code;
   const int32_t code = show(point);

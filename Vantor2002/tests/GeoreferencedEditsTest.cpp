@@ -293,6 +293,10 @@ TEST(ControlPointEdits, WithoutAGeoreferenceAGripMoveAndCopyMoveTheImagePointOnl
   {
     SCOPED_TRACE("copy");
     TPointScene scene(nullptr, typed);
+    // The original carried by a rectification: its copy lies where nothing carried it.
+    VantorLib::VantorRctfdGCPoint carried = scene.Point();
+    carried.flags |= VantorLib::kGCPointCarried;
+    ASSERT_EQ(scene.rig.Image().SetGCPoint(0, &carried), kOk);
     scene.SelectPoint();
     ASSERT_EQ(scene.rig.owner->SelectToolByName("_dragcopy"), kOk);
     ASSERT_EQ(scene.rig.Done("_dragcopy", Penvale::ToolNotifyTwoPoints{{}, scene.rig.CoordsAt({10, 10}),
@@ -304,6 +308,8 @@ TEST(ControlPointEdits, WithoutAGeoreferenceAGripMoveAndCopyMoveTheImagePointOnl
     ExpectTyped(points[0].objPt, typed, "the original's object point");
     ExpectNearPoint(points[1].photoPt, {150 + kTravel.x, 100 + kTravel.y}, 1e-9, "the copy's image point");
     ExpectTyped(points[1].objPt, typed, "the copy keeps the original's X, Y and Z");
+    EXPECT_NE(points[0].flags & VantorLib::kGCPointCarried, 0u);
+    EXPECT_EQ(points[1].flags & VantorLib::kGCPointCarried, 0u);
   }
 }
 
