@@ -299,8 +299,13 @@ bool TBaseImageForm::ConfirmAndSave(uint32_t question, uint32_t failureHead) {
     return false;
   }
   if (toNewFile) {
+    // Recorded before the file is kept: a record that refuses it leaves the project naming its old file,
+    // whose picture the undone change matches, and the new file goes.
+    if (RecordTurnCropFile(target) != kOk) {
+      ShowError(GetAppMessage(failureHead) + GetAppMessage(kMsgImageNotSaved));
+      return false;
+    }
     claimed.Keep();
-    RecordTurnCropFile(target);
     UpdateImageWindowCaption(*this);
     if (projectWindow != nullptr) projectWindow->UpdatePrjTVItemCaptions();
   }
