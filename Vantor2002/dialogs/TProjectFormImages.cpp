@@ -67,6 +67,8 @@ constexpr uint32_t kMsgDataUnreadable = 21700; // in the add box, between 11000 
 // A file to read that is no regular file (a named pipe, a device, a folder): in the add box, between 11000
 // and 11002; in the open box, in place of 4484.
 constexpr uint32_t kMsgNoRegularFileNotAdded = 22835, kMsgNoRegularFile = 22836;
+// The part of a refusal for a photo whose path the project could not record whole.
+constexpr uint32_t kMsgPathNotRecordedNotAdded = 23054;
 constexpr uint32_t kMsgNotInProjectFolder = 8350; // "%s": the path looked for in the project's folder
 constexpr uint32_t kMsgOtherInProjectFolder = 21507; // "%s": the file of that name in the project's folder
 // Where to put a photo not found so that it is found: "%s", "%s" its path and the project's folder's
@@ -385,10 +387,14 @@ int32_t TProjectFormImp::ReadImageToAdd(TImageToAdd& item, std::size_t index, bo
   }
   progress.Reading(index, name);
   item.info.size = sizeof item.info;
-  // A path the record cannot hold whole would name another file.
-  const int32_t answer = AppImgIOExpert == nullptr || !FitsImageRecord(item.file)
-                             ? Fundal::kFailed
-                             : AppImgIOExpert->GetImageInfoFromFile(item.file.c_str(), &item.info);
+  // A path the record cannot hold whole would name another file: the record names the copy where one
+  // was made, else the file chosen.
+  if (!FitsImageRecord(item.target.empty() ? item.file : item.target)) {
+    refusals.push_back(Toolra::FormatChecked(Msg(11000) + Msg(kMsgPathNotRecordedNotAdded) + Msg(11002), {name}));
+    return Fundal::kFailed;
+  }
+  const int32_t answer = AppImgIOExpert == nullptr ? Fundal::kFailed
+                                                   : AppImgIOExpert->GetImageInfoFromFile(item.file.c_str(), &item.info);
   if (answer == Fundal::kNo) return answer;
   if (answer != Fundal::kOk) {
     refusals.push_back(NotAddedText(answer, name, item.info, /*headerRead=*/false));

@@ -203,6 +203,39 @@ TEST(CopyFailures, AnAddedPhotoWhoseCopyFailsIsUsedFromWhereItLiesAndSaysWhy) {
   }
 }
 
+// A photo whose own path passes 255 bytes: the project cannot record it whole, and it was refused as
+// "not an image of a known format", its copy made and then removed. Added from where it lies it is
+// refused for its path; its copy, whose path the project records, is added.
+TEST(CopyFailures, APhotoWhosePathTheProjectCannotRecordIsRefusedForItUnlessItsCopyIsAdded) {
+  const std::string name = "a_photo_with_a_long_name.bmp";
+  for (const bool copy : {false, true}) {
+    SCOPED_TRACE(copy ? "copied" : "from where it lies");
+    TProjectWindowRig rig;
+    const std::string folder = FolderOfLength(rig.Path(""), 240);
+    const std::string photo = TProjectWindowRig::MakeImage(folder + name, 8, 8);
+    ASSERT_GT(photo.size(), 255u);
+    const auto photos = FolderFiles(folder);
+    const auto files = FolderFiles(rig.PrjFolder());
+    rig.dialogs.ExpectOpenFileName({photo});
+    rig.dialogs.ExpectMessageBox(copy ? Win32::IDYES : Win32::IDNO);
+    if (!copy) rig.dialogs.ExpectMessageBox(Win32::IDOK);
+    rig.Window().DoCmd_AddSrcImage("");
+    const std::vector<std::string> shown = rig.BoxTexts();
+    EXPECT_EQ(FolderFiles(folder), photos);
+    if (copy) {
+      EXPECT_EQ(shown.size(), 1u); // the question alone
+      EXPECT_EQ(rig.ImageFile(1), rig.PrjFolder() + name);
+      EXPECT_EQ(ReadBytes(rig.PrjFolder() + name), photos.at(name));
+    } else {
+      ASSERT_EQ(shown.size(), 2u);
+      EXPECT_NE(shown[1].find(Msg(23054)), std::string::npos) << shown[1];
+      EXPECT_NE(shown[1].find(name), std::string::npos) << shown[1];
+      EXPECT_EQ(shown[1].find(Msg(11001)), std::string::npos) << shown[1];
+      EXPECT_EQ(FolderFiles(rig.PrjFolder()), files);
+    }
+  }
+}
+
 // A photo moved away whose file of the same picture lies in the project's folder, which cannot be
 // written: the photo's thumbnail was coded through a file claimed in that folder, so the same picture
 // was called "another picture" and not used. It is coded in memory: the picture is taken and said, and
