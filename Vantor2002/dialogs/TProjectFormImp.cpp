@@ -636,6 +636,9 @@ std::string TProjectFormImp::RelocateImage(VantorLib::IVantorImage& image) {
     return search.beside.empty() || search.beside == path ? Msg(kMsgNotThere, {path})
                                                           : Msg(kMsgFoundNowhere, {path, search.beside});
   if (search.found != TImageFileFound::kSamePicture) return {};
+  // A record cut short would name another file: the image keeps the name it has.
+  if (!FitsImageRecord(search.beside))
+    return Msg(kMsgNotThere, {path}) + " " + Msg(kMsgPathTooLong, {FolderOf(search.beside)});
   // The image keeps the file found (the project is modified by it, so the next save stores it): it is
   // not looked for again at every opening.
   const bool taken = image.SetFileName(search.beside.c_str()) == Fundal::kOk;

@@ -268,6 +268,34 @@ TEST(CopyFailures, AMovedPhotoIsRecognisedInAFolderThatCannotBeWritten) {
   EXPECT_EQ(ReadBytes(told), Msg(21506) + "\n\n" + Msg(21504, {photo, beside}) + "\n|" + beside);
 }
 
+// A moved photo whose picture lies in the project's folder under a path longer than the project can
+// record: the record, cut short, named another file. The image keeps the name it has, and the note says
+// why the file beside is not used.
+TEST(CopyFailures, AMovedPhotoBesideUnderAPathTooLongToRecordIsNotTaken) {
+  TProjectWindowRig rig;
+  // The photo in the folder that holds the project's folder, its path 255 bytes long: the same name in
+  // the project's folder passes that.
+  std::string root = rig.Path("x");
+  root.pop_back();
+  ASSERT_LT(root.size() + 4, 251u);
+  const std::string name = std::string(255 - root.size() - 4, 'p') + ".bmp";
+  const std::string photo = TProjectWindowRig::MakeImage(root + name, 8, 8);
+  ASSERT_EQ(photo.size(), 255u);
+  rig.Window().DoCmd_AddSrcImage(photo);
+  ASSERT_EQ(rig.ImageFile(1), photo);
+  ASSERT_EQ(rig.Window().SavePrj(false), 1);
+  const std::string beside = rig.PrjFolder() + name;
+  ASSERT_GT(beside.size(), 255u);
+  std::filesystem::rename(photo, beside);
+  const std::size_t before = rig.BoxTexts().size();
+  rig.dialogs.ExpectMessageBox(Win32::IDOK);
+  rig.ReopenThroughMainWindow();
+  const std::vector<std::string> shown = rig.BoxTexts();
+  ASSERT_EQ(shown.size(), before + 1);
+  EXPECT_NE(shown.back().find(Msg(kMsgPathTooLong, {rig.PrjFolder()})), std::string::npos) << shown.back();
+  EXPECT_EQ(rig.ImageFile(1), photo);
+}
+
 // A project that takes no new source image (one full, or out of memory).
 class TRefusingProject : public VantorLib::IVantorProjectImp {
 public:
