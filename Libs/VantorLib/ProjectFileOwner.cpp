@@ -17,6 +17,7 @@
 namespace VantorLib {
 
 using Fundal::kFailed;
+using Fundal::kInvalidArg;
 using Fundal::kOk;
 using Fundal::kOutOfMemory;
 using namespace PrjFormat;
@@ -120,11 +121,10 @@ bool MayBeProject(const fs::path& path) {
   return extension.size() < 2 || extension[1] != '~';
 }
 
-// The files beside `projectFile` (itself left out) that may be projects, by name.
-std::vector<fs::path> OtherProjectFiles(const fs::path& projectFile) {
+// The files of `folder` (`projectFile` left out) that may be projects, by name.
+std::vector<fs::path> OtherProjectFiles(fs::path folder, const fs::path& projectFile) {
   std::vector<fs::path> others;
   std::error_code error;
-  fs::path folder = projectFile.parent_path();
   if (folder.empty()) folder = ".";
   for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
     const fs::path& path = entry->path();
@@ -152,11 +152,26 @@ int32_t ReadRecordedImageFiles(const char* projectFile, std::vector<std::string>
 TFileOwnership FileOwnership(const char* file, const char* projectFile) {
   if (!Toolra::LiesBeside(file, projectFile)) return {};
   try {
-    for (const fs::path& other : OtherProjectFiles(projectFile))
+    for (const fs::path& other : OtherProjectFiles(fs::path(projectFile).parent_path(), projectFile))
       if (Names(other, file)) return {TFileOwner::kOtherProject, other.string()};
     return {TFileOwner::kProject, {}};
   } catch (const std::bad_alloc&) {
     return {TFileOwner::kOtherProject, {}};
+  }
+}
+
+int32_t AddNamesRecordedIn(const char* folder, const char* projectFile, std::vector<std::string>& names) {
+  if (folder == nullptr) return kInvalidArg;
+  try {
+    for (const fs::path& other : OtherProjectFiles(folder, projectFile == nullptr ? "" : projectFile)) {
+      std::vector<std::string> recorded;
+      ReadRecordedImageFiles(other.c_str(), recorded);
+      for (const std::string& name : recorded)
+        if (!name.empty()) names.push_back(fs::path(name).filename().string());
+    }
+    return kOk;
+  } catch (const std::bad_alloc&) {
+    return kOutOfMemory;
   }
 }
 

@@ -36,4 +36,10 @@ struct TFileOwnership {
 // out answers kOtherProject, which deletes and rewrites nothing.
 TFileOwnership FileOwnership(const char* file, const char* projectFile);
 
+// Appends to `names` the file names (without folder) every other project file of `folder` records
+// (`projectFile`, which may be null, left out): a new file claimed there passes over them, so that it
+// never takes a name another project beside still records for a file that is gone. kOk; kInvalidArg for
+// a null folder; kOutOfMemory (the names appended before it stay).
+int32_t AddNamesRecordedIn(const char* folder, const char* projectFile, std::vector<std::string>& names);
+
 }  // namespace VantorLib

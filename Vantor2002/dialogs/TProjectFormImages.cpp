@@ -188,10 +188,12 @@ int32_t TProjectFormImp::ForEachImage(const std::function<void(VantorLib::IVanto
   return answer;
 }
 
-int32_t TProjectFormImp::RecordedFileNames(std::vector<std::string>& names) const {
+int32_t TProjectFormImp::RecordedFileNames(const std::string& folder, std::vector<std::string>& names) const {
   names.push_back(FileNameOf(GetPrjFileName()));
-  return ForEachImage(
+  const int32_t answer = ForEachImage(
       [&](VantorLib::IVantorImage& image) { names.push_back(FileNameOf(VantorLib::FileNameOfImage(&image))); });
+  if (answer != Fundal::kOk) return answer;
+  return VantorLib::AddNamesRecordedIn(folder.c_str(), GetPrjFileName().c_str(), names);
 }
 
 bool TProjectFormImp::ImageFileInUse(const std::string& path) const {
@@ -206,7 +208,7 @@ bool TProjectFormImp::ImageFileInUse(const std::string& path) const {
 bool TProjectFormImp::ClaimProjectFile(const std::string& folder, const std::string& name, TClaimedFile& claimed,
                                        bool* renamed) const {
   std::vector<std::string> recorded;
-  return RecordedFileNames(recorded) == Fundal::kOk &&
+  return RecordedFileNames(folder, recorded) == Fundal::kOk &&
          Toolra::ClaimFileNamed(folder.c_str(), name.c_str(), recorded, claimed.Buffer(), renamed);
 }
 

@@ -248,9 +248,11 @@ private:
   // Every image of the project, source images in order each followed by its computed images: kOk, or
   // the first code the project failed to give an image or a count with (the walk goes on past it).
   int32_t ForEachImage(const std::function<void(VantorLib::IVantorImage&)>& visit) const;
-  // The file names (without folder) the project refers to: its own file's and every image's, which is
-  // looked for in the project's folder when its path holds no file. ForEachImage's code.
-  int32_t RecordedFileNames(std::vector<std::string>& names) const;
+  // The file names (without folder) a new file claimed in `folder` passes over: the project's own
+  // file's and every image's (looked for in the project's folder when its path holds no file), and
+  // those every other project file in `folder` records (VantorLib::AddNamesRecordedIn). ForEachImage's
+  // code, else that one's.
+  int32_t RecordedFileNames(const std::string& folder, std::vector<std::string>& names) const;
   // Whether an image of the project refers to the file `path`.
   bool ImageFileInUse(const std::string& path) const;
   // Claims `name` in `folder` for a file of the project that keeps its own name (a copy), passing over

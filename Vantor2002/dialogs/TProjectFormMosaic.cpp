@@ -85,11 +85,12 @@ int32_t TProjectFormImp::BitmapSaver(Fundal::TRefPtr<Pixora::IImgSaver>& out) {
 
 int32_t TProjectFormImp::WriteNewBitmap(Pixora::IImgSaver& saver, Pixora::IRasterImage& raster, const std::string& prefix,
                                         std::string& path) {
+  const std::string folder = FolderOf(GetPrjFileName());
   std::vector<std::string> recorded;
-  if (const int32_t code = RecordedFileNames(recorded); code != Fundal::kOk) return code;
+  if (const int32_t code = RecordedFileNames(folder, recorded); code != Fundal::kOk) return code;
   // The bitmap is removed when the project does not take it, so no file is left that nothing refers to.
   TClaimedFile written;
-  if (!Toolra::ClaimFileInFolder(FolderOf(GetPrjFileName()).c_str(), prefix.c_str(), ".bmp", recorded, written.Buffer()))
+  if (!Toolra::ClaimFileInFolder(folder.c_str(), prefix.c_str(), ".bmp", recorded, written.Buffer()))
     return Fundal::kFailed;
   // A longer path would be cut in the image's record, which would name another file.
   if (!FitsImageRecord(written.Path())) {

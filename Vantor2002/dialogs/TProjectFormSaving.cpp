@@ -274,7 +274,7 @@ TProjectFormImp::TCopiesMade TProjectFormImp::CopyPrjImagesToFolder(const std::s
   TCopiesMade made;
   RunGuarded(kClassName, "CopyPrjImagesToFolder", [&] {
     std::vector<std::string> recorded;
-    if (RecordedFileNames(recorded) != Fundal::kOk) return;
+    if (RecordedFileNames(folder, recorded) != Fundal::kOk) return;
     ForEachImage([&](VantorLib::IVantorImage& image) {
       char name[256] = {};
       if (image.GetFileName(name, nullptr) != Fundal::kOk || name[0] == '\0' || SameFolder(FolderOf(name), folder)) return;

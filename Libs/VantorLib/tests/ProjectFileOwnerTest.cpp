@@ -7,6 +7,7 @@
 #include "VantorProjectFixtures.h"
 #include "Vcl/tests/TempFolder.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using Fundal::kFailed;
+using Fundal::kInvalidArg;
 using Fundal::kOk;
 using Testing::AddComputed;
 using Testing::AddSource;
@@ -122,6 +124,27 @@ TEST(FileOwnership, AProjectBesideIsOneWhateverItsExtension) {
   EXPECT_EQ(answer.otherProject, original);
   EXPECT_EQ(FileOwnership((r.site + "c.bmp").c_str(), variant.c_str()).owner, TFileOwner::kProject);
   EXPECT_EQ(FileOwnership((r.site + "c.bmp").c_str(), original.c_str()).owner, TFileOwner::kOtherProject);
+}
+
+// A file claimed in a folder passes over every name another project there records, also for a file that
+// is gone: a variant's new file took such a name, and the other project then showed the variant's
+// picture under its own drawing. A backup is no project; the project itself is left out.
+TEST(AddNamesRecordedIn, GivesTheNamesEveryOtherProjectOfTheFolderRecords) {
+  TVariantRig r;
+  fs::copy_file(r.site + "site_v2.vpj", r.site + "old.~vpj");
+  fs::remove(r.site + "c.bmp");
+  const auto names = [&](const char* project) {
+    std::vector<std::string> out;
+    EXPECT_EQ(AddNamesRecordedIn(r.site.c_str(), project, out), kOk);
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  using Names = std::vector<std::string>;
+  EXPECT_EQ(names((r.site + "site.vpj").c_str()), (Names{"a.bmp", "b.bmp", "c.bmp", "p.jpg"}));
+  EXPECT_EQ(names((r.site + "site_v2.vpj").c_str()), (Names{"a.bmp", "b.bmp", "p.jpg"}));
+  EXPECT_EQ(names(nullptr).size(), 7u);
+  std::vector<std::string> out;
+  EXPECT_EQ(AddNamesRecordedIn(nullptr, nullptr, out), kInvalidArg);
 }
 
 // A project moved with its folder still records the old folder: a name whose file is gone names the
