@@ -350,6 +350,11 @@ QVBoxLayout* AddPage(QTabWidget& pages, const char* name, int image, QWidget* co
   return layout;
 }
 
+// A computed image's node and list item: its number, then its file's name.
+QString CmpNodeText(const QString& number, const std::string& path) {
+  return number + QStringLiteral(": ") + QString::fromStdString(FileNameOf(path));
+}
+
 TPrjItemIds IdsOf(const QTreeWidgetItem* node) {
   if (node == nullptr) return {};
   return {node->data(0, kSrcIdRole).toLongLong(), node->data(0, kCmpIdRole).toLongLong()};
@@ -741,8 +746,7 @@ void TProjectFormImp::UpdatePrjTV_CmpImageAdded(uint32_t srcId, uint32_t index) 
   const auto computed = Fundal::TRefPtr<VantorLib::IVantorCmpImage>::Adopt(heldComputed);
   uint32_t id = 0;
   computed->GetID(&id);
-  const QString text =
-      QString::fromStdString(std::to_string(index + 1) + ": " + FileNameOf(FileNameOfImage(computed.get())));
+  const QString text = CmpNodeText(QString::number(index + 1), FileNameOfImage(computed.get()));
   auto* node = new QTreeWidgetItem(parent, QStringList(text));
   SetIds(*node, {srcId, id});
   node->setIcon(0, NodeIcon(2));
@@ -773,7 +777,7 @@ void TProjectFormImp::UpdatePrjTVItemCaptions() {
       const QString text = child->text(0);
       const qsizetype colon = text.indexOf(QStringLiteral(": "));
       if (path.empty() || colon < 0) continue;
-      SetItemText(*child, text.left(colon + 2) + QString::fromStdString(FileNameOf(path)));
+      SetItemText(*child, CmpNodeText(text.left(colon), path));
     }
   }
 }
