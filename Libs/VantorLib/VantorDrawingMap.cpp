@@ -13,6 +13,7 @@
 #include "VantorLib/IVantorVectorsImp.h"
 #include "VantorLib/TVantorModelList.h"
 #include "VantorLib/VantorDisagreement.h"
+#include "VantorLib/VantorGeometry.h"
 #include "VantorLib/VantorModelRecords.h"
 #include "VantorLib/VantorProjectRecords.h"
 #include "VantorLib/VantorRotoTransJudge.h"
@@ -75,14 +76,14 @@ double PixelGroundSize(const Pictal::TGfxPointMap& map, const T_POINT2D& pixel) 
 }
 
 // The farthest a vertex of the image's figures lies from its stored world point where one lies beyond
-// MapRounding and kUnseenPixelShare of a pixel; -1 where none does.
+// MapRounding and kIndistinctPixels of a pixel; -1 where none does.
 double FarthestFigurePoint(const Pictal::TGfxPointMap& map, IVantorVectorsImp& vectors) {
   double farthest = -1.0;
   Contara::ForEachRecord<VS_VANTORVECTOR>(vectors.Records(), [&](VS_VANTORVECTOR& record) {
     ForEachVertex(record, [&](const VS_VANTORVECTORVERTEX& v) {
       const T_POINT2D world = map.Forward(v.image);
       const double off = std::max(std::fabs(world.x - v.world.x), std::fabs(world.y - v.world.y));
-      const double unseen = kUnseenPixelShare * PixelGroundSize(map, v.image);
+      const double unseen = kIndistinctPixels * PixelGroundSize(map, v.image);
       if (!(off <= std::max(MapRounding(map, v.image), unseen)))
         farthest = std::max(farthest, Distance(world, WorldXY(v)));
     });

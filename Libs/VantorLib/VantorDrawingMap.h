@@ -37,8 +37,6 @@ struct TDrawingMapVerdict {
   int32_t answer = 0;     // kOutOfMemory where that map could not be fitted for want of memory (reason sound)
 };
 
-// The share of a pixel's ground size below which no survey tells two maps apart.
-inline constexpr double kUnseenPixelShare = 1e-3;
 
 // How far the world point `map` gives `pixel` may lie from a world point stored for it when either was
 // computed from the other through the map (the world point as the map of the pixel, or the pixel as the
@@ -62,7 +60,7 @@ double ImageWorldSize(IVantorRectifiedImage& image);
 bool FramedOnControlPoints(Pictal::IGfxRotoTrans& map);
 
 // The map judged against the image's drawing: kRotoTransFiguresElsewhere when it puts a vertex of a figure
-// farther from its stored world point than MapRounding or kUnseenPixelShare of the pixel's ground size there.
+// farther from its stored world point than MapRounding or kIndistinctPixels (VantorGeometry.h) of the pixel's ground size there.
 // Then by what fixed it, where the model is fitted again as the image fits it on the records used in
 // computations (FramingPair, ScalingPair) and that fit succeeds: kRotoTransControlPointsElsewhere for a
 // framing (FramedOnControlPoints), kRotoTransMeasuresElsewhere for a scaling, when the stored map lies

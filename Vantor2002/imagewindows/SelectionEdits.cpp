@@ -576,7 +576,7 @@ bool StaysWithinAPixelsThousandth(const TCopyWalk& walk, const T_POINT2D& image)
   if (!walk.edit.MovePoint(moved)) return false;
   const double rounding = std::max(MapRoundingAt(walk.worldOf, image).image,
                                    Fundal::RoundingAt(Fundal::Magnitude({image, moved})));
-  return Fundal::Coincide(image, moved, IndistinctWithin(rounding));
+  return Fundal::Coincide(image, moved, VantorLib::IndistinctWithin(rounding));
 }
 
 int32_t CopyApartCB(ICADEntity* entity, void* user) {
@@ -642,10 +642,10 @@ bool LiesOnFigure(const VS_VANTORVECTOR& copy, const VS_VANTORVECTOR& figure, co
   for (const VS_VANTORVECTORVERTEX& v : q) rounding.push_back(MapRoundingAt(worldOf, v.image));
   // Within a thousandth of a pixel give or take `times` the rounding, or within the precision given.
   const auto image = [&](size_t k, double times) {
-    return std::max(IndistinctWithin(times * rounding[k].image), precision);
+    return std::max(VantorLib::IndistinctWithin(times * rounding[k].image), precision);
   };
   const auto world = [&](size_t k, double times) {
-    return std::max(IndistinctWithin(times * rounding[k].world, rounding[k].pixel), precision * rounding[k].pixel);
+    return std::max(VantorLib::IndistinctWithin(times * rounding[k].world, rounding[k].pixel), precision * rounding[k].pixel);
   };
   return same([](const VS_VANTORVECTORVERTEX& v) { return v.image; }, image) ||
          same([](const VS_VANTORVECTORVERTEX& v) { return VantorLib::WorldXY(v); }, world);

@@ -83,15 +83,6 @@ inline constexpr int32_t kCopyOnItsFigure = 6;
 // A move whose displacement would leave every figure where it is (within kIndistinctPixels): nothing
 // moved.
 inline constexpr int32_t kMoveLeavesInPlace = 7;
-// A copy that lies within this many pixels of its figure everywhere cannot be told from it on a screen,
-// a print or in a file: it would be a second figure no one sees, which the next pick takes for the first.
-inline constexpr double kIndistinctPixels = 1e-3;
-
-// How far apart (in units of which a pixel is `pixel`: 1 in the image) two points within kIndistinctPixels
-// of each other may be found: the thousandth itself included, whichever side of it `rounding` (the last
-// bits the points' computation leaves, in the same units) puts them. A copy typed a thousandth of a pixel
-// away is not made, one two thousandths away is.
-inline double IndistinctWithin(double rounding, double pixel = 1.0) { return kIndistinctPixels * pixel + rounding; }
 
 // The world point of an image point: a window's georeference, or the point itself.
 using TWorldOf = std::function<Fundal::T_POINT2D(const Fundal::T_POINT2D&)>;
