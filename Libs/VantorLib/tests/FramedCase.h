@@ -10,8 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-
 namespace VantorLib::Testing {
 
 struct TFramedCase {
@@ -22,15 +20,8 @@ struct TFramedCase {
   explicit TFramedCase(const Pictal::Testing::TGeorefCase& c) {
     IVantorRectifiedImage& image = *rig.rectified;
     EXPECT_EQ(image.SetTrapezium(c.corners), Fundal::kOk);
-    for (size_t i = 0; i < c.pixels.size(); ++i) {
-      VantorRctfdGCPoint point{};
-      point.size = sizeof point;
-      point.id = 0xFFFFFFFF;
-      std::snprintf(point.code, sizeof point.code, "P%zu", i + 1);
-      point.photoPt = c.pixels[i];
-      point.objPt = {c.worlds[i].x, c.worlds[i].y, 3.25};
-      EXPECT_EQ(image.AddGCPoint(&point, nullptr), Fundal::kOk);
-    }
+    for (size_t i = 0; i < c.pixels.size(); ++i)
+      AddControlPoint(image, "P", i + 1, c.pixels[i], {c.worlds[i].x, c.worlds[i].y, 3.25});
     const bool bilinear = c.model == Pictal::Testing::kBilinear;
     code = image.CalcRotoTrans(bilinear ? kRotoTransByPointsBilinear : kRotoTransByPointsAffine, &rotoTrans);
   }

@@ -34,6 +34,7 @@ using Fundal::kOk;
 using Fundal::T_POINT2D;
 using Pictal::IGfxRotoTrans;
 using Testing::TRectifiedRig;
+using Testing::AddControlPoint;
 
 using THomography = Eigen::Matrix3d;
 
@@ -163,16 +164,8 @@ struct TFramedView {
 
   TFramedView(const TCarriedView& view, uint32_t flags) {
     auto& image = Imp();
-    for (size_t i = 0; i < view.carried.size(); ++i) {
-      VantorRctfdGCPoint point{};
-      point.size = sizeof point;
-      point.id = 0xFFFFFFFF;
-      std::snprintf(point.code, sizeof point.code, "W%zu", i + 1);
-      point.photoPt = view.carried[i];
-      point.objPt = {view.world[i].x, view.world[i].y, 0};
-      point.flags = flags;
-      EXPECT_EQ(image.AddGCPoint(&point, nullptr), kOk);
-    }
+    for (size_t i = 0; i < view.carried.size(); ++i)
+      AddControlPoint(image, "W", i + 1, view.carried[i], {view.world[i].x, view.world[i].y, 0}, flags);
     code = image.CalcRotoTransOverImage(kRotoTransByPointsAffine, view.frame.width, view.frame.height, &rotoTrans);
   }
   ~TFramedView() {
@@ -310,14 +303,9 @@ TEST(IVantorRectifiedImageFramingCarried, APointMovedOrRetypedIsNoLongerCarried)
   for (const TEdit& edit : edits) {
     SCOPED_TRACE(edit.name);
     TRectifiedRig rig;
+    AddControlPoint(*rig.rectified, "A", 1, {100, 200}, {5e5, 5e6, 3}, kGCPointCarried);
     VantorRctfdGCPoint point{};
     point.size = sizeof point;
-    point.id = 0xFFFFFFFF;
-    std::snprintf(point.code, sizeof point.code, "%s", "A");
-    point.photoPt = {100, 200};
-    point.objPt = {5e5, 5e6, 3};
-    point.flags = kGCPointCarried;
-    ASSERT_EQ(rig.rectified->AddGCPoint(&point, nullptr), kOk);
     ASSERT_EQ(rig.rectified->GetGCPoint(0, &point), kOk);
     EXPECT_EQ(point.flags, kGCPointCarried);
     edit.edit(point);

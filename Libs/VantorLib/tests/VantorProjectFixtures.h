@@ -14,7 +14,9 @@
 #include "VantorLib/IVantorSrcImageImp.h"
 #include "VantorLibFixtures.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <gtest/gtest.h>
 
@@ -84,6 +86,19 @@ struct TRectifiedRig {
     project->SetModified(0);
   }
 };
+
+// A control point coded `prefix` and `number` at `pixel`, its survey `object`, added to `image`.
+inline void AddControlPoint(IVantorRectifiedImage& image, const char* prefix, size_t number, const Fundal::T_POINT2D& pixel,
+                            const Fundal::T_POINT3D& object, uint32_t flags = 0) {
+  VantorRctfdGCPoint point{};
+  point.size = sizeof point;
+  point.id = 0xFFFFFFFF;
+  std::snprintf(point.code, sizeof point.code, "%s%zu", prefix, number);
+  point.photoPt = pixel;
+  point.objPt = object;
+  point.flags = flags;
+  EXPECT_EQ(image.AddGCPoint(&point, nullptr), Fundal::kOk);
+}
 
 inline bool Modified(Fundal::IStdDataInterface& object) { return object.CheckModified() == Fundal::kOk; }
 
