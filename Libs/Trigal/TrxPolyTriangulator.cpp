@@ -29,13 +29,12 @@ constexpr double kMinStartTolerance = 1.0;
 constexpr double kToleranceShrink = 0.1;
 constexpr double kToleranceFloor = 1e-5;
 
-bool OppositeSigns(double u, double v) { return (u > 0 && v < 0) || (u < 0 && v > 0); }
 
 // Whether segments ab and cd cross at a point inside both; touching, shared ends and collinear
 // overlaps are no crossing.
 bool CrossProperly(const T_POINT2D& a, const T_POINT2D& b, const T_POINT2D& c, const T_POINT2D& d) {
-  return OppositeSigns(PtOrientation(&a, &b, &c), PtOrientation(&a, &b, &d)) &&
-         OppositeSigns(PtOrientation(&c, &d, &a), PtOrientation(&c, &d, &b));
+  return PtOrientationSign(&a, &b, &c) * PtOrientationSign(&a, &b, &d) < 0 &&
+         PtOrientationSign(&c, &d, &a) * PtOrientationSign(&c, &d, &b) < 0;
 }
 
 bool AllFinite(const TPolyTriangulatorRing& ring) {
@@ -304,8 +303,8 @@ int32_t TPolyTriangulator::CheckPtInsideTrg(const TPolyTriangulatorPt& pt, const
   const T_POINT2D& a = trg[0]->Pt;
   const T_POINT2D& b = trg[1]->Pt;
   const T_POINT2D& c = trg[2]->Pt;
-  const bool inside = PtOrientation(&a, &b, &pt.Pt) < 0 && PtOrientation(&b, &c, &pt.Pt) < 0 &&
-                      PtOrientation(&c, &a, &pt.Pt) < 0;
+  const bool inside = PtOrientationSign(&a, &b, &pt.Pt) < 0 && PtOrientationSign(&b, &c, &pt.Pt) < 0 &&
+                      PtOrientationSign(&c, &a, &pt.Pt) < 0;
   return inside ? kOk : kNo;
 }
 

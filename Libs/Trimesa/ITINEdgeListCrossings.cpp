@@ -352,7 +352,7 @@ int32_t ITINEdgeListImp::ComposePolysFromEdges(IPtrList* crossed, void* first, v
       if (edge == nullptr) return kInvalidArg;
       for (void* p : edge->pts) {
         const T_POINT2D q = Position(p);
-        IRecList* side = Trigal::PtOrientation(&a, &b, &q) > 0 ? lefts.get() : rights.get();
+        IRecList* side = Trigal::PtOrientationSign(&a, &b, &q) > 0 ? lefts.get() : rights.get();
         if (side == nullptr || result != kOk) continue;
         const TTINComposedPtData record = Composed(p, e, 0);
         result = side->Append(&record, nullptr);

@@ -79,7 +79,7 @@ int32_t PointInsideEar(ITINPoints* points, void* point, void* const* ear) {
   for (int i = 0; i < 3 && result == kOk; ++i) result = Position(points, ear[i], e[i]);
   if (result != kOk) return result;
   for (int i = 0; i < 3; ++i) {
-    if (!(Trigal::PtOrientation(&e[i], &e[(i + 1) % 3], &p) < 0)) return kNo;
+    if (Trigal::PtOrientationSign(&e[i], &e[(i + 1) % 3], &p) >= 0) return kNo;
   }
   return kOk;
 }

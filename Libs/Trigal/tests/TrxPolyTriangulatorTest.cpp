@@ -66,6 +66,7 @@ class Steps : public TPolyTriangulator {
 public:
   using TPolyTriangulator::CalcBBoxArea;
   using TPolyTriangulator::CheckPolyOrder;
+  using TPolyTriangulator::CheckPtInsideTrg;
   using TPolyTriangulator::CheckThereAreCollinearEdges;
 
   static TPolyTriangulatorRing Ring(const std::vector<T_POINT2D>& pts) {
@@ -333,6 +334,20 @@ TEST(TPolyTriangulatorSteps, NearVertexBlocksADiagonalUntilTheToleranceShrinks) 
   const TPolyTriangulatorRing triangle = Steps::Ring({{0, 0}, {1, 1}, {2, 2}});
   EXPECT_EQ(steps.CheckThereAreCollinearEdges(&triangle, 0, 1.0), Fundal::kNo);
   EXPECT_EQ(steps.CheckThereAreCollinearEdges(nullptr, 0, 1.0), Fundal::kInvalidArg);
+}
+
+// Whether a point lies inside a triangle is told by the exact sign of each side's orientation, also
+// where the triangle is so small that the orientations' values round to 0.
+TEST(TPolyTriangulatorSteps, APointInsideATriangleIsToldAlsoBelowTheDoubleRange) {
+  Steps steps;
+  for (const double size : {1.0, 1e-310}) {
+    SCOPED_TRACE(size);
+    const TPolyTriangulatorPt a{0, {0, 0}}, b{1, {0, size}}, c{2, {size, 0}};  // clockwise
+    const TPolyTriangulatorPt* const triangle[] = {&a, &b, &c};
+    EXPECT_EQ(steps.CheckPtInsideTrg({3, {size / 5, size / 5}}, triangle), Fundal::kOk);
+    EXPECT_EQ(steps.CheckPtInsideTrg({3, {size, size}}, triangle), Fundal::kNo);
+    EXPECT_EQ(steps.CheckPtInsideTrg({3, {size / 2, size / 2}}, triangle), Fundal::kNo);  // on a side
+  }
 }
 
 // -- Random simple polygons -------------------------------------------------------------
