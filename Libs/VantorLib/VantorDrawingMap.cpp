@@ -76,15 +76,15 @@ double PixelGroundSize(const Pictal::TGfxPointMap& map, const T_POINT2D& pixel) 
 }
 
 // The farthest a vertex of the image's figures lies from its stored world point where one lies beyond
-// MapRounding and kIndistinctPixels of a pixel; -1 where none does.
+// what tells two points apart there (a thousandth of a pixel beyond the map's rounding, as for the edits);
+// -1 where none does.
 double FarthestFigurePoint(const Pictal::TGfxPointMap& map, IVantorVectorsImp& vectors) {
   double farthest = -1.0;
   Contara::ForEachRecord<VS_VANTORVECTOR>(vectors.Records(), [&](VS_VANTORVECTOR& record) {
     ForEachVertex(record, [&](const VS_VANTORVECTORVERTEX& v) {
       const T_POINT2D world = map.Forward(v.image);
       const double off = std::max(std::fabs(world.x - v.world.x), std::fabs(world.y - v.world.y));
-      const double unseen = kIndistinctPixels * PixelGroundSize(map, v.image);
-      if (!(off <= std::max(MapRounding(map, v.image), unseen)))
+      if (!(off <= IndistinctWithin(MapRounding(map, v.image), PixelGroundSize(map, v.image))))
         farthest = std::max(farthest, Distance(world, WorldXY(v)));
     });
   });
