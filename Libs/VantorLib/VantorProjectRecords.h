@@ -8,7 +8,9 @@
 #include "VantorLib/VantorImageRecords.h"
 #include "VantorLib/VantorTarvelAcqSettings.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace Contara {
 class IPtrList;
@@ -59,6 +61,11 @@ struct VS_IMAGEBASE {
   IVantorVectorsImp* vectors;
   VantorImageAppRuntimeInfo runtimeInfo;  // kept at its full size
 };
+
+// An image's file name is kept whole up to this many bytes (the record ends it with a zero): a longer
+// path would be cut, and name another file.
+inline constexpr std::size_t kMaxImagePathBytes = sizeof(VS_IMAGEBASE::fileName) - 1;
+inline bool FitsImageRecord(std::string_view path) { return path.size() <= kMaxImagePathBytes; }
 
 // One source image (a photograph).
 struct VS_SRCIMAGE {

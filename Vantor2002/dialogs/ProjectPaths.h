@@ -7,13 +7,12 @@
 #include <string_view>
 
 #include "Toolra/FileNames.h"
+#include "VantorLib/VantorProjectRecords.h"
 
 namespace Vantor {
 
-// Image file names are kept in records of 256 bytes (the zero included): a longer path would be cut,
-// and name another file.
-inline constexpr std::size_t kMaxImagePathBytes = 255;
-inline bool FitsImageRecord(std::string_view path) { return path.size() <= kMaxImagePathBytes; }
+using VantorLib::FitsImageRecord;
+using VantorLib::kMaxImagePathBytes;
 
 // The name after the last '/' (all of `path` when it has none).
 std::string FileNameOf(std::string_view path);

@@ -37,6 +37,7 @@
 #include "VantorLib/IVantorProjectImp.h"
 #include "VantorLib/IVantorProjectLoaderImp.h"
 #include "VantorLib/IVantorSrcImage.h"
+#include "VantorLib/VantorProjectRecords.h"
 #include "Vcl/SysUtils.h"
 #include "Win32/MessageBox.h"
 #include "shell/AppMessageIds.h"
@@ -100,6 +101,7 @@ constexpr uint32_t kMsgProjectFileMissing = 22628; // "%s": the whole path of a 
 constexpr uint32_t kMsgLanguageClosesWindows = 22800;
 constexpr uint32_t kMsgNoRegularFile = 22836;      // a file to open that is a named pipe, a device or a folder
 constexpr uint32_t kMsgBackupBeside = 22970;        // "%s": the whole path of a refused project's backup copy
+constexpr uint32_t kMsgImagePathTooLong = 23055;  // an image to open as a project whose path no record holds
 
 
 std::string Message(uint32_t id) { return GetAppMessage(id); }
@@ -419,6 +421,13 @@ void TMainForm::DoCmd_FileOpen(const std::string& path, int recentIndex) {
       if (!CloseProject()) return;
     }
     const bool jpeg = IsJpegFile(file);
+    // The image becomes the project's computed image, whose record would cut its path and name another file.
+    if (jpeg && !VantorLib::FitsImageRecord(file)) {
+      const std::string name = std::filesystem::path(file).filename().string();
+      Box(Message(7025, name) + "\n\n" + Message(kMsgImagePathTooLong) + "\n" + Message(7028),
+          Win32::MB_OK | Win32::MB_ICONERROR);
+      return;
+    }
     VantorLib::IVantorProject* project = NewAppProject(AppImgIOExpert);
     if (project == nullptr) return;
     uint32_t version = 0;

@@ -269,6 +269,28 @@ TEST(TMainFormDoCmdFileOpen, AFileThatDoesNotLoadShowsItsBoxAndChangesNothing) {
   }
 }
 
+// An image opened as a project becomes its computed image, whose record holds 255 bytes of path: one
+// longer is refused before anything is read, naming why, where the record would have named another file.
+TEST(TMainFormDoCmdFileOpen, AnImageWhosePathNoRecordHoldsIsNotOpened) {
+  const OrtivexTest::TTempFolder folder;
+  const std::string stem = folder.Path().string() + "/";
+  const std::filesystem::path dir = stem + std::string(256 - stem.size() - std::string("/site.jpg").size(), 'd');
+  std::filesystem::create_directories(dir);
+  const std::string file = (dir / "site.jpg").string();
+  ASSERT_EQ(file.size(), 256u);
+  std::ofstream(file) << "a picture";
+  TCommandsRig rig;
+  TScriptedDialogService dialogs;
+  dialogs.ExpectMessageBox(Win32::IDOK);
+  rig.Form().DoCmd_FileOpen(file, -1);
+  ASSERT_EQ(dialogs.Calls().size(), 1u);
+  EXPECT_EQ(dialogs.Calls()[0].text, Toolra::FormatChecked(GetAppMessage(7025), {std::string("site.jpg")}) + "\n\n" +
+                                         GetAppMessage(23055) + "\n" + GetAppMessage(7028));
+  EXPECT_EQ(dialogs.Calls()[0].type, Win32::MB_OK | Win32::MB_ICONERROR);
+  EXPECT_EQ(TFakeProject::made, 0);
+  EXPECT_TRUE(ProjectForm.isNull());
+}
+
 TEST(TMainFormDoCmdFileOpen, OpensTheProjectAndTellsAboutAnotherVersion) {
   struct Case {
     uint32_t version;
