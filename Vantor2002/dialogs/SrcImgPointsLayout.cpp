@@ -30,6 +30,8 @@ constexpr uint32_t kMsgPointDisagrees = 22700, kMsgPairDisagrees = 22701, kMsgFr
                    kMsgNotJudged = 22714, kMsgImageLoose = 22715, kMsgLooseRemedy = 22716, kMsgPhotoLoose = 22717,
                    kMsgStatement = 22718, kMsgPointsTooClose = 22723;
 constexpr uint32_t kMsgWithoutTheSuspect = 23201, kMsgGivenFocalMoves = 23202, kMsgStatementGivenFocal = 23203;
+// The remedy where the focal distance given was weighed: not to give one, but to check it or leave it out.
+constexpr uint32_t kMsgLooseRemedyGivenFocal = 23056;
 // The command that sets a photo's optical axis (its definition in the command tables).
 constexpr uint32_t kOpticalAxisCommand = 5401;
 // The most codes a box names one by one, and the most points it lists with their residuals.
@@ -158,7 +160,7 @@ std::string PointsCameraRefusal(const TCameraVerdict& verdict, std::span<const V
     if (verdict.focalApart > 0) text.append("\n").append(Text(kMsgGivenFocalMoves, {PerCent(verdict.focalApart)}));
     if (verdict.suspect != VantorLib::kNoPoint)
       text.append("\n").append(Text(kMsgWithoutTheSuspect, {CodeOf(used[verdict.suspect]), PerCent(verdict.suspectMoves)}));
-    return text + "\n" + Text(kMsgLooseRemedy);
+    return text + "\n" + Text(verdict.focalApart > 0 ? kMsgLooseRemedyGivenFocal : kMsgLooseRemedy);
   }
   case VantorLib::kCameraPointsTooClose: {
     const VantorSrcGCPoint &a = used[verdict.close[0]], &b = used[verdict.close[1]];

@@ -414,7 +414,7 @@ inline constexpr TAppMessageUse kAppMessageUses[] = {
     {23007, ""}, {23008, "s"}, {23009, "s"}, {23010, "sss"},
     // Copies and claims that failed: a path too long, the images a save could not copy, the photos added
     // from where they lie, and the line of each.
-    {23050, "s"}, {23051, "s"}, {23052, "ss"}, {23053, "s"}, {23054, ""}, {23055, ""},
+    {23050, "s"}, {23051, "s"}, {23052, "ss"}, {23053, "s"}, {23054, ""}, {23055, ""}, {23056, ""},
 };
 
 } // namespace Vantor

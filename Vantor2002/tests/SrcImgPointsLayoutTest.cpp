@@ -89,7 +89,7 @@ TEST(PointsCameraRefusal, EachCauseWithThePointsAndWhatToDo) {
        refused + M(22715, {"2.1 %", "1.6", "6.1 %", "5.0 %"}) + "\n" + M(22716)},
       {"loose, the focal distance given and a suspect", suspected, false,
        refused + M(22715, {"2.1 %", "1.6", "6.1 %", "5.0 %"}) + "\n" + M(23202, {"1.2 %"}) + "\n" +
-           M(23201, {"P1", "3.4 %"}) + "\n" + M(22716)},
+           M(23201, {"P1", "3.4 %"}) + "\n" + M(23056)},
       {"not judged", VerdictOf(VantorLib::kCameraNotJudged), false, refused + M(22714) + "\n" + M(22115)},
       {"made", VerdictOf(VantorLib::kCameraMade), false, ""},
   };
