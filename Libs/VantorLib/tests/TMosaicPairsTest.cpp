@@ -472,9 +472,12 @@ std::vector<T_POINT2D> CodesLaidOut(TCodeLayout layout, const TTruePair& truth, 
 
 // What the slip search made of a pair: refused as disagreeing with the code `slipped` named first (the
 // slipped code; none for a clean pair), refused as disagreeing otherwise, and whether the slip search
-// refused it (before it, such a pair was placed).
+// refused it (before it, such a pair was placed); refused otherwise with the slipped code first among its
+// residuals (the code that fits worst); whether its codes were taken for showing a second scale; placed,
+// and no further off at both tiles' far corners than the page states.
 struct TSlipCall {
   bool refusedDisagreeing = false, namedIt = false, bySlipSearch = false;
+  bool refusedFirst = false, secondScale = false, placedWithin = false;
 };
 
 TSlipCall PlaceClicked(const TTruePair& truth, const std::vector<T_POINT2D>& at, double noisePx, double slipPx,
@@ -502,6 +505,10 @@ TSlipCall PlaceClicked(const TTruePair& truth, const std::vector<T_POINT2D>& at,
   call.namedIt = call.refusedDisagreeing && slipPx > 0 && !placed.verdict.residuals.empty() &&
                  placed.verdict.residuals.front().name == first[slipped].code;
   call.bySlipSearch = placed.slipped != kNoPoint;
+  call.refusedFirst = placed.link == nullptr && slipPx > 0 && !placed.verdict.residuals.empty() &&
+                      placed.verdict.residuals.front().name == first[slipped].code;
+  call.secondScale = placed.secondScale.Shown();
+  call.placedWithin = placed.link != nullptr && FarCornersMissPx(*placed.link, truth) <= placed.verdict.reachPx;
   if (call.bySlipSearch) {
     EXPECT_EQ(placed.verdict.residuals.front().index, placed.slipped);
   }
@@ -805,33 +812,79 @@ TEST(TMosaicPairs, ThreeCodesArePlacedByOneScaleWithinTheLimitOrRefusedForWhatTh
 // One of six codes in one column down the middle of overlaps of a tenth to a half, moved 20 or 30 px on
 // one of 600 or 3,000 px tiles, the others clicked with 0.5 or 1 px of noise, tiles up to 1 % apart in
 // scale, two scales asked: named first as slipped, 30 px in at least 95 % of each family, 20 px in at
-// least 85 % of all and 65 % of each (the misses: a code at an end of the column, whose 20 px lie within
-// the tail of the others' noise, counted with their six checks). A column fixes no second scale and the
-// slip made one look shown: such pairs were refused as showing two scales their codes do not fix, the
-// code named in 33 to 83 % of a family.
+// least 85 % of all and 65 % of each. The misses are 20 px among codes clicked within a pixel, whose
+// residual against the others' placement lies within the tail of their own noise at the slip test's
+// level (17-22 px against bounds of 20-34 px, Student's with six checks): each is placed by one scale
+// no further off than it states, or refused naming the slipped code first as the one that fits worst.
+// A column fixes no second scale, and no pair whose slip is not named is taken for showing one: a second
+// scale fitted to its codes follows the slip across the column by their clicks' scatter alone (where a
+// column's codes show one, it is no more than their noise's own tail). What used to go wrong: 3 of the
+// 96 pairs moved 20 px were refused as showing scales that differ, one naming first a code that had not
+// slipped (by two scales, which a column does not fix).
 TEST(FindMosaicSlip, ASlipInAColumnIsNamedBeforeAnyVerdictOnScales) {
   std::mt19937 random(1321);
   constexpr int kTrials = 12;
   int namedAt20 = 0, pairsAt20 = 0;
-  std::printf("%-34s %6s %7s\n", "column of six: tiles, slip, overlap", "pairs", "named");
+  TTableOnFailure table;
+  table.Row("%-34s %6s %7s %7s %7s %7s\n", "column of six: tiles, slip, overlap", "pairs", "named", "first", "placed", "scales");
   for (const double width : {600.0, 3000.0})
     for (const double slip : {20.0, 30.0})
       for (const double overlap : {0.1, 0.2, 1.0 / 3, 0.5}) {
-        int named = 0;
+        int named = 0, refusedFirst = 0, placedWithin = 0, secondScale = 0;
         for (int trial = 0; trial < kTrials; ++trial) {
           const TTruePair truth = RandomPair(random, width, overlap);
           const double x = (truth.shiftX + width) / 2, top = 0.05 * truth.height, bottom = 0.95 * truth.height;
           std::vector<T_POINT2D> at;
           for (int k = 0; k < 6; ++k) at.push_back({x, top + (bottom - top) * k / 5});
-          named += PlaceClicked(truth, at, trial % 2 == 0 ? 0.5 : 1.0, slip, random).namedIt ? 1 : 0;
+          const TSlipCall call = PlaceClicked(truth, at, trial % 2 == 0 ? 0.5 : 1.0, slip, random);
+          named += call.namedIt ? 1 : 0;
+          refusedFirst += !call.namedIt && call.refusedFirst ? 1 : 0;
+          placedWithin += call.placedWithin ? 1 : 0;
+          secondScale += call.secondScale && !call.namedIt ? 1 : 0;
         }
         char name[64];
         std::snprintf(name, sizeof name, "%4.0f px, %2.0f px, %2.0f %%", width, slip, 100 * overlap);
-        std::printf("%-34s %6d %6.1f%%\n", name, kTrials, 100.0 * named / kTrials);
+        table.Row("%-34s %6d %6.1f%% %6d %7d %7d\n", name, kTrials, 100.0 * named / kTrials, refusedFirst, placedWithin,
+                  secondScale);
         EXPECT_GE(named, (slip < 30 ? 0.65 : 0.95) * kTrials) << name;
+        EXPECT_EQ(named + refusedFirst + placedWithin, kTrials) << name;
+        EXPECT_EQ(secondScale, 0) << name;
         if (slip < 30) namedAt20 += named, pairsAt20 += kTrials;
       }
   EXPECT_GE(namedAt20, 0.85 * pairsAt20);
+}
+
+// Whether codes show a second scale, at the codes as they lie: six in a column, each a pixel or less off
+// it across (a click's scatter), on tiles 3 % apart in scale, show none, with a code slipped 20 px across
+// the column or not: a second scale fitted there follows the slip, and the slip is named (it was taken
+// for scales that differ); six at both edges of a half's overlap show the 3 %.
+TEST(TMosaicPairs, CodesShowASecondScaleOnlyWhereTheyLieToShowOne) {
+  struct TRow {
+    const char* name;
+    std::vector<T_POINT2D> codes;
+    double slipPx;
+    bool shown;
+  };
+  const double across[] = {0.8, -0.6, 0.3, -0.9, 0.5, -0.2};
+  std::vector<T_POINT2D> column;
+  for (int k = 0; k < 6; ++k) column.push_back({480 + across[k], 40 + 80.0 * k});
+  const TRow rows[] = {{"a column", column, 0, false},
+                       {"a column, one code slipped across it", column, 20, false},
+                       {"both edges of a half", CodesAtTheEdges(0.5, 6), 0, true}};
+  for (const TRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    TPair pair = PairOf(row.codes, 0.5, 0, 1.03);
+    pair.second.front().pixel.x += row.slipPx;
+    const TMosaicPlacement placed = Place(pair, /*twoScales=*/true);
+    EXPECT_EQ(placed.secondScale.Shown(), row.shown) << placed.secondScale.excessSquaresPx;
+    if (row.slipPx > 0) {
+      EXPECT_NE(placed.slipped, kNoPoint);
+      ASSERT_FALSE(placed.verdict.residuals.empty());
+      EXPECT_EQ(placed.verdict.residuals.front().name, "C0");
+    } else {
+      EXPECT_NE(placed.link, nullptr);
+    }
+  }
 }
 
 }  // namespace
