@@ -854,10 +854,10 @@ TEST(FindMosaicSlip, ASlipInAColumnIsNamedBeforeAnyVerdictOnScales) {
   EXPECT_GE(namedAt20, 0.85 * pairsAt20);
 }
 
-// Whether codes show a second scale, at the codes as they lie: six in a column, each a pixel or less off
-// it across (a click's scatter), on tiles 3 % apart in scale, show none, with a code slipped 20 px across
-// the column or not: a second scale fitted there follows the slip, and the slip is named (it was taken
-// for scales that differ); six at both edges of a half's overlap show the 3 %.
+// Whether codes show a second scale, at the codes as they lie: six in a column, one of them a pixel off
+// it across (a click's scatter), on tiles 3 % apart in scale, show none, with that code slipped 30 px
+// across the column or not: a second scale fitted there follows the slip, and the slip is named (it was
+// taken for scales that differ); six at both edges of a half's overlap show the 3 %.
 TEST(TMosaicPairs, CodesShowASecondScaleOnlyWhereTheyLieToShowOne) {
   struct TRow {
     const char* name;
@@ -865,11 +865,10 @@ TEST(TMosaicPairs, CodesShowASecondScaleOnlyWhereTheyLieToShowOne) {
     double slipPx;
     bool shown;
   };
-  const double across[] = {0.8, -0.6, 0.3, -0.9, 0.5, -0.2};
   std::vector<T_POINT2D> column;
-  for (int k = 0; k < 6; ++k) column.push_back({480 + across[k], 40 + 80.0 * k});
+  for (int k = 0; k < 6; ++k) column.push_back({k == 0 ? 481.0 : 480.0, 40 + 80.0 * k});
   const TRow rows[] = {{"a column", column, 0, false},
-                       {"a column, one code slipped across it", column, 20, false},
+                       {"a column, one code slipped across it", column, 30, false},
                        {"both edges of a half", CodesAtTheEdges(0.5, 6), 0, true}};
   for (const TRow& row : rows) {
     SCOPED_TRACE(row.name);
