@@ -337,6 +337,7 @@ TSlipCount PlaceOnePair(const TSlipFamily& family, std::mt19937& random) {
 // is the oracle. What used to go wrong: one code 20 px off among six on 600 px tiles overlapping by a
 // fifth was placed in 195 of 200 pairs, 120 of them with a far corner more than 5 % of the width off.
 TEST(TMosaicPairs, ASlippedCodeIsRefusedNamedOrThePairPlacedWithinATwentieth) {
+  TTableOnFailure table;
   std::mt19937 random(116);
   constexpr int kTrials = 8;
   std::map<std::string, TSlipCount> families, groups;
@@ -365,23 +366,23 @@ TEST(TMosaicPairs, ASlippedCodeIsRefusedNamedOrThePairPlacedWithinATwentieth) {
               EXPECT_EQ(count.placed, count.trials) << name << ", " << noise << " px, overlap " << overlap;
             }
           }
-  std::printf("%-38s %6s %7s %7s %7s %6s %6s %7s %6s\n", "family", "pairs", "named", "refused", "placed", "two", ">5%",
-              ">stated", "worst");
-  for (const auto* table : {&families, &groups})
-    for (const auto& [name, count] : *table)
-      std::printf("%-38s %6d %6.1f%% %6.1f%% %6.1f%% %5.1f%% %5.1f%% %6.1f%% %5.1f%%\n", name.c_str(), count.trials,
-                  100.0 * count.refusedNamingIt / count.trials, 100.0 * count.refusedOtherwise / count.trials,
-                  100.0 * count.placed / count.trials, 100.0 * count.byTwoScales / count.trials,
-                  100.0 * count.placedOff / count.trials, 100.0 * count.beyondStated / std::max(count.placed, 1),
-                  100.0 * count.worstShare);
+  table.Row("%-38s %6s %7s %7s %7s %6s %6s %7s %6s\n", "family", "pairs", "named", "refused", "placed", "two", ">5%",
+            ">stated", "worst");
+  for (const auto* counts : {&families, &groups})
+    for (const auto& [name, count] : *counts)
+      table.Row("%-38s %6d %6.1f%% %6.1f%% %6.1f%% %5.1f%% %5.1f%% %6.1f%% %5.1f%%\n", name.c_str(), count.trials,
+                100.0 * count.refusedNamingIt / count.trials, 100.0 * count.refusedOtherwise / count.trials,
+                100.0 * count.placed / count.trials, 100.0 * count.byTwoScales / count.trials,
+                100.0 * count.placedOff / count.trials, 100.0 * count.beyondStated / std::max(count.placed, 1),
+                100.0 * count.worstShare);
   for (const auto& [name, count] : groups) {
     EXPECT_GE(count.RightShare(), 0.95) << name;
     RecordProperty(name, testing::PrintToString(count.RightShare()));
   }
   EXPECT_LE(all.beyondStated, (1 - kReachLevel) * all.placed);
   EXPECT_GT(all.placed, 0);
-  std::printf("2 px of clicking: %d pairs, %d placed, %d more than 5 %% off, %d beyond the page\n", counted.trials,
-              counted.placed, counted.placedOff, counted.beyondStated);
+  table.Row("2 px of clicking: %d pairs, %d placed, %d more than 5 %% off, %d beyond the page\n", counted.trials,
+            counted.placed, counted.placedOff, counted.beyondStated);
 }
 
 // Clean pairs of 800 x 600 px tiles, 8 codes at both edges of overlaps of 15 to 33 % (2 and 4.5 % of the
@@ -390,11 +391,12 @@ TEST(TMosaicPairs, ASlippedCodeIsRefusedNamedOrThePairPlacedWithinATwentieth) {
 // the tiles share, and no further off at the far corners than the page states (how far clicks may move
 // it, and by one scale how far tiles 2 % apart would lie off) in at least 98 %.
 TEST(TMosaicPairs, CleanCodesAtBothEdgesOfAnOverlapPlaceThePairWithinTheirClicks) {
+  TTableOnFailure table;
   std::mt19937 random(126);
   std::uniform_real_distribution<double> unit(-1, 1);
   std::normal_distribution<double> click(0, 0.5);
   int pairs = 0, beyondStated = 0;
-  std::printf("%-22s %6s %6s %6s %7s %6s\n", "overlap, inset", "pairs", "two", "codes", "overlap", "far");
+  table.Row("%-22s %6s %6s %6s %7s %6s\n", "overlap, inset", "pairs", "two", "codes", "overlap", "far");
   for (const double overlap : {0.15, 0.20, 0.25, 0.33}) {
     for (const double inset : {0.02, 0.045}) {
       int byTwo = 0;
@@ -431,8 +433,8 @@ TEST(TMosaicPairs, CleanCodesAtBothEdgesOfAnOverlapPlaceThePairWithinTheirClicks
         worstFar = std::max(worstFar, far);
         beyondStated += far > placed.verdict.reachPx + OneScaleMissPx(placed, shared, placed.region, 0.02) ? 1 : 0;
       }
-      std::printf("%4.0f %%, %3.1f %% in %10d %6d %6.1f %7.1f %6.1f\n", overlap * 100, inset * 100, 12, byTwo, worstCodes,
-                  worstOverlap, worstFar);
+      table.Row("%4.0f %%, %3.1f %% in %10d %6d %6.1f %7.1f %6.1f\n", overlap * 100, inset * 100, 12, byTwo, worstCodes,
+                worstOverlap, worstFar);
       EXPECT_LE(worstCodes, 3.0) << overlap << ", " << inset;
       EXPECT_LE(worstOverlap, 3.0) << overlap << ", " << inset;
     }
@@ -546,7 +548,7 @@ TEST(FindMosaicSlip, CleanPairsAreSeldomCalledSlipped) {
         char name[64];
         std::snprintf(name, sizeof name, "%4.0f px, %-7s, %2d codes", width, layouts[int(layout)], codes);
         table.Row("%-28s %6d %8.1f%% %8.1f%% %8.1f%%\n", name, pairs, 100.0 * slipped / pairs, 100.0 * refused / pairs,
-                    100.0 * (refused - slipped) / pairs);
+                  100.0 * (refused - slipped) / pairs);
         EXPECT_LE(slipped, 0.01 * pairs) << name;
       }
 }
@@ -659,10 +661,10 @@ void PlaceCleanPair(const TTruthKind& kind, double width, double overlap, double
   row.oneScaleOffCodes += placed.model != 0 && codesPx > 3 ? 1 : 0;
 }
 
-void PrintCleanRow(const std::string& name, const TCleanRow& row) {
-  std::printf("%-40s %5d %5d %5d %5d %5d %6.1f %7.1f %6.1f %6.1f %6.1f%% %5d %5d\n", name.c_str(), row.pairs, row.byTwo,
-              row.byOne, row.refusedLoose, row.refusedOtherwise, row.codes, row.overlap, row.far, row.farUniform,
-              100 * row.worstStatedShare, row.beyondStated, row.oneScaleOffCodes);
+void PrintCleanRow(TTableOnFailure& table, const std::string& name, const TCleanRow& row) {
+  table.Row("%-40s %5d %5d %5d %5d %5d %6.1f %7.1f %6.1f %6.1f %6.1f%% %5d %5d\n", name.c_str(), row.pairs, row.byTwo,
+            row.byOne, row.refusedLoose, row.refusedOtherwise, row.codes, row.overlap, row.far, row.farUniform,
+            100 * row.worstStatedShare, row.beyondStated, row.oneScaleOffCodes);
 }
 
 // Clean pairs of 800 x 600 px tiles, 8 codes at both edges of overlaps of 15 to 33 %, clicked with half
@@ -677,9 +679,10 @@ void PrintCleanRow(const std::string& name, const TCleanRow& row) {
 // scale is within 3.4; pairs of 3,000 px tiles 1 % apart in scale with three codes by one scale 4.5 px off
 // at their codes, which show the second scale.
 TEST(TMosaicPairs, CleanPairsArePlacedByTheModelTheirCodesFix) {
+  TTableOnFailure table;
   std::mt19937 random(127);
-  std::printf("%-40s %5s %5s %5s %5s %5s %6s %7s %6s %6s %7s %5s %5s\n", "truth, tiles, codes, overlap", "pairs", "two",
-              "one", "loose", "other", "codes", "overlap", "far", "far+-.5", "stated", ">stat", "off");
+  table.Row("%-40s %5s %5s %5s %5s %5s %6s %7s %6s %6s %7s %5s %5s\n", "truth, tiles, codes, overlap", "pairs", "two",
+            "one", "loose", "other", "codes", "overlap", "far", "far+-.5", "stated", ">stat", "off");
   TCleanRow all;
   const auto sweep = [&](const TTruthKind& kind, double width, int codes, double overlap, int trials, double inset = 0.02) {
     TCleanRow row;
@@ -688,7 +691,7 @@ TEST(TMosaicPairs, CleanPairsArePlacedByTheModelTheirCodesFix) {
     char name[64];
     std::snprintf(name, sizeof name, "%s, %4.0f px, %d, %2.0f %%%s", kind.name, width, codes, overlap * 100,
                   inset > 0.02 ? ", 4.5 % in" : "");
-    PrintCleanRow(name, row);
+    PrintCleanRow(table, name, row);
     all.pairs += row.pairs, all.beyondStated += row.beyondStated;
     return row;
   };
@@ -784,11 +787,12 @@ void PlaceThreeCodes(const TTruthKind& kind, double width, TThreeLayout layout, 
 // What used to go wrong: such pairs of 3,000 px tiles 1 % apart were refused in 728 of 1,200 as showing
 // two scales they do not fix, by words naming a difference of scales alone.
 TEST(TMosaicPairs, ThreeCodesArePlacedByOneScaleWithinTheLimitOrRefusedForWhatTheyCannotTell) {
+  TTableOnFailure table;
   std::mt19937 random(132);
   const char* const layouts[] = {"triangle", "column", "spread"};
   TThreeCount all;
-  std::printf("%-36s %5s %6s %5s %5s %6s %6s %5s %6s %7s %6s\n", "three codes: truth, tiles, layout", "pairs", "placed",
-              ">stat", "past", "untold", "within", "other", "shown", "hidden", "miss");
+  table.Row("%-36s %5s %6s %5s %5s %6s %6s %5s %6s %7s %6s\n", "three codes: truth, tiles, layout", "pairs", "placed",
+            ">stat", "past", "untold", "within", "other", "shown", "hidden", "miss");
   for (const TTruthKind& kind : {kTruths[0], kTruths[1], kTruths[2], kTruths[5]})
     for (const double width : {600.0, 3000.0})
       for (const TThreeLayout layout : {TThreeLayout::kTriangle, TThreeLayout::kColumn, TThreeLayout::kSpread}) {
@@ -798,9 +802,9 @@ TEST(TMosaicPairs, ThreeCodesArePlacedByOneScaleWithinTheLimitOrRefusedForWhatTh
             for (int trial = 0; trial < 4; ++trial) PlaceThreeCodes(kind, width, layout, overlap, noise, random, count);
         char name[64];
         std::snprintf(name, sizeof name, "%s, %4.0f px, %s", kind.name, width, layouts[int(layout)]);
-        std::printf("%-36s %5d %6d %5d %5d %6d %6d %5d %5.1f%% %6.1f%% %5.1f%%\n", name, count.pairs, count.placed,
-                    count.beyondStated, count.refusedPast, count.refusedUntold, count.refusedWithin, count.refusedOther,
-                    100 * count.worstShownShare, 100 * count.worstStatedShare, 100 * count.worstMissShare);
+        table.Row("%-36s %5d %6d %5d %5d %6d %6d %5d %5.1f%% %6.1f%% %5.1f%%\n", name, count.pairs, count.placed,
+                  count.beyondStated, count.refusedPast, count.refusedUntold, count.refusedWithin, count.refusedOther,
+                  100 * count.worstShownShare, 100 * count.worstStatedShare, 100 * count.worstMissShare);
         EXPECT_EQ(count.refusedWithin, 0) << name;
         EXPECT_LE(count.worstShownShare, kMosaicReach) << name;
         all.pairs += count.pairs, all.placed += count.placed, all.beyondStated += count.beyondStated;
