@@ -185,6 +185,54 @@ double SquaresOnB(Pictal::IGfxRotoTrans& fit, std::span<const Pictal::GfxRotoTra
   return std::isfinite(squares) ? squares : std::numeric_limits<double>::infinity();
 }
 
+// The largest eigenvalue of the symmetric [[a, b], [b, d]].
+double LargestEigen(double a, double b, double d) { return (a + d) / 2 + std::hypot((a - d) / 2, b); }
+
+// The two departures from a one-scale `link` that one scale leaves out, a's pixels stretched along x
+// about the codes' centre and x sheared along y, each per unit share: what a one-scale refit of the
+// departed pairs leaves of each at the codes (the products of their residuals, M, pixels of b squared)
+// and at each of `corners` (how far it misses them, pixels of b). The link's linear part L is a
+// similarity, so the refit is the link plus L times the similarity fitted to the departure in a's
+// pixels, and both follow from the codes' pixels of a in closed form. False where they fix no
+// similarity.
+struct TDepartures {
+  double m00 = 0, m01 = 0, m11 = 0;
+  std::vector<T_POINT2D> misses[2];
+};
+bool DeparturesOf(Pictal::IGfxRotoTrans& link, std::span<const Pictal::GfxRotoTransPoint> pairs,
+                  std::span<const T_POINT2D> corners, TDepartures& departures) {
+  departures = {};
+  T_POINT2D centre{0, 0};
+  for (const auto& pair : pairs) centre.x += pair.first.x / double(pairs.size()), centre.y += pair.first.y / double(pairs.size());
+  T_POINT2D origin = centre, stepX{centre.x + 1, centre.y}, stepY{centre.x, centre.y + 1};
+  link.ApplyRotoTrans(&origin, &origin), link.ApplyRotoTrans(&stepX, &stepX), link.ApplyRotoTrans(&stepY, &stepY);
+  const T_POINT2D lx{stepX.x - origin.x, stepX.y - origin.y}, ly{stepY.x - origin.x, stepY.y - origin.y};
+  const auto onB = [&](const T_POINT2D& r) { return T_POINT2D{lx.x * r.x + ly.x * r.y, lx.y * r.x + ly.y * r.y}; };
+  double spread = 0, sums[2][2] = {};  // sums[k]: of the departure against (u, v) and against (-v, u)
+  for (const auto& pair : pairs) {
+    const double u = pair.first.x - centre.x, v = pair.first.y - centre.y;
+    spread += u * u + v * v;
+    sums[0][0] += u * u, sums[0][1] -= u * v;  // the stretch (u, 0)
+    sums[1][0] += v * u, sums[1][1] -= v * v;  // the shear (v, 0)
+  }
+  if (!(spread > 0) || !FinitePoint(lx) || !FinitePoint(ly)) return false;
+  // The departure k at (u, v) less the similarity fitted to it: [p -q; q p] (u, v).
+  const auto left = [&](int k, double u, double v) {
+    const double p = sums[k][0] / spread, q = sums[k][1] / spread;
+    return T_POINT2D{(k == 0 ? u : v) - (p * u - q * v), -(q * u + p * v)};
+  };
+  for (const auto& pair : pairs) {
+    const double u = pair.first.x - centre.x, v = pair.first.y - centre.y;
+    const T_POINT2D r0 = onB(left(0, u, v)), r1 = onB(left(1, u, v));
+    departures.m00 += r0.x * r0.x + r0.y * r0.y;
+    departures.m01 += r0.x * r1.x + r0.y * r1.y;
+    departures.m11 += r1.x * r1.x + r1.y * r1.y;
+  }
+  for (int k = 0; k < 2; ++k)
+    for (const T_POINT2D& corner : corners) departures.misses[k].push_back(onB(left(k, corner.x - centre.x, corner.y - centre.y)));
+  return true;
+}
+
 TSecondScaleTest TestSecondScale(std::span<const Pictal::GfxRotoTransPoint> pairs, Pictal::IGfxRotoTrans* one,
                                  Pictal::IGfxRotoTrans* two) {
   TSecondScaleTest test;
@@ -200,6 +248,13 @@ TSecondScaleTest TestSecondScale(std::span<const Pictal::GfxRotoTransPoint> pair
     test.mostHiddenSquaresPx = std::max(test.mostHiddenSquaresPx, tail * tail * twoSquares / freedom);
   }
   if (one != nullptr && two != nullptr) test.excessSquaresPx = std::max(0.0, SquaresOnB(*one, pairs) - twoSquares);
+  // A difference of scales t (stretch, shear) leaves t' M t at the codes beyond two scales; the noise
+  // adds at most mostHidden to it, root to root.
+  TDepartures departures;
+  if (one != nullptr && DeparturesOf(*one, pairs.first(std::min<size_t>(pairs.size(), kMostPairs)), {}, departures)) {
+    const double scales = kMostScalesApart * std::sqrt(LargestEigen(departures.m00, departures.m01, departures.m11));
+    test.mostScalesSquaresPx = std::pow(scales + std::sqrt(test.mostHiddenSquaresPx), 2);
+  }
   return test;
 }
 
@@ -262,9 +317,6 @@ int32_t RefuseSlippedByOneScale(std::span<const Pictal::GfxRotoTransPoint> pairs
   placement.slipFloorPx = kMosaicClickFloorPx;
   return kOk;
 }
-
-// The largest eigenvalue of the symmetric [[a, b], [b, d]].
-double LargestEigen(double a, double b, double d) { return (a + d) / 2 + std::hypot((a - d) / 2, b); }
 
 }  // namespace
 
@@ -476,56 +528,23 @@ double HiddenScalesMissPx(const TMosaicPlacement& placement, const TPhotoBox& bo
   constexpr double kInfinity = std::numeric_limits<double>::infinity();
   int32_t mode = -1;
   if (placement.link == nullptr || placement.link->GetOption(0, &mode) != kOk || mode != kModeOneScale) return 0;
-  Pictal::IGfxRotoTrans& link = *placement.link;
-  const std::vector<Pictal::GfxRotoTransPoint> pairs = PairsOfLink(link);
+  const std::vector<Pictal::GfxRotoTransPoint> pairs = PairsOfLink(*placement.link);
   if (pairs.empty()) return 0;
-  T_POINT2D centre{0, 0};
-  for (const auto& pair : pairs) centre.x += pair.first.x / double(pairs.size()), centre.y += pair.first.y / double(pairs.size());
-  // The two departures one scale leaves out, a's pixels stretched along x about the codes' centre and x
-  // sheared along y, each by a step: what the refit leaves of each at the codes (residuals) and at the
-  // corners, per unit share. Both maps are affine and the fit linear in its data, so the step is exact.
-  constexpr double kStep = 1e-3;
   const std::vector<T_POINT2D> corners = CornersOf(box);
-  std::vector<double> residuals[2];
-  std::vector<T_POINT2D> misses[2];
-  for (int k = 0; k < 2; ++k) {
-    const auto truth = [&](const T_POINT2D& p) {
-      T_POINT2D out = k == 0 ? T_POINT2D{p.x + kStep * (p.x - centre.x), p.y} : T_POINT2D{p.x + kStep * (p.y - centre.y), p.y};
-      link.ApplyRotoTrans(&out, &out);
-      return out;
-    };
-    std::vector<Pictal::GfxRotoTransPoint> departed = pairs;
-    for (auto& pair : departed) pair.second = truth(pair.first);
-    Fundal::TOwnedPtr<Pictal::IGfxRotoTransImp> refit;
-    if (FitPairs(departed, kModeOneScale, refit) != kOk || refit == nullptr) return kInfinity;
-    for (const auto& pair : departed) {
-      T_POINT2D placed{};
-      refit->ApplyRotoTrans(&pair.first, &placed);
-      residuals[k].push_back((placed.x - pair.second.x) / kStep);
-      residuals[k].push_back((placed.y - pair.second.y) / kStep);
-    }
-    for (const T_POINT2D& corner : corners) {
-      T_POINT2D placed{};
-      refit->ApplyRotoTrans(&corner, &placed);
-      const T_POINT2D exact = truth(corner);
-      misses[k].push_back({(exact.x - placed.x) / kStep, (exact.y - placed.y) / kStep});
-    }
-  }
+  TDepartures departures;
+  if (!DeparturesOf(*placement.link, pairs, corners, departures)) return kInfinity;
+  const double m00 = departures.m00, m01 = departures.m01, m11 = departures.m11;
   // Departures t = (stretch, shear) leave squared residuals t' M t; those within `most` of it are not
   // shown, and the most such a t carries a corner off is the root of `most` times the largest eigenvalue
   // of G M^-1 G' (G: the corner's misses per unit of each). Where none is shown, at most kMostHiddenScales
   // of each as well: the root of its square times the largest eigenvalue of G G'.
-  double m00 = 0, m01 = 0, m11 = 0;
-  for (size_t i = 0; i < residuals[0].size(); ++i) {
-    m00 += residuals[0][i] * residuals[0][i], m01 += residuals[0][i] * residuals[1][i], m11 += residuals[1][i] * residuals[1][i];
-  }
   const TSecondScaleTest& test = placement.secondScale;
   const double most = std::max(test.mostHiddenSquaresPx, test.excessSquaresPx);
   const double det = m00 * m11 - m01 * m01;
   const bool bounded = det > 1e-12 * m00 * m11;
   double worst = 0;
   for (size_t c = 0; c < corners.size(); ++c) {
-    const T_POINT2D &s = misses[0][c], &h = misses[1][c];  // the corner's columns of G
+    const T_POINT2D &s = departures.misses[0][c], &h = departures.misses[1][c];  // the corner's columns of G
     double squares = kInfinity;
     if (bounded) {
       // G M^-1 G' with M^-1 = [[m11, -m01], [-m01, m00]] / det.

@@ -19,6 +19,7 @@
 #include "VantorLib/VantorRotoTransJudge.h"
 
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <string>
 #include <vector>
@@ -43,6 +44,12 @@ inline constexpr double kSecondScaleLevel = 0.99;
 // lines a little off, or scanned with unequal axes, keeps a couple of per cent; a twentieth leaves that
 // a margin.
 inline constexpr double kMostHiddenScales = 0.05;
+// The most two tiles may differ in their scales along one axis, or in their axes' squareness, at all:
+// photographs of one object rectified to one pixel size keep both within a few per cent, and a quarter
+// leaves room for a tile rectified to a pixel of another shape. What one scale leaves at the codes
+// beyond what such a difference could is no second scale: codes in a column fix none, and a second
+// scale fitted there follows a slipped code across it.
+inline constexpr double kMostScalesApart = 0.25;
 
 // A control point an image of a mosaic is placed by: its code and its pixel.
 struct TMosaicPoint {
@@ -71,12 +78,16 @@ inline constexpr int32_t kMosaicNoModel = -1;
 // beyond the two-scale fit's, for the two unknowns two scales add, at kSecondScaleLevel against the
 // larger of the residual noise of two scales (an F test of two and their checks' degrees) and a click's
 // (kMosaicClickFloorPx, known: a chi-square test of two degrees), the floor alone where two scales leave
-// no check.
+// no check; and within what tiles kMostScalesApart apart would leave beside that noise, at the codes as
+// they lie (codes in a column, whose width is their clicks' scatter, show none).
 struct TSecondScaleTest {
   double excessSquaresPx = 0;  // the one-scale fit's squared residuals less the two-scale fit's (0 without it)
   double noisePx = kMosaicClickFloorPx;  // the larger of the two noises, per coordinate
   double mostHiddenSquaresPx = 0;  // the most excess that shows no second scale
-  bool Shown() const { return excessSquaresPx > mostHiddenSquaresPx; }
+  // The most excess a difference of scales up to kMostScalesApart leaves with that noise (infinity
+  // without a one-scale fit to measure it by).
+  double mostScalesSquaresPx = std::numeric_limits<double>::infinity();
+  bool Shown() const { return excessSquaresPx > mostHiddenSquaresPx && excessSquaresPx <= mostScalesSquaresPx; }
 };
 
 // How image a is placed on image b.

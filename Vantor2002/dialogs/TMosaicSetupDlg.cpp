@@ -109,7 +109,7 @@ constexpr uint32_t kMsgSharedLoose = 22750, kMsgCheckTheWorstCode = 22751, kMsgP
                    kMsgWorstForTwoScales = 22759, kMsgSharedSlipped = 22810, kMsgNoSecondScale = 22820,
                    kMsgSecondScaleNotFixed = 22821;
 constexpr uint32_t kMsgThreeCodesUntold = 23300, kMsgGiveAFourthCode = 23301, kMsgPlacedByThreeCodes = 23302,
-                   kMsgReachBoundsHiddenScales = 23303;
+                   kMsgReachBoundsHiddenScales = 23303, kMsgSharedCodeAlone = 23310;
 // How much tiles' two scales may differ, for what a placement by one scale would miss by: a photo
 // rectified from lines a little off, or scanned with unequal axes, keeps a couple of per cent.
 constexpr double kUnequalScales = 0.02;
@@ -353,7 +353,8 @@ bool ScalesUntold(const VantorLib::TMosaicPlacement& placed) {
 // Why the pair `a` on `b`, refused, links nothing: codes that show two scales but fix them only loosely,
 // codes that disagree (each of the most that disagree with its residual on either image), codes that fix
 // the placement only near them (the one that fits worst with its residuals, and how far the placement
-// could be off), or codes laid out too close together. The two images, their codes and each code's residuals are said in the mosaic's order (the
+// could be off), one code alone fixing the turn and scale far from the others, or codes laid out too close
+// together. The two images, their codes and each code's residuals are said in the mosaic's order (the
 // user's), whichever of them is placed on the other.
 std::string PairRefusal(const TMosaicLinks& links, std::span<VantorLib::IVantorCmpImage* const> images, uint32_t a,
                         uint32_t b) {
@@ -381,6 +382,11 @@ std::string PairRefusal(const TMosaicLinks& links, std::span<VantorLib::IVantorC
                                                   PercentText(verdict.reachShare), PercentText(VantorLib::kMosaicReach),
                                                   nameFirst, nameSecond}) +
            SharedResidualLines(verdict, std::max<size_t>(verdict.wrongPoints, 1), bFirst);
+  // One code far from the others, which lie too close together to check it: it alone turns and scales.
+  const std::vector<Pictal::GfxRotoTransPoint>& fitted = links.pairs[a * links.n + b];
+  if (verdict.reason == VantorLib::kRotoTransOnOneLine && verdict.unchecked < fitted.size())
+    return ProjectFormText::Msg(kMsgSharedCodeAlone,
+                                {nameFirst, nameSecond, codes, std::string(VantorLib::FieldText(fitted[verdict.unchecked].name))});
   return ProjectFormText::Msg(kMsgSharedTooClose, {nameFirst, nameSecond, codes});
 }
 

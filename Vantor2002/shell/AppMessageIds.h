@@ -360,6 +360,9 @@ inline constexpr TAppMessageUse kAppMessageUses[] = {
     // codes (the image, the one it is placed on); a reach that counts scales its codes cannot show, up to
     // the per cent given.
     {23300, "sss"}, {23301, ""}, {23302, "ss"}, {23303, "s"},
+    // Shared codes of which one alone turns and scales one image on the other, the others too close
+    // together to check it (the images, the codes, that code).
+    {23310, "ssss"},
     // Control points that do not fix the camera of a rectification by control points: those on a line
     // and the one alone off it, or all of them on or near a line; the remedies for a lone point and for
     // a crowd; all of them crowded; the remedy for all on a line. Points no camera explains: the noise

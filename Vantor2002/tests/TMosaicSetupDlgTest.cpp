@@ -502,6 +502,27 @@ TEST(TMosaicSetupDlgParams, CodesShowingTwoScalesTheyDoNotFixAreRefused) {
   EXPECT_EQ(rig.BoxTexts(), std::vector<std::string>{"#8320\n\n#23300 a_R.bmp b_R.bmp C1, C2, C3\n\n#23301"});
 }
 
+// Three codes over a fifth's overlap of tiles 640 x 480 px, two of them 35 px apart and the third 240 px
+// from them: it alone turns and scales one tile on the other, the two too close together to check it. The
+// pair is refused before Create naming that code, with the remedy of codes at both ends of the overlap:
+// it used to be told the three lie too close together, which they do not.
+TEST(TMosaicSetupDlgParams, ACodeAloneTurningTheTileIsNamedBeforeCreate) {
+  const TFreshChoices fresh;
+  TProjectWindowRig rig;
+  const std::vector<Fundal::T_POINT2D> codes = {{555, 334}, {553, 299}, {581, 62}};
+  const char* const names[] = {"C1", "C2", "C3"};
+  std::vector<TControlPoint> first, second;
+  for (size_t k = 0; k < codes.size(); ++k) {
+    first.push_back({names[k], codes[k].x, codes[k].y});
+    second.push_back({names[k], codes[k].x - 512, codes[k].y});
+  }
+  const std::vector<Fundal::T_POINT2D> tile = {{0, 0}, {639, 0}, {639, 479}, {0, 479}};
+  AddOfferable(rig, "a", first, tile);
+  AddOfferable(rig, "b", second, tile);
+  TWizard wizard(rig);
+  EXPECT_EQ(wizard.RefusalOfAll(rig), std::vector<std::string>{"#8320\n\n#23310 a_R.bmp b_R.bmp C1, C2, C3 C3\n\n#22101"});
+}
+
 // Images of 640 x 480 px whose outlines the project knows, each with codes at `codes` of the first
 // image's frame, shifted by `shift` onto its own.
 void AddShifted(const TProjectWindowRig& rig, const std::string& name, double shift,

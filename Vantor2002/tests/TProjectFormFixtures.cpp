@@ -74,6 +74,7 @@ bool IsProjectWindowMessage(uint32_t id) {
          (id >= 22100 && id <= 22107) || (id >= 22120 && id <= 22127) || // how a mosaic's images are placed
          (id >= 22750 && id <= 22753) || (id >= 22757 && id <= 22759) || id == 22810 ||
          id == 22820 || id == 22821 || (id >= 23300 && id <= 23303) || // three codes, a reach that is a bound
+         id == 23310 || // one code alone turning and scaling, the others too close to check it
          (id >= 21700 && id <= 21799) || // adding, loading and saving
          (id >= 22300 && id <= 22399);   // the opening's note and search, the save's backup copy
 }

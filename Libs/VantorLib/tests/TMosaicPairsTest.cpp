@@ -337,6 +337,7 @@ TSlipCount PlaceOnePair(const TSlipFamily& family, std::mt19937& random) {
 // is the oracle. What used to go wrong: one code 20 px off among six on 600 px tiles overlapping by a
 // fifth was placed in 195 of 200 pairs, 120 of them with a far corner more than 5 % of the width off.
 TEST(TMosaicPairs, ASlippedCodeIsRefusedNamedOrThePairPlacedWithinATwentieth) {
+  TTableOnFailure table;
   std::mt19937 random(116);
   constexpr int kTrials = 8;
   std::map<std::string, TSlipCount> families, groups;
@@ -365,23 +366,23 @@ TEST(TMosaicPairs, ASlippedCodeIsRefusedNamedOrThePairPlacedWithinATwentieth) {
               EXPECT_EQ(count.placed, count.trials) << name << ", " << noise << " px, overlap " << overlap;
             }
           }
-  std::printf("%-38s %6s %7s %7s %7s %6s %6s %7s %6s\n", "family", "pairs", "named", "refused", "placed", "two", ">5%",
-              ">stated", "worst");
-  for (const auto* table : {&families, &groups})
-    for (const auto& [name, count] : *table)
-      std::printf("%-38s %6d %6.1f%% %6.1f%% %6.1f%% %5.1f%% %5.1f%% %6.1f%% %5.1f%%\n", name.c_str(), count.trials,
-                  100.0 * count.refusedNamingIt / count.trials, 100.0 * count.refusedOtherwise / count.trials,
-                  100.0 * count.placed / count.trials, 100.0 * count.byTwoScales / count.trials,
-                  100.0 * count.placedOff / count.trials, 100.0 * count.beyondStated / std::max(count.placed, 1),
-                  100.0 * count.worstShare);
+  table.Row("%-38s %6s %7s %7s %7s %6s %6s %7s %6s\n", "family", "pairs", "named", "refused", "placed", "two", ">5%",
+            ">stated", "worst");
+  for (const auto* counts : {&families, &groups})
+    for (const auto& [name, count] : *counts)
+      table.Row("%-38s %6d %6.1f%% %6.1f%% %6.1f%% %5.1f%% %5.1f%% %6.1f%% %5.1f%%\n", name.c_str(), count.trials,
+                100.0 * count.refusedNamingIt / count.trials, 100.0 * count.refusedOtherwise / count.trials,
+                100.0 * count.placed / count.trials, 100.0 * count.byTwoScales / count.trials,
+                100.0 * count.placedOff / count.trials, 100.0 * count.beyondStated / std::max(count.placed, 1),
+                100.0 * count.worstShare);
   for (const auto& [name, count] : groups) {
     EXPECT_GE(count.RightShare(), 0.95) << name;
     RecordProperty(name, testing::PrintToString(count.RightShare()));
   }
   EXPECT_LE(all.beyondStated, (1 - kReachLevel) * all.placed);
   EXPECT_GT(all.placed, 0);
-  std::printf("2 px of clicking: %d pairs, %d placed, %d more than 5 %% off, %d beyond the page\n", counted.trials,
-              counted.placed, counted.placedOff, counted.beyondStated);
+  table.Row("2 px of clicking: %d pairs, %d placed, %d more than 5 %% off, %d beyond the page\n", counted.trials,
+            counted.placed, counted.placedOff, counted.beyondStated);
 }
 
 // Clean pairs of 800 x 600 px tiles, 8 codes at both edges of overlaps of 15 to 33 % (2 and 4.5 % of the
@@ -390,11 +391,12 @@ TEST(TMosaicPairs, ASlippedCodeIsRefusedNamedOrThePairPlacedWithinATwentieth) {
 // the tiles share, and no further off at the far corners than the page states (how far clicks may move
 // it, and by one scale how far tiles 2 % apart would lie off) in at least 98 %.
 TEST(TMosaicPairs, CleanCodesAtBothEdgesOfAnOverlapPlaceThePairWithinTheirClicks) {
+  TTableOnFailure table;
   std::mt19937 random(126);
   std::uniform_real_distribution<double> unit(-1, 1);
   std::normal_distribution<double> click(0, 0.5);
   int pairs = 0, beyondStated = 0;
-  std::printf("%-22s %6s %6s %6s %7s %6s\n", "overlap, inset", "pairs", "two", "codes", "overlap", "far");
+  table.Row("%-22s %6s %6s %6s %7s %6s\n", "overlap, inset", "pairs", "two", "codes", "overlap", "far");
   for (const double overlap : {0.15, 0.20, 0.25, 0.33}) {
     for (const double inset : {0.02, 0.045}) {
       int byTwo = 0;
@@ -431,8 +433,8 @@ TEST(TMosaicPairs, CleanCodesAtBothEdgesOfAnOverlapPlaceThePairWithinTheirClicks
         worstFar = std::max(worstFar, far);
         beyondStated += far > placed.verdict.reachPx + OneScaleMissPx(placed, shared, placed.region, 0.02) ? 1 : 0;
       }
-      std::printf("%4.0f %%, %3.1f %% in %10d %6d %6.1f %7.1f %6.1f\n", overlap * 100, inset * 100, 12, byTwo, worstCodes,
-                  worstOverlap, worstFar);
+      table.Row("%4.0f %%, %3.1f %% in %10d %6d %6.1f %7.1f %6.1f\n", overlap * 100, inset * 100, 12, byTwo, worstCodes,
+                worstOverlap, worstFar);
       EXPECT_LE(worstCodes, 3.0) << overlap << ", " << inset;
       EXPECT_LE(worstOverlap, 3.0) << overlap << ", " << inset;
     }
@@ -472,9 +474,12 @@ std::vector<T_POINT2D> CodesLaidOut(TCodeLayout layout, const TTruePair& truth, 
 
 // What the slip search made of a pair: refused as disagreeing with the code `slipped` named first (the
 // slipped code; none for a clean pair), refused as disagreeing otherwise, and whether the slip search
-// refused it (before it, such a pair was placed).
+// refused it (before it, such a pair was placed); refused otherwise with the slipped code first among its
+// residuals (the code that fits worst); whether its codes were taken for showing a second scale; placed,
+// and no further off at both tiles' far corners than the page states.
 struct TSlipCall {
   bool refusedDisagreeing = false, namedIt = false, bySlipSearch = false;
+  bool refusedFirst = false, secondScale = false, placedWithin = false;
 };
 
 TSlipCall PlaceClicked(const TTruePair& truth, const std::vector<T_POINT2D>& at, double noisePx, double slipPx,
@@ -502,6 +507,10 @@ TSlipCall PlaceClicked(const TTruePair& truth, const std::vector<T_POINT2D>& at,
   call.namedIt = call.refusedDisagreeing && slipPx > 0 && !placed.verdict.residuals.empty() &&
                  placed.verdict.residuals.front().name == first[slipped].code;
   call.bySlipSearch = placed.slipped != kNoPoint;
+  call.refusedFirst = placed.link == nullptr && slipPx > 0 && !placed.verdict.residuals.empty() &&
+                      placed.verdict.residuals.front().name == first[slipped].code;
+  call.secondScale = placed.secondScale.Shown();
+  call.placedWithin = placed.link != nullptr && FarCornersMissPx(*placed.link, truth) <= placed.verdict.reachPx;
   if (call.bySlipSearch) {
     EXPECT_EQ(placed.verdict.residuals.front().index, placed.slipped);
   }
@@ -539,7 +548,7 @@ TEST(FindMosaicSlip, CleanPairsAreSeldomCalledSlipped) {
         char name[64];
         std::snprintf(name, sizeof name, "%4.0f px, %-7s, %2d codes", width, layouts[int(layout)], codes);
         table.Row("%-28s %6d %8.1f%% %8.1f%% %8.1f%%\n", name, pairs, 100.0 * slipped / pairs, 100.0 * refused / pairs,
-                    100.0 * (refused - slipped) / pairs);
+                  100.0 * (refused - slipped) / pairs);
         EXPECT_LE(slipped, 0.01 * pairs) << name;
       }
 }
@@ -652,10 +661,10 @@ void PlaceCleanPair(const TTruthKind& kind, double width, double overlap, double
   row.oneScaleOffCodes += placed.model != 0 && codesPx > 3 ? 1 : 0;
 }
 
-void PrintCleanRow(const std::string& name, const TCleanRow& row) {
-  std::printf("%-40s %5d %5d %5d %5d %5d %6.1f %7.1f %6.1f %6.1f %6.1f%% %5d %5d\n", name.c_str(), row.pairs, row.byTwo,
-              row.byOne, row.refusedLoose, row.refusedOtherwise, row.codes, row.overlap, row.far, row.farUniform,
-              100 * row.worstStatedShare, row.beyondStated, row.oneScaleOffCodes);
+void PrintCleanRow(TTableOnFailure& table, const std::string& name, const TCleanRow& row) {
+  table.Row("%-40s %5d %5d %5d %5d %5d %6.1f %7.1f %6.1f %6.1f %6.1f%% %5d %5d\n", name.c_str(), row.pairs, row.byTwo,
+            row.byOne, row.refusedLoose, row.refusedOtherwise, row.codes, row.overlap, row.far, row.farUniform,
+            100 * row.worstStatedShare, row.beyondStated, row.oneScaleOffCodes);
 }
 
 // Clean pairs of 800 x 600 px tiles, 8 codes at both edges of overlaps of 15 to 33 %, clicked with half
@@ -670,9 +679,10 @@ void PrintCleanRow(const std::string& name, const TCleanRow& row) {
 // scale is within 3.4; pairs of 3,000 px tiles 1 % apart in scale with three codes by one scale 4.5 px off
 // at their codes, which show the second scale.
 TEST(TMosaicPairs, CleanPairsArePlacedByTheModelTheirCodesFix) {
+  TTableOnFailure table;
   std::mt19937 random(127);
-  std::printf("%-40s %5s %5s %5s %5s %5s %6s %7s %6s %6s %7s %5s %5s\n", "truth, tiles, codes, overlap", "pairs", "two",
-              "one", "loose", "other", "codes", "overlap", "far", "far+-.5", "stated", ">stat", "off");
+  table.Row("%-40s %5s %5s %5s %5s %5s %6s %7s %6s %6s %7s %5s %5s\n", "truth, tiles, codes, overlap", "pairs", "two",
+            "one", "loose", "other", "codes", "overlap", "far", "far+-.5", "stated", ">stat", "off");
   TCleanRow all;
   const auto sweep = [&](const TTruthKind& kind, double width, int codes, double overlap, int trials, double inset = 0.02) {
     TCleanRow row;
@@ -681,7 +691,7 @@ TEST(TMosaicPairs, CleanPairsArePlacedByTheModelTheirCodesFix) {
     char name[64];
     std::snprintf(name, sizeof name, "%s, %4.0f px, %d, %2.0f %%%s", kind.name, width, codes, overlap * 100,
                   inset > 0.02 ? ", 4.5 % in" : "");
-    PrintCleanRow(name, row);
+    PrintCleanRow(table, name, row);
     all.pairs += row.pairs, all.beyondStated += row.beyondStated;
     return row;
   };
@@ -777,11 +787,12 @@ void PlaceThreeCodes(const TTruthKind& kind, double width, TThreeLayout layout, 
 // What used to go wrong: such pairs of 3,000 px tiles 1 % apart were refused in 728 of 1,200 as showing
 // two scales they do not fix, by words naming a difference of scales alone.
 TEST(TMosaicPairs, ThreeCodesArePlacedByOneScaleWithinTheLimitOrRefusedForWhatTheyCannotTell) {
+  TTableOnFailure table;
   std::mt19937 random(132);
   const char* const layouts[] = {"triangle", "column", "spread"};
   TThreeCount all;
-  std::printf("%-36s %5s %6s %5s %5s %6s %6s %5s %6s %7s %6s\n", "three codes: truth, tiles, layout", "pairs", "placed",
-              ">stat", "past", "untold", "within", "other", "shown", "hidden", "miss");
+  table.Row("%-36s %5s %6s %5s %5s %6s %6s %5s %6s %7s %6s\n", "three codes: truth, tiles, layout", "pairs", "placed",
+            ">stat", "past", "untold", "within", "other", "shown", "hidden", "miss");
   for (const TTruthKind& kind : {kTruths[0], kTruths[1], kTruths[2], kTruths[5]})
     for (const double width : {600.0, 3000.0})
       for (const TThreeLayout layout : {TThreeLayout::kTriangle, TThreeLayout::kColumn, TThreeLayout::kSpread}) {
@@ -791,9 +802,9 @@ TEST(TMosaicPairs, ThreeCodesArePlacedByOneScaleWithinTheLimitOrRefusedForWhatTh
             for (int trial = 0; trial < 4; ++trial) PlaceThreeCodes(kind, width, layout, overlap, noise, random, count);
         char name[64];
         std::snprintf(name, sizeof name, "%s, %4.0f px, %s", kind.name, width, layouts[int(layout)]);
-        std::printf("%-36s %5d %6d %5d %5d %6d %6d %5d %5.1f%% %6.1f%% %5.1f%%\n", name, count.pairs, count.placed,
-                    count.beyondStated, count.refusedPast, count.refusedUntold, count.refusedWithin, count.refusedOther,
-                    100 * count.worstShownShare, 100 * count.worstStatedShare, 100 * count.worstMissShare);
+        table.Row("%-36s %5d %6d %5d %5d %6d %6d %5d %5.1f%% %6.1f%% %5.1f%%\n", name, count.pairs, count.placed,
+                  count.beyondStated, count.refusedPast, count.refusedUntold, count.refusedWithin, count.refusedOther,
+                  100 * count.worstShownShare, 100 * count.worstStatedShare, 100 * count.worstMissShare);
         EXPECT_EQ(count.refusedWithin, 0) << name;
         EXPECT_LE(count.worstShownShare, kMosaicReach) << name;
         all.pairs += count.pairs, all.placed += count.placed, all.beyondStated += count.beyondStated;
@@ -805,33 +816,78 @@ TEST(TMosaicPairs, ThreeCodesArePlacedByOneScaleWithinTheLimitOrRefusedForWhatTh
 // One of six codes in one column down the middle of overlaps of a tenth to a half, moved 20 or 30 px on
 // one of 600 or 3,000 px tiles, the others clicked with 0.5 or 1 px of noise, tiles up to 1 % apart in
 // scale, two scales asked: named first as slipped, 30 px in at least 95 % of each family, 20 px in at
-// least 85 % of all and 65 % of each (the misses: a code at an end of the column, whose 20 px lie within
-// the tail of the others' noise, counted with their six checks). A column fixes no second scale and the
-// slip made one look shown: such pairs were refused as showing two scales their codes do not fix, the
-// code named in 33 to 83 % of a family.
+// least 85 % of all and 65 % of each. The misses are 20 px among codes clicked within a pixel, whose
+// residual against the others' placement lies within the tail of their own noise at the slip test's
+// level (17-22 px against bounds of 20-34 px, Student's with six checks): each is placed by one scale
+// no further off than it states, or refused naming the slipped code first as the one that fits worst.
+// A column fixes no second scale, and no pair whose slip is not named is taken for showing one: a second
+// scale fitted to its codes follows the slip across the column by their clicks' scatter alone (where a
+// column's codes show one, it is no more than their noise's own tail). What used to go wrong: 3 of the
+// 96 pairs moved 20 px were refused as showing scales that differ, one naming first a code that had not
+// slipped (by two scales, which a column does not fix).
 TEST(FindMosaicSlip, ASlipInAColumnIsNamedBeforeAnyVerdictOnScales) {
   std::mt19937 random(1321);
   constexpr int kTrials = 12;
   int namedAt20 = 0, pairsAt20 = 0;
-  std::printf("%-34s %6s %7s\n", "column of six: tiles, slip, overlap", "pairs", "named");
+  TTableOnFailure table;
+  table.Row("%-34s %6s %7s %7s %7s %7s\n", "column of six: tiles, slip, overlap", "pairs", "named", "first", "placed", "scales");
   for (const double width : {600.0, 3000.0})
     for (const double slip : {20.0, 30.0})
       for (const double overlap : {0.1, 0.2, 1.0 / 3, 0.5}) {
-        int named = 0;
+        int named = 0, refusedFirst = 0, placedWithin = 0, secondScale = 0;
         for (int trial = 0; trial < kTrials; ++trial) {
           const TTruePair truth = RandomPair(random, width, overlap);
           const double x = (truth.shiftX + width) / 2, top = 0.05 * truth.height, bottom = 0.95 * truth.height;
           std::vector<T_POINT2D> at;
           for (int k = 0; k < 6; ++k) at.push_back({x, top + (bottom - top) * k / 5});
-          named += PlaceClicked(truth, at, trial % 2 == 0 ? 0.5 : 1.0, slip, random).namedIt ? 1 : 0;
+          const TSlipCall call = PlaceClicked(truth, at, trial % 2 == 0 ? 0.5 : 1.0, slip, random);
+          named += call.namedIt ? 1 : 0;
+          refusedFirst += !call.namedIt && call.refusedFirst ? 1 : 0;
+          placedWithin += call.placedWithin ? 1 : 0;
+          secondScale += call.secondScale && !call.namedIt ? 1 : 0;
         }
         char name[64];
         std::snprintf(name, sizeof name, "%4.0f px, %2.0f px, %2.0f %%", width, slip, 100 * overlap);
-        std::printf("%-34s %6d %6.1f%%\n", name, kTrials, 100.0 * named / kTrials);
+        table.Row("%-34s %6d %6.1f%% %6d %7d %7d\n", name, kTrials, 100.0 * named / kTrials, refusedFirst, placedWithin,
+                  secondScale);
         EXPECT_GE(named, (slip < 30 ? 0.65 : 0.95) * kTrials) << name;
+        EXPECT_EQ(named + refusedFirst + placedWithin, kTrials) << name;
+        EXPECT_EQ(secondScale, 0) << name;
         if (slip < 30) namedAt20 += named, pairsAt20 += kTrials;
       }
   EXPECT_GE(namedAt20, 0.85 * pairsAt20);
+}
+
+// Whether codes show a second scale, at the codes as they lie: six in a column, one of them a pixel off
+// it across (a click's scatter), on tiles 3 % apart in scale, show none, with that code slipped 30 px
+// across the column or not: a second scale fitted there follows the slip, and the slip is named (it was
+// taken for scales that differ); six at both edges of a half's overlap show the 3 %.
+TEST(TMosaicPairs, CodesShowASecondScaleOnlyWhereTheyLieToShowOne) {
+  struct TRow {
+    const char* name;
+    std::vector<T_POINT2D> codes;
+    double slipPx;
+    bool shown;
+  };
+  std::vector<T_POINT2D> column;
+  for (int k = 0; k < 6; ++k) column.push_back({k == 0 ? 481.0 : 480.0, 40 + 80.0 * k});
+  const TRow rows[] = {{"a column", column, 0, false},
+                       {"a column, one code slipped across it", column, 30, false},
+                       {"both edges of a half", CodesAtTheEdges(0.5, 6), 0, true}};
+  for (const TRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    TPair pair = PairOf(row.codes, 0.5, 0, 1.03);
+    pair.second.front().pixel.x += row.slipPx;
+    const TMosaicPlacement placed = Place(pair, /*twoScales=*/true);
+    EXPECT_EQ(placed.secondScale.Shown(), row.shown) << placed.secondScale.excessSquaresPx;
+    if (row.slipPx > 0) {
+      EXPECT_NE(placed.slipped, kNoPoint);
+      ASSERT_FALSE(placed.verdict.residuals.empty());
+      EXPECT_EQ(placed.verdict.residuals.front().name, "C0");
+    } else {
+      EXPECT_NE(placed.link, nullptr);
+    }
+  }
 }
 
 }  // namespace
