@@ -227,8 +227,9 @@ int32_t IVantorMosaicatorImp::TComputation::Place() {
 }
 
 // Output pixel (c, r) is read at its centre, (c + 0.5 - ox, r + 0.5 - oy) of image 0. The mosaic holds
-// every centre that falls on an image's raster, so that each pixel of each image is read: the first
-// column's and row's centres lie in the lowest pixel any image reaches, the last ones' in the highest.
+// every centre within the box of the images' rasters, so that each pixel of each image is read: the
+// first column's and row's centres lie in the lowest pixels any image reaches, the last ones' in the
+// highest.
 int32_t IVantorMosaicatorImp::TComputation::Extent() {
   T_POINT2D low{0, 0}, high{double(widths_[0]), double(heights_[0])};
   for (uint32_t i = 1; i < n_; ++i) {
