@@ -102,7 +102,10 @@ class IVantorMosaicator : public virtual Fundal::IStdDataInterface {
                                   void* user, Pictal::IGfxRotoTrans** transform) = 0;
   // Builds the mosaic into `destination`: kOk; kNo when the callback cancels; kFailed (see the fail
   // reason); kInvalidArg for a null destination; kOutOfMemory. After a failure the destination may
-  // hold a partly built image.
+  // hold a partly built image. The mosaic's pixel (c, r) is image 0's (c - ox, r - oy), ox and oy the
+  // whole pixels by which the images reach before image 0's first column and row; it holds every pixel
+  // whose centre lies within the box of the images' rasters, so each pixel of each image is read and
+  // one image alone comes out whole.
   virtual int32_t ComputeByPoints(Pixora::IRasterImage* destination, TVantorMosaicProgressProc progress,
                                   void* user) = 0;
   // The fail reason of the last ComputeByPoints (kMosaic... above). Null: kInvalidArg.

@@ -68,6 +68,19 @@ void MoveTowards(const T_POINT2D (&from)[4], const T_POINT2D& centre, double dis
   }
 }
 
+// The area an outline bounds in the reading frame (pixel (i, j) covers [i, i + 1) x [j, j + 1)). The
+// corners name pixels (the raster's corner pixels, or where a rectification put the photograph's), and
+// those pixels are covered whole: each corner moves to its pixel's outer edges, half a pixel beyond the
+// pixel's centre away from the outline's centre, so that the raster's own outline covers it all.
+std::array<T_POINT2D, 4> PixelArea(const std::array<T_POINT2D, 4>& corners) {
+  const T_POINT2D centre{(corners[0].x + corners[1].x + corners[2].x + corners[3].x) / 4,
+                         (corners[0].y + corners[1].y + corners[2].y + corners[3].y) / 4};
+  auto outer = [](double v, double middle) { return v + (v < middle ? 0.0 : v > middle ? 1.0 : 0.5); };
+  std::array<T_POINT2D, 4> area;
+  for (int k = 0; k < 4; ++k) area[k] = {outer(corners[k].x, centre.x), outer(corners[k].y, centre.y)};
+  return area;
+}
+
 }  // namespace
 
 // -- One computation ----------------------------------------------------------------------------
@@ -98,8 +111,8 @@ class IVantorMosaicatorImp::TComputation {
   int32_t MakeDestination();
   void Outlines();
   int32_t ChainMap(const std::vector<uint32_t>& chain, uint32_t target, TAffine& map);
-  // The outline of image i's valid area in the bottom-up frame: its record's corners where given, else
-  // its raster's rectangle.
+  // The outline of image i's valid area in the bottom-up frame, by the pixels at its corners: its
+  // record's corners where given, else its raster's corner pixels.
   std::array<T_POINT2D, 4> OutlineOf(uint32_t i) const;
 
   IVantorMosaicatorImp& owner_;
@@ -213,27 +226,33 @@ int32_t IVantorMosaicatorImp::TComputation::Place() {
   return kOk;
 }
 
+// Output pixel (c, r) is read at its centre, (c + 0.5 - ox, r + 0.5 - oy) of image 0. The mosaic holds
+// every centre within the box of the images' rasters, so that each pixel of each image is read: the
+// first column's and row's centres lie in the lowest pixels any image reaches, the last ones' in the
+// highest.
 int32_t IVantorMosaicatorImp::TComputation::Extent() {
-  T_POINT2D low{0, 0}, high{widths_[0] - 1.0, heights_[0] - 1.0};
+  T_POINT2D low{0, 0}, high{double(widths_[0]), double(heights_[0])};
   for (uint32_t i = 1; i < n_; ++i) {
     TAffine back;
     if (!Inverse(maps_[i], back)) return Fail(kMosaicTooLarge);
-    const double w = widths_[i] - 1.0, h = heights_[i] - 1.0;
+    const double w = widths_[i], h = heights_[i];
     for (const T_POINT2D& corner : {T_POINT2D{0, 0}, T_POINT2D{w, 0}, T_POINT2D{w, h}, T_POINT2D{0, h}}) {
       const T_POINT2D p = Apply(back, corner);
       low = {std::min(low.x, p.x), std::min(low.y, p.y)};
       high = {std::max(high.x, p.x), std::max(high.y, p.y)};
     }
   }
-  const double width = std::ceil(std::fabs(high.x - low.x)), height = std::ceil(std::fabs(high.y - low.y));
-  constexpr double kLimit = 32000;
-  if (!(width < kLimit && height < kLimit) || !std::isfinite(low.x) || !std::isfinite(low.y)) {
+  if (!std::isfinite(low.x) || !std::isfinite(low.y) || !std::isfinite(high.x) || !std::isfinite(high.y)) {
     return Fail(kMosaicTooLarge);
   }
+  const double ox = std::max(0.0, std::floor(0.5 - low.x)), oy = std::max(0.0, std::floor(0.5 - low.y));
+  const double width = std::ceil(high.x - 0.5 + ox), height = std::ceil(high.y - 0.5 + oy);
+  constexpr double kLimit = 32000;
+  if (!(width < kLimit && height < kLimit)) return Fail(kMosaicTooLarge);
   width_ = static_cast<uint32_t>(width);
   height_ = static_cast<uint32_t>(height);
-  originX_ = std::trunc(std::max(0.0, -low.x));
-  originY_ = std::trunc(std::max(0.0, -low.y));
+  originX_ = ox;
+  originY_ = oy;
   return kOk;
 }
 
@@ -255,7 +274,7 @@ void IVantorMosaicatorImp::TComputation::Outlines() {
   for (uint32_t i = 0; i < n_; ++i) {
     TSlot& slot = owner_.slots_[i];
     T_POINT2D corners[4];
-    const std::array<T_POINT2D, 4> outline = OutlineOf(i);
+    const std::array<T_POINT2D, 4> outline = PixelArea(OutlineOf(i));
     std::copy(outline.begin(), outline.end(), corners);
     const T_POINT2D centre{(corners[0].x + corners[1].x + corners[2].x + corners[3].x) / 4,
                            (corners[0].y + corners[1].y + corners[2].y + corners[3].y) / 4};

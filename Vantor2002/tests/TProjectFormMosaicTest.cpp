@@ -442,8 +442,14 @@ TEST(DoCmd_Mosaicize, StoresTheMosaicAsANewSourceImageAndOpensIt) {
   mosaic.rig.Project().GetSourceImageID(before, &srcId);
   const std::string path = mosaic.rig.PrjFolder() + "site_M1.bmp";
   EXPECT_EQ(mosaic.rig.ImageFile(srcId), path);
-  // The tiles' extent between their outer pixel centres: 359 x 159 from two 240 x 160 tiles 120 apart.
-  EXPECT_EQ(Identify(path), "BMP 359x159\n");
+  // Every pixel of the tiles: 360 x 160 from two 240 x 160 tiles 120 apart, the red left one's first
+  // column and the blue right one's last column and their last row among them (those were left out).
+  EXPECT_EQ(Identify(path), "BMP 360x160\n");
+  for (const auto& [at, colour] : {std::pair{"+0+0", "#FF0000"}, {"+0+159", "#FF0000"}, {"+359+0", "#0000FF"},
+                                   {"+359+159", "#0000FF"}}) {
+    const std::string pixel = CommandOutput("gm convert '" + path + "' -crop 1x1" + at + " txt:-");
+    EXPECT_NE(pixel.find(colour), std::string::npos) << at << ": " << pixel;
+  }
   EXPECT_EQ(BitmapBits(path), 24);
   EXPECT_NE(mosaic.rig.Window().GetSrcImageForm(srcId), nullptr);
   EXPECT_TRUE(mosaic.rig.BoxTexts().empty());

@@ -121,7 +121,9 @@ class TMosaicRig {
   Pixora::ILTRasterImageImp& Raster(size_t i) { return *rasters_[i]; }
 
   // A rectified image of the tile's picture, added to the mosaic.
-  size_t AddTile(const TTile& tile, const TPicture& picture = NoiseTile, uint32_t kind = kCmpKindRectified) {
+  // With `trapezium`, its record gives the corners a promoted image has: its raster's corner pixels.
+  size_t AddTile(const TTile& tile, const TPicture& picture = NoiseTile, uint32_t kind = kCmpKindRectified,
+                 bool trapezium = false) {
     images_.push_back(ComputedByID(*source_, AddComputed(*source_, kind)));
     rasters_.emplace_back(new Pixora::ILTRasterImageImp(nullptr));
     Pixora::ILTRasterImageImp& raster = *rasters_.back();
@@ -136,6 +138,12 @@ class TMosaicRig {
     record.size = sizeof record;
     record.image = images_.back().get();
     record.raster = &raster;
+    if (trapezium) {
+      const double w = tile.width - 1.0, h = tile.height - 1.0;
+      const T_POINT2D corners[4] = {{0, 0}, {w, 0}, {w, h}, {0, h}};
+      std::copy(corners, corners + 4, record.corners);
+      record.flags = kMosaicCornersGiven;
+    }
     EXPECT_EQ(mosaic_->AddSrcImage(&record, nullptr), kOk);
     return tiles_.size() - 1;
   }
@@ -229,19 +237,28 @@ class TMosaicRig {
   TRaster destination_{new Pixora::ILTRasterImageImp(nullptr)};
 };
 
-// The extent of the tiles in image 0's frame, as the mosaic must find it.
-TExtent ExtentOf(TMosaicRig& rig, size_t n) {
-  TExtent e{0, 0, rig.Tile(0).width - 1.0, rig.Tile(0).height - 1.0};
+// The mosaic's pixel grid in image 0's frame: output pixel (c, r) is read at world (c + 0.5 - ox,
+// r + 0.5 - oy), and the grid holds every such centre that lies within the box of the tiles' rasters.
+struct TGrid {
+  double ox, oy;
+  uint32_t width, height;
+};
+
+TGrid GridOf(TMosaicRig& rig, size_t n) {
+  TExtent e{0, 0, double(rig.Tile(0).width), double(rig.Tile(0).height)};
   for (size_t i = 1; i < n; ++i) {
     const TTile& t = rig.Tile(i);
-    const double w = t.width - 1.0, h = t.height - 1.0;
+    const double w = t.width, h = t.height;
     for (const T_POINT2D& p : {T_POINT2D{0, 0}, T_POINT2D{w, 0}, T_POINT2D{w, h}, T_POINT2D{0, h}}) {
       const T_POINT2D q = t.World(p);
       e.minX = std::min(e.minX, q.x), e.minY = std::min(e.minY, q.y);
       e.maxX = std::max(e.maxX, q.x), e.maxY = std::max(e.maxY, q.y);
     }
   }
-  return e;
+  // The first centre at or right of the box's left edge, the last left of its right edge.
+  const double ox = std::max(0.0, -std::ceil(e.minX - 0.5)), oy = std::max(0.0, -std::ceil(e.minY - 0.5));
+  const auto count = [](double first, double end) { return static_cast<uint32_t>(std::ceil(end - first)); };
+  return {ox, oy, count(0.5 - ox, e.maxX), count(0.5 - oy, e.maxY)};
 }
 
 // -- Slots and options --------------------------------------------------------------------------
@@ -349,11 +366,11 @@ TEST(IVantorMosaicatorSlots, IdentifiersReferencesAndLimits) {
 // Every output pixel: white where its centre lies outside the tiles, else the noise of its place
 // (blends of equal values within 1).
 void ExpectNoiseMosaic(TMosaicRig& rig, size_t n) {
-  const TExtent e = ExtentOf(rig, n);
+  const TGrid grid = GridOf(rig, n);
   const auto size = rig.Size();
-  ASSERT_EQ(size[0], static_cast<uint32_t>(std::ceil(e.maxX - e.minX)));
-  ASSERT_EQ(size[1], static_cast<uint32_t>(std::ceil(e.maxY - e.minY)));
-  const double ox = std::trunc(-e.minX), oy = std::trunc(-e.minY);
+  ASSERT_EQ(size[0], grid.width);
+  ASSERT_EQ(size[1], grid.height);
+  const double ox = grid.ox, oy = grid.oy;
   int wrong = 0;
   for (uint32_t r = 0; r < size[1]; ++r) {
     for (uint32_t c = 0; c < size[0]; ++c) {
@@ -361,7 +378,7 @@ void ExpectNoiseMosaic(TMosaicRig& rig, size_t n) {
       bool covered = false;
       for (size_t i = 0; i < n && !covered; ++i) {
         const T_POINT2D p = rig.Tile(i).Pixel(w);
-        covered = p.x >= 0 && p.y >= 0 && p.x <= rig.Tile(i).width - 1.0 && p.y <= rig.Tile(i).height - 1.0;
+        covered = p.x >= 0 && p.y >= 0 && p.x < rig.Tile(i).width && p.y < rig.Tile(i).height;
       }
       const RGBQUAD expected = covered ? Noise(w.x, w.y) : kWhite;
       if (!Near(rig.Out(c, r), expected, 1) && ++wrong < 5) ADD_FAILURE() << "pixel " << c << ", " << r;
@@ -408,23 +425,81 @@ TEST(IVantorMosaicatorComputeByPoints, TilesOfOnePictureRebuildIt) {
 }
 
 // Every output pixel reads the tile at its centre, so each mode gives the tile's own pixels (bilinear
-// once gave the truncated mean of each 2 x 2 block, read at the pixels' corners).
-TEST(IVantorMosaicatorComputeByPoints, OneTileWithoutPointsIsAnExactCopyOnePixelSmallerInEveryMode) {
+// once gave the truncated mean of each 2 x 2 block, read at the pixels' corners), all of them (the last
+// column and row were left out).
+TEST(IVantorMosaicatorComputeByPoints, OneTileWithoutPointsIsAnExactCopyInEveryMode) {
   for (const int32_t method : {0, 1, 2, 3}) {
     SCOPED_TRACE(testing::Message() << "method " << method);
     TMosaicRig rig;
     rig.Mosaic().SetOption(kMosaicOptionMethod, method);
     rig.AddTile({30, 20, {0, 0}});
     ASSERT_EQ(rig.Compute(), kOk);
-    ASSERT_EQ(rig.Size(), (std::array<uint32_t, 2>{29, 19}));
+    ASSERT_EQ(rig.Size(), (std::array<uint32_t, 2>{30, 20}));
     uint32_t differ = 0;
-    for (uint32_t r = 0; r < 19; ++r) {
-      for (uint32_t c = 0; c < 29; ++c) differ += !Near(rig.Out(c, r), Noise(c + 0.5, r + 0.5), 0);
+    for (uint32_t r = 0; r < 20; ++r) {
+      for (uint32_t c = 0; c < 30; ++c) differ += !Near(rig.Out(c, r), Noise(c + 0.5, r + 0.5), 0);
     }
     EXPECT_EQ(differ, 0u);
     uint32_t dpi = 0;
     rig.Destination().GetHorzDPI(&dpi);
     EXPECT_GE(dpi, 0u);
+  }
+}
+
+// Tiles of one picture side by side, at whole and quarter-pixel offsets after and before tile 0, each
+// with its raster's outline and with the corners a promoted tile records: the mosaic is the union, and
+// each output pixel is the top tile's own pixel under its centre, so that every pixel of every tile is
+// read. Two 500 x 600 tiles of a 900 x 600 picture came out 899 x 599: every tile's last column and row
+// were left out, and a tile reaching half a pixel or more before tile 0 lost its first one too.
+TEST(IVantorMosaicatorComputeByPoints, HoldsEveryPixelOfEveryTile) {
+  struct Case {
+    const char* name;
+    std::vector<TTile> tiles;
+    std::array<uint32_t, 2> size;
+    T_POINT2D shift;  // output pixel (c, r) is read at world (c + 0.5, r + 0.5) - shift
+  };
+  const Case cases[] = {
+      {"one tile", {{160, 120, {0, 0}}}, {160, 120}, {0, 0}},
+      {"side by side", {{160, 120, {0, 0}}, {160, 120, {100, 0}}}, {260, 120}, {0, 0}},
+      {"before and above", {{160, 120, {0, 0}}, {160, 120, {-100, -30}}}, {260, 150}, {100, 30}},
+      {"after and below by fractions", {{160, 120, {0, 0}}, {160, 120, {100.25, 5.75}}}, {260, 126}, {0, 0}},
+      {"before by a quarter more", {{160, 120, {0, 0}}, {160, 120, {-100.25, -30.25}}}, {260, 150}, {100, 30}},
+      {"before by three quarters more", {{160, 120, {0, 0}}, {160, 120, {-100.75, -30.75}}}, {261, 151}, {101, 31}},
+      {"within the first", {{160, 120, {0, 0}}, {100, 80, {30.75, 20.25}}}, {160, 120}, {0, 0}},
+  };
+  for (const Case& c : cases) {
+    for (const bool trapezium : {false, true}) {
+      SCOPED_TRACE(testing::Message() << c.name << (trapezium ? ", corners given" : ""));
+      TMosaicRig rig;
+      for (const TTile& t : c.tiles) rig.AddTile(t, NoiseTile, kCmpKindRectified, trapezium);
+      if (c.tiles.size() > 1) rig.Link(0, 1, rig.OverlapPlaces(0, 1));
+      ASSERT_EQ(rig.Compute(), kOk);
+      ASSERT_EQ(rig.Size(), c.size);
+      std::vector<std::vector<bool>> read;
+      for (const TTile& t : c.tiles) read.emplace_back(size_t{t.width} * t.height);
+      uint32_t wrong = 0;
+      for (uint32_t r = 0; r < c.size[1]; ++r) {
+        for (uint32_t col = 0; col < c.size[0]; ++col) {
+          const T_POINT2D w{col + 0.5 - c.shift.x, r + 0.5 - c.shift.y};
+          RGBQUAD expected = kWhite;
+          for (size_t i = 0; i < c.tiles.size(); ++i) {
+            const T_POINT2D p = c.tiles[i].Pixel(w);
+            if (!(p.x >= 0 && p.y >= 0 && p.x < c.tiles[i].width && p.y < c.tiles[i].height)) continue;
+            const auto x = static_cast<uint32_t>(p.x), y = static_cast<uint32_t>(p.y);
+            read[i][size_t{y} * c.tiles[i].width + x] = true;
+            const Imaging::TBitmap& b = rig.Raster(i).Bitmap();
+            expected = Imaging::PixelAt(b, Imaging::RowOf(b, y), x);
+          }
+          if (!Near(rig.Out(col, r), expected, 0) && ++wrong <= 4) ADD_FAILURE() << "pixel " << col << ", " << r;
+        }
+      }
+      EXPECT_EQ(wrong, 0u);
+      for (size_t i = 0; i < c.tiles.size(); ++i) {
+        const auto missed = std::count(read[i].begin(), read[i].end(), false);
+        EXPECT_EQ(missed, 0) << "tile " << i << ": pixels never read, the first at index "
+                             << (std::find(read[i].begin(), read[i].end(), false) - read[i].begin());
+      }
+    }
   }
 }
 
@@ -439,8 +514,8 @@ TEST(IVantorMosaicatorComputeByPoints, TurnedAndScaledTileKeepsItsMarkersInPlace
   rig.AddTile({240, 200, {130.5, 34.5}, 10, 1.25}, picture);
   rig.Link(0, 1, rig.OverlapPlaces(0, 1));
   ASSERT_EQ(rig.Compute(), kOk);
-  const TExtent e = ExtentOf(rig, 2);
-  const double ox = std::trunc(-e.minX), oy = std::trunc(-e.minY);
+  const TGrid grid = GridOf(rig, 2);
+  const double ox = grid.ox, oy = grid.oy;
   const auto size = rig.Size();
   for (const T_POINT2D& m : markers) {
     double sx = 0, sy = 0, n = 0;
@@ -478,8 +553,9 @@ TEST(IVantorMosaicatorComputeByPoints, BandBlendsFlatTilesByTheWeightAndTranspar
   rig.Link(0, 1, rig.OverlapPlaces(0, 1));
   rig.Mosaic().SetOption(kMosaicOptionTransparent, 0x010203);
   ASSERT_EQ(rig.Compute(), kOk);
-  // The inner corners of the upper tile: its corners moved 8 pixels towards the centre (119.5, 79.5).
-  const double innerX = 8 * 119.5 / std::hypot(119.5, 79.5);
+  // The inner corners of the upper tile: the corners of its raster moved 8 pixels towards the centre
+  // (120, 80).
+  const double innerX = 8 * 120 / std::hypot(120, 80);
   const uint32_t r = 60;
   for (uint32_t c = 121; c < 121 + 12; ++c) {
     const double x = c + 0.5 - 120.5;  // the pixel's centre in the upper tile
@@ -506,13 +582,13 @@ bool InsideOf(const T_POINT2D& p, const T_POINT2D* q, int n, const T_POINT2D& re
   return true;
 }
 
-// One tile's outline as the pixel-by-pixel computation keeps it.
+// One tile's outline as the pixel-by-pixel computation keeps it: its raster's rectangle.
 struct TLiteralOutline {
   T_POINT2D cut[4], inner[4], cutCentre, innerCentre;
 };
 
 TLiteralOutline LiteralOutline(const TTile& t, double cutDistance, double band) {
-  const double w = t.width - 1.0, h = t.height - 1.0;
+  const double w = t.width, h = t.height;
   const T_POINT2D corners[4] = {{0, 0}, {w, 0}, {w, h}, {0, h}}, centre{w / 2, h / 2};
   TLiteralOutline o{};
   for (int k = 0; k < 4; ++k) {
@@ -560,9 +636,10 @@ TEST(IVantorMosaicatorComputeByPoints, AgreesWithThePixelByPixelComputation) {
 
   std::vector<TLiteralOutline> outlines;
   for (size_t i = 0; i < 3; ++i) outlines.push_back(LiteralOutline(rig.Tile(i), cut, band));
-  const TExtent e = ExtentOf(rig, 3);
-  const double ox = std::trunc(-e.minX), oy = std::trunc(-e.minY);
+  const TGrid grid = GridOf(rig, 3);
+  const double ox = grid.ox, oy = grid.oy;
   const auto size = rig.Size();
+  ASSERT_EQ(size, (std::array<uint32_t, 2>{grid.width, grid.height}));
   uint32_t differ = 0;
   for (uint32_t r = 0; r < size[1]; ++r) {
     for (uint32_t c = 0; c < size[0]; ++c) {
@@ -695,8 +772,8 @@ TGridFigures FacadeMosaicFigures(int32_t method) {
   rig.Link(1, 2, rig.OverlapPlaces(1, 2));
   rig.Link(0, 2, rig.OverlapPlaces(0, 2));
   EXPECT_EQ(rig.Compute(), kOk);
-  const TExtent e = ExtentOf(rig, 3);
-  const double ox = std::trunc(-e.minX), oy = std::trunc(-e.minY);
+  const TGrid grid = GridOf(rig, 3);
+  const double ox = grid.ox, oy = grid.oy;
   const auto size = rig.Size();
   // Output pixel (c, r) is world (c + 0.5 - ox, r + 0.5 - oy), texture index (c - ox, r - oy) + origin.
   cv::Mat reference;
