@@ -1,6 +1,6 @@
-// What the dialogs share beyond their base (dialogs/TVantorDialog.h: message texts, captions, the
-// input-error box, number texts): the close button's message, the conversions of the libraries'
-// texts and Windows colour values for Qt, and the one check and refusal of every typed number.
+// What the dialogs share beyond their base (dialogs/TVantorDialog.h: message texts, captions, number
+// texts): the close button's message, the conversions of the libraries' texts and Windows colour
+// values for Qt, and typed numbers read from a line edit.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 // The base of the program's modal dialogs and the pieces they share: captions from application
-// messages, the one input-error box, locale-free number texts and the unit conversions, all in one
-// place so every dialog shows and reads numbers alike.
+// messages, locale-free number texts and the unit conversions, all in one place so every dialog shows
+// and reads numbers alike (the input-error box is the shell's: shell/DialogService.h).
 //
 // Results: OK ends a dialog with kModalOk; Cancel, Escape and the close box with kModalCancel.
 #pragma once

@@ -16,12 +16,12 @@ inline constexpr uint32_t kMsgNumberNearZero = 514;
 
 // Every number typed into a dialog or a field of the main window is read here, whole: blanks around it
 // and nothing else, so that no field hands a computation part of what was typed ("1,5" read as 1 scaled
-// a drawing a third wrong). A
-// real is decimals with an optional sign, point and exponent (the exponent is the dialogs' own: the
-// command line takes none); a whole number is decimal digits with an optional sign. The size is judged
-// as the command line judges it (Ordonna::ReadTypedDecimal): past the doubles is out of range, and a
-// number nearer to 0 than the smallest normal double (1e-320, or 0.000...1 written out that far) is
-// refused: divided by, it gives infinities, and stored it is not what was typed.
+// a drawing a third wrong). A real is decimals with an optional sign, point and exponent (the exponent
+// is the fields' own: the command line takes none); a whole number is decimal digits with an optional
+// sign. The size is judged as the command line judges it (Ordonna::ReadTypedDecimal): past the doubles
+// is out of range, and a number nearer to 0 than the smallest normal double (1e-320, or 0.000...1
+// written out that far) is refused: divided by, it gives infinities, and stored it is not what was
+// typed.
 
 // The values a field takes, both ends included.
 struct TNumberRange {
@@ -63,7 +63,8 @@ std::string RangeText(const TNumberRange& range);
 // Why `read` is refused, in the user's words: what was typed and its fault (messages 8200-8205; 514,
 // with the smallest normal double, for kTooNearZero). Empty for kNone.
 std::string FaultText(const TTypedNumber& read);
-// `refusal`, FaultText and RangeText, each on a line of its own, shown in the input-error box.
+// `refusal`, FaultText and RangeText, each on a line of its own, shown in the input-error box
+// (ShowInputError).
 void RefuseNumber(const std::string& refusal, const TNumberRange& range, const TTypedNumber& read);
 
 } // namespace Vantor
