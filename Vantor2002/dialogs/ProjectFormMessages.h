@@ -29,13 +29,14 @@ inline constexpr uint32_t kMsgFilesLeftElsewhere = 22983;
 inline constexpr uint32_t kMsgReadFromOtherFolder = 22984, kMsgReadFromOtherFolderLine = 22985;
 // Whose a file is, by fact. A file the project names that a write the user named would replace ("%s":
 // the project's own file, an image's file); a deletion's question naming the files that stay ("%s":
-// the file, "%s %s": the file and the other project naming it) under a heading for a source image's;
+// the file, "%s %s": the file and the other project naming it), and a source image's, where some of
+// its computed images' files stay, saying that they are removed and naming each file that goes ("%s");
 // after it, the files left because another project names them (heading, then "%s ... %s" lines) and
 // those whose deletion failed (heading, then each path and its cause: "%s" the folder, or "%s" the
 // system's word).
 inline constexpr uint32_t kMsgWriteOverProjectFile = 23000, kMsgWriteOverImageFile = 23001;
-inline constexpr uint32_t kMsgOfTheirFilesThese = 23002, kMsgFileStaysNamedByOther = 23003,
-                          kMsgFileStaysElsewhere = 23004;
+inline constexpr uint32_t kMsgFileStaysNamedByOther = 23003, kMsgFileStaysElsewhere = 23004;
+inline constexpr uint32_t kMsgComputedImagesRemoved = 23060, kMsgFileDeleted = 23061;
 inline constexpr uint32_t kMsgFilesLeftNamedByOther = 23005, kMsgFileNamedByOtherLine = 23006;
 inline constexpr uint32_t kMsgFilesNotDeleted = 23007, kMsgFolderRefusesDelete = 23008, kMsgDeleteRefused = 23009;
 // Copies that could not be made: a path longer than an image record holds ("%s": the folder), the

@@ -5,6 +5,7 @@
 #include "dialogs/DlgShared.h"
 #include "shell/AppMessages.h"
 #include "shell/BoxInFront.h"
+#include "shell/DialogService.h"
 #include "shell/ExceptionBox.h"
 
 #include <QApplication>

@@ -520,15 +520,40 @@ void TProjectFormImp::ShowLoadFailure(const std::string& path, int32_t code) {
 
 namespace {
 
+bool FileThere(const std::string& path) {
+  std::error_code error;
+  return std::filesystem::exists(path, error);
+}
+
+// The line of a deletion's question saying that `file` stays, and why; empty where it goes or is not
+// there.
+std::string StayingLine(const TDeletedImageFile& file) {
+  switch (file.ownership.owner) {
+  case VantorLib::TFileOwner::kOtherProject:
+    return Msg(kMsgFileStaysNamedByOther, {file.path, file.ownership.otherProject});
+  case VantorLib::TFileOwner::kElsewhere: return FileThere(file.path) ? Msg(kMsgFileStaysElsewhere, {file.path}) : "";
+  case VantorLib::TFileOwner::kProject: break;
+  }
+  return {};
+}
+
 // The lines under a deletion's question naming each file that stays, and why.
 std::string FilesStayingText(const std::vector<TDeletedImageFile>& files) {
   std::string text;
+  for (const TDeletedImageFile& file : files)
+    if (const std::string line = StayingLine(file); !line.empty()) text.append("\n").append(line);
+  return text;
+}
+
+// The question before a source image goes with its computed images, `files` theirs. Where every file
+// goes it says so in one line; else it names each file, deleted or staying and why.
+std::string SourceDeletionQuestion(const std::vector<TDeletedImageFile>& files) {
+  if (FilesStayingText(files).empty()) return Msg(4486) + "\n" + Msg(4487);
+  std::string text = Msg(4486) + "\n" + Msg(kMsgComputedImagesRemoved) + "\n";
   for (const TDeletedImageFile& file : files) {
-    if (file.ownership.owner == VantorLib::TFileOwner::kOtherProject)
-      text.append("\n").append(Msg(kMsgFileStaysNamedByOther, {file.path, file.ownership.otherProject}));
-    else if (std::error_code error;
-             file.ownership.owner == VantorLib::TFileOwner::kElsewhere && std::filesystem::exists(file.path, error))
-      text.append("\n").append(Msg(kMsgFileStaysElsewhere, {file.path}));
+    const bool goes = file.ownership.owner == VantorLib::TFileOwner::kProject;
+    const std::string line = goes ? (FileThere(file.path) ? Msg(kMsgFileDeleted, {file.path}) : "") : StayingLine(file);
+    if (!line.empty()) text.append("\n").append(line);
   }
   return text;
 }
@@ -550,7 +575,7 @@ std::string DeleteOwnFiles(const std::vector<TDeletedImageFile>& files, bool& an
     std::error_code error;
     switch (file.ownership.owner) {
     case VantorLib::TFileOwner::kElsewhere:
-      if (std::filesystem::exists(file.path, error)) elsewhere.push_back(file.path);
+      if (FileThere(file.path)) elsewhere.push_back(file.path);
       break;
     case VantorLib::TFileOwner::kOtherProject:
       named.push_back(Msg(kMsgFileNamedByOtherLine, {file.path, file.ownership.otherProject}));
@@ -588,10 +613,7 @@ void TProjectFormImp::DoCmd_DelSelPrjItem() {
       std::vector<TPrjItemIds> computed;
       for (int k = 0; k < node->childCount(); ++k) computed.push_back({ids.src, node->child(k)->data(0, kCmpIdRole).toLongLong()});
       files = FilesOfDeletion(computed);
-      std::string question = Msg(4486) + "\n" + Msg(4487);
-      if (const std::string staying = FilesStayingText(files); !staying.empty())
-        question.append("\n\n").append(Msg(kMsgOfTheirFilesThese)).append(staying);
-      if (Box(question, Win32::MB_OKCANCEL | Win32::MB_ICONQUESTION) != Win32::IDOK) return;
+      if (Box(SourceDeletionQuestion(files), Win32::MB_OKCANCEL | Win32::MB_ICONQUESTION) != Win32::IDOK) return;
       if (ids.src < 0) return;
       const auto srcId = static_cast<uint32_t>(ids.src);
       CloseAllCmpImgForms(srcId);

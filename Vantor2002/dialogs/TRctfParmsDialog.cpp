@@ -6,6 +6,7 @@
 #include "dialogs/DialogSettings.h"
 #include "dialogs/DlgShared.h"
 #include "shell/AppMessages.h"
+#include "shell/DialogService.h"
 #include "shell/ExceptionBox.h"
 
 #include <QComboBox>

@@ -3,6 +3,7 @@
 #include "Toolra/CheckedFormat.h"
 #include "VantorLib/VantorText.h"
 #include "shell/AppMessages.h"
+#include "shell/DialogService.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -232,10 +232,6 @@ QString GroupCaption(uint32_t id) { return QLatin1Char(' ') + Msg(id) + QLatin1C
 
 QString UnitCaption(uint32_t id) { return QLatin1Char('[') + Msg(id) + QLatin1Char(']'); }
 
-void ShowInputError(const std::string& text) {
-  Dialogs().MessageBox(text, "", Win32::MB_OK | Win32::MB_ICONERROR);
-}
-
 std::string JoinedMessages(uint32_t first, uint32_t second, const char* separator) {
   return GetAppMessage(first) + separator + GetAppMessage(second);
 }

@@ -1,6 +1,6 @@
 // The base of the program's modal dialogs and the pieces they share: captions from application
-// messages, the one input-error box, locale-free number texts and the unit conversions, all in one
-// place so every dialog shows and reads numbers alike.
+// messages, locale-free number texts and the unit conversions, all in one place so every dialog shows
+// and reads numbers alike (the input-error box is the shell's: shell/DialogService.h).
 //
 // Results: OK ends a dialog with kModalOk; Cancel, Escape and the close box with kModalCancel.
 #pragma once
@@ -108,8 +108,6 @@ QString GroupCaption(uint32_t id);
 // A unit label: the message between square brackets.
 QString UnitCaption(uint32_t id);
 
-// The input-error box: `text` under the application's title with the error icon and one OK button.
-void ShowInputError(const std::string& text);
 // Messages `first` and `second` joined by `separator` (the dialogs join them without one, with a
 // line feed or with two).
 std::string JoinedMessages(uint32_t first, uint32_t second, const char* separator);

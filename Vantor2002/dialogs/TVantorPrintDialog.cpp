@@ -3,6 +3,7 @@
 #include "Toolra/CheckedFormat.h"
 #include "dialogs/DlgShared.h"
 #include "shell/AppMessages.h"
+#include "shell/DialogService.h"
 #include "shell/ExceptionBox.h"
 #include "shell/PrinterSetup.h"
 #include "shell/UiGuards.h"

@@ -413,11 +413,14 @@ inline constexpr TAppMessageUse kAppMessageUses[] = {
     {22980, ""}, {22981, "ss"}, {22982, "s"}, {22983, ""}, {22984, ""}, {22985, "ss"},
     // Whose a file is: a write refused over the project's files, what a deletion leaves or could not
     // delete and why, a turn or crop written to a new file.
-    {23000, "s"}, {23001, "s"}, {23002, ""}, {23003, "ss"}, {23004, "s"}, {23005, ""}, {23006, "ss"},
+    {23000, "s"}, {23001, "s"}, {23003, "ss"}, {23004, "s"}, {23005, ""}, {23006, "ss"},
     {23007, ""}, {23008, "s"}, {23009, "s"}, {23010, "sss"},
     // Copies and claims that failed: a path too long, the images a save could not copy, the photos added
     // from where they lie, and the line of each.
     {23050, "s"}, {23051, "s"}, {23052, "ss"}, {23053, "s"}, {23054, ""}, {23055, ""}, {23056, ""},
+    // A source image's deletion where some of its computed images' files stay: they are removed, and
+    // each file that goes; a text size refused.
+    {23060, ""}, {23061, "s"}, {23062, ""},
 };
 
 } // namespace Vantor

@@ -80,6 +80,10 @@ IDialogService* InstallDialogService(IDialogService* service) {
   return previous;
 }
 
+void ShowInputError(const std::string& text) {
+  Dialogs().MessageBox(text, "", Win32::MB_OK | Win32::MB_ICONERROR);
+}
+
 TColorSelDialogRunner InstallColorSelDialogRunner(TColorSelDialogRunner runner) {
   return std::exchange(colorSelDialogRunner, runner);
 }

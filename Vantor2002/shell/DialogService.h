@@ -101,6 +101,9 @@ IDialogService& Dialogs();
 // Win32 layer its default back.
 IDialogService* InstallDialogService(IDialogService* service);
 
+// The input-error box: `text` under the application's title with the error icon and one OK button.
+void ShowInputError(const std::string& text);
+
 // The buttons of a box type, in the order shown, with the answer of the default button and the one
 // closing the box without a button gives.
 struct TMessageBoxButtons {

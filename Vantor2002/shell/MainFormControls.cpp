@@ -93,11 +93,25 @@ QString ButtonLabel(std::string_view name) {
   return QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
 }
 
+// A combo box whose text can also be typed. What is typed is read as it stands (no completion puts
+// an entry's text in its place) and is not added to the list; Enter takes it as a choice of an entry
+// does, through the combo's one click signal.
+QComboBox* TypedComboBox(QToolBar& bar, const char* name) {
+  QComboBox* combo = Named(new QComboBox(&bar), name);
+  combo->setEditable(true);
+  combo->setInsertPolicy(QComboBox::NoInsert);
+  combo->setCompleter(nullptr);
+  QObject::connect(combo->lineEdit(), &QLineEdit::returnPressed, combo,
+                   [combo] { emit combo->activated(combo->currentIndex()); });
+  return combo;
+}
+
 void AddToolBarEntry(QMainWindow& window, QToolBar& bar, const TToolBarEntry& entry,
                      std::map<std::string, QMenu*>& menus) {
   switch (entry.kind) {
   case TToolBarEntryKind::kBarSeparator: bar.addSeparator(); return;
   case TToolBarEntryKind::kComboBox: bar.addWidget(Named(new QComboBox(&bar), entry.name)); return;
+  case TToolBarEntryKind::kTypedComboBox: bar.addWidget(TypedComboBox(bar, entry.name)); return;
   case TToolBarEntryKind::kTextEdit: {
     QLineEdit* edit = Named(new QLineEdit(&bar), entry.name);
     edit->setMaxLength(kTextEditMaxLength);

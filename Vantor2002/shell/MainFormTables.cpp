@@ -236,7 +236,7 @@ constexpr TToolBarEntry kToolBarEntries[] = {
 
     {"ToolBar_Text", kTextEdit, "Text_TextEdit"},
     {"ToolBar_Text", kComboBox, "Text_FontFaceComboBox"},
-    {"ToolBar_Text", kComboBox, "Text_FontSizeComboBox"},
+    {"ToolBar_Text", kTypedComboBox, "Text_FontSizeComboBox"},
     {"ToolBar_Text", kBarSeparator},
     {"ToolBar_Text", kButton, "Text_BoldToolButton"},
     {"ToolBar_Text", kButton, "Text_ItalicToolButton"},

@@ -33,7 +33,10 @@ std::span<const TToolBarDef> ToolBarDefs();
 
 // The controls of the toolbars in order. A button is a QAction with the icon of its name; a drop-down
 // button carries the pop-up menu `menu`; combos and the text field are widgets.
-enum class TToolBarEntryKind : uint8_t { kButton, kHiddenButton, kDropDownButton, kBarSeparator, kComboBox, kTextEdit };
+// kTypedComboBox: a combo box whose text can also be typed (a size that is not in its list).
+enum class TToolBarEntryKind : uint8_t {
+  kButton, kHiddenButton, kDropDownButton, kBarSeparator, kComboBox, kTypedComboBox, kTextEdit
+};
 struct TToolBarEntry {
   const char* toolBar;
   TToolBarEntryKind kind;

@@ -1,15 +1,20 @@
 #include "shell/ObjPropsToolBar.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
+#include <optional>
 
 #include <QAction>
 #include <QComboBox>
 
 #include "Vcl/SysUtils.h"
+#include "shell/AppMessages.h"
 #include "shell/TDKGUIMainForm.h"
 #include "shell/TMainFormDataLinker.h"
+#include "shell/TypedNumbers.h"
 
 namespace Vantor {
 
@@ -20,6 +25,12 @@ constexpr uint16_t kCmdApplyLineStyle = 5131;
 constexpr uint16_t kCmdApplyLineWidth = 5132;
 constexpr uint16_t kCmdApplyLayer = 5102;
 constexpr uint16_t kCmdApplyTextStyle = 5111;
+constexpr uint16_t kCmdTextSize = 1602;
+
+// Text heights are kept in tenths of a point, in 32 bits: a size is one the record holds, a tenth of
+// a point or more.
+constexpr TNumberRange kTextSizeRange{0.1, std::numeric_limits<int32_t>::max() / 10.0};
+constexpr uint32_t kMsgTextSizeRefused = 23062;
 
 int Position(TDKGUIMainForm& form, const char* name) {
   auto* combo = form.findChild<QComboBox*>(QString::fromLatin1(name));
@@ -59,23 +70,35 @@ void ChooseLayer(TMnFormLinkData& block, int p) {
   if (p >= 0) block.layerIndex = p;
 }
 
-// The text style from the text toolbar. Heights are kept in tenths of a point; a size that is not a
-// number, or that rounds to no tenth (1e-12: a text no one sees), keeps the previous height.
-void ChooseTextStyle(TDKGUIMainForm& form, TMnFormLinkData& block) {
+// The height in the size field, in tenths of a point. Any size typed there is judged whole, on every
+// command of the text toolbar, since each applies the whole style: one the record cannot hold is
+// refused naming it as typed, and the field shows again the height in force (none where the selected
+// texts' sizes differ). An empty field is such differing sizes on another command: the height is kept.
+std::optional<int32_t> ChosenTextHeight(QComboBox& sizes, const TMnFormLinkData& block, uint16_t cmdId) {
+  const TTypedNumber read = ReadTypedNumber(sizes.currentText().toStdString(), kTextSizeRange);
+  if (read.fault == TNumberFault::kNone) return static_cast<int32_t>(std::lround(read.value * 10));
+  if (read.typed.empty() && cmdId != kCmdTextSize) return block.textStyle.height;
+  RefuseNumber(GetAppMessage(kMsgTextSizeRefused), kTextSizeRange, read);
+  if (block.textStyleKind == kTextSame) ShowTextHeight(sizes, block.textStyle.height);
+  else sizes.setCurrentIndex(-1);
+  return std::nullopt;
+}
+
+// The text style from the text toolbar; false, the block left as it was, where its size is refused.
+bool ChooseTextStyle(TDKGUIMainForm& form, TMnFormLinkData& block, uint16_t cmdId) {
+  Pictal::GfxDrawTargetText2PFontSettings& style = block.textStyle;
+  if (auto* sizes = form.findChild<QComboBox*>(QStringLiteral("Text_FontSizeComboBox"))) {
+    const std::optional<int32_t> height = ChosenTextHeight(*sizes, block, cmdId);
+    if (!height) return false;
+    style.height = *height;
+  }
   block.flags |= kLinkTextStyle;
   block.textStyleKind = kTextSame;
-  Pictal::GfxDrawTargetText2PFontSettings& style = block.textStyle;
   style.size = sizeof style;
   const auto* faces = form.findChild<QComboBox*>(QStringLiteral("Text_FontFaceComboBox"));
   const QByteArray face = faces != nullptr ? faces->currentText().toUtf8() : QByteArray();
   std::memset(style.faceName, 0, sizeof style.faceName);
   std::memcpy(style.faceName, face.constData(), std::min<size_t>(face.size(), sizeof style.faceName - 1));
-  if (const auto* sizes = form.findChild<QComboBox*>(QStringLiteral("Text_FontSizeComboBox"))) {
-    bool ok = false;
-    const double points = sizes->currentText().trimmed().toDouble(&ok);
-    const long tenths = ok && std::isfinite(points) && points > 0 && points < 1e8 ? std::lround(points * 10) : 0;
-    if (tenths > 0) style.height = static_cast<int32_t>(tenths);
-  }
   style.secondValue = 0;
   uint32_t flags = style.flags & ~(Pictal::kText2PUnitMask | Pictal::kText2PBold | Pictal::kText2PItalic |
                                    Pictal::kText2PUnderline | Pictal::kText2PAlignMask);
@@ -87,6 +110,7 @@ void ChooseTextStyle(TDKGUIMainForm& form, TMnFormLinkData& block) {
                          : Checked(form, "Text_AlignRightToolButton") ? 2
                                                                       : 0;
   style.flags = flags | (align << Pictal::kText2PAlignShift);
+  return true;
 }
 
 } // namespace
@@ -95,6 +119,17 @@ int LineStyleIndex(std::string_view name) {
   for (size_t i = 0; i < std::size(kLineStyleNames); ++i)
     if (Vcl::SameText(name, kLineStyleNames[i])) return static_cast<int>(i);
   return -1;
+}
+
+void ShowTextHeight(QComboBox& sizes, int32_t heightTenths) {
+  char text[24];
+  const std::to_chars_result written =
+      std::to_chars(text, text + sizeof text, heightTenths / 10.0, std::chars_format::fixed, 1);
+  std::string_view shown(text, static_cast<size_t>(written.ptr - text));
+  if (shown.ends_with(".0")) shown.remove_suffix(2);
+  const QString height = QString::fromLatin1(shown.data(), static_cast<qsizetype>(shown.size()));
+  sizes.setCurrentIndex(sizes.findText(height, Qt::MatchExactly));
+  if (sizes.currentIndex() < 0 && sizes.isEditable()) sizes.setEditText(height);
 }
 
 bool ProcessObjPropsClick(TDKGUIMainForm& form, uint16_t cmdId) {
@@ -109,7 +144,9 @@ bool ProcessObjPropsClick(TDKGUIMainForm& form, uint16_t cmdId) {
   case 1619: ChooseColor(block, Position(form, "ObjProps_ColorsCB")), next = kCmdApplyColor; break;
   case 1620: ChooseLineStyle(block, Position(form, "ObjProps_LnStyleCB")), next = kCmdApplyLineStyle; break;
   case 1621: ChooseLineWidth(block, Position(form, "ObjProps_LnWidthCB")), next = kCmdApplyLineWidth; break;
-  default: ChooseTextStyle(form, block); break;
+  default:
+    if (!ChooseTextStyle(form, block, cmdId)) return true;
+    break;
   }
   linker.SetCurrentLinkData(nullptr, block, /*refresh=*/false);
   form.ExecuteCmd(next);

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
+class QComboBox;
+
 namespace Vantor {
 
 class TDKGUIMainForm;
@@ -14,6 +16,10 @@ class TDKGUIMainForm;
 inline constexpr const char* kLineStyleNames[] = {"CONTINUOUS", "DASHED", "DOTTED", "DASH-DOT", "DASH-DOT-DOT"};
 // The index of `name` among them, compared without regard to case, or -1.
 int LineStyleIndex(std::string_view name);
+
+// Shows a text height in tenths of a point ("10.5") in the text toolbar's size field: on its entry,
+// else (position -1) typed in a field that takes typing.
+void ShowTextHeight(QComboBox& sizes, int32_t heightTenths);
 
 // Handles 1601-1608 and 1618-1621: true when `cmdId` is one of them (also when no image window is
 // active, which leaves everything as it is).

@@ -141,8 +141,7 @@ void RefreshText(TDKGUIMainForm& form, const TMnFormLinkData& block) {
       faces->setCurrentIndex(faces->findText(
           QString::fromLocal8Bit(style.faceName, static_cast<int>(strnlen(style.faceName, sizeof style.faceName))),
           Qt::MatchExactly));
-      // Heights are kept in tenths of a point.
-      sizes->setCurrentIndex(sizes->findText(QString::number(style.height / 10.0), Qt::MatchExactly));
+      ShowTextHeight(*sizes, style.height);
     } else if (block.textStyleKind == kTextDiffers) {
       faces->setCurrentIndex(-1);
       sizes->setCurrentIndex(-1);

@@ -105,7 +105,7 @@ TEST(MainFormTables, EveryButtonHasItsPicture) {
   BuildMainFormControls(window);
   for (const TToolBarEntry& entry : ToolBarEntries()) {
     if (entry.kind == TToolBarEntryKind::kBarSeparator || entry.kind == TToolBarEntryKind::kComboBox ||
-        entry.kind == TToolBarEntryKind::kTextEdit)
+        entry.kind == TToolBarEntryKind::kTypedComboBox || entry.kind == TToolBarEntryKind::kTextEdit)
       continue;
     SCOPED_TRACE(entry.name);
     auto* button = qobject_cast<QAction*>(MainFormControl(window, entry.name));

@@ -399,6 +399,51 @@ TEST(ProjectOwnFiles, AVariantSavedBesideNeverChangesTheOthersFiles) {
   }
 }
 
+// A source image whose computed images' files do not all go: its question says that the computed
+// images are removed and names each of their files, deleted or staying and why (one a variant saved
+// beside names, one of another folder); Cancel changes nothing, OK does as the question said. The
+// question used to say that all their files were deleted.
+TEST(ProjectOwnFiles, ASourceImagesQuestionSaysWhatHappensToEachFileOfItsComputedImages) {
+  TProjectWindowRig rig;
+  const std::string prj = rig.PrjFolder();
+  const std::string photo = TProjectWindowRig::MakeImage(prj + "p.bmp", 8, 8);
+  rig.Window().DoCmd_AddSrcImage(photo);
+  const std::string shared = TProjectWindowRig::MakeImage(prj + "p_R1.bmp", 8, 8);
+  const std::string elsewhere = TProjectWindowRig::MakeImage(rig.Path("other/p_R2.bmp"), 8, 8);
+  rig.AddComputed(1, shared);
+  rig.AddComputed(1, elsewhere);
+  ASSERT_EQ(rig.Window().SavePrj(false), 1);
+  rig.dialogs.ExpectSaveFileName({prj + "site_v2.vpj", 1});
+  ASSERT_EQ(rig.Window().SavePrj(true), 1);
+  const std::string own = TProjectWindowRig::MakeImage(prj + "p_R3.bmp", 8, 8);
+  rig.AddComputed(1, own);
+  const auto before = FolderFiles(prj);
+  const auto otherBefore = FolderFiles(rig.Path("other"));
+  const std::string question = Msg(4486) + "\n" + Msg(23060) + "\n\n" +
+                               Msg(23003, {shared, prj + "site.vpj"}) + "\n" + Msg(23004, {elsewhere}) + "\n" +
+                               Msg(23061, {own});
+
+  rig.Select({1, -1});
+  rig.dialogs.ExpectMessageBox(Win32::IDCANCEL);
+  rig.Window().DoCmd_DelSelPrjItem();
+  EXPECT_EQ(rig.BoxTexts().back(), question);
+  EXPECT_EQ(FolderFiles(prj), before);
+  EXPECT_NE(rig.Window().FindPrjTVNodeByData({1, -1}), nullptr);
+
+  rig.dialogs.ExpectMessageBox(Win32::IDOK); // remove it
+  rig.dialogs.ExpectMessageBox(Win32::IDOK); // the files left
+  rig.Window().DoCmd_DelSelPrjItem();
+  const std::vector<std::string> shown = rig.BoxTexts();
+  ASSERT_EQ(shown.size(), 3u);
+  EXPECT_EQ(shown[1], question);
+  EXPECT_EQ(shown[2], Msg(22983) + "\n" + elsewhere + "\n\n" + Msg(23005) + "\n" + Msg(23006, {shared, prj + "site.vpj"}));
+  EXPECT_EQ(rig.Window().FindPrjTVNodeByData({1, -1}), nullptr);
+  auto after = before;
+  after.erase("p_R3.bmp");
+  EXPECT_EQ(FolderFiles(prj), after);
+  EXPECT_EQ(FolderFiles(rig.Path("other")), otherBefore);
+}
+
 // A delete in a read-only folder (a read-only disk, a folder the user may not change): the image leaves
 // the project as the question said, and the note says that its file could not be deleted, why, and that
 // it stays. Nothing else changes.

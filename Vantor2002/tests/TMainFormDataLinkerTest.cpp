@@ -1,6 +1,8 @@
 #include "shell/TMainFormDataLinker.h"
 
+#include <cstdint>
 #include <cstring>
+#include <limits>
 
 #include <QAction>
 #include <QComboBox>
@@ -19,7 +21,10 @@
 #include "VantorLib/IVantorVector.h"
 #include "VantorLib/IVantorVectorsImp.h"
 #include "VantorLib/VantorVectorTypes.h"
+#include "IdTextLoader.h"
+#include "TScriptedDialogService.h"
 #include "VantorProjectFixtures.h"
+#include "Win32/MessageBox.h"
 #include "shell/MainFormControls.h"
 #include "shell/ObjPropsLists.h"
 #include "shell/ObjPropsToolBar.h"
@@ -547,26 +552,104 @@ TEST_F(LinkerTest, TheTextToolbarGivesTheTextStyle) {
   EXPECT_STREQ(block.textStyle.faceName, "DejaVu Sans");
   EXPECT_EQ(block.textStyle.height, 105);
   EXPECT_EQ(block.textStyle.flags, 2u | Pictal::kText2PBold | (2u << Pictal::kText2PAlignShift));
-  // A size that is no number, or none a text can have (one that rounds to no tenth of a point used to
-  // give texts a height of 0), keeps the height; one that has a meaning is taken.
-  form.Get("Text_FontSizeComboBox").setEditable(true);
+}
+
+// The size field takes a size typed whole, in points to a tenth, up to the largest height the record
+// holds; any other text is refused in a box naming it as typed and what a size can be, the field shows
+// the height in force again, and no text is changed. It used to keep the height without a word.
+TEST_F(LinkerTest, ATypedTextSizeIsTakenWholeOrRefusedNamingIt) {
+  const VantorTesting::TIdTextLoader texts;
+  TLinkedForm form;
+  QComboBox& sizes = form.Get("Text_FontSizeComboBox");
+  ASSERT_TRUE(sizes.isEditable());
+  const std::string range = "#513 0.1 2.14748E8";
   const struct {
     const char* typed;
-    int32_t height;
-  } sizes[] = {{"big", 105},  {"0", 105},     {"-2", 105},   {"nan", 105},           {"inf", 105},
-               {"1e-12", 105}, {"1e-9", 105}, {"0.04", 105}, {"0.000000000001", 105}, {"0.05", 1},
-               {"7", 70}};
-  for (const auto& size : sizes) {
-    SCOPED_TRACE(size.typed);
-    form.Get("Text_FontSizeComboBox").setEditText(size.typed);
-    ASSERT_TRUE(ProcessObjPropsClick(form, 1602));
-    ASSERT_TRUE(linker.GetCurrentLinkData(nullptr, nullptr, nullptr, &block));
-    EXPECT_EQ(block.textStyle.height, size.height);
-    if (size.height != 105) {
-      form.Get("Text_FontSizeComboBox").setEditText("10.5");
+    int32_t height;      // tenths of a point; 0 where refused
+    std::string refusal; // the box's line naming the value
+  } cases[] = {
+      {"8", 80, ""},
+      {" 10.5 ", 105, ""},
+      {"13.25", 133, ""},
+      {"0.1", 1, ""},
+      {"214748364.7", std::numeric_limits<int32_t>::max(), ""},
+      {"0", 0, "#8202 0"},
+      {"-2", 0, "#8202 -2"},
+      {"0.04", 0, "#8202 0.04"},
+      {"1e-12", 0, "#8202 1e-12"},
+      {"1e-320", 0, "#8202 1e-320"},
+      {"214748364.8", 0, "#8202 214748364.8"},
+      {"1e308", 0, "#8202 1e308"},
+      {"nan", 0, "#8200 nan"},
+      {"inf", 0, "#8200 inf"},
+      {"big", 0, "#8200 big"},
+      {"45 junk", 0, "#8205 junk"},
+      {"1,5", 0, "#8203 1.5"},
+      {"", 0, "#8201"},
+  };
+  for (const bool sizesDiffer : {false, true}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string("\"") + c.typed + (sizesDiffer ? "\" over texts of differing sizes" : "\""));
+      TMnFormLinkData block;
+      block.flags = kLinkTextStyle;
+      block.textStyleKind = sizesDiffer ? kTextDiffers : kTextSame;
+      block.textStyle.height = 120;
+      ASSERT_TRUE(linker.SetLinkData(&first, 0, block));
+      ASSERT_TRUE(linker.SetActiveForm(&first, false));
+      VantorTesting::TScriptedDialogService dialogs;
+      if (c.height == 0) dialogs.ExpectMessageBox(Win32::IDOK);
+      form.executed.clear();
+      sizes.setEditText(QString::fromUtf8(c.typed));
       ASSERT_TRUE(ProcessObjPropsClick(form, 1602));
+      ASSERT_TRUE(linker.GetCurrentLinkData(nullptr, nullptr, nullptr, &block));
+      if (c.height != 0) {
+        EXPECT_EQ(block.textStyle.height, c.height);
+        EXPECT_EQ(block.textStyleKind, kTextSame);
+        EXPECT_EQ(form.executed, std::vector<uint16_t>{5111});
+        EXPECT_TRUE(dialogs.Calls().empty());
+        continue;
+      }
+      EXPECT_EQ(block.textStyle.height, 120);
+      EXPECT_EQ(block.textStyleKind, sizesDiffer ? kTextDiffers : kTextSame);
+      EXPECT_TRUE(form.executed.empty());
+      ASSERT_EQ(dialogs.Calls().size(), 1u);
+      EXPECT_EQ(dialogs.Calls()[0].text, "#23062\n" + c.refusal + "\n" + range);
+      EXPECT_EQ(dialogs.Calls()[0].type, Win32::MB_OK | Win32::MB_ICONERROR);
+      EXPECT_EQ(sizes.currentText(), sizesDiffer ? "" : "12");
     }
   }
+}
+
+// The other buttons of the text toolbar apply the whole style with the size in the field: a size typed
+// there is judged alike, and an empty field (the selected texts' sizes differ) keeps the height.
+TEST_F(LinkerTest, TheTextButtonsJudgeTheSizeFieldToo) {
+  const VantorTesting::TIdTextLoader texts;
+  TLinkedForm form;
+  QComboBox& sizes = form.Get("Text_FontSizeComboBox");
+  TMnFormLinkData block;
+  block.flags = kLinkTextStyle;
+  block.textStyleKind = kTextDiffers;
+  block.textStyle.height = 77;
+  ASSERT_TRUE(linker.SetLinkData(&first, 0, block));
+  ASSERT_TRUE(linker.SetActiveForm(&first, false));
+  VantorTesting::TScriptedDialogService dialogs;
+  sizes.setCurrentIndex(-1);
+  ASSERT_TRUE(ProcessObjPropsClick(form, 1603));
+  ASSERT_TRUE(linker.GetCurrentLinkData(nullptr, nullptr, nullptr, &block));
+  EXPECT_EQ(block.textStyle.height, 77);
+  EXPECT_EQ(form.executed, std::vector<uint16_t>{5111});
+
+  form.executed.clear();
+  sizes.setEditText("12 pt");
+  dialogs.ExpectMessageBox(Win32::IDOK);
+  ASSERT_TRUE(ProcessObjPropsClick(form, 1604));
+  ASSERT_EQ(dialogs.Calls().size(), 1u);
+  EXPECT_EQ(dialogs.Calls()[0].text, "#23062\n#8205 pt\n#513 0.1 2.14748E8");
+  EXPECT_TRUE(form.executed.empty());
+  ASSERT_TRUE(linker.GetCurrentLinkData(nullptr, nullptr, nullptr, &block));
+  EXPECT_EQ(block.textStyle.flags & Pictal::kText2PItalic, 0u);
+  // The height in force, which the list does not hold, is shown typed.
+  EXPECT_EQ(sizes.currentText(), "7.7");
 }
 
 } // namespace

@@ -589,6 +589,27 @@ TEST(TMainFormTextEdit, EnterStoresTheTextAndRunsTheAcceptCommand) {
   EXPECT_EQ(form->log, std::vector<std::string>{"change:1610"});
 }
 
+// A size typed into the text toolbar's size field is taken by Enter, as a choice of the list is, and is
+// read as typed: no entry's text completes it and the list gains nothing.
+TEST(TMainFormTextSize, EnterRunsTheSizeCommandWithTheTextAsTyped) {
+  TFormOverInstall<TRecordingMainForm> over;
+  auto* form = over.form;
+  auto* sizes = Find<QComboBox>(*form, "Text_FontSizeComboBox");
+  ASSERT_TRUE(sizes->isEditable());
+  const int entries = sizes->count();
+  for (const char* typed : {"1", "13.5", "45 junk"}) {
+    SCOPED_TRACE(typed);
+    sizes->clearEditText();
+    form->log.clear();
+    QTest::keyClicks(sizes->lineEdit(), QString::fromLatin1(typed));
+    QTest::keyClick(sizes->lineEdit(), Qt::Key_Return);
+    ASSERT_FALSE(form->log.empty());
+    EXPECT_EQ(form->log.front(), "click:1602");
+    EXPECT_EQ(sizes->currentText(), QString::fromLatin1(typed));
+    EXPECT_EQ(sizes->count(), entries);
+  }
+}
+
 TEST(TMainFormWindowMenu, ListsTheOpenWindowsWhenItOpens) {
   TFormOverInstall<TMainForm> over;
   auto* form = over.form;

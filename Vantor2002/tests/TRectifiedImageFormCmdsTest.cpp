@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -604,34 +605,38 @@ TEST(RectifiedImageFormApplyFontChange, TextEntityAndItsVectorTakeTheSameFont) {
   TPropertyRig props;
   auto [vector, entity] = props.Make(Planora::kCADKindText, kAppIdVector, VantorLib::kVectorText);
   ASSERT_TRUE(entity);
-  TMnFormLinkData block;
-  ASSERT_TRUE(MainFormDataLinker().GetCurrentLinkData(props.rig.form, nullptr, nullptr, &block));
-  block.flags |= kLinkTextStyle;
-  block.textStyleKind = kTextSame;
-  block.textStyle = {};
-  block.textStyle.size = sizeof block.textStyle;
-  std::strcpy(block.textStyle.faceName, "Courier");
-  block.textStyle.height = 145; // 14.5 points
-  block.textStyle.secondValue = 30;
-  block.textStyle.flags = 2 | Pictal::kText2PBold | (1u << Pictal::kText2PAlignShift);
-  ASSERT_TRUE(MainFormDataLinker().SetCurrentLinkData(props.rig.form, block, false));
-  EXPECT_TRUE(props.rig.form->ProcessOnClick(5111));
-  Planora::CADEntityTextFontSettings shown{};
-  shown.size = sizeof shown;
-  auto* text = Fundal::CastTo<Planora::ICADEntityText, Planora::ICADEntityTextImp>(entity.get());
-  ASSERT_NE(text, nullptr);
-  ASSERT_EQ(text->GetFontSettings(&shown), kOk);
-  Pictal::GfxDrawTargetText2PFontSettings stored{};
-  stored.size = sizeof stored;
-  ASSERT_EQ(vector->GetFontSettings(&stored), kOk);
-  EXPECT_STREQ(shown.face, "Courier");
-  EXPECT_STREQ(stored.faceName, "Courier");
-  EXPECT_EQ(shown.height, 145);
-  EXPECT_EQ(stored.height, 145);
-  EXPECT_EQ(shown.secondSize, 30);
-  EXPECT_EQ(stored.secondValue, 30) << "entity and vector alike";
-  EXPECT_EQ(shown.style, block.textStyle.flags);
-  EXPECT_EQ(stored.flags, block.textStyle.flags);
+  // 14.5 points, a tenth, and the largest height the toolbar's size field takes.
+  for (const int32_t height : {145, 1, std::numeric_limits<int32_t>::max()}) {
+    SCOPED_TRACE(height);
+    TMnFormLinkData block;
+    ASSERT_TRUE(MainFormDataLinker().GetCurrentLinkData(props.rig.form, nullptr, nullptr, &block));
+    block.flags |= kLinkTextStyle;
+    block.textStyleKind = kTextSame;
+    block.textStyle = {};
+    block.textStyle.size = sizeof block.textStyle;
+    std::strcpy(block.textStyle.faceName, "Courier");
+    block.textStyle.height = height;
+    block.textStyle.secondValue = 30;
+    block.textStyle.flags = 2 | Pictal::kText2PBold | (1u << Pictal::kText2PAlignShift);
+    ASSERT_TRUE(MainFormDataLinker().SetCurrentLinkData(props.rig.form, block, false));
+    EXPECT_TRUE(props.rig.form->ProcessOnClick(5111));
+    Planora::CADEntityTextFontSettings shown{};
+    shown.size = sizeof shown;
+    auto* text = Fundal::CastTo<Planora::ICADEntityText, Planora::ICADEntityTextImp>(entity.get());
+    ASSERT_NE(text, nullptr);
+    ASSERT_EQ(text->GetFontSettings(&shown), kOk);
+    Pictal::GfxDrawTargetText2PFontSettings stored{};
+    stored.size = sizeof stored;
+    ASSERT_EQ(vector->GetFontSettings(&stored), kOk);
+    EXPECT_STREQ(shown.face, "Courier");
+    EXPECT_STREQ(stored.faceName, "Courier");
+    EXPECT_EQ(shown.height, height);
+    EXPECT_EQ(stored.height, height);
+    EXPECT_EQ(shown.secondSize, 30);
+    EXPECT_EQ(stored.secondValue, 30) << "entity and vector alike";
+    EXPECT_EQ(shown.style, block.textStyle.flags);
+    EXPECT_EQ(stored.flags, block.textStyle.flags);
+  }
 }
 
 // -- Open and close ---------------------------------------------------------------------------------------
