@@ -247,6 +247,8 @@ bool TProjectFormImp::SavePrjNow(bool saveAs) {
   if (old.empty() || saveAs) {
     UpdateCaption();
     UpdatePrjTVRoot();
+    // Each open image window names the project it edits.
+    UpdateImageWindowCaptions();
   }
   if (!old.empty() && !SameFolder(FolderOf(file), FolderOf(old)) &&
       Box(Msg(4551), Win32::MB_YESNO | Win32::MB_ICONQUESTION) == Win32::IDYES) {
