@@ -415,6 +415,8 @@ inline constexpr TAppMessageUse kAppMessageUses[] = {
     // Copies and claims that failed: a path too long, the images a save could not copy, the photos added
     // from where they lie, and the line of each.
     {23050, "s"}, {23051, "s"}, {23052, "ss"}, {23053, "s"}, {23054, ""}, {23055, ""},
+    // A turn or crop refused for a file that is the user's; Save image onto the image's own file.
+    {23070, "s"}, {23071, "s"},
 };
 
 } // namespace Vantor

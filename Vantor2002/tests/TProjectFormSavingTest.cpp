@@ -673,17 +673,20 @@ TEST(TProjectFormDoCmd_SaveSelImg, SavingAJpegAsBitmapRepointsTheImageOrLeavesTh
   }
 }
 
-TEST(TProjectFormDoCmd_SaveSelImg, TheSameExtensionCopiesTheFileAndItsOwnPathDoesNothing) {
+// Onto the image's own file (by another spelling of its path) nothing is written, and the box says so:
+// it used to end in silence.
+TEST(TProjectFormDoCmd_SaveSelImg, TheSameExtensionCopiesTheFileAndItsOwnPathSaysNothingWasWritten) {
   TProjectWindowRig rig;
   const std::string photo = TProjectWindowRig::MakeImage(rig.PrjFolder() + "a.jpg", 24, 16);
   rig.Window().DoCmd_AddSrcImage(photo);
+  const std::string picture = ReadBytes(photo);
   struct Case {
     std::string target;
     std::string box;   // "" none
     std::string after; // the image's file afterwards
   };
   const Case cases[] = {
-      {rig.PrjFolder() + "../prj/a.jpg", "", photo},
+      {rig.PrjFolder() + "../prj/a.jpg", ProjectFormText::Msg(23071, {rig.PrjFolder() + "../prj/a.jpg"}), photo},
       {rig.PrjFolder() + "b.JPG", "", rig.PrjFolder() + "b.JPG"},
       {rig.Path("gone/c.jpg"), "#4491\n#4503 " + rig.Path("gone/"), rig.PrjFolder() + "b.JPG"},
   };
@@ -699,6 +702,7 @@ TEST(TProjectFormDoCmd_SaveSelImg, TheSameExtensionCopiesTheFileAndItsOwnPathDoe
     }
     EXPECT_EQ(rig.ImageFile(1), c.after);
   }
+  EXPECT_EQ(ReadBytes(photo), picture);
   EXPECT_TRUE(SameBytes(photo, rig.PrjFolder() + "b.JPG"));
 }
 
