@@ -35,6 +35,8 @@ inline constexpr uint32_t kMsgReadFromOtherFolder = 22984, kMsgReadFromOtherFold
 // those whose deletion failed (heading, then each path and its cause: "%s" the folder, or "%s" the
 // system's word).
 inline constexpr uint32_t kMsgWriteOverProjectFile = 23000, kMsgWriteOverImageFile = 23001;
+// Save image onto the image's own file ("%s"), which already holds it: nothing is written.
+inline constexpr uint32_t kMsgImagesOwnFile = 23071;
 inline constexpr uint32_t kMsgFileStaysNamedByOther = 23003, kMsgFileStaysElsewhere = 23004;
 inline constexpr uint32_t kMsgComputedImagesRemoved = 23060, kMsgFileDeleted = 23061;
 inline constexpr uint32_t kMsgFilesLeftNamedByOther = 23005, kMsgFileNamedByOtherLine = 23006;

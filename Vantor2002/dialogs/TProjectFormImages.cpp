@@ -220,9 +220,13 @@ void TProjectFormImp::ShowCopiesNotMade(uint32_t heading, const std::string& fol
   if (!lines.empty()) Box(Msg(heading, {folder}) + "\n" + JoinLines(lines), Win32::MB_OK | Win32::MB_ICONWARNING);
 }
 
-void TProjectFormImp::ShowImageFileNames() {
+void TProjectFormImp::UpdateImageWindowCaptions() {
   for (const TImgForm& form : imgForms_)
     if (form.window != nullptr) UpdateImageWindowCaption(*form.window);
+}
+
+void TProjectFormImp::ShowImageFileNames() {
+  UpdateImageWindowCaptions();
   UpdatePrjTVItemCaptions();
   PrjImgList().viewport()->update();
 }

@@ -267,8 +267,10 @@ private:
   // One box under `heading` (kMsgCopiesNotMade, kMsgPhotoCopiesNotMade) listing the copies into `folder`
   // that could not be made, each with its cause (kMsgCopyNotMadeLine lines); none when empty.
   void ShowCopiesNotMade(uint32_t heading, const std::string& folder, const std::vector<std::string>& lines);
-  // Every open image window's caption made again (UpdateImageWindowCaption), the tree's texts and the
-  // list's: the images' file names changed.
+  // Every open image window's caption made again (UpdateImageWindowCaption): the project's or an image's
+  // file name changed.
+  void UpdateImageWindowCaptions();
+  // The image windows' captions, the tree's texts and the list's made again: the images' file names changed.
   void ShowImageFileNames();
   bool AskSaveFolderCopy() const;
   // The image I/O expert's saver into `out`: its code (kFailed without an expert or a saver).

@@ -247,6 +247,8 @@ bool TProjectFormImp::SavePrjNow(bool saveAs) {
   if (old.empty() || saveAs) {
     UpdateCaption();
     UpdatePrjTVRoot();
+    // Each open image window names the project it edits.
+    UpdateImageWindowCaptions();
   }
   if (!old.empty() && !SameFolder(FolderOf(file), FolderOf(old)) &&
       Box(Msg(4551), Win32::MB_YESNO | Win32::MB_ICONQUESTION) == Win32::IDYES) {
@@ -377,7 +379,9 @@ void TProjectFormImp::DoCmd_SaveSelImg(bool copy, int64_t srcId, int64_t cmpId) 
     TFileDialogAnswer answer;
     if (!Dialogs().GetSaveFileName(request, answer)) return;
     const std::string target = answer.fileName;
-    if (Toolra::SameFile(target.c_str(), path.c_str())) return;
+    // Nothing to write, but said: a silent end reads as a save that failed, or as one that was made.
+    if (Toolra::SameFile(target.c_str(), path.c_str()))
+      return void(Box(Msg(kMsgImagesOwnFile, {target}), Win32::MB_OK | Win32::MB_ICONINFORMATION));
     // A file the project names (its file gone or not) stays another image's: two images on one file
     // would show each other's picture.
     if (RefusedAsProjectsFile(target)) return;

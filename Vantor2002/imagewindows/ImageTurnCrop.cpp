@@ -49,6 +49,9 @@ constexpr int32_t kNearestPixel = 0;
 constexpr uint32_t kMsgTurnFailed = 6200, kMsgNoMemory = 6201, kMsgNoMemoryTail = 6202, kMsgErrorCode = 6203,
                    kMsgCropFailed = 6204, kMsgCropped = 6205, kMsgTurned = 6211, kMsgOutsideImage = 6212,
                    kMsgNotTheProjectsFile = 6213, kMsgImageNotSaved = 4491;
+// A file outside the project's folder that no project of its own folder names: the user's (a photo added
+// without its copy).
+constexpr uint32_t kMsgTheUsersFile = 23070;
 // The lines under either question: what OK and Cancel do; where the change goes to a new file, the line
 // saying so ("%s" the new file, "%s" the file that stays, "%s" the project that names it) stands for
 // the first two.
@@ -180,7 +183,12 @@ VantorLib::TFileOwnership TBaseImageForm::TurnCropFileOwnership() const {
 // Said before anything changes, so that nothing has to be taken back.
 bool TBaseImageForm::RefusedAsNotTheProjects() {
   if (TurnCropFileOwnership().owner != VantorLib::TFileOwner::kElsewhere) return false;
-  ShowError(Toolra::FormatChecked(GetAppMessage(kMsgNotTheProjectsFile), {TurnCropFileName()}));
+  // Judged from the file's own folder: a project there that names it (a copied project's original) is
+  // its owner; with none, the file is the user's.
+  const std::string file = TurnCropFileName();
+  const VantorLib::TFileOwner owner = VantorLib::FileOwnership(file.c_str(), file.c_str()).owner;
+  const uint32_t message = owner == VantorLib::TFileOwner::kProject ? kMsgTheUsersFile : kMsgNotTheProjectsFile;
+  ShowError(Toolra::FormatChecked(GetAppMessage(message), {file}));
   return true;
 }
 

@@ -285,8 +285,9 @@ protected:
   virtual int32_t RecordTurnCropFile(const std::string& file);
   // Whose that file is (VantorLib::FileOwnership): the project's own where no project window is open.
   VantorLib::TFileOwnership TurnCropFileOwnership() const;
-  // Where the file lies outside the project's folder: says so, naming it, and answers true. A file that
-  // another project beside names is not refused: the change goes to a new file of this project.
+  // Where the file lies outside the project's folder: says so, naming it and whose it is (a project of
+  // its own folder's, or the user's), and answers true. A file that another project beside names is not
+  // refused: the change goes to a new file of this project.
   bool RefusedAsNotTheProjects();
   // The pick distances (kSnapPickPixels, kGripPickPixels) in drawing units at the present zoom.
   void SetPickApertures();

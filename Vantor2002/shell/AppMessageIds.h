@@ -421,6 +421,8 @@ inline constexpr TAppMessageUse kAppMessageUses[] = {
     // A source image's deletion where some of its computed images' files stay: they are removed, and
     // each file that goes; a text size refused.
     {23060, ""}, {23061, "s"}, {23062, ""},
+    // A turn or crop refused for a file that is the user's; Save image onto the image's own file.
+    {23070, "s"}, {23071, "s"},
 };
 
 } // namespace Vantor

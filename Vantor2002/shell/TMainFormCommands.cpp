@@ -464,8 +464,8 @@ void TMainForm::DoCmd_FileOpen(const std::string& path, int recentIndex) {
         source->Release();
       }
     }
-    // As read; what the project window's opening changes (a photo found beside the project) stays a
-    // change, so that a save keeps it.
+    // As read; what the project window's opening changes (a photo found beside the project, a number
+    // reset, a record left out) stays a change, so that a save keeps it.
     project->SetModified(0);
     TProjectForm* form = CreateProjectForm(this, project);
     if (form == nullptr) return;

@@ -559,14 +559,19 @@ TEST(TurnOrCropRefused, EverythingStaysAsItWas) {
 
 // A copied project folder still names its original's rectified image: turned or cropped from the copy,
 // the original project's file would change under it. Nothing changes, before any question, and the box
-// names the file; the crop command starts no rectangle.
+// names the file and whose it is (the original project's where one in its folder names it, else the
+// user's); the crop command starts no rectangle.
 TEST(TurnOrCropRefused, AComputedImageOutsideTheProjectsFolderIsLeftAsItIs) {
-  const std::pair<const char*, std::function<void(TRectifiedImageForm&)>> rows[] = {
-      {"413", [](TRectifiedImageForm& f) { f.DoCmd_ImageRotateOrCrop(413); }},
-      {"414", [](TRectifiedImageForm& f) { f.DoCmd_ImageRotateOrCrop(414); }},
-      {"415", [](TRectifiedImageForm& f) { f.DoCmd_ImageRotateOrCrop(415); }},
-      {"crop rectangle", [](TRectifiedImageForm& f) { f.CropImage(20, 30, 219, 129); }}};
-  for (const auto& [name, change] : rows) {
+  const struct {
+    const char* name;
+    std::function<void(TRectifiedImageForm&)> change;
+    bool originalBeside; // the original project lies in the file's folder
+  } rows[] = {{"413", [](TRectifiedImageForm& f) { f.DoCmd_ImageRotateOrCrop(413); }, true},
+              {"414", [](TRectifiedImageForm& f) { f.DoCmd_ImageRotateOrCrop(414); }, true},
+              {"415", [](TRectifiedImageForm& f) { f.DoCmd_ImageRotateOrCrop(415); }, true},
+              {"crop rectangle", [](TRectifiedImageForm& f) { f.CropImage(20, 30, 219, 129); }, true},
+              {"413 of the user's file", [](TRectifiedImageForm& f) { f.DoCmd_ImageRotateOrCrop(413); }, false}};
+  for (const auto& [name, change, originalBeside] : rows) {
     SCOPED_TRACE(name);
     TTurnCropRig r(nullptr, "original-site");
     const std::vector<T_POINT2D> before = ImagePointsOf(*r.rectified);
@@ -575,10 +580,12 @@ TEST(TurnOrCropRefused, AComputedImageOutsideTheProjectsFolderIsLeftAsItIs) {
       return std::string(std::istreambuf_iterator<char>(in), {});
     };
     const std::string saved = bytes(r.ProjectFile());
+    if (originalBeside) fs::copy_file(r.ProjectFile(), r.rig.Path("original-site/site.vpj"));
     r.tools->selected.clear();
     r.rig.dialogs.ExpectMessageBox(Win32::IDOK);
     change(*r.form);
-    EXPECT_EQ(r.Boxes(), std::vector<std::string>({Toolra::FormatChecked(GetAppMessage(6213), {r.file})}));
+    EXPECT_EQ(r.Boxes(), std::vector<std::string>({Toolra::FormatChecked(
+                             GetAppMessage(originalBeside ? 6213 : 23070), {r.file})}));
     EXPECT_EQ(r.rig.dialogs.Calls()[0].type, Win32::MB_ICONERROR);
     EXPECT_EQ(std::count(r.tools->selected.begin(), r.tools->selected.end(), "_selectcroprect"), 0);
     ExpectNear(ImagePointsOf(*r.rectified), before);

@@ -142,6 +142,25 @@ TEST(ShippedMessages, TheMenuBarsCaptionsAndAccessKeysAreDistinctInEachLanguage)
   }
 }
 
+// The mosaic's box of a slipped code: with one code 30 px off, a fit of all of them leaves it and the
+// others off by more than a click, so the codes do not agree; only the others do. The box once said
+// all of them agree, then that one lies far off.
+TEST(ShippedMessages, TheSlipBoxSaysOnlyTheOtherCodesAgree) {
+  const struct {
+    const char* code;
+    const char* allAgree;    // what it must not say of the codes shared
+    const char* othersAgree; // what it says of the others
+  } kRows[] = {{"ENG", "which agree within", "the others agree within"},
+               {"ITA", "che concordano entro", "gli altri concordano entro"}};
+  for (const auto& row : kRows) {
+    SCOPED_TRACE(row.code);
+    const Fundal::TOwnedPtr<Parlex::IMessageLoader> loader = ShippedMessages(row.code);
+    const std::string text = MessageOf(*loader, 22810);
+    EXPECT_EQ(text.find(row.allAgree), std::string::npos) << text;
+    EXPECT_NE(text.find(row.othersAgree), std::string::npos) << text;
+  }
+}
+
 // The version command's first line: the version text already begins with the program's name.
 TEST(ShippedMessages, TheVersionLineNamesTheProgramOnce) {
   const VantorTesting::TFakeGlobals globals;

@@ -59,6 +59,7 @@
 namespace Vantor {
 namespace {
 
+using VantorTesting::Modified;
 using VantorTesting::TProjectWindowRig;
 using Bytes = std::vector<uint8_t>;
 
@@ -166,7 +167,7 @@ TEST(TProjectFormOpening, AGeoreferenceWithNumbersThatAreNotFiniteIsLeftOutAndNa
   EXPECT_TRUE(Georeferenced(rig.Project(), srcId, kept));
 
   // Saved again: the file holds nothing the reader must leave out.
-  rig.Project().SetModified(1);
+  EXPECT_TRUE(Modified(rig.Project())) << "what the opening reset or left out is a change to save";
   ASSERT_EQ(rig.Window().SavePrj(false), 1);
   rig.ReopenThroughMainWindow();
   EXPECT_EQ(rig.BoxTexts().size(), 1u);
@@ -351,10 +352,14 @@ TEST(TProjectFormOpening, SettingsThatCannotBeUsedAreNamedAndReset) {
   ASSERT_EQ(rig.Project().GetRctfISearchParms(&parms), Fundal::kOk);
   EXPECT_EQ(parms.focalMin, VantorLib::DefaultRctfISearchParms().focalMin);
   EXPECT_EQ(parms.windowFactor, VantorLib::DefaultRctfISearchParms().windowFactor);
-  rig.Project().SetModified(1);
+  EXPECT_TRUE(Modified(rig.Project())) << "what the opening reset or left out is a change to save";
+  // Closed, the window asks about them first (Cancel keeps it open): they used to go unsaid.
+  rig.dialogs.ExpectMessageBox(Win32::IDCANCEL);
+  EXPECT_FALSE(rig.Window().FormCloseQuery());
+  EXPECT_EQ(rig.BoxTexts().back(), "#4485 site.vpj\n\n#4463\n#4464");
   ASSERT_EQ(rig.Window().SavePrj(false), 1);
   rig.ReopenThroughMainWindow();
-  EXPECT_EQ(rig.BoxTexts().size(), 1u);
+  EXPECT_EQ(rig.BoxTexts().size(), 2u);
 }
 
 void ProcessEvents() {
@@ -429,7 +434,7 @@ TEST(TProjectFormOpening, AMeasureThatIsNotFiniteAndAFarGeoreferenceAreLeftOutAn
   for (const char* hidden : {"KM1", "nan", "NAN", "inf", "INF"}) EXPECT_FALSE(shows(hidden)) << hidden;
 
   // Saved again: the file holds nothing the reader must leave out.
-  rig.Project().SetModified(1);
+  EXPECT_TRUE(Modified(rig.Project())) << "what the opening reset or left out is a change to save";
   ASSERT_EQ(rig.Window().SavePrj(false), 1);
   rig.ReopenThroughMainWindow();
   EXPECT_EQ(rig.BoxTexts().size(), 1u);
@@ -619,7 +624,7 @@ TEST(TProjectFormOpening, EachRecordAndFigureWithAnUnusableNumberIsLeftOutAndNam
     EXPECT_NE(rig.Window().OpenSrcImageForm(1), nullptr);
 
     // Saved again: the file holds nothing the reader leaves out, and opens without a word.
-    rig.Project().SetModified(1);
+    EXPECT_TRUE(Modified(rig.Project())) << "what the opening reset or left out is a change to save";
     ASSERT_EQ(rig.Window().SavePrj(false), 1);
     rig.ReopenThroughMainWindow();
     EXPECT_EQ(rig.BoxTexts().size(), before + 1);
@@ -695,7 +700,7 @@ TEST(TProjectFormOpening, AGeoreferenceErrorPastTheLimitAndAHatchLinkedToADelete
   vectorsOfPhoto()->GetCount(&figures);
   EXPECT_EQ(figures, 2u);
 
-  rig.Project().SetModified(1);
+  EXPECT_TRUE(Modified(rig.Project())) << "what the opening reset or left out is a change to save";
   ASSERT_EQ(rig.Window().SavePrj(false), 1);
   rig.ReopenThroughMainWindow();
   EXPECT_EQ(rig.BoxTexts().size(), 1u);
@@ -1056,7 +1061,7 @@ TEST(TProjectFormOpening, AGeoreferenceThatIsNotTheDrawingsMapIsLeftOutNamingHow
   EXPECT_TRUE(same(worldPoints(), stored)) << "the figures' world points as stored";
 
   // Saved again: no georeference written, the project opens without a word, the world points kept.
-  rig.Project().SetModified(1);
+  EXPECT_TRUE(Modified(rig.Project())) << "what the opening reset or left out is a change to save";
   ASSERT_EQ(rig.Window().SavePrj(false), 1);
   const Bytes saved = ReadFile(rig.PrjFolder() + "site.vpj");
   for (size_t at = 8; at + 4 <= saved.size(); ++at)
@@ -1298,10 +1303,14 @@ TEST(TProjectFormOpening, ARecordIsKeptWithItsSoundNumbersAndOnlyAFigureOfABadVe
   EXPECT_EQ(NumbersOf(rig.Project(), cmp), expected);
 
   // Saved and opened again: without a note, every record with the numbers it opened with.
-  rig.Project().SetModified(1);
+  EXPECT_TRUE(Modified(rig.Project())) << "what the opening reset or left out is a change to save";
+  // Closed, the window asks about them first (Cancel keeps it open): they used to go unsaid.
+  rig.dialogs.ExpectMessageBox(Win32::IDCANCEL);
+  EXPECT_FALSE(rig.Window().FormCloseQuery());
+  EXPECT_EQ(rig.BoxTexts().back(), "#4485 site.vpj\n\n#4463\n#4464");
   ASSERT_EQ(rig.Window().SavePrj(false), 1);
   rig.ReopenThroughMainWindow();
-  EXPECT_EQ(rig.BoxTexts().size(), 1u);
+  EXPECT_EQ(rig.BoxTexts().size(), 2u);
   EXPECT_EQ(NumbersOf(rig.Project(), cmp), expected);
 }
 

@@ -599,6 +599,31 @@ TEST(TProjectFormSavePrj, AFirstSaveNeverAsksAboutCopies) {
   EXPECT_EQ(rig.Window().windowTitle().toStdString(), "#4485 site.vpj");
 }
 
+// A variant saved beside the project, or a first save, renames the project in the windows open on its
+// images too: they edit the file the tree names. (A save into another folder also repoints the images.)
+TEST(TProjectFormSavePrj, TheOpenImageWindowsNameTheProjectAfterSaveAsOrAFirstSave) {
+  for (const bool named : {true, false}) {
+    SCOPED_TRACE(named);
+    TProjectWindowRig rig(/*withFile=*/named);
+    rig.Window().DoCmd_AddSrcImage(TProjectWindowRig::MakeImage(rig.PrjFolder() + "facade.jpg", 16, 16));
+    const uint32_t cmp = rig.AddComputed(1, TProjectWindowRig::MakeImage(rig.PrjFolder() + "facade_R2.bmp", 16, 16));
+    QWidget* source = rig.Window().OpenSrcImageForm(1);
+    const VantorTesting::TRectifiedWindows rectifiedWindows;
+    QWidget* rectified = rig.Window().OpenCmpImageForm(1, cmp);
+    ASSERT_TRUE(source != nullptr && rectified != nullptr);
+    ASSERT_EQ(rectified->windowTitle().toStdString().starts_with("site.vpj: "), named)
+        << rectified->windowTitle().toStdString();
+    rig.dialogs.ExpectSaveFileName({rig.PrjFolder() + "variant.vpj", 1});
+    ASSERT_EQ(rig.Window().SavePrj(/*saveAs=*/named), 1);
+    EXPECT_TRUE(rig.BoxTexts().empty());
+    for (QWidget* window : {source, rectified}) {
+      const std::string caption = window->windowTitle().toStdString();
+      EXPECT_TRUE(caption.starts_with("variant.vpj: ")) << caption;
+      EXPECT_NE(caption.find("facade"), std::string::npos) << caption;
+    }
+  }
+}
+
 TEST(TProjectFormCopyPrjImagesToFolder, ACopyNeverReplacesAFileAnotherImageUses) {
   TProjectWindowRig rig;
   const std::string first = TProjectWindowRig::MakeImage(rig.Path("x/p.bmp"), 8, 8, "red");
@@ -648,17 +673,20 @@ TEST(TProjectFormDoCmd_SaveSelImg, SavingAJpegAsBitmapRepointsTheImageOrLeavesTh
   }
 }
 
-TEST(TProjectFormDoCmd_SaveSelImg, TheSameExtensionCopiesTheFileAndItsOwnPathDoesNothing) {
+// Onto the image's own file (by another spelling of its path) nothing is written, and the box says so:
+// it used to end in silence.
+TEST(TProjectFormDoCmd_SaveSelImg, TheSameExtensionCopiesTheFileAndItsOwnPathSaysNothingWasWritten) {
   TProjectWindowRig rig;
   const std::string photo = TProjectWindowRig::MakeImage(rig.PrjFolder() + "a.jpg", 24, 16);
   rig.Window().DoCmd_AddSrcImage(photo);
+  const std::string picture = ReadBytes(photo);
   struct Case {
     std::string target;
     std::string box;   // "" none
     std::string after; // the image's file afterwards
   };
   const Case cases[] = {
-      {rig.PrjFolder() + "../prj/a.jpg", "", photo},
+      {rig.PrjFolder() + "../prj/a.jpg", ProjectFormText::Msg(23071, {rig.PrjFolder() + "../prj/a.jpg"}), photo},
       {rig.PrjFolder() + "b.JPG", "", rig.PrjFolder() + "b.JPG"},
       {rig.Path("gone/c.jpg"), "#4491\n#4503 " + rig.Path("gone/"), rig.PrjFolder() + "b.JPG"},
   };
@@ -674,6 +702,7 @@ TEST(TProjectFormDoCmd_SaveSelImg, TheSameExtensionCopiesTheFileAndItsOwnPathDoe
     }
     EXPECT_EQ(rig.ImageFile(1), c.after);
   }
+  EXPECT_EQ(ReadBytes(photo), picture);
   EXPECT_TRUE(SameBytes(photo, rig.PrjFolder() + "b.JPG"));
 }
 

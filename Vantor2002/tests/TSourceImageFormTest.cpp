@@ -708,8 +708,9 @@ TEST(SourceImageFormTurn, TheAxisAndTheLinesTurnWithThePhoto) {
 
 // A source image whose file lies outside the project's folder (a mosaic or a scan a copied project folder
 // still names in its original's, a photo added without its copy) is the file of another project or of the
-// user: neither turned nor cropped, before any question, and the box names it. It used to be turned and
-// written over from here, as only the rectified image's window asked where its file lay.
+// user: neither turned nor cropped, before any question, and the box names it and whose it is. It used to
+// be turned and written over from here, as only the rectified image's window asked where its file lay;
+// then the user's own photo was refused as a copied project's.
 TEST(SourceImageFormTurn, AnImageOutsideTheProjectsFolderIsLeftAsItIs) {
   VantorTesting::TProjectWindowRig rig;
   std::filesystem::create_directories(rig.Path("original-site"));
@@ -735,13 +736,20 @@ TEST(SourceImageFormTurn, AnImageOutsideTheProjectsFolderIsLeftAsItIs) {
     rig.dialogs.ExpectMessageBox(Win32::IDOK);
     change();
     ASSERT_EQ(rig.BoxTexts().size(), boxes + 1);
-    EXPECT_EQ(rig.BoxTexts().back(), Toolra::FormatChecked(GetAppMessage(6213), {file}));
+    EXPECT_EQ(rig.BoxTexts().back(), Toolra::FormatChecked(GetAppMessage(23070), {file}));
     uint32_t w = 0, h = 0;
     window->Raster()->GetDimensions(&w, &h);
     EXPECT_EQ(w, 8u);
     EXPECT_EQ(h, 6u);
     EXPECT_EQ(bytes(file), picture);
   }
+  // A project of the photo's folder names it: the photo is that project's, as a copied project's are.
+  ASSERT_EQ(rig.Window().SavePrj(false), 1);
+  std::filesystem::copy_file(rig.PrjFolder() + "site.vpj", rig.Path("original-site") + "/original.vpj");
+  rig.dialogs.ExpectMessageBox(Win32::IDOK);
+  window->ProcessOnClick(413);
+  EXPECT_EQ(rig.BoxTexts().back(), Toolra::FormatChecked(GetAppMessage(6213), {file}));
+  EXPECT_EQ(bytes(file), picture);
   EXPECT_TRUE(rig.Window().CloseAllImgForms());
 }
 
