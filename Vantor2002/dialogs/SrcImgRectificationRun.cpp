@@ -470,9 +470,9 @@ constexpr TOrientationInput kFromCadenti{
 // The control points' refusal of the camera the search found, judged by what the points fix
 // (JudgePointsCamera: their agreement first, then their layout and what a click does to the image); a
 // camera made is written into `calc` (the search's own, or the points' best where the search's makes
-// another image) and the verdict that says what it fixes into `made`. A camera the search's window holds on its end that
-// the points disagree with, no slip named, is the window's box; a focal distance held that the points
-// disagree with is named with how to have it searched.
+// another image) and the verdict, which says what it fixes, into `made`. A camera the search's window
+// holds on its end that the points disagree with, no slip named, is the window's box; a focal distance
+// held that the points disagree with is named with how to have it searched.
 std::string GCPointsCameraRefusal(VantorLib::IVantorSrcImage& source, const TPhotoFrame& frame,
                                   TVantorMathRectifCalcParms& calc, int32_t code, const TFocalGiven& focal,
                                   const std::string& fileName, std::optional<VantorLib::TCameraVerdict>& made) {

@@ -47,7 +47,7 @@ constexpr uint32_t kMsgLayoutFixesNothing = 21301, kMsgResidualOfPoint = 22001, 
                    kMsgClickCarries = 22007, kMsgScalePerAxis = 22008, kMsgLooseFraming = 22755, kMsgFramingReach = 22756,
                    kMsgCarriedFraming = 23250, kMsgRectificationFigure = 23251, kMsgCarriedUnchecked = 23252,
                    kMsgLooseRemedies = 23253, kMsgPointsLeftOut = 23254, kMsgPointSlipped = 23255, kMsgSlipFigures = 23256,
-                   kMsgLeftOutNotNamed = 23260;
+                   kMsgLeftOutMore = 23260;
 // The scaling from known measures, as its choice on the first page reads.
 constexpr uint32_t kMsgScalingChoice = 1711;
 
@@ -344,11 +344,11 @@ std::string ResidualLines(const std::vector<VantorLib::TPointResidual>& residual
 }
 
 // The note of the points a framing left out past its table: how many of how many, the table's size, and
-// which. Every one is named while their codes keep within kLeftOutNamesChars (six of the longest codes,
-// dozens of a survey's short ones), so that the page keeps to the wizard's size; past that, how many
-// are not named and how the user chooses them instead. `codes` begins the list of the `left` left out;
-// empty where none was.
-constexpr size_t kLeftOutNamesChars = 6 * sizeof VantorLib::VantorRctfdGCPoint::code;
+// which. Every one is named while their codes keep within kLeftOutNamesChars (four of the longest codes,
+// dozens of a survey's short ones), so that the page keeps to the wizard's size; past that, the list
+// ends with how many more were left out. `codes` begins the list of the `left` left out; empty where
+// none was.
+constexpr size_t kLeftOutNamesChars = 5 * sizeof VantorLib::VantorRctfdGCPoint::code;
 std::string LeftOutNote(const std::vector<std::string>& codes, size_t left, uint32_t takes) {
   if (left == 0) return {};
   std::string named;
@@ -358,12 +358,9 @@ std::string LeftOutNote(const std::vector<std::string>& codes, size_t left, uint
     if (k > 0 && chars > kLeftOutNamesChars) break;
     named.append(k > 0 ? ", " : "").append(BreakableCode(codes[k]));
   }
+  if (k < left) named.append(" ").append(ProjectFormText::Msg(kMsgLeftOutMore, {static_cast<int>(left - k)}));
   const auto count = static_cast<int>(left);
-  std::string note =
-      ProjectFormText::Msg(kMsgPointsLeftOut, {count, count + static_cast<int>(takes), static_cast<int>(takes), named});
-  if (k < left)
-    note.append("\n").append(ProjectFormText::Msg(kMsgLeftOutNotNamed, {static_cast<int>(left - k), static_cast<int>(takes)}));
-  return note;
+  return ProjectFormText::Msg(kMsgPointsLeftOut, {count, count + static_cast<int>(takes), static_cast<int>(takes), named});
 }
 
 // The table's size: how many points a framing takes.
@@ -439,7 +436,8 @@ std::string WidestLeftOutNote() {
   const std::string code(sizeof VantorLib::VantorRctfdGCPoint::code - 1, 'W');
   const uint32_t takes = FramingTakes();
   const uint32_t most = VantorLib::kRctfdGCPointRules.limit;
-  return LeftOutNote(std::vector<std::string>(kLeftOutNamesChars / code.size() + 1, code), most - std::min(takes, most), takes);
+  const std::vector<std::string> codes(kLeftOutNamesChars / code.size() + 1, code);
+  return LeftOutNote(codes, most - std::min(takes, most), takes);
 }
 
 // The known measures that disagree with the others; empty when none do.
@@ -821,7 +819,8 @@ void TGeoRefWizardDlg::ShowReason(const char* badPage, uint32_t message, const s
   if (std::strcmp(badPage, kPointsBad) == 0) {
     const bool pageLinesTrue = message == 0 || message == RotoTransFaultMessage(VantorLib::kRotoTransTooFewPoints) ||
                                message == RotoTransFaultMessage(VantorLib::kRotoTransOnOneLine);
-    for (const char* name : kPointsBadCauseLabels) findChild<QLabel*>(QString::fromLatin1(name))->setVisible(pageLinesTrue);
+    for (const char* name : kPointsBadCauseLabels)
+      findChild<QLabel*>(QString::fromLatin1(name))->setVisible(pageLinesTrue);
   }
 }
 

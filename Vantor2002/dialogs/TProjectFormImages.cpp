@@ -635,7 +635,8 @@ void TProjectFormImp::DoCmd_DelSelPrjItem() {
   });
 }
 
-void TProjectFormImp::SetRectificationVerdict(uint32_t srcId, uint32_t cmpId, const VantorLib::TCameraVerdict& verdict) {
+void TProjectFormImp::SetRectificationVerdict(uint32_t srcId, uint32_t cmpId,
+                                              const VantorLib::TCameraVerdict& verdict) {
   rectificationVerdicts_.insert_or_assign({srcId, cmpId}, verdict);
 }
 

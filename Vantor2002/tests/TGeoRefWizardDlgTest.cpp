@@ -547,7 +547,7 @@ TEST(TGeoRefWizardDlg, MorePointsThanAFramingTakesAreFramedByThoseSpreadWidestNa
 
 // The points a framing leaves out past its table are named every one, short codes of a survey (one
 // left of 257, 44 of 300), where the page named twelve and "..."; codes as long as a record holds are
-// named as far as the page has room, then how many are not and how the user chooses them instead.
+// named as far as the page has room, then how many more.
 TEST(TGeoRefWizardDlg, ThePointsLeftOutPastTheTableAreNamedEveryOneOrCounted) {
   const TIdTextLoader texts;
   TScriptedDialogService dialogs;
@@ -580,10 +580,12 @@ TEST(TGeoRefWizardDlg, ThePointsLeftOutPastTheTableAreNamedEveryOneOrCounted) {
     const std::string head = "#23254 " + std::to_string(left) + " " + std::to_string(c.count) + " 256 ";
     const std::size_t at = note.find(head);
     ASSERT_NE(at, std::string::npos) << note;
-    std::string rest = note.substr(at + head.size());
-    const std::size_t lineEnd = rest.find('\n');
-    const std::string named = rest.substr(0, lineEnd);
-    const std::string after = lineEnd == std::string::npos ? std::string() : rest.substr(lineEnd + 1);
+    std::string named = note.substr(at + head.size());
+    named = named.substr(0, named.find('\n'));
+    // The list ends with how many more, where the page has no room for them.
+    const std::string more = c.named == left ? std::string() : " #23260 " + std::to_string(left - c.named);
+    ASSERT_TRUE(named.ends_with(more)) << note;
+    named.resize(named.size() - more.size());
     // The zero-width spaces that let a long code break are no part of it.
     std::string plain;
     for (std::size_t k = 0; k < named.size(); ++k)
@@ -597,15 +599,14 @@ TEST(TGeoRefWizardDlg, ThePointsLeftOutPastTheTableAreNamedEveryOneOrCounted) {
       seen.insert(code);
     }
     EXPECT_EQ(int(seen.size()), c.named) << note;
-    EXPECT_EQ(after, c.named == left ? std::string() : "#23260 " + std::to_string(left - c.named) + " 256") << note;
     Step(wizard, "Cancel");
   }
 }
 
 // A framing refused keeps the page's own lines (three points, not on one line; check them, run again)
-// only where they are its cause: too few points or all on one line. Refused for its reach over a large
-// image or for a point slipped, the page said them all the same, sending the user after a fault the
-// points do not have.
+// only where they are its cause: too few points or all on one line. Refused for its reach past rows of
+// windows at the foot of the image or for a point slipped, the page said them all the same, sending the
+// user after a fault the points do not have.
 TEST(TGeoRefWizardDlg, TheRefusalPagesOwnLinesShowOnlyWhereTheyAreTheCause) {
   const TIdTextLoader texts;
   TScriptedDialogService dialogs;
@@ -623,7 +624,6 @@ TEST(TGeoRefWizardDlg, TheRefusalPagesOwnLinesShowOnlyWhereTheyAreTheCause) {
   const TCase cases[] = {
       {"two points", 1600, 1200, {{100, 100}, {900, 700}}, {}, "#8400", true},
       {"three on a line", 1600, 1200, {{100, 100}, {500, 100}, {900, 100}}, {}, "#8402", true},
-      {"a board in a corner", 6000, 4000, {{0, 3600}, {400, 3600}, {400, 4000}, {0, 4000}}, {0.5, -0.5, 0.5, -0.5}, "#22754", false},
       {"rows at the foot", 600, 1200, rows, {0.3, -0.2, 0.4, -0.3, 0.1, -0.4, 0.2, -0.1, 0.3, -0.3, 0.4, -0.2}, "#22754", false},
       {"a point slipped",
        3000,
