@@ -456,7 +456,7 @@ struct TOrientationInput {
                                const TVantorMathRectifCalcParms& calc, const std::string& fileName);
   std::string (*searchedRefusal)(VantorLib::IVantorSrcImage& source, const TPhotoFrame& frame,
                                  TVantorMathRectifCalcParms& calc, int32_t code, const TFocalGiven& focal,
-                                 const std::string& fileName, std::string& statement);
+                                 const std::string& fileName, std::optional<VantorLib::TCameraVerdict>& made);
 };
 
 constexpr TOrientationInput kFromCadenti{
@@ -465,23 +465,23 @@ constexpr TOrientationInput kFromCadenti{
     },
     CadentiLines, kMsgRctfLinesRefused, /*fromLines=*/true, LengthOnEachAxis, LengthsRefusal,
     [](VantorLib::IVantorSrcImage&, const TPhotoFrame&, TVantorMathRectifCalcParms&, int32_t, const TFocalGiven&,
-       const std::string&, std::string&) { return std::string(); }};
+       const std::string&, std::optional<VantorLib::TCameraVerdict>&) { return std::string(); }};
 
 // The control points' refusal of the camera the search found, judged by what the points fix
 // (JudgePointsCamera: their agreement first, then their layout and what a click does to the image); a
 // camera made is written into `calc` (the search's own, or the points' best where the search's makes
-// another image) and what it fixes into `statement`. A camera the search's window holds on its end that
-// the points disagree with, no slip named, is the window's box; a focal distance held that the points
-// disagree with is named with how to have it searched.
+// another image) and the verdict, which says what it fixes, into `made`. A camera the search's window
+// holds on its end that the points disagree with, no slip named, is the window's box; a focal distance
+// held that the points disagree with is named with how to have it searched.
 std::string GCPointsCameraRefusal(VantorLib::IVantorSrcImage& source, const TPhotoFrame& frame,
                                   TVantorMathRectifCalcParms& calc, int32_t code, const TFocalGiven& focal,
-                                  const std::string& fileName, std::string& statement) {
+                                  const std::string& fileName, std::optional<VantorLib::TCameraVerdict>& made) {
   if (code != Fundal::kOk) return {};
   const std::vector<VantorLib::VantorSrcGCPoint> used = UsedGCPoints(source);
   const VantorLib::TCameraVerdict verdict = JudgePointsCamera(used, frame, calc.result, focal.metres);
   if (CameraMade(verdict)) {
     VantorLib::VantorCopyCC(&verdict.camera, &calc.result);
-    statement = PointsCameraStatement(verdict);
+    made = verdict;
     return {};
   }
   if (verdict.reason == VantorLib::kCameraFocalContradicted) {
@@ -524,7 +524,7 @@ constexpr TOrientationInput kFromGCPoints{
 // and a failed search are shown in a box. A camera of lines that leave the focal distance open is
 // taken when known lengths fix the proportions instead.
 void ComputeOrientation(const TSrcImgRectifySubject& subject, const TOrientationInput& input,
-                        TVantorMathCameraCalibration& cc, std::string& statement) {
+                        TVantorMathCameraCalibration& cc, std::optional<VantorLib::TCameraVerdict>& made) {
   const std::string fileName = ImageFileName(*subject.source);
   const TPhotoFrame frame = PhotoFrameOf(*subject.source, *subject.raster);
   try {
@@ -548,7 +548,7 @@ void ComputeOrientation(const TSrcImgRectifySubject& subject, const TOrientation
   if (code == Fundal::kNo) return;
   // What the answer is judged and named by takes memory of its own.
   try {
-    if (const std::string refusal = input.searchedRefusal(*subject.source, frame, calc, code, focal, fileName, statement);
+    if (const std::string refusal = input.searchedRefusal(*subject.source, frame, calc, code, focal, fileName, made);
         !refusal.empty())
       return OrientationBox(refusal);
     const bool lengthsFix = code == VantorLib::kOrientationFocalOpen && input.lengthsFix(*subject.source);
@@ -801,8 +801,8 @@ TSrcImgRectifyOutcome Run(const TSrcImgRectifySubject& subject) {
                                                         QString::fromStdString(Text(kMsgRctfPhaseOrientation)),
                                                         kRectifyWaitPlace);
   TVantorMathCameraCalibration cc = EmptyCalibration();
-  std::string fixes;
-  ComputeRctfParms(subject, mode, cc, &fixes);
+  std::optional<VantorLib::TCameraVerdict> judged;
+  ComputeRctfParms(subject, mode, cc, &judged);
   if (cc.valid == 0) {
     if (progress->Cancelled()) outcome.result = Fundal::kNo;
     return outcome;
@@ -830,13 +830,13 @@ TSrcImgRectifyOutcome Run(const TSrcImgRectifySubject& subject) {
   if (MainForm != nullptr) MainForm->InvalidateCmdStates(false);
   // The window takes over a reference of its own; `made` lets its own go.
   made.raster->AddRef();
+  // The framing by the points the image carries states what they fixed, whenever its window is opened.
+  if (judged) projectForm->SetRectificationVerdict(subject.srcId, cmpId, *judged);
   outcome.window = NewProjectImageWindow(projectForm, {subject.project, subject.srcId, cmpId, file}, made.raster.get());
   projectForm->AddImgForm(outcome.window, subject.srcId, cmpId);
   // The control points carry the object's coordinates, but the image takes them only through Georeference.
-  if (auto* rectified = dynamic_cast<TRectifiedImageForm*>(outcome.window); rectified && mode == RSDLG_RMODE_PUNTI_ITER) {
-    rectified->SetNextStep(kMsgRctfInPixels, fixes);
-    rectified->SetRectificationFigure(fixes);
-  }
+  if (auto* rectified = dynamic_cast<TRectifiedImageForm*>(outcome.window); rectified && mode == RSDLG_RMODE_PUNTI_ITER)
+    rectified->SetNextStep(kMsgRctfInPixels, judged ? PointsCameraStatement(*judged) : std::string());
   return outcome;
 }
 
@@ -1078,10 +1078,10 @@ std::string SearchFailureText(const TSearchAnswer& answer, bool fromLines, const
 }
 
 void ComputeRctfParms(const TSrcImgRectifySubject& subject, int32_t mode, TVantorMathCameraCalibration& cc,
-                      std::string* statement) {
+                      std::optional<VantorLib::TCameraVerdict>* judged) {
   ORTIVEX_ASSERT(cc.cbSize == sizeof cc);
   cc.valid = 0;
-  std::string fixes;
+  std::optional<VantorLib::TCameraVerdict> fixes;
   switch (mode) {
   case RSDLG_RMODE_CADENTI: ComputeOrientation(subject, kFromCadenti, cc, fixes); break;
   case RSDLG_RMODE_PUNTI_ITER: ComputeOrientation(subject, kFromGCPoints, cc, fixes); break;
@@ -1103,7 +1103,7 @@ void ComputeRctfParms(const TSrcImgRectifySubject& subject, int32_t mode, TVanto
   }
   default: break;
   }
-  if (statement != nullptr) *statement = cc.valid != 0 ? fixes : std::string();
+  if (judged != nullptr) *judged = cc.valid != 0 ? std::move(fixes) : std::nullopt;
 }
 
 // -- The run -------------------------------------------------------------------------------------------

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "Fundal/FundalTypes.h"
+#include "VantorLib/VantorCameraJudge.h"
 #include "VantorLib/VantorMath.h"
 #include "VantorLib/VantorModelRecords.h"
 #include "dialogs/ExifFocalDistance.h"
@@ -316,10 +317,10 @@ std::string SearchFailureText(const TSearchAnswer& answer, bool fromLines, const
 // typed orientation); its valid flag tells success. Refusals and failed searches are shown in a box
 // (SearchFailureText), so are known lengths that disagree (CheckLengths) and control points whose
 // camera is not right (PointsCameraRefusal). Mode 2 without a typed focal distance (0 or less) asks for
-// one in a box. `statement`, where given, receives what control points fix of the image made
-// (PointsCameraStatement; empty otherwise).
+// one in a box. `judged`, where given, receives the control points' verdict on the camera made, which
+// says what they fix of the image (PointsCameraStatement; none otherwise).
 void ComputeRctfParms(const TSrcImgRectifySubject& subject, int32_t mode, VantorLib::TVantorMathCameraCalibration& cc,
-                      std::string* statement = nullptr);
+                      std::optional<VantorLib::TCameraVerdict>* judged = nullptr);
 
 // -- The run ---------------------------------------------------------------------------------------------
 

@@ -46,7 +46,8 @@ constexpr uint32_t kMsgLayoutFixesNothing = 21301, kMsgResidualOfPoint = 22001, 
                    kMsgFewChecks = 22003, kMsgClickCarried = 22004, kMsgLoneOffTheLine = 22005, kMsgMirrored = 22006,
                    kMsgClickCarries = 22007, kMsgScalePerAxis = 22008, kMsgLooseFraming = 22755, kMsgFramingReach = 22756,
                    kMsgCarriedFraming = 23250, kMsgRectificationFigure = 23251, kMsgCarriedUnchecked = 23252,
-                   kMsgLooseRemedies = 23253, kMsgPointsLeftOut = 23254, kMsgPointSlipped = 23255, kMsgSlipFigures = 23256;
+                   kMsgLooseRemedies = 23253, kMsgPointsLeftOut = 23254, kMsgPointSlipped = 23255, kMsgSlipFigures = 23256,
+                   kMsgLeftOutMore = 23260;
 // The scaling from known measures, as its choice on the first page reads.
 constexpr uint32_t kMsgScalingChoice = 1711;
 
@@ -175,6 +176,10 @@ constexpr double kWidestResults[] = {-88888.8888, -8.8888e+300};
 bool IsPage(const QString& name, const char* page) { return name == QLatin1String(page); }
 
 // The label of a failure page that names why the library refused the result.
+// The framing's failure page lines that name a cause: too few points, or all on one line.
+constexpr const char* kPointsBadCauseLabels[] = {"PG_GEOREFBYPT_RESBAD_Label2", "PG_GEOREFBYPT_RESBAD_Label3",
+                                                 "PG_GEOREFBYPT_RESBAD_Label4", "PG_GEOREFBYPT_RESBAD_Label5"};
+
 QString ReasonLabelName(const char* page) { return QString::fromLatin1(page) + QStringLiteral("_Reason"); }
 
 // The label of the scaling's result page that names the known measures that disagree with the others.
@@ -339,21 +344,41 @@ std::string ResidualLines(const std::vector<VantorLib::TPointResidual>& residual
 }
 
 // The note of the points a framing left out past its table: how many of how many, the table's size, and
-// which (as many as the layout notes name); empty where none was.
+// which. Every one is named while their codes keep within kLeftOutNamesChars (four of the longest codes,
+// dozens of a survey's short ones), so that the page keeps to the wizard's size; past that, the list
+// ends with how many more were left out. `codes` begins the list of the `left` left out; empty where
+// none was.
+constexpr size_t kLeftOutNamesChars = 5 * sizeof VantorLib::VantorRctfdGCPoint::code;
+std::string LeftOutNote(const std::vector<std::string>& codes, size_t left, uint32_t takes) {
+  if (left == 0) return {};
+  std::string named;
+  size_t chars = 0, k = 0;
+  for (; k < codes.size(); ++k) {
+    chars += codes[k].size() + 2;
+    if (k > 0 && chars > kLeftOutNamesChars) break;
+    named.append(k > 0 ? ", " : "").append(BreakableCode(codes[k]));
+  }
+  if (k < left) named.append(" ").append(ProjectFormText::Msg(kMsgLeftOutMore, {static_cast<int>(left - k)}));
+  const auto count = static_cast<int>(left);
+  return ProjectFormText::Msg(kMsgPointsLeftOut, {count, count + static_cast<int>(takes), static_cast<int>(takes), named});
+}
+
+// The table's size: how many points a framing takes.
+uint32_t FramingTakes() {
+  Pictal::IGfxRotoTransImp table;
+  uint32_t takes = 0;
+  table.GetMaxRefPoints(&takes);
+  return takes;
+}
+
 std::string LeftOutNote(VantorLib::IVantorRectifiedImageImp& image) {
-  const std::vector<uint32_t>& leftOut = image.FramingLeftOut();
-  if (leftOut.empty()) return {};
   std::vector<std::string> codes;
-  for (const uint32_t index : leftOut) {
+  for (const uint32_t index : image.FramingLeftOut()) {
     VantorLib::VantorRctfdGCPoint point{};
     point.size = sizeof point;
     if (image.GetGCPoint(index, &point) == Fundal::kOk) codes.emplace_back(VantorLib::FieldText(point.code));
   }
-  Pictal::IGfxRotoTransImp table;
-  uint32_t takes = 0;
-  table.GetMaxRefPoints(&takes);
-  const auto left = static_cast<int>(leftOut.size());
-  return ProjectFormText::Msg(kMsgPointsLeftOut, {left, left + static_cast<int>(takes), static_cast<int>(takes), NamedCodes(codes)});
+  return LeftOutNote(codes, codes.size(), FramingTakes());
 }
 
 // The figures of a point the slip test named: how far it lies off the framing of the others and their
@@ -405,13 +430,14 @@ std::vector<VantorLib::TPointResidual> WidestResiduals() {
   return std::vector<VantorLib::TPointResidual>(kResidualsListed + 1, {0, code, kWidestResults[1], kWidestResults[1]});
 }
 
-// The widest note of points left out past the table: as many of the longest codes as it names, the most
-// digits a count takes.
+// The widest note of points left out past the table: as many of the longest codes as it names, and the
+// most a framing leaves out.
 std::string WidestLeftOutNote() {
   const std::string code(sizeof VantorLib::VantorRctfdGCPoint::code - 1, 'W');
-  const std::vector<std::string> codes(kLayoutCodesNamed + 1, code);
-  const int most = static_cast<int>(VantorLib::kRctfdGCPointRules.limit);
-  return ProjectFormText::Msg(kMsgPointsLeftOut, {most, most, most, NamedCodes(codes)});
+  const uint32_t takes = FramingTakes();
+  const uint32_t most = VantorLib::kRctfdGCPointRules.limit;
+  const std::vector<std::string> codes(kLeftOutNamesChars / code.size() + 1, code);
+  return LeftOutNote(codes, most - std::min(takes, most), takes);
 }
 
 // The known measures that disagree with the others; empty when none do.
@@ -787,6 +813,15 @@ void TGeoRefWizardDlg::ShowReason(const char* badPage, uint32_t message, const s
   if (message != 0 && !detail.empty()) text += QStringLiteral("\n") + QString::fromStdString(detail);
   label->setText(text);
   label->setVisible(message != 0);
+  // The framing page's own lines (three points, not on one line; check them and run again) are its
+  // reason only where the points are too few or on one line, or no reason is known; under any other
+  // they would send the user after a fault the points do not have.
+  if (std::strcmp(badPage, kPointsBad) == 0) {
+    const bool pageLinesTrue = message == 0 || message == RotoTransFaultMessage(VantorLib::kRotoTransTooFewPoints) ||
+                               message == RotoTransFaultMessage(VantorLib::kRotoTransOnOneLine);
+    for (const char* name : kPointsBadCauseLabels)
+      findChild<QLabel*>(QString::fromLatin1(name))->setVisible(pageLinesTrue);
+  }
 }
 
 void TGeoRefWizardDlg::ShowNote(QLabel* label, const std::string& note) {

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <set>
 #include <vector>
@@ -37,6 +38,7 @@
 #include "dialogs/ProjectFormMessages.h"
 #include "dialogs/ProjectImageWindows.h"
 #include "dialogs/ProjectPaths.h"
+#include "dialogs/SrcImgPointsLayout.h"
 #include "dialogs/TProjectFormImp.h"
 #include "dialogs/WriteFailure.h"
 #include "shell/DialogService.h"
@@ -623,6 +625,7 @@ void TProjectFormImp::DoCmd_DelSelPrjItem() {
       CloseAllCmpImgForms(srcId);
       if (QWidget* window = GetSrcImageForm(srcId)) CloseThisForm(window);
       if (Project()->RemoveSourceImageByID(srcId, 0) != Fundal::kOk) return Dialogs().Beep();
+      std::erase_if(rectificationVerdicts_, [&](const auto& held) { return held.first.first == ids.src; });
       // The list loses the computed images from the last to the first, then the source image.
       for (int k = node->childCount() - 1; k >= 0; --k) {
         const QTreeWidgetItem* child = node->child(k);
@@ -643,6 +646,7 @@ void TProjectFormImp::DoCmd_DelSelPrjItem() {
       if (Project()->GetSourceImageByID(srcId, &held) != Fundal::kOk || held == nullptr) return Dialogs().Beep();
       const auto source = Fundal::TRefPtr<VantorLib::IVantorSrcImage>::Adopt(held);
       if (source->RemoveComputedImageByID(cmpId, 0) != Fundal::kOk) return Dialogs().Beep();
+      rectificationVerdicts_.erase({ids.src, ids.cmp});
       RemoveListItem(ids);
       delete node;
     } else {
@@ -655,6 +659,16 @@ void TProjectFormImp::DoCmd_DelSelPrjItem() {
     if (const std::string left = DeleteOwnFiles(files, failed); !left.empty())
       Box(left, Win32::MB_OK | (failed ? Win32::MB_ICONWARNING : Win32::MB_ICONINFORMATION));
   });
+}
+
+void TProjectFormImp::SetRectificationVerdict(uint32_t srcId, uint32_t cmpId,
+                                              const VantorLib::TCameraVerdict& verdict) {
+  rectificationVerdicts_.insert_or_assign({srcId, cmpId}, verdict);
+}
+
+std::string TProjectFormImp::RectificationFigure(int64_t srcId, int64_t cmpId) const {
+  const auto held = rectificationVerdicts_.find({srcId, cmpId});
+  return held != rectificationVerdicts_.end() ? PointsCameraStatement(held->second) : std::string();
 }
 
 std::vector<TDeletedImageFile> TProjectFormImp::FilesOfDeletion(const std::vector<TPrjItemIds>& ids) const {

@@ -11,6 +11,7 @@
 #include <optional>
 #include <cstddef>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 
 #include "Fundal/TRefPtr.h"
 #include "VantorLib/ProjectFileOwner.h"
+#include "VantorLib/VantorCameraJudge.h"
 #include "dialogs/ProjectFileStamp.h"
 #include "shell/TProjectForm.h"
 
@@ -147,6 +149,11 @@ public:
   // Computes the mosaic under its progress window and stores it in the project: its source image's
   // identifier, or nothing (cancelled, or refused with its reason shown).
   std::optional<uint32_t> MakeMosaic(VantorLib::IVantorMosaicator& mosaicator, int32_t mosaicType);
+  // What the control points a computed image was rectified by fixed of it, held while the project
+  // window is open (the project file does not keep it): set by the rectification, dropped with the
+  // image. Its text is made in the language in force when asked; empty where none is held.
+  void SetRectificationVerdict(uint32_t srcId, uint32_t cmpId, const VantorLib::TCameraVerdict& verdict);
+  std::string RectificationFigure(int64_t srcId, int64_t cmpId) const;
 
   // -- Saving --
   // What CopyPrjImagesToFolder did besides the copies it made: a line for each copy that took a numbered
@@ -345,6 +352,7 @@ private:
   QListWidget* prjImgList_;
   QButtonGroup* sizeButtons_;
   std::vector<TImgForm> imgForms_;
+  std::map<std::pair<int64_t, int64_t>, VantorLib::TCameraVerdict> rectificationVerdicts_;
   std::string saveImgFilter_;
   std::string saveImgDefExt_;
   // The project file as this window last read or wrote it.

@@ -143,9 +143,6 @@ public:
   // is the active one: a control-point rectification sets it, a Georeference that gives the image world
   // coordinates takes it away.
   void SetNextStep(uint32_t message, std::string detail = {});
-  // What the rectification by control points that made the image stated it fixes (the status line's
-  // figure), for the framing by the points it carried to state; kept while the window is open.
-  void SetRectificationFigure(std::string figure) { rectificationFigure_ = std::move(figure); }
   // Esc, PgUp ... as the paint box's key handler sees them; true when the key was consumed.
   bool FormKeyDown(int key, Qt::KeyboardModifiers shift, bool fromKeyboard = true);
   // A wheel event's share: answers whether the wheel was handled.
@@ -248,7 +245,6 @@ private:
   bool linked_ = false;
   uint32_t nextStep_ = 0;
   std::string nextStepDetail_;
-  std::string rectificationFigure_;
   bool tearingDown_ = false;
   IRctfdImgCmdCtx* cmdCtx_ = nullptr;
   IRctfdProjectWindow* projectWindow_ = nullptr;

@@ -284,6 +284,10 @@ public:
   void ShowImageInfo(VantorLib::IVantorImage* image, Pixora::IRasterImage* raster, int64_t srcId) override {
     if (TProjectFormImp* form = Imp()) form->ShowImageInfo(image, raster, srcId);
   }
+  std::string RectificationFigure(int64_t srcId, int64_t cmpId) override {
+    const TProjectFormImp* form = Imp();
+    return form != nullptr ? form->RectificationFigure(srcId, cmpId) : std::string();
+  }
 
 private:
   static TProjectForm* Form() { return dynamic_cast<TProjectForm*>(ProjectForm.data()); }
@@ -859,7 +863,7 @@ void TRectifiedImageForm::DoCmd_GeoRef() {
     int result = 0;
     {
       TGeoRefWizardDlg dialog(this, rectified_, Raster());
-      dialog.SetRectificationFigure(rectificationFigure_);
+      dialog.SetRectificationFigure(ProjectWindow().RectificationFigure(SourceId(), imageId_));
       result = Dialogs().RunModal(dialog);
     }
     FetchTransform();

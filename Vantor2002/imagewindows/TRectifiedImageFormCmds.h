@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 namespace Pixora {
 class IRasterImage;
@@ -67,6 +68,9 @@ public:
   virtual void AcquireImage() = 0;
   virtual void SelectScanSource() = 0;
   virtual void ShowImageInfo(VantorLib::IVantorImage* image, Pixora::IRasterImage* raster, int64_t srcId) = 0;
+  // What the control points the image was rectified by fixed of it, in the language in force; empty
+  // where the project window holds none (another kind of rectification, a project opened again).
+  virtual std::string RectificationFigure(int64_t srcId, int64_t cmpId) = 0;
 };
 
 // The program's project window (the process-wide one) behind that face; no window: nothing happens

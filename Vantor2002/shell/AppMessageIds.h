@@ -336,6 +336,8 @@ inline constexpr TAppMessageUse kAppMessageUses[] = {
     // rectification's figure, no check of their own); a loose framing's reach over the points and the
     // remedies; points past the table left out; a point slipped within the noise allowed, and its figures.
     {23250, "sss"}, {23251, "s"}, {23252, "d"}, {23253, "ssss"}, {23254, "ddds"}, {23255, ""}, {23256, "sss"},
+    // The end of a list of points left out past the table that the page has no room to name whole.
+    {23260, "d"},
     // A mosaic's images placed by one scale where their shared codes fix no more: shared codes too close
     // together even for one scale and the remedy, how each image is placed (two scales, one where the
     // codes fix no more, one as chosen, not joined) under its heading, and the component's refusal.

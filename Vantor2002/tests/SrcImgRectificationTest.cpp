@@ -57,6 +57,7 @@
 #include "dialogs/ExifFocalDistance.h"
 #include "dialogs/TProgressWaitDialog.h"
 #include "DlgTestControls.h"
+#include "IdTextLoader.h"
 #include "dialogs/TGeoRefWizardDlg.h"
 #include "dialogs/TRectificationSetupDlg.h"
 #include "imagewindows/TRectifiedImageForm.h"
@@ -978,16 +979,28 @@ TEST(DoCmd_RectifyImage, TypedFramingWithoutAFocalDistanceAsksForItAndAddsNoImag
   RectificationSetupDlgLP = {};
 }
 
-TEST(DoCmd_RectifyImage, ControlPointsGiveTheFacadesCamera) {
-  TFacadeProject project;
-  // Five points of the facade with their object coordinates; one more far off its mark is left out.
+// Five points of the facade with their object coordinates; one more far off its mark is left out.
+void AddFiveFacadePointsAndOneLeftOut(VantorLib::IVantorSrcImage& source) {
   const Eigen::Vector2d facadePoints[] = {{-2.5, -1.5}, {2.5, -1.5}, {2.5, 1.5}, {-2.5, 1.5}, {0.5, 0.2}};
   for (int k = 0; k < 5; ++k) {
     const Eigen::Vector2d at = Facade().hit + facadePoints[k];
-    AddPoint(*project.source.get(), PointCode(k).c_str(), Facade().Pixel(at.x(), at.y()),
-             {facadePoints[k].x(), facadePoints[k].y(), 0});
+    AddPoint(source, PointCode(k).c_str(), Facade().Pixel(at.x(), at.y()), {facadePoints[k].x(), facadePoints[k].y(), 0});
   }
-  AddPoint(*project.source.get(), "X", {10, 10}, {40, -30, 0}, VantorLib::kGCPointNotUsed);
+  AddPoint(source, "X", {10, 10}, {40, -30, 0}, VantorLib::kGCPointNotUsed);
+}
+
+// The rectified image's point `index` left out of the computations, as the user leaves it out.
+void LeaveOutRectifiedPoint(VantorLib::IVantorRectifiedImage& rectified, uint32_t index) {
+  VantorLib::VantorRctfdGCPoint point{};
+  point.size = sizeof point;
+  ASSERT_EQ(rectified.GetGCPoint(index, &point), Fundal::kOk);
+  point.flags |= VantorLib::kGCPointNotUsed;
+  ASSERT_EQ(rectified.SetGCPoint(index, &point), Fundal::kOk);
+}
+
+TEST(DoCmd_RectifyImage, ControlPointsGiveTheFacadesCamera) {
+  TFacadeProject project;
+  AddFiveFacadePointsAndOneLeftOut(*project.source.get());
   EXPECT_TRUE(MainForm->statusBar()->currentMessage().isEmpty());
   const TSrcImgRectifyOutcome outcome = project.Run({RSDLG_RMODE_PUNTI_ITER, 0, 0, {}});
   ASSERT_EQ(outcome.result, Fundal::kOk);
@@ -1025,11 +1038,7 @@ TEST(DoCmd_RectifyImage, ControlPointsGiveTheFacadesCamera) {
   }
   // Framed by them, the far-off point left out as the user leaves it out, the page states what the
   // rectification stated: the wizard takes the window's figure.
-  VantorLib::VantorRctfdGCPoint farOff{};
-  farOff.size = sizeof farOff;
-  ASSERT_EQ(rectified.GetGCPoint(5, &farOff), Fundal::kOk);
-  farOff.flags |= VantorLib::kGCPointNotUsed;
-  ASSERT_EQ(rectified.SetGCPoint(5, &farOff), Fundal::kOk);
+  LeaveOutRectifiedPoint(rectified, 5);
   auto* window = dynamic_cast<TRectifiedImageForm*>(outcome.window);
   ASSERT_NE(window, nullptr);
   TGeoRefWizardDlg wizard(nullptr, &rectified, window->ImageRaster());
@@ -1042,6 +1051,57 @@ TEST(DoCmd_RectifyImage, ControlPointsGiveTheFacadesCamera) {
   EXPECT_TRUE(note.endsWith(QString::fromStdString(M(23251, {status.substr(0, step - 1)})))) << note.toStdString();
   EXPECT_TRUE(note.contains(QString::fromStdString(GetAppMessage(23250).substr(0, 40)))) << note.toStdString();
   wizard.done(2);
+}
+
+// The framing by the points the image was rectified with states what the rectification fixed from the
+// project window, whichever window of the image runs it: one opened again after the rectification's own
+// was closed (before, the figure went with that window), in the language in force when the page shows;
+// once the image is removed, the project holds nothing of it.
+TEST(DoCmd_RectifyImage, TheFramingStatesTheRectificationsFigureInAWindowOpenedAgain) {
+  TFacadeProject project;
+  AddFiveFacadePointsAndOneLeftOut(*project.source.get());
+  const TSrcImgRectifyOutcome outcome = project.Run({RSDLG_RMODE_PUNTI_ITER, 0, 0, {}});
+  ASSERT_EQ(outcome.result, Fundal::kOk);
+  const std::string status = MainForm->statusBar()->currentMessage().toStdString();
+  const std::size_t step = status.find(M(6191));
+  ASSERT_NE(step, std::string::npos);
+  const std::string figure = status.substr(0, step - 1);
+  {
+    const auto computed = project.Computed(outcome.cmpId);
+    LeaveOutRectifiedPoint(Rectified(computed), 5);
+  }
+  TProjectFormImp& form = project.rig.Window();
+  form.CloseThisForm(outcome.window);
+  // The framing's result page as the window's Georeference shows it: its note, each line apart.
+  const auto framingNote = [&] {
+    auto* window = dynamic_cast<TRectifiedImageForm*>(form.OpenCmpImageForm(project.srcId, outcome.cmpId));
+    EXPECT_NE(window, nullptr);
+    std::string note;
+    if (window == nullptr) return note;
+    project.rig.dialogs.ExpectRunModal([&](QDialog& dialog) {
+      auto& wizard = dynamic_cast<TGeoRefWizardDlg&>(dialog);
+      wizard.show();
+      for (const char* control : {"Main_Kind_PtAbs", "NextBtn", "NextBtn"}) VantorTesting::DlgClick(wizard, control);
+      EXPECT_EQ(wizard.CurrentPageName(), QStringLiteral("PG_GEOREFBTPT_RESOK"));
+      note = wizard.findChild<QLabel*>(QStringLiteral("PG_GEOREFBTPT_RESOK_Checks"))->text().toStdString();
+      return 2;
+    });
+    window->DoCmd_GeoRef();
+    form.CloseThisForm(window);
+    return note;
+  };
+  const auto lastLine = [](const std::string& note) { return note.substr(note.rfind('\n') + 1); };
+  EXPECT_EQ(lastLine(framingNote()), M(23251, {figure}));
+  {
+    // Another language: the line and the figure in it are that language's.
+    const VantorTesting::TIdTextLoader ids;
+    const std::string line = lastLine(framingNote());
+    EXPECT_TRUE(line.starts_with("#23251 #22718 ")) << line;
+  }
+  project.rig.Select({project.srcId, outcome.cmpId});
+  project.rig.dialogs.ExpectMessageBox(Win32::IDOK);
+  form.DoCmd_DelSelPrjItem();
+  EXPECT_EQ(form.RectificationFigure(project.srcId, outcome.cmpId), "");
 }
 
 // `count` control points at random on the facade (seeded by the count), clicked to the whole pixel,

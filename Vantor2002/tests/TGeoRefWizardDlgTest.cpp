@@ -35,6 +35,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -542,6 +543,110 @@ TEST(TGeoRefWizardDlg, MorePointsThanAFramingTakesAreFramedByThoseSpreadWidestNa
   const QString leftOut = note.split(QLatin1Char('\n')).back();
   EXPECT_TRUE(leftOut.startsWith(QStringLiteral("#23254 44 300 256 P"))) << note.toStdString();
   Step(wizard, "Cancel");
+}
+
+// The points a framing leaves out past its table are named every one, short codes of a survey (one
+// left of 257, 44 of 300), where the page named twelve and "..."; codes as long as a record holds are
+// named as far as the page has room, then how many more.
+TEST(TGeoRefWizardDlg, ThePointsLeftOutPastTheTableAreNamedEveryOneOrCounted) {
+  const TIdTextLoader texts;
+  TScriptedDialogService dialogs;
+  struct TCase {
+    int columns, rows, count;
+    bool longCodes;
+    int named;
+  };
+  for (const TCase& c : {TCase{20, 13, 257, false, 1}, TCase{20, 15, 300, false, 44}, TCase{20, 15, 300, true, 5}}) {
+    SCOPED_TRACE(c.count);
+    std::vector<Fundal::T_POINT2D> grid;
+    for (int i = 0; i < c.columns; ++i)
+      for (int j = 0; j < c.rows && int(grid.size()) < c.count; ++j) grid.push_back({40 + 80.0 * i, 40 + 80.0 * j});
+    TFramedImage image(1600, 1200, grid);
+    std::set<std::string> codes;
+    for (uint32_t k = 0; k < grid.size(); ++k) {
+      VantorLib::VantorRctfdGCPoint point{};
+      point.size = sizeof point;
+      ASSERT_EQ(image.rig.rectified->GetGCPoint(k, &point), Fundal::kOk);
+      if (c.longCodes) {
+        std::snprintf(point.code, sizeof point.code, "%060u", k + 1);
+        ASSERT_EQ(image.rig.rectified->SetGCPoint(k, &point), Fundal::kOk);
+      }
+      codes.insert(point.code);
+    }
+    TGeoRefWizardDlg wizard(nullptr, image.rig.rectified, image.raster.get());
+    ASSERT_EQ(image.Frame(wizard), QStringLiteral("PG_GEOREFBTPT_RESOK"));
+    const std::string note = Control<QLabel>(wizard, "PG_GEOREFBTPT_RESOK_Checks")->text().toStdString();
+    const int left = c.count - 256;
+    const std::string head = "#23254 " + std::to_string(left) + " " + std::to_string(c.count) + " 256 ";
+    const std::size_t at = note.find(head);
+    ASSERT_NE(at, std::string::npos) << note;
+    std::string named = note.substr(at + head.size());
+    named = named.substr(0, named.find('\n'));
+    // The list ends with how many more, where the page has no room for them.
+    const std::string more = c.named == left ? std::string() : " #23260 " + std::to_string(left - c.named);
+    ASSERT_TRUE(named.ends_with(more)) << note;
+    named.resize(named.size() - more.size());
+    // The zero-width spaces that let a long code break are no part of it.
+    std::string plain;
+    for (std::size_t k = 0; k < named.size(); ++k)
+      if (named.compare(k, 3, "\u200B") == 0) k += 2;
+      else plain += named[k];
+    std::set<std::string> seen;
+    std::stringstream list(plain);
+    for (std::string code; std::getline(list, code, ',');) {
+      if (code.starts_with(" ")) code.erase(0, 1);
+      EXPECT_TRUE(codes.contains(code)) << code;
+      seen.insert(code);
+    }
+    EXPECT_EQ(int(seen.size()), c.named) << note;
+    Step(wizard, "Cancel");
+  }
+}
+
+// A framing refused keeps the page's own lines (three points, not on one line; check them, run again)
+// only where they are its cause: too few points or all on one line. Refused for its reach past rows of
+// windows at the foot of the image or for a point slipped, the page said them all the same, sending the
+// user after a fault the points do not have.
+TEST(TGeoRefWizardDlg, TheRefusalPagesOwnLinesShowOnlyWhereTheyAreTheCause) {
+  const TIdTextLoader texts;
+  TScriptedDialogService dialogs;
+  std::vector<Fundal::T_POINT2D> rows;
+  for (const double y : {1060.0, 1140.0})
+    for (int k = 0; k < 6; ++k) rows.push_back({45 + 102.0 * k, y});
+  struct TCase {
+    const char* what;
+    uint32_t width, height;
+    std::vector<Fundal::T_POINT2D> points;
+    std::vector<double> clicks;
+    const char* reason;
+    bool pageLines;
+  };
+  const TCase cases[] = {
+      {"two points", 1600, 1200, {{100, 100}, {900, 700}}, {}, "#8400", true},
+      {"three on a line", 1600, 1200, {{100, 100}, {500, 100}, {900, 100}}, {}, "#8402", true},
+      {"rows at the foot", 600, 1200, rows, {0.3, -0.2, 0.4, -0.3, 0.1, -0.4, 0.2, -0.1, 0.3, -0.3, 0.4, -0.2}, "#22754", false},
+      {"a point slipped",
+       3000,
+       2000,
+       {{200, 150}, {1500, 300}, {2800, 180}, {300, 1000}, {2700, 1100}, {250, 1850}, {1600, 1700}, {2750, 1800}},
+       {0.3, -0.4, 0.2, -0.1, 0.4, -0.3, 20.0, 0.1},
+       "#23255",
+       false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TFramedImage image(c.width, c.height, c.points, false, {}, c.clicks);
+    TGeoRefWizardDlg wizard(nullptr, image.rig.rectified, image.raster.get());
+    ASSERT_EQ(image.Frame(wizard), QStringLiteral("PG_GEOREFBTPT_RESBAD"));
+    const QString reason = Control<QLabel>(wizard, "PG_GEOREFBTPT_RESBAD_Reason")->text();
+    EXPECT_TRUE(reason.startsWith(QString::fromLatin1(c.reason))) << reason.toStdString();
+    for (const char* label : {"PG_GEOREFBYPT_RESBAD_TitleLabel", "PG_GEOREFBYPT_RESBAD_Label1", "PG_GEOREFBYPT_RESBAD_Label6"})
+      EXPECT_TRUE(Control<QLabel>(wizard, label)->isVisible()) << label;
+    for (const char* label : {"PG_GEOREFBYPT_RESBAD_Label2", "PG_GEOREFBYPT_RESBAD_Label3", "PG_GEOREFBYPT_RESBAD_Label4",
+                              "PG_GEOREFBYPT_RESBAD_Label5"})
+      EXPECT_EQ(Control<QLabel>(wizard, label)->isVisible(), c.pageLines) << label;
+    Step(wizard, "Cancel");
+  }
 }
 
 // Eight points spread over a 3,000 x 2,000 image clicked within half a pixel, one of them 20 px off:
