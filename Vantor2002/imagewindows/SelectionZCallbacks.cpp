@@ -3,6 +3,7 @@
 #include "Fundal/ResultCodes.h"
 #include "Fundal/TRefPtr.h"
 #include "Planora/CADEntityData.h"
+#include "Planora/ICADDrawing.h"
 #include "Planora/ICADEntity.h"
 #include "VantorLib/IVantorRectifiedImage.h"
 #include "VantorLib/IVantorVector.h"
@@ -12,6 +13,8 @@
 #include "imagewindows/SelectionCommands.h"
 #include "imagewindows/VectorEntities.h"
 #include "shell/ExceptionBox.h"
+
+#include <cmath>
 
 namespace Vantor {
 
@@ -77,6 +80,19 @@ void ModifyVectorEntity(ICADEntity& entity, TZElevChangeParms& parms) {
   }
 }
 
+struct TFarthestZ {
+  TZElevChangeParms parms;
+  double farthest;
+};
+
+int32_t FarthestZCB(ICADEntity* entity, void* user) {
+  auto& walk = *static_cast<TFarthestZ*>(user);
+  if (entity == nullptr || walk.parms.mode != kZElevModeZ || RoleOf(*entity) == TRole::Measure) return kGoOn;
+  const double z = NextZ(*entity, walk.parms);
+  if (!std::isnan(walk.farthest) && !(std::fabs(z) <= std::fabs(walk.farthest))) walk.farthest = z;
+  return kGoOn;
+}
+
 } // namespace
 
 int32_t ModifyZElevationCB(ICADEntity* entity, void* user) {
@@ -89,6 +105,12 @@ int32_t ModifyZElevationCB(ICADEntity* entity, void* user) {
   case TRole::Other: ModifyVectorEntity(*entity, *parms); break;
   }
   return kGoOn;
+}
+
+double FarthestZOfSelection(Planora::ICADDrawing& drawing, TZElevChangeParms parms) {
+  TFarthestZ walk{parms, 0};
+  drawing.EnumSelectedEntities(&FarthestZCB, &walk);
+  return walk.farthest;
 }
 
 int32_t ModifySolidPosNegCB(ICADEntity* entity, void* user) {

@@ -46,6 +46,10 @@ struct TSolidPosNegParms {
 
 // Null parameters stop the walk; a null entity is passed over.
 int32_t ModifyZElevationCB(Planora::ICADEntity* entity, void* parms);
+// The Z farthest from 0 (a NaN before any number) that a walk of ModifyZElevationCB with `parms` would
+// give an entity of `drawing`'s selection; 0 when it gives none (elevation mode, nothing selected). It
+// changes nothing: the check that refuses steps past what a project holds before any entity takes one.
+double FarthestZOfSelection(Planora::ICADDrawing& drawing, TZElevChangeParms parms);
 // Sets or clears the entity's negative-solid flag 0x80 and its vector's flag 4. Null parameters stop
 // the walk; an exception is shown in the program's exception box and stops it too.
 int32_t ModifySolidPosNegCB(Planora::ICADEntity* entity, void* parms);

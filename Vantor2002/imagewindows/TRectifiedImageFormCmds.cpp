@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <utility>
 
@@ -30,6 +31,7 @@
 #include "Planora/ICADEntityPolylineImp.h"
 #include "Planora/ICADEntitySplineImp.h"
 #include "Planora/ICADEntityTextImp.h"
+#include "Toolra/CheckedFormat.h"
 #include "VantorLib/IVantorLayers.h"
 #include "VantorLib/IVantorRectifiedImage.h"
 #include "VantorLib/IVantorSrcImage.h"
@@ -38,9 +40,11 @@
 #include "VantorLib/IVantorVectors.h"
 #include "VantorLib/VantorModelRecords.h"
 #include "Win32/MessageBox.h"
+#include "dialogs/DlgShared.h"
 #include "dialogs/TGeoRefWizardDlg.h"
 #include "dialogs/TLayersDialog.h"
 #include "dialogs/TProjectFormImp.h"
+#include "dialogs/TVantorDialog.h"
 #include "dialogs/TZEPNDialog.h"
 #include "imagewindows/IRctfdImgCmdCtx.h"
 #include "imagewindows/ISrcImgCmdCtx.h"
@@ -784,6 +788,25 @@ void TRectifiedImageForm::DoCmd_SetSolidPosNeg() {
   });
 }
 
+namespace {
+
+// A Z typed in the dialog is read within what a project holds, but steps from the first entity's Z may
+// carry the last ones past it: such a walk is refused whole, naming the Z it would give, before anything
+// changes.
+bool StepsStayInProject(Planora::ICADDrawing& drawing, const TZElevChangeParms& z) {
+  const double farthest = FarthestZOfSelection(drawing, z);
+  if (std::fabs(farthest) <= kCoordinateRange.most) return true;
+  // Named with the digits that keep it past the limit: 1E15 + 1 is no "1E15".
+  constexpr double kMost = std::numeric_limits<double>::max();
+  const TNumberRange past = farthest > 0 ? TNumberRange{std::nextafter(kCoordinateRange.most, kMost), kMost}
+                                         : TNumberRange{-kMost, std::nextafter(kCoordinateRange.least, -kMost)};
+  ShowInputError(Toolra::FormatChecked(GetAppMessage(kMsgSteppedZPastLimit), {RangeEndText(farthest, past)}) + "\n" +
+                 RangeText(kCoordinateRange));
+  return false;
+}
+
+} // namespace
+
 void TRectifiedImageForm::DoCmd_ZEPNParms() {
   RunGuarded(ClassName(), "DoCmd_ZEPNParms", [&] {
     Contara::ITaggedValSet* settings = DocumentSettings();
@@ -798,15 +821,15 @@ void TRectifiedImageForm::DoCmd_ZEPNParms() {
       TZEPNDialog dialog(this, parms);
       if (Dialogs().RunModal(dialog) != kModalOk) return;
     }
+    const bool zGiven = drawing_ != nullptr && (parms.flags & kZEPNSelZGiven) != 0;
+    TZElevChangeParms z{kZElevModeZ, parms.selZ, (parms.flags & kZEPNSelZRelative) != 0 ? kZElevStepMode : 0u,
+                        rectified_, drawing_, vectors_, 0, 0};
+    if (zGiven && !StepsStayInProject(*drawing_, z)) return;
     ReplaceSetting(settings, 1, Contara::kTaggedValFloat, parms.defZ, 0);
     ReplaceSetting(settings, 2, Contara::kTaggedValFloat, parms.defElevation, 0);
     ReplaceSetting(settings, 4, Contara::kTaggedValSInt, 0, parms.defSolidType);
     if (drawing_ != nullptr) {
-      if ((parms.flags & kZEPNSelZGiven) != 0) {
-        TZElevChangeParms z{kZElevModeZ, parms.selZ, (parms.flags & kZEPNSelZRelative) != 0 ? kZElevStepMode : 0u,
-                            rectified_, drawing_, vectors_, 0, 0};
-        drawing_->EnumSelectedEntities(&ModifyZElevationCB, &z);
-      }
+      if (zGiven) drawing_->EnumSelectedEntities(&ModifyZElevationCB, &z);
       if ((parms.flags & kZEPNSelElevationGiven) != 0) {
         TZElevChangeParms e{kZElevModeElevation, parms.selElevation, 0u, rectified_, drawing_, vectors_, 0, 0};
         drawing_->EnumSelectedEntities(&ModifyZElevationCB, &e);

@@ -12,6 +12,7 @@ inline constexpr uint32_t kMsgSelectObjectsFirst = 5378; // an edit of the selec
 inline constexpr uint32_t kMsgGripLeavesNoSize = 7650;   // a grip dropped where its figure loses its size
 inline constexpr uint32_t kMsgEditPastLimit = 22500;     // an edit that would take a figure past 1E15
 inline constexpr uint32_t kMsgFigurePastLimit = 22501;   // a figure a tool would make past 1E15
+inline constexpr uint32_t kMsgSteppedZPastLimit = 23080; // steps of the selection's Z past 1E15: the farthest Z
 inline constexpr uint32_t kMsgOffsetLeavesInPlace = 22520; // an offset copy that would lie on its figure
 inline constexpr uint32_t kMsgCopyOnItsFigure = 22521;     // a copy whose displacement leaves it on its figure
 inline constexpr uint32_t kMsgMoveLeavesInPlace = 23152;   // a move whose displacement leaves the figures in place
@@ -425,6 +426,8 @@ inline constexpr TAppMessageUse kAppMessageUses[] = {
     {23060, ""}, {23061, "s"}, {23062, ""},
     // A turn or crop refused for a file that is the user's; Save image onto the image's own file.
     {23070, "s"}, {23071, "s"},
+    // Steps of the selection's Z that would carry a figure past what a project holds.
+    {23080, "s"},
 };
 
 } // namespace Vantor

@@ -224,6 +224,8 @@ void TCmdEditorFrameType::ClearCmdLine() {
 
 int TCmdEditorFrameType::TextStart() const { return static_cast<int>(validator_->prefix.size()); }
 
+QString TCmdEditorFrameType::TypedText() const { return cmdLine_->text().mid(TextStart()); }
+
 void TCmdEditorFrameType::Remember(const QString& text) {
   if (TCmdEditorStatus* state = CurrentStatus(); state != nullptr && !text.isEmpty()) {
     state->typedCmds.append(text);

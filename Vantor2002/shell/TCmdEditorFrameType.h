@@ -70,6 +70,8 @@ public:
 
   QPlainTextEdit& HistoryRE() const { return *history_; }
   QLineEdit& CmdRE() const { return *cmdLine_; }
+  // What is typed on the command line after the prompt and its blank.
+  QString TypedText() const;
   // The history pane's lines (none while it is empty).
   QStringList HistoryLines() const;
   // The designed height: the command line under a few history lines, so that the image windows keep

@@ -614,6 +614,15 @@ void TMainForm::KeepImageAreaLater() {
   }, Qt::QueuedConnection);
 }
 
+bool TMainForm::KeysGoOnToLine(const QKeyEvent& key, const TCmdEditorFrameType& editor) const {
+  // A line floating in a window of its own cannot take the focus from this one, which stays active once
+  // its last image window is gone: the keys after the first character come here too, and Enter was lost
+  // with the command typed. A chord stays here (the line hands Alt+Enter back), and so does a key typed
+  // with nothing on the line (Enter in the project tree repeats no command).
+  if ((key.modifiers() & (Qt::AltModifier | Qt::ControlModifier)) != 0) return false;
+  return editor.CmdRE().window() != this && !editor.TypedText().isEmpty();
+}
+
 void TMainForm::keyPressEvent(QKeyEvent* event) {
   if (Destroying()) return;
   const QWidget* typedIn = QApplication::focusWidget();
@@ -622,10 +631,12 @@ void TMainForm::keyPressEvent(QKeyEvent* event) {
     ExecuteCmd(kCmdFocusCmdEditor);
     // A character typed elsewhere (the history pane, a dock) follows the focus to the command line,
     // so the first letter of a command is not lost.
-    const QString text = event->text();
-    if (AppCmdEditor == nullptr || text.isEmpty() || !text[0].isPrint()) return;
+    if (AppCmdEditor == nullptr) return;
     QLineEdit& line = AppCmdEditor->CmdRE();
     if (typedIn == &line || !line.isVisible()) return;
+    const QString text = event->text();
+    const bool character = !text.isEmpty() && text[0].isPrint();
+    if (!character && !KeysGoOnToLine(*event, *AppCmdEditor)) return;
     QKeyEvent copy(QEvent::KeyPress, event->key(), event->modifiers(), text, event->isAutoRepeat(),
                    static_cast<quint16>(event->count()));
     QCoreApplication::sendEvent(&line, &copy);

@@ -47,6 +47,8 @@ class IImgIOProvider;
 
 namespace Vantor {
 
+class TCmdEditorFrameType;
+
 class TMainForm : public TDKGUIMainForm {
 public:
   // Placement (Loaded), then the window itself, then FormCreate. Needs AppGlobals.
@@ -165,6 +167,10 @@ private:
   // A key chord (Alt or Ctrl held) of a bound menu item whose command is disabled: the command line
   // says why the command cannot run (CmdRefusal) and the answer is true; false for any other key.
   bool SayWhyChordRefused(const QKeyEvent& key);
+  // Whether `key`, not a character and taken by no control, goes on to the command line of `editor`, as
+  // the keys after a character do once the focus followed it there: where the line floats in a window
+  // of its own and holds typed text, and neither Alt nor Ctrl is held.
+  bool KeysGoOnToLine(const QKeyEvent& key, const TCmdEditorFrameType& editor) const;
   // Runs the command tables' start-up command (the greeting) through the command processor.
   void RunStartupCommand();
   // How many image windows are open in the MDI area; the frame of a closed one, waiting for its

@@ -165,6 +165,24 @@ TEST_F(SelectionWalk, MarkersStepWithTheOthers) {
   EXPECT_EQ(ZOf(last), 14) << "measures take no step";
 }
 
+// The check before the walk that applies: the Z each entity would get, measured as the walk gives them
+// (markers step, measures do not), with nothing changed.
+TEST_F(SelectionWalk, FarthestZIsTheWalksOwnAndChangesNothing) {
+  const uint32_t id = AddControlPoint();
+  const auto first = VectorLine(-3);
+  const auto marker = Own(Planora::kCADKindPoint, kAppIdControlPoint, id);
+  const auto measure = Own(Planora::kCADKindLine, kAppIdKnownMeasure, 0);
+  measure->SetZ(-1e20);
+  const auto last = VectorLine(50);
+  EXPECT_EQ(FarthestZOfSelection(drawing, Parms(kZElevModeZ, -4, kZElevStepMode)), -11);
+  EXPECT_EQ(FarthestZOfSelection(drawing, Parms(kZElevModeZ, 2.5)), 2.5);
+  EXPECT_EQ(FarthestZOfSelection(drawing, Parms(kZElevModeElevation, 7)), 0);
+  EXPECT_EQ(ZOf(first), -3);
+  EXPECT_EQ(ZOf(marker), 0);
+  EXPECT_EQ(ControlPoint(0).objPt.z, 0);
+  EXPECT_EQ(ZOf(last), 50);
+}
+
 TEST_F(SelectionWalk, SolidSignGoesToEntitiesAndVectorsButNotMarkersOrMeasures) {
   const auto marker = Own(Planora::kCADKindPoint, kAppIdControlPoint, AddControlPoint());
   const auto measure = Own(Planora::kCADKindLine, kAppIdComputedMeasure, 0);

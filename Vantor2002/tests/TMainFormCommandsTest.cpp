@@ -166,6 +166,46 @@ TEST(TMainFormCmdRefusal, ATypedCommandThatCannotRunSaysWhyByItsName) {
   EXPECT_EQ(rig.Form().CmdRefusal(101, "new"), "");
 }
 
+// With the command line floating, a command typed once the last image window had closed did not run: the
+// main window, active again, handed the line the characters only, and Enter was lost with the command (a
+// docked line takes the focus with the first character, and Enter after it). Docked or floating, the
+// command typed where the keys go now gets the same answer, and the line is empty again.
+TEST(TMainFormKeys, ACommandTypedAfterTheLastWindowClosedRunsWithTheLineDockedOrFloating) {
+  for (const bool floating : {false, true}) {
+    SCOPED_TRACE(floating ? "floating" : "docked");
+    TCommandsRig rig;
+    rig.Form().DoCmd_SwitchLanguage(1421);
+    rig.Form().show();
+    QDockWidget& editor = Vantor::Control<QDockWidget>(rig.Form(), "CmdEditorDockableWnd");
+    editor.setFloating(floating);
+    rig.Form().DoCmd_FileOpen("/data/a.vpj", -1);
+    ASSERT_NE(rig.Project(), nullptr);
+    auto* image = new QLineEdit;
+    QMdiSubWindow* frame = rig.Form().MDIClient()->addSubWindow(image);
+    frame->show();
+    QApplication::setActiveWindow(&rig.Form());
+    image->setFocus();
+    frame->close();
+    delete frame;
+    QApplication::processEvents();
+    QApplication::setActiveWindow(&rig.Form());
+    rig.Form().InvalidateCmdStates(/*now=*/true);
+    // Each key goes where the platform sends it: the focus widget of the active window.
+    const auto press = [](Qt::Key key) {
+      QWidget* to = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : QApplication::activeWindow();
+      ASSERT_NE(to, nullptr);
+      QTest::keyClick(to, key);
+    };
+    press(Qt::Key_L);
+    press(Qt::Key_Return);
+    const QStringList history = AppCmdEditor->HistoryLines();
+    ASSERT_FALSE(history.isEmpty());
+    EXPECT_EQ(history.back().toStdString(), Toolra::FormatChecked(GetAppMessage(22803), {"line"}));
+    EXPECT_FALSE(AppCmdEditor->CmdRE().text().endsWith("l")) << AppCmdEditor->CmdRE().text().toStdString();
+    editor.setFloating(false);
+  }
+}
+
 // The project dialogs' filters are the language's, after a switch either way: the Italian open dialog
 // read "Projects (*.vpj)", set once at the start in English.
 TEST(TMainFormApplyLanguage, TheProjectDialogsFiltersFollowTheLanguage) {

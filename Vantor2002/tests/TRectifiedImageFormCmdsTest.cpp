@@ -971,6 +971,69 @@ TEST(RectifiedImageFormDoCmd_ZEPNParms, DefaultsGoToTheDocumentAndValuesToTheSel
   }
 }
 
+// "@ step" gives the first selected figure's Z to it again and each next one the Z before it plus the step.
+// Steps that would carry a figure past 1E15, the largest coordinate a project holds, were applied and shown
+// and then lost at the save, which wrote the default Z: now they are refused naming the Z they would give,
+// and nothing changes (neither the figures nor the defaults typed with them).
+TEST(RectifiedImageFormDoCmd_ZEPNParms, StepsGoFromTheFirstZAndAreRefusedPastTheLargestCoordinate) {
+  struct Case {
+    const char* name;
+    std::vector<double> before; // the selected figures' Z, in selection order
+    const char* typed;
+    std::vector<double> after; // empty: refused, the Z unchanged
+    const char* refusedZ;      // the Z the refusal names
+  };
+  const Case cases[] = {
+      {"StepsFromTheFirst", {10, 4, 7}, "@2", {10, 12, 14}, nullptr},
+      {"OneFigureKeepsItsZ", {3}, "@1", {3}, nullptr},
+      {"NegativeStep", {0, 5, 5}, "@-2.5", {0, -2.5, -5}, nullptr},
+      {"LastStepOnTheLargest", {4e14, 0, 0}, "@3e14", {4e14, 7e14, 1e15}, nullptr},
+      {"AbsoluteAtTheLargest", {1, 2, 3}, "1e15", {1e15, 1e15, 1e15}, nullptr},
+      {"StepsPastTheLargest", {9e14, 9e14, 9e14}, "@9e14", {}, "2.7E15"},
+      {"StepsPastTheLeast", {-5e14, 0, 0}, "@-3e14", {}, "-1.1E15"},
+      {"OneStepPast", {1e15, 0}, "@1", {}, "1.000000000000001E15"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    VantorTesting::TScriptedDialogService dialogs;
+    TPropertyRig props;
+    std::vector<std::pair<TRefPtr<VantorLib::IVantorVector>, TRefPtr<Planora::ICADEntity>>> made;
+    for (const double z : c.before) {
+      made.push_back(props.Make(Planora::kCADKindLine, kAppIdLineVector));
+      ASSERT_TRUE(made.back().second);
+      made.back().second->SetZ(z);
+      made.back().first->SetZ(z);
+    }
+    props.rig.form->Drawing()->UnselectAll(nullptr, nullptr);
+    for (auto& figure : made) figure.second->Select(0);
+    dialogs.ExpectDialog<TZEPNDialog>([&c](TZEPNDialog& shown) {
+      VantorTesting::TypeText(shown, "ZDefEdit", "4.5");
+      VantorTesting::TypeText(shown, "ZSelEdit", c.typed);
+      VantorTesting::Click(shown, "OkButton");
+    });
+    if (c.refusedZ != nullptr) dialogs.ExpectMessageBox(Win32::IDOK);
+    EXPECT_TRUE(props.rig.form->ProcessOnClick(708));
+    const std::vector<double>& expected = c.refusedZ != nullptr ? c.before : c.after;
+    for (size_t i = 0; i < made.size(); ++i) {
+      double entityZ = -1, vectorZ = -1;
+      made[i].second->GetZ(&entityZ);
+      made[i].first->GetZ(&vectorZ);
+      EXPECT_EQ(entityZ, expected[i]) << i;
+      EXPECT_EQ(vectorZ, expected[i]) << i;
+    }
+    double defaultZ = -1;
+    props.rig.form->DocumentSettings()->EasyGetFloatValue(nullptr, 1, &defaultZ);
+    EXPECT_EQ(defaultZ, c.refusedZ != nullptr ? 0.0 : 4.5);
+    const size_t boxes = c.refusedZ != nullptr ? 2u : 1u;
+    ASSERT_EQ(dialogs.Calls().size(), boxes);
+    if (c.refusedZ != nullptr) {
+      EXPECT_EQ(dialogs.Calls()[1].text, Toolra::FormatChecked(GetAppMessage(kMsgSteppedZPastLimit), {c.refusedZ}) +
+                                             "\n" + Toolra::FormatChecked(GetAppMessage(513), {"-1E15", "1E15"}));
+      EXPECT_EQ(dialogs.Calls()[1].type, Win32::MB_OK | Win32::MB_ICONERROR);
+    }
+  }
+}
+
 // -- The project window's maker -------------------------------------------------------------------------------
 
 TEST(NewProjectImageWindow, ARectifiedImageOpensInTheRectifiedImageWindow) {
