@@ -1,6 +1,7 @@
 #include "VantorLib/VantorCameraJudge.h"
 
 #include "StatLib/ChiSquare.h"
+#include "VantorLib/VantorPlaneMap.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,6 +14,8 @@ namespace {
 
 // The photo's samples where one more point may go: a grid of this many a side over its frame.
 constexpr int kSamplesPerSide = 9;
+// The most points whose lines of sight the plane's other pose is sought about, each.
+constexpr size_t kMostPointsPosedAbout = 8;
 
 double Squared(double v) { return v * v; }
 
@@ -49,9 +52,22 @@ TGivenFocal WeighGivenFocal(const TCameraFit& held, const TCameraFit& free, cons
   if (!std::isfinite(perClick)) return given;
   given.weighed = true;
   given.apart = OutOfProportion(ImageOf(held, points, corners), ImageOf(free, points, corners));
-  given.noisePx = std::max(free.NoiseBoundPx(), held.NoiseBoundPx());
+  given.noisePx = free.TailNoisePx(kTailShare);
   given.room = std::expm1(perClick * given.noisePx);
   return given;
+}
+
+// Besides `fits`, the fits from the plane's other pose about the line of sight to each point, where the
+// points are few: the pose mirrored about their middle alone misses a second camera they fit within
+// their clicks (four points on a 640 px photo within a pixel, the image made 17 % out, its figure 2.8 %).
+void AddOtherPoses(std::vector<TCameraFit>& fits, bool focalSearched, const TCameraPoints& points) {
+  if (fits.empty() || points.photo.size() > kMostPointsPosedAbout) return;
+  const TVantorMathCameraCalibration best = fits.front().camera;
+  for (const T_POINT2D& towards : points.photo)
+    if (TCameraFit fit = FitCameraToPoints(OtherPose(best, towards), focalSearched, points);
+        fit.camera.valid == 1 && std::isfinite(fit.squares))
+      fits.push_back(std::move(fit));
+  std::stable_sort(fits.begin(), fits.end(), [](const TCameraFit& a, const TCameraFit& b) { return a.squares < b.squares; });
 }
 
 void TakeLayout(TCameraVerdict& verdict, const TCameraLayoutVerdict& layout) {
@@ -113,6 +129,7 @@ TCameraVerdict JudgeCamera(const TVantorMathCameraCalibration& found, bool focal
   std::vector<TCameraFit> fits = CameraFits(points, focalSearched, found, focal);
   if (fits.empty()) return verdict;
   std::stable_sort(fits.begin(), fits.end(), [](const TCameraFit& a, const TCameraFit& b) { return a.squares < b.squares; });
+  AddOtherPoses(fits, focalSearched, points);
   verdict.fit = fits.front();
   verdict.camera = verdict.fit.camera;
   const TCorners region = CornersInFront(verdict.fit, points, BoxAround(points.photo));
@@ -160,7 +177,7 @@ TCameraVerdict JudgeCamera(const TVantorMathCameraCalibration& found, bool focal
     TakeLayout(verdict, layout);
     return verdict;
   }
-  verdict.noisePx = verdict.fit.NoiseBoundPx();
+  verdict.noisePx = verdict.fit.TailNoisePx(kTailShare);
   const double perClick = ProportionsTailPerClick(verdict.fit, focalSearched, points, region, kTailShare);
   const double heldOff = std::expm1(perClick * verdict.noisePx);
   verdict.regionOffPerPx = given.Counted(std::expm1(perClick * kLeastNoisePx));

@@ -392,6 +392,38 @@ double TCameraFit::NoiseBoundPx() const {
   return std::isfinite(bound) ? std::max(kLeastNoisePx, bound) : kInfinite;
 }
 
+double TCameraFit::TailNoisePx(double tailShare) const {
+  const double bound = NoiseBoundPx();
+  if (!std::isfinite(bound) || !(tailShare > 0 && tailShare < 1)) return bound;
+  // The clicks' noises of the range, each weighed by how likely it leaves the residuals' squares (their
+  // chi-square of `freedom` degrees); an error's tail under each is a normal's, scaled so that it passes
+  // the quantile taken at the noise taken in `tailShare` of fits where that noise is the clicks'.
+  constexpr int kNoises = 48;
+  std::array<double, kNoises> noise{}, weight{};
+  double most = -kInfinite;
+  for (int k = 0; k < kNoises; ++k) {
+    noise[k] = kLeastNoisePx * std::pow(kMostClickNoisePx / kLeastNoisePx, k / (kNoises - 1.0));
+    weight[k] = -freedom * std::log(noise[k]) - squares / (2 * noise[k] * noise[k]);
+    most = std::max(most, weight[k]);
+  }
+  double sum = 0;
+  for (double& w : weight) sum += w = std::exp(w - most);
+  const double quantile = std::sqrt(StatLib::ChiSquareQuantile(1 - tailShare, 1) / 2);
+  const auto passed = [&](double taken) {
+    double share = 0;
+    for (int k = 0; k < kNoises; ++k) share += weight[k] * std::erfc(quantile * taken / noise[k]);
+    return share / sum;
+  };
+  // The share passed falls with the noise taken: from at least tailShare at the least noise to at most
+  // it at the most.
+  double low = kLeastNoisePx, high = kMostClickNoisePx;
+  for (int step = 0; step < 40; ++step) {
+    const double middle = (low + high) / 2;
+    (passed(middle) > tailShare ? low : high) = middle;
+  }
+  return std::max(bound, high);
+}
+
 TCameraFit FitCameraToPoints(const TVantorMathCameraCalibration& start, bool focalSearched, const TCameraPoints& points) {
   TCameraFit fit;
   TVantorMathCameraCalibration c = start;

@@ -54,6 +54,9 @@ inline constexpr int32_t kCameraPointsTooClose = 9; // points so close together 
 inline constexpr double kLeastNoisePx = 1.0;
 // The share of fits of sound points whose noise estimate the noise's bound passes.
 inline constexpr double kNoiseBoundShare = 0.3;
+// The most noise of a click users meet, pixels a coordinate: what residuals with few checks cannot tell
+// from the least.
+inline constexpr double kMostClickNoisePx = 3.0;
 
 // Two indices into the points, the lower first.
 using TIndexPair = std::pair<std::size_t, std::size_t>;
@@ -98,6 +101,12 @@ struct TCameraFit {
   // The noise the points may have: the bound on it that the residuals' noise passes in all but
   // kNoiseBoundShare of fits, at least kLeastNoisePx (one or two checks tell the noise little).
   double NoiseBoundPx() const;
+  // The noise an error's tail is taken at: the noise a click of the residuals' noise passes in no more
+  // than `tailShare` of fits, the clicks' noise anywhere from kLeastNoisePx to kMostClickNoisePx (evenly
+  // on a logarithmic scale) as far as the residuals allow it. Where they cannot tell one noise of that
+  // range from another (one or two checks) the tail is that of the most clicking; many checks fix it to
+  // their own. At least NoiseBoundPx, which the residuals show past kMostClickNoisePx.
+  double TailNoisePx(double tailShare) const;
 };
 
 // The fit from `start` (its angles and focal distance; its matrix is made from the angles), the focal

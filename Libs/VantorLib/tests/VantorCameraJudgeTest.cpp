@@ -7,6 +7,7 @@
 #include "VantorLib/VantorCameraJudge.h"
 #include "VantorLib/IVantorImageRectifierCCImp.h"
 #include "VantorLib/VantorScaleFitPairs.h"
+#include "StatLib/ChiSquare.h"
 
 #include <gtest/gtest.h>
 
@@ -231,6 +232,57 @@ TEST(JudgeCamera, ARefusalAsLooseStatesFiguresPastTheLimitItNames) {
       }
   // 30 points and more fix a 640 px photo's image within the limit at 3 px.
   EXPECT_LE(loose, judged / 6) << judged;
+}
+
+// Four points spread over a 640 px photo, clicked within a pixel, the focal distance given: they fit a
+// second camera within their clicks, the plane's other pose about the line of sight to one of them, not
+// about their middle. It was missed and the image made 17 % out of proportion, its figure 2.8 %; now
+// the second camera is found, and the view refused as fitting two, or made within its figure.
+TEST(JudgeCamera, ASecondCameraAboutAnyPointsLineOfSightIsFound) {
+  const TPlaneView view{0.055373790120268843, -0.40827559951433251, -0.069489928004360074, 0.051680255250561066,
+                        640, 427, 3.6718750000000001e-05};
+  const T_POINT2D photo[] = {{0.0093075079070209944, -0.00057458610207811569}, {-0.00034257356988460591, -0.0045325483071072857},
+                             {0.0076545319497834151, 0.0065268556081715433}, {-0.0056259743992523627, -0.0061559553246847143}};
+  const T_POINT2D object[] = {{501005.22000568983, 5001991.0687044095}, {501001.5572442452, 5001988.1158205476},
+                              {501003.63069229794, 5001993.966376055}, {500999.42748913157, 5001986.6967550647}};
+  const double hw = view.width * view.pixel / 2, hh = view.height * view.pixel / 2;
+  std::vector<T_POINT2D> at;
+  for (const T_POINT2D& p : photo) at.push_back({p.x / hw, p.y / hh});
+  TScene scene(view, at);
+  std::copy(std::begin(photo), std::end(photo), scene.photo.begin());
+  std::copy(std::begin(object), std::end(object), scene.object.begin());
+  TVantorMathCameraCalibration none{};
+  none.cbSize = sizeof none;
+  const TCameraVerdict verdict = JudgeCamera(none, false, view.focal, scene.points);
+  if (verdict.reason == kCameraMade) {
+    EXPECT_LE(TrueOutOfProportion(view, scene, verdict), verdict.regionOff);
+  } else {
+    EXPECT_EQ(verdict.reason, kCameraTwoCameras);
+  }
+}
+
+// The noise an image's figure is taken at bounds the error's tail for every clicking users meet: over
+// fits of 1 to 20 checks whose clicks are 1, 2 or 3 pixels off, a normal error of the clicks' noise
+// passes the figure's quantile at the noise taken in no more than 2.5 % of fits (the figure's own 1 %
+// and what the residuals cannot tell). The residuals' bound alone, at least a pixel, let it pass in 6.6
+// % of fits of one check at 3 px.
+TEST(TCameraFit, TheTailsNoiseBoundsEveryClickingUsersMeet) {
+  const double quantile = std::sqrt(StatLib::ChiSquareQuantile(1 - kTailShare, 1) / 2);
+  std::mt19937 random(7);
+  std::normal_distribution<double> unit(0, 1);
+  for (const int32_t freedom : {1, 2, 4, 6, 10, 20})
+    for (const double noise : {1.0, 2.0, 3.0}) {
+      constexpr int kFits = 400;
+      double passed = 0;
+      for (int k = 0; k < kFits; ++k) {
+        TCameraFit fit;
+        fit.freedom = freedom;
+        fit.squares = 0;
+        for (int32_t d = 0; d < freedom; ++d) fit.squares += std::pow(noise * unit(random), 2);
+        passed += std::erfc(quantile * fit.TailNoisePx(kTailShare) / noise);
+      }
+      EXPECT_LE(passed / kFits, 0.025) << freedom << " checks, " << noise << " px";
+    }
 }
 
 // Points a camera cannot be fitted to are refused, never made: three points (no fit from any start),
