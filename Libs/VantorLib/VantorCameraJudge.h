@@ -12,15 +12,16 @@
 // 4. a slip the points' agreement hides (the fit bent towards it): one point farther from the camera of
 //    the others than the noise they may show, or than their own noise tells (Student's test), allows;
 //    then a focal distance given that the points contradict: the image at it lies out of proportion
-//    against the image of the camera with it searched by more than the room a click of the residuals'
-//    noise (with it given or searched, the larger; at least kLeastNoisePx) leaves around that one at
+//    against the image of the camera with it searched by more than the room a click of the searched
+//    camera's noise (its TailNoisePx: a wrong given value inflates its own) leaves around that one at
 //    the tail, measured as step 6 measures (a slip would have bent it too); short of that the given
 //    value is used, and the figures of step 6 count what it moves the image by (the points cannot tell
 //    it from the truth, nor the truth from it: where that takes the image past
 //    kMaxImageOutOfProportion, it is loose, its box saying how far the given value moves it);
 // 5. points crowded into part of the photo; fewer than four points apart (two close together count as
 //    one); one point alone fixing the camera across the line of the others (its error in no residual);
-// 6. what a click of the residuals' own noise (at least kLeastNoisePx) does to the image's proportions
+// 6. what a click of the residuals' own noise (TailNoisePx: at least kLeastNoisePx, and towards
+//    kMostClickNoisePx where few checks cannot rule clicking that bad out) does to the image's proportions
 //    over the points' region, at the tail of the errors (not one standard deviation: with one or two
 //    checks the noise itself is little known), as a share of the object: the photo's size counts;
 //    beyond kMaxImageOutOfProportion the image is loose (a point whose slip makes that noise named);
