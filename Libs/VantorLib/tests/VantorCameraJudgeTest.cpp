@@ -198,6 +198,30 @@ TEST(JudgeCamera, AGivenFocalDistanceIsUsedOnlyWhereItsImageLiesWithinTheRoomThe
   EXPECT_GE(contradicted, judged / 3) << judged;
 }
 
+// A focal distance 25 % long on six points clicked within half a pixel on two rows of a facade (3,600 px):
+// the camera it holds leaves 6 px of residuals against the searched camera's 0.7, noise the wrong value
+// makes itself. It is weighed at the searched camera's noise, so it is refused naming the focal the points
+// call for; the true one is used.
+TEST(JudgeCamera, AGivenFocalDistanceWhoseOwnResidualsWouldMakeItsRoomIsRefused) {
+  constexpr double kPixel = 1e-5, kMiddleX = 1799.5, kMiddleY = 1199.5;
+  const T_POINT2D clicked[] = {{660.27, 508.07},  {1583.40, 559.73},  {2354.00, 602.37},
+                               {785.73, 1100.34}, {1359.32, 1183.26}, {2431.96, 1334.86}};
+  const std::vector<T_POINT2D> object{{1.3, 2.5}, {13.3, 2.5}, {21.3, 2.5}, {2.7, 9.5}, {10.7, 9.5}, {22.7, 9.5}};
+  std::vector<T_POINT2D> photo;
+  for (const T_POINT2D& c : clicked) photo.push_back({(c.x - kMiddleX) * kPixel, (c.y - kMiddleY) * kPixel});
+  std::vector<TIndexPair> pairs;
+  for (size_t i = 0; i < object.size(); ++i)
+    for (size_t j = i + 1; j < object.size(); ++j) pairs.emplace_back(i, j);
+  const TPhotoBox frame{{-kMiddleX * kPixel, -kMiddleY * kPixel}, {kMiddleX * kPixel, kMiddleY * kPixel}};
+  const TCameraPoints points{photo, object, kPixel, frame, pairs};
+  TVantorMathCameraCalibration none{};
+  none.cbSize = sizeof none;
+  const TCameraVerdict wrong = JudgeCamera(none, false, 0.035, points);
+  ASSERT_EQ(wrong.reason, kCameraFocalContradicted);
+  EXPECT_NEAR(wrong.focalCalledFor, 0.028, 0.0015);
+  EXPECT_EQ(JudgeCamera(none, false, 0.028, points).reason, kCameraMade);
+}
+
 // A view is refused as loose only where the figures its box states pass the limit it names: the point
 // the others' noise suspects is weighed at a level shared among the points, as a slip's, and where the
 // camera without it moves the image beyond the room the clicks leave, the figure counts that move. 30
