@@ -473,6 +473,14 @@ TEST(TGeoRefWizardDlg, TwoRowsOfWindowsAreFramedWhereTheirMapIsWithinTheNoise) {
   }
 }
 
+// Two rows of six windows at the foot of a 600 x 1200 image, trees and sky above them.
+std::vector<Fundal::T_POINT2D> RowsOfWindowsAtTheFoot() {
+  std::vector<Fundal::T_POINT2D> windows;
+  for (const double y : {1060.0, 1140.0})
+    for (int k = 0; k < 6; ++k) windows.push_back({45 + 102.0 * k, y});
+  return windows;
+}
+
 // The same rows of windows on the image a fifth as large (600 x 1200, trees and sky above the facade):
 // carried onto their pixels by the rectification that made the image, they frame it, the page stating
 // their noise and reach over their region and what the rectification stated (before, they were refused
@@ -481,9 +489,7 @@ TEST(TGeoRefWizardDlg, TwoRowsOfWindowsAreFramedWhereTheirMapIsWithinTheNoise) {
 TEST(TGeoRefWizardDlg, ARectifiedFacadeIsFramedByItsCarriedPointsAndCroppedToTheObjectByClickedOnes) {
   const TIdTextLoader texts;
   TScriptedDialogService dialogs;
-  std::vector<Fundal::T_POINT2D> windows;
-  for (const double y : {1060.0, 1140.0})
-    for (int k = 0; k < 6; ++k) windows.push_back({45 + 102.0 * k, y});
+  const std::vector<Fundal::T_POINT2D> windows = RowsOfWindowsAtTheFoot();
   const std::vector<double> clicks = {0.3, -0.2, 0.4, -0.3, 0.1, -0.4, 0.2, -0.1, 0.3, -0.3, 0.4, -0.2};
   {
     TFramedImage carried(600, 1200, windows, false, {}, clicks, VantorLib::kGCPointCarried);
@@ -610,9 +616,7 @@ TEST(TGeoRefWizardDlg, ThePointsLeftOutPastTheTableAreNamedEveryOneOrCounted) {
 TEST(TGeoRefWizardDlg, TheRefusalPagesOwnLinesShowOnlyWhereTheyAreTheCause) {
   const TIdTextLoader texts;
   TScriptedDialogService dialogs;
-  std::vector<Fundal::T_POINT2D> rows;
-  for (const double y : {1060.0, 1140.0})
-    for (int k = 0; k < 6; ++k) rows.push_back({45 + 102.0 * k, y});
+  const std::vector<Fundal::T_POINT2D> rows = RowsOfWindowsAtTheFoot();
   struct TCase {
     const char* what;
     uint32_t width, height;

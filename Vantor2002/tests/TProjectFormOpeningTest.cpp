@@ -131,6 +131,17 @@ bool Georeferenced(VantorLib::IVantorProject& project, uint32_t srcId, uint32_t 
   return rt != nullptr;
 }
 
+// What the opening reset or left out is a change to save: closed, the window asks about it first (Cancel
+// keeps it open; it used to go unsaid); then saved and opened again.
+void CloseAsksThenSaveAndReopen(TProjectWindowRig& rig) {
+  EXPECT_TRUE(Modified(rig.Project())) << "what the opening reset or left out is a change to save";
+  rig.dialogs.ExpectMessageBox(Win32::IDCANCEL);
+  EXPECT_FALSE(rig.Window().FormCloseQuery());
+  EXPECT_EQ(rig.BoxTexts().back(), "#4485 site.vpj\n\n#4463\n#4464");
+  ASSERT_EQ(rig.Window().SavePrj(false), 1);
+  rig.ReopenThroughMainWindow();
+}
+
 // Two images of one file name in two folders were both named "rect.tif"; each is named by its path.
 TEST(TProjectFormOpening, AGeoreferenceWithNumbersThatAreNotFiniteIsLeftOutAndNamed) {
   TProjectWindowRig rig;
@@ -352,13 +363,7 @@ TEST(TProjectFormOpening, SettingsThatCannotBeUsedAreNamedAndReset) {
   ASSERT_EQ(rig.Project().GetRctfISearchParms(&parms), Fundal::kOk);
   EXPECT_EQ(parms.focalMin, VantorLib::DefaultRctfISearchParms().focalMin);
   EXPECT_EQ(parms.windowFactor, VantorLib::DefaultRctfISearchParms().windowFactor);
-  EXPECT_TRUE(Modified(rig.Project())) << "what the opening reset or left out is a change to save";
-  // Closed, the window asks about them first (Cancel keeps it open): they used to go unsaid.
-  rig.dialogs.ExpectMessageBox(Win32::IDCANCEL);
-  EXPECT_FALSE(rig.Window().FormCloseQuery());
-  EXPECT_EQ(rig.BoxTexts().back(), "#4485 site.vpj\n\n#4463\n#4464");
-  ASSERT_EQ(rig.Window().SavePrj(false), 1);
-  rig.ReopenThroughMainWindow();
+  CloseAsksThenSaveAndReopen(rig);
   EXPECT_EQ(rig.BoxTexts().size(), 2u);
 }
 
@@ -1303,13 +1308,7 @@ TEST(TProjectFormOpening, ARecordIsKeptWithItsSoundNumbersAndOnlyAFigureOfABadVe
   EXPECT_EQ(NumbersOf(rig.Project(), cmp), expected);
 
   // Saved and opened again: without a note, every record with the numbers it opened with.
-  EXPECT_TRUE(Modified(rig.Project())) << "what the opening reset or left out is a change to save";
-  // Closed, the window asks about them first (Cancel keeps it open): they used to go unsaid.
-  rig.dialogs.ExpectMessageBox(Win32::IDCANCEL);
-  EXPECT_FALSE(rig.Window().FormCloseQuery());
-  EXPECT_EQ(rig.BoxTexts().back(), "#4485 site.vpj\n\n#4463\n#4464");
-  ASSERT_EQ(rig.Window().SavePrj(false), 1);
-  rig.ReopenThroughMainWindow();
+  CloseAsksThenSaveAndReopen(rig);
   EXPECT_EQ(rig.BoxTexts().size(), 2u);
   EXPECT_EQ(NumbersOf(rig.Project(), cmp), expected);
 }
