@@ -519,9 +519,9 @@ void TProjectFormImp::ReportLoadOmissions() {
     remedies |= RemedyOf(omission.part);
   }
   note[0].remedy = RemedyText(remedies, GetPrjFileName());
-  // A number reset or a record left out is a change of the project the note asks the user to save: a
-  // close asks about it, and a save writes it.
-  if (!note[0].lines.empty()) Project()->SetModified(1);
+  // A number reset, a record left out or an end record to write again is a change of the project the note
+  // asks the user to save: a close asks about it, and a save writes it.
+  if (!note[0].lines.empty() || endCut) Project()->SetModified(1);
   note[1].heading = Msg(kMsgMovedHeading);
   bool missing = false;
   note[1].lines = RelocateMovedImages(missing);

@@ -316,6 +316,7 @@ TEST(TProjectFormOpening, ACopyCutInItsThumbnailsOpensAndACopyCutInItsRecordsNam
   ASSERT_EQ(rig.BoxTexts().size(), 2u);
   EXPECT_EQ(rig.BoxTexts().back(), ProjectFormText::Msg(23123) + "\n\n" + ProjectFormText::Msg(23124));
   EXPECT_TRUE(EveryImageHasAThumbnail(rig.Project(), 1, cmp));
+  EXPECT_TRUE(Modified(rig.Project())) << "the end record the note says the next save writes is a change to save";
 
   // Cut in its records: refused, naming the backup copy, which opens.
   WriteFile(path, Bytes(whole.begin(), whole.begin() + std::ptrdiff_t(thumbnails / 2)));
