@@ -58,7 +58,7 @@ void TEditRctfCoeffsDialog::FormShow() {
   for (int row = 0; row < 4; ++row) {
     findChild<QLabel*>(kRows[row].label)->setText(Msg(kRows[row].caption));
     findChild<QLabel*>(kRows[row].unit)->setText(UnitCaption(kRows[row].unitCaption));
-    findChild<QLineEdit*>(kRows[row].edit)->setText(FixedText(shown[row], 6));
+    ShowNumber(*findChild<QLineEdit*>(kRows[row].edit), shown[row], 6);
   }
   SetOkCancelTexts(*this, "OkButton", "CancelButton");
 }
@@ -67,18 +67,26 @@ void TEditRctfCoeffsDialog::OkButtonClick() {
   const double maxMm = MillimetresFromMetres(maxFocalDistM_);
   const TNumberRange ranges[4] = {kAngleRange, kAngleRange, kAngleRange, {1, maxMm + 0.001}};
   double read[4];
+  const double kept[4] = {coeffs_.omega, coeffs_.phi, coeffs_.kappa, coeffs_.focalDist};
+  const double shownOf[4] = {DegreesFromRadians(coeffs_.omega), DegreesFromRadians(coeffs_.phi),
+                             DegreesFromRadians(coeffs_.kappa), MillimetresFromMetres(coeffs_.focalDist)};
+  bool typed[4];
   for (int row = 0; row < 4; ++row) {
     auto* edit = findChild<QLineEdit*>(kRows[row].edit);
+    typed[row] = !KeepsShown(*edit, shownOf[row], ranges[row]);
+    if (!typed[row]) continue;
     const std::string refusal =
         row < 3 ? JoinedMessages(kAngleMessages[row][0], kAngleMessages[row][1], "\n\n")
                 : Toolra::FormatChecked(
                       Toolra::FormatChecked("%s\n\n%s", {GetAppMessage(1512), GetAppMessage(1513)}), {maxMm});
-    const std::optional<double> typed = ReadFieldNumber(*edit, ranges[row], refusal);
-    if (!typed) return;
-    read[row] = *typed;
+    const std::optional<double> value = ReadFieldNumber(*edit, ranges[row], refusal);
+    if (!value) return;
+    read[row] = *value;
   }
-  coeffs_ = {RadiansFromDegrees(read[0]), RadiansFromDegrees(read[1]), RadiansFromDegrees(read[2]),
-             MetresFromMillimetres(read[3])};
+  // A field left as shown keeps its value, which its six decimals may round.
+  const auto take = [&](int row, double converted) { return typed[row] ? converted : kept[row]; };
+  coeffs_ = {take(0, RadiansFromDegrees(read[0])), take(1, RadiansFromDegrees(read[1])),
+             take(2, RadiansFromDegrees(read[2])), take(3, MetresFromMillimetres(read[3]))};
   done(kModalOk);
 }
 

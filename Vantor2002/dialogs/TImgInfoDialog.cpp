@@ -70,6 +70,9 @@ struct TDatePart {
 // The focal distances taken, in millimetres.
 TNumberRange FocalRange() { return {kMinFocalDistMm, LargestFocalDistMm()}; }
 
+// The distance fields' width, in characters.
+constexpr int kDistanceChars = 9;
+
 // An edit left empty or blank gives no value ("not given"); any other text is read whole as a number of
 // `kind` in `range`, or refused with message `refusalMsg` and its reason, the edit taking the focus.
 bool ReadOptionalNumber(QLineEdit& edit, const TNumberRange& range, TNumberKind kind, uint32_t refusalMsg,
@@ -174,8 +177,8 @@ void TImgInfoDialog::BuildControls() {
   minuteEdit_ = edit("Gen_TimeMinuteEdit", 2);
   secondEdit_ = edit("Gen_TimeSecondsEdit", 2);
   threeEdits(5, "Gen_TimeLabel1", "Gen_TimeLabel2", {hourEdit_, minuteEdit_, secondEdit_});
-  focalEdit_ = edit("Gen_FDistEdit", 9);
-  objDistEdit_ = edit("Gen_ObjDistEdit", 9);
+  focalEdit_ = edit("Gen_FDistEdit", kDistanceChars);
+  objDistEdit_ = edit("Gen_ObjDistEdit", kDistanceChars);
   general->addWidget(named(new QLabel, "Gen_DFocLabel1"), 6, 0);
   general->addWidget(focalEdit_, 6, 1, 1, 2);
   // The unit names the photograph's dpi and the line under it the focal length in 35-mm terms: both
@@ -346,8 +349,11 @@ void TImgInfoDialog::PgSetup_General() {
   hourEdit_->setText(datePart(info_.hour, info_.hour != VantorLib::kImageTimeUnset));
   minuteEdit_->setText(datePart(info_.minute, info_.minute != VantorLib::kImageTimeUnset));
   secondEdit_->setText(datePart(info_.second, info_.second != VantorLib::kImageTimeUnset));
-  focalEdit_->setText(info_.focalDist > 0 ? QString::number(info_.focalDist * 1000, 'f', 2) : QString());
-  objDistEdit_->setText(info_.objDist > 0 ? QString::number(info_.objDist, 'f', 2) : QString());
+  // A distance not given shows as an empty field.
+  if (info_.focalDist > 0) ShowNumber(*focalEdit_, info_.focalDist * 1000, 2);
+  else ShowText(*focalEdit_, QString());
+  if (info_.objDist > 0) ShowNumber(*objDistEdit_, info_.objDist, 2);
+  else ShowText(*objDistEdit_, QString());
 }
 
 void TImgInfoDialog::PgSetup_Formato() {
@@ -470,11 +476,18 @@ bool TImgInfoDialog::ReadGeneralPage(VantorImageInfo& info) {
   // pixel: their ratio over the pixels per metre); within these ranges its coordinates stay finite.
   std::optional<double> focalMm;
   std::optional<double> objDist;
-  if (!ReadOptionalNumber(*focalEdit_, FocalRange(), TNumberKind::kReal, 3033, focalMm) ||
-      !ReadOptionalNumber(*objDistEdit_, kShootingDistRange, TNumberKind::kReal, 3034, objDist))
+  // A field left as shown keeps the value it shows, which its text may round: OK after editing another
+  // field must not change a distance the user never touched (one not given shows as an empty field).
+  const auto kept = [this](const QLineEdit& edit, double value, const TNumberRange& range) {
+    return value > 0 ? KeepsShown(edit, value, range) : Unedited(edit);
+  };
+  const bool focalTyped = !kept(*focalEdit_, info.focalDist * 1000, FocalRange());
+  const bool objDistTyped = !kept(*objDistEdit_, info.objDist, kShootingDistRange);
+  if ((focalTyped && !ReadOptionalNumber(*focalEdit_, FocalRange(), TNumberKind::kReal, 3033, focalMm)) ||
+      (objDistTyped && !ReadOptionalNumber(*objDistEdit_, kShootingDistRange, TNumberKind::kReal, 3034, objDist)))
     return false;
-  info.focalDist = focalMm ? *focalMm * 0.001 : -1.0;
-  info.objDist = objDist ? *objDist : -1.0;
+  if (focalTyped) info.focalDist = focalMm ? *focalMm * 0.001 : -1.0;
+  if (objDistTyped) info.objDist = objDist ? *objDist : -1.0;
   return true;
 }
 

@@ -172,10 +172,10 @@ void TRctfdMeasureEditDlg::showEvent(QShowEvent* event) {
   SetCaptions();
   codeEdit_->setText(TextOfField(record_.code));
   const double coordinates[] = {record_.p1.x, record_.p1.y, record_.p2.x, record_.p2.y};
-  for (int i = 0; i < 4; ++i) pointEdits_[i]->setText(QString::number(coordinates[i], 'f', 6));
+  for (int i = 0; i < 4; ++i) ShowNumber(*pointEdits_[i], coordinates[i], 6);
   if (known_) {
     auto* length = findChild<QLineEdit*>(QStringLiteral("LengthEdit"));
-    length->setText(QString::number(record_.length, 'f', 4));
+    ShowNumber(*length, record_.length, 4);
     findChild<QCheckBox*>(QStringLiteral("DontUseInCalcCB"))->setChecked((record_.flags & VantorLib::kMeasureNotUsed) != 0);
     length->setFocus();
   } else {
@@ -207,6 +207,7 @@ bool TRctfdMeasureEditDlg::CodeOfAnother(const std::string& code) const {
 }
 
 bool TRctfdMeasureEditDlg::ReadCoordinate(QLineEdit* edit, uint32_t firstMsg, double& value) {
+  if (KeepsShown(*edit, value, kCoordinateRange)) return true;
   const std::optional<double> read =
       ReadFieldNumber(*edit, kCoordinateRange, JoinedMessages(firstMsg, ids_.coordinateHint, "\n"));
   if (read) value = *read;
@@ -251,9 +252,11 @@ void TRctfdMeasureEditDlg::OkBtnClick() {
     }
     auto* lengthEdit = findChild<QLineEdit*>(QStringLiteral("LengthEdit"));
     const TNumberRange range = KnownLengthRange(read.p1, read.p2);
-    const std::optional<double> length = ReadFieldNumber(*lengthEdit, range, JoinedMessages(5622, 5623, "\n"));
-    if (!length) return;
-    read.length = *length;
+    if (!KeepsShown(*lengthEdit, read.length, range)) {
+      const std::optional<double> length = ReadFieldNumber(*lengthEdit, range, JoinedMessages(5622, 5623, "\n"));
+      if (!length) return;
+      read.length = *length;
+    }
     const bool notUsed = findChild<QCheckBox*>(QStringLiteral("DontUseInCalcCB"))->isChecked();
     read.flags = notUsed ? read.flags | VantorLib::kMeasureNotUsed : read.flags & ~VantorLib::kMeasureNotUsed;
   }

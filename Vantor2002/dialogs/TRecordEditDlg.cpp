@@ -43,16 +43,6 @@ bool TRecordEditDlg::TakeCode(char* field, size_t fieldSize, uint32_t ownId, con
   return true;
 }
 
-void TRecordEditDlg::ShowNumber(QLineEdit& edit, double value, int decimals) {
-  edit.setText(FixedText(value, decimals));
-  shownTexts_[&edit] = edit.text();
-}
-
-bool TRecordEditDlg::Unedited(const QLineEdit& edit) const {
-  const auto shown = shownTexts_.find(&edit);
-  return shown != shownTexts_.end() && shown->second == edit.text();
-}
-
 bool TRecordEditDlg::ReadNumber(QLineEdit& edit, const TNumberRange& range, double& field, uint32_t first,
                                 uint32_t second, bool focus) {
   const TTypedNumber read = ReadTypedNumber(edit, range);

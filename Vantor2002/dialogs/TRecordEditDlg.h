@@ -9,7 +9,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <optional>
 
 #include <QString>
@@ -57,12 +56,6 @@ protected:
   // takes the focus and the answer is false.
   bool TakeCode(char* field, size_t fieldSize, uint32_t ownId, const TIdOfCode& idOfCode,
                 const TCodeMessages& messages);
-  // Shows `value` in `edit` with `decimals`, and remembers the text: a field whose text is still the one
-  // shown keeps its record's value itself on OK, since the text only rounds it and an OK that changed
-  // nothing must not move a point.
-  void ShowNumber(QLineEdit& edit, double value, int decimals);
-  // Whether `edit` still holds the text ShowNumber put there.
-  bool Unedited(const QLineEdit& edit) const;
   // The number at the start of `edit` into `field` when `range` takes it (`field` unchanged while the
   // edit is unedited); otherwise the refusal `first` + line feed + `second` + the range is shown (the edit
   // takes the focus when `focus` is set) and the answer is false.
@@ -85,7 +78,6 @@ protected:
 
 private:
   QLineEdit* codeEdit_;
-  std::map<const QLineEdit*, QString> shownTexts_;
 };
 
 } // namespace Vantor

@@ -243,6 +243,24 @@ QString FixedText(double value, int decimals) {
   return QString::fromLatin1(text, written.ptr - text);
 }
 
+void TVantorDialog::ShowNumber(QLineEdit& edit, double value, int decimals) {
+  ShowText(edit, FixedText(value, decimals));
+}
+
+void TVantorDialog::ShowText(QLineEdit& edit, const QString& text) {
+  edit.setText(text);
+  shownTexts_[&edit] = edit.text();
+}
+
+bool TVantorDialog::Unedited(const QLineEdit& edit) const {
+  const auto shown = shownTexts_.find(&edit);
+  return shown != shownTexts_.end() && shown->second == edit.text();
+}
+
+bool TVantorDialog::KeepsShown(const QLineEdit& edit, double value, const TNumberRange& range) const {
+  return Unedited(edit) && value >= range.least && value <= range.most;
+}
+
 QString FixedText(double value, int precision, int decimals) {
   return QString::fromStdString(Vcl::FloatToStrF(value, Vcl::TFloatFormat::kFloatFixed, precision, decimals));
 }

@@ -5,11 +5,14 @@
 // Results: OK ends a dialog with kModalOk; Cancel, Escape and the close box with kModalCancel.
 #pragma once
 
+#include "shell/TypedNumbers.h"
+
 #include <QDialog>
 #include <QString>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -69,6 +72,19 @@ protected:
   // code) was passed over or reached last.
   void TabInLayoutOrder();
 
+  // Shows `value` in `edit` with `decimals` and remembers the text: a field whose text is still the one
+  // shown keeps its value itself on OK, since the text only rounds it and an OK that changed another
+  // field, or nothing, must change nothing else (a length of 0.00001 shows as "0.0000").
+  void ShowNumber(QLineEdit& edit, double value, int decimals);
+  // Shows `text` in `edit` and remembers it as ShowNumber does (an empty field for a value not given).
+  void ShowText(QLineEdit& edit, const QString& text);
+  // Whether `edit` still holds the text ShowNumber put there.
+  bool Unedited(const QLineEdit& edit) const;
+  // Whether OK keeps `value` for `edit` without reading it: the edit holds the text shown and the value
+  // lies in `range` (a record's value the field would refuse, a new measure's length of 0, is read
+  // from the text and refused there).
+  bool KeepsShown(const QLineEdit& edit, double value, const TNumberRange& range) const;
+
 private:
   // The layout's geometry now, and the dialog's size from its contents (or grown to them), at least
   // `leastWidth` wide.
@@ -77,6 +93,8 @@ private:
   // a title wider than the screen (a photo's long name in it) is shown whole inside the dialog too,
   // wrapped above its controls, as the title bar cuts it, and the answer is 0.
   int FitTitle();
+
+  std::map<const QLineEdit*, QString> shownTexts_;
 
 protected:
 

@@ -103,8 +103,8 @@ void TZEPNDialog::FormShow() {
   eSelEdit_->setEnabled(selection);
   pnSelCB_->setEnabled(selection);
 
-  zDefEdit_->setText(FixedText(settings_.defZ, 4));
-  eDefEdit_->setText(FixedText(settings_.defElevation, 4));
+  ShowNumber(*zDefEdit_, settings_.defZ, 4);
+  ShowNumber(*eDefEdit_, settings_.defElevation, 4);
   pnDefCB_->setCurrentIndex(settings_.defSolidType > 0 ? kPositiveItem : kNegativeItem);
   zSelEdit_->clear();
   eSelEdit_->clear();
@@ -114,7 +114,9 @@ void TZEPNDialog::FormShow() {
 void TZEPNDialog::OkButtonClick() {
   // Read into a copy: a refused field leaves the caller's record as it was.
   TZEPNSettings read = settings_;
-  const auto number = [](QLineEdit* edit, std::string_view text, uint32_t first, uint32_t second, double& value) {
+  const auto number = [this](QLineEdit* edit, std::string_view text, uint32_t first, uint32_t second, double& value) {
+    // A default left as shown keeps its value, which its four decimals may round.
+    if (KeepsShown(*edit, value, kCoordinateRange)) return true;
     const TTypedNumber typed = ReadTypedNumber(text, kCoordinateRange);
     if (typed.fault == TNumberFault::kNone) {
       value = typed.value;

@@ -534,6 +534,83 @@ INSTANTIATE_TEST_SUITE_P(Fields, DialogNumberField, testing::ValuesIn(kFieldRows
                            return name;
                          });
 
+// -- Fields left as shown -----------------------------------------------------------------------------------
+
+// OK pressed with every field as shown leaves every byte of the record: a field's text may round its value
+// (four decimals of a length, two of a distance), and an OK that changed nothing, or another field, must
+// not change it. Each record holds values its fields' decimals cannot show whole.
+template <class Dialog, class Record>
+void ExpectKeptOnOk(Dialog& dialog, const Record& record, const char* ok) {
+  TScriptedDialogService service;
+  const Record before = record;
+  service.ExpectDialog<Dialog>([&](Dialog& shown) { VantorTesting::MouseClick(shown, ok); });
+  EXPECT_EQ(Dialogs().RunModal(dialog), kModalOk);
+  EXPECT_TRUE(VantorTesting::BoxTexts(service).empty());
+  EXPECT_EQ(std::memcmp(&before, &record, sizeof record), 0);
+}
+
+TEST(DialogNumberFields, OkWithEveryFieldAsShownKeepsEveryValue) {
+  const TDialogShell shell;
+  VantorLib::Testing::TRectifiedRig rig;
+  {
+    SCOPED_TRACE("known measure");
+    for (const double length : {0.0000123, 2.99713, 1234.56789}) {
+      VantorLib::VantorRctfdMeasure record = MeasureOf100Pixels();
+      record.p1 = {3.12345678912, 4.00000004};
+      record.p2 = {3.1, 104.98765432101};
+      record.length = length;
+      TRctfdKMeasureEditDlg dialog(nullptr, rig.rectified, record);
+      ExpectKeptOnOk(dialog, record, "OkBtn");
+    }
+  }
+  {
+    SCOPED_TRACE("control points");
+    VantorLib::VantorSrcGCPoint point{};
+    point.size = sizeof point;
+    std::strcpy(point.code, "G1");
+    point.photoPt = {10.1234567891, 20.00000001};
+    point.objPt = {500000.123456789, 5000000.98765432, 3.3333333333};
+    uint32_t index = 0;
+    ASSERT_EQ(rig.source->AddGCPoint(&point, &index), Fundal::kOk);
+    ASSERT_EQ(rig.source->GetGCPoint(index, &point), Fundal::kOk);
+    TGCPointEditDlg dialog(nullptr, *rig.source, point);
+    ExpectKeptOnOk(dialog, point, "OkBtn");
+  }
+  {
+    SCOPED_TRACE("orientation");
+    TRctfCoeffs3D coeffs = {0.0123456789, -0.00000123, 0.3, 0.0361234567};
+    TEditRctfCoeffsDialog dialog(nullptr, coeffs);
+    ExpectKeptOnOk(dialog, coeffs, "OkButton");
+  }
+  {
+    SCOPED_TRACE("Z and elevation");
+    TZEPNSettings settings{};
+    settings.defZ = 1.23456789;
+    settings.defElevation = 0.0000001;
+    settings.defSolidType = 1;
+    TZEPNDialog dialog(nullptr, settings);
+    ExpectKeptOnOk(dialog, settings, "OkButton");
+  }
+  {
+    SCOPED_TRACE("image information");
+    VantorLib::VantorImageInfo info{};
+    info.size = sizeof info;
+    ASSERT_EQ(rig.source->GetImageInfo(&info), Fundal::kOk);
+    info.focalDist = 0.0123456789;
+    info.objDist = 9999.123456;
+    ASSERT_EQ(rig.source->SetImageInfo(&info), Fundal::kOk);
+    TImgInfoDialog dialog(nullptr, rig.project.get(), rig.source.get(), nullptr, 1);
+    TScriptedDialogService service;
+    service.ExpectDialog<TImgInfoDialog>([](TImgInfoDialog& shown) { VantorTesting::MouseClick(shown, "OkBtn"); });
+    EXPECT_EQ(Dialogs().RunModal(dialog), kModalOk);
+    VantorLib::VantorImageInfo after{};
+    after.size = sizeof after;
+    ASSERT_EQ(rig.source->GetImageInfo(&after), Fundal::kOk);
+    EXPECT_EQ(after.focalDist, info.focalDist);
+    EXPECT_EQ(after.objDist, info.objDist);
+  }
+}
+
 // -- What the accepted extremes feed ------------------------------------------------------------------------
 
 // A known measure of 100 pixels at each end of its range scales the image: finite factors, and the far

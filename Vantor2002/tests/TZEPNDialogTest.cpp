@@ -118,7 +118,7 @@ TEST(TZEPNDialogShow, TextsAndDefaultsAndNothingSelectedLeavesOnlyTheDefaults) {
   EXPECT_EQ(Dialogs().RunModal(dialog), kModalOk);
   EXPECT_EQ(settings.flags, kZEPNNothingSelected);
   EXPECT_EQ(settings.defSolidType, 1);
-  EXPECT_EQ(settings.defZ, -1.2346); // what the edit showed is what OK reads
+  EXPECT_EQ(settings.defZ, -1.23456); // a default left as shown keeps the value its text rounds
 }
 
 TEST(TZEPNDialogCopy, ArrowsCopyTheDefaultsAndTheSolidTypeIsChosenOrKept) {
