@@ -9,8 +9,16 @@ namespace Trigal {
 
 namespace {
 
-// Chords whose ends differ by less than this in y are treated as horizontal.
+// Chords whose ends differ by less than this in y are treated as horizontal; a chord shorter than 1
+// in x needs a slope under this too, so that the points of a circle smaller than the band (a few
+// denormals apart) keep their chords' own cases.
 constexpr double kHorizontalChord = 1e-8;
+
+// In the working format, whose range holds the band of a chord a few denormals long.
+bool LevelChord(long double dx, long double dy) {
+  const long double run = std::fabs(dx);
+  return std::fabs(dy) < kHorizontalChord * (run < 1.0L ? run : 1.0L);
+}
 // Orientation band (an area) within which a point counts as on the chord's line of an arc.
 constexpr double kArcChordBand = 1e-8;
 
@@ -30,8 +38,9 @@ T_POINT2D PointAlong(const T_POINT2D& p, long double t, long double dx, long dou
 // -- Circle -------------------------------------------------------------------------------
 
 void T_CIRCLE2D::CalcCRFrom3P() {
-  // Collinear points, coincident ones included, have no circle.
-  if (PtOrientation(&P1, &P2, &P3) == 0.0) {
+  // Collinear points, coincident ones included, have no circle. The exact sign: the orientation's
+  // value, rounded to double, is 0 for points a few denormals apart that are not on a line.
+  if (PtOrientationSign(&P1, &P2, &P3) == 0) {
     Valid = 0;
     return;
   }
@@ -44,8 +53,8 @@ void T_CIRCLE2D::CalcCRFrom3P() {
   const long double x3 = P3.x - mx, y3 = P3.y - my;
   const long double m12x = (x1 + x2) / 2, m12y = (y1 + y2) / 2;
   const long double m23x = (x2 + x3) / 2, m23y = (y2 + y3) / 2;
-  const bool chord12Level = std::fabs(static_cast<double>(y2 - y1)) < kHorizontalChord;
-  const bool chord23Level = std::fabs(static_cast<double>(y3 - y2)) < kHorizontalChord;
+  const bool chord12Level = LevelChord(x2 - x1, y2 - y1);
+  const bool chord23Level = LevelChord(x3 - x2, y3 - y2);
 
   long double cx, cy;
   if (!chord12Level && !chord23Level) {

@@ -431,7 +431,7 @@ bool ArcPlusThreePointArc(const double a[2], const double b[2], const double c[2
     return T_POINT2D{KeptInSinglePrecision(p[0]), KeptInSinglePrecision(p[1])};
   };
   const T_POINT2D ka = kept(a), kb = kept(b), kc = kept(c);
-  if (Trigal::PtOrientation(&ka, &kb, &kc) == 0.0) return false;
+  if (Trigal::PtOrientationSign(&ka, &kb, &kc) == 0) return false;
   float centre[2];
   if (!CircleThrough(a, b, c, centre, arc.radius)) return false;
   const double s = (a[0] - c[0]) * (b[1] - c[1]) - (a[1] - c[1]) * (b[0] - c[0]) >= 0 ? -1.0 : 1.0;

@@ -47,7 +47,7 @@ constexpr uint32_t kMsgLayoutFixesNothing = 21301, kMsgResidualOfPoint = 22001, 
                    kMsgClickCarries = 22007, kMsgScalePerAxis = 22008, kMsgLooseFraming = 22755, kMsgFramingReach = 22756,
                    kMsgCarriedFraming = 23250, kMsgRectificationFigure = 23251, kMsgCarriedUnchecked = 23252,
                    kMsgLooseRemedies = 23253, kMsgPointsLeftOut = 23254, kMsgPointSlipped = 23255, kMsgSlipFigures = 23256,
-                   kMsgLeftOutMore = 23260;
+                   kMsgCodesMore = 23260;
 // The scaling from known measures, as its choice on the first page reads.
 constexpr uint32_t kMsgScalingChoice = 1711;
 
@@ -243,24 +243,30 @@ std::string DisagreementNote(const std::vector<TNamedMeasure>& named) {
                                           {ProjectFormText::Msg(kMsgMeasureNotUsed)}));
 }
 
-// The layout note of a failure page: the points used, and how far a pixel of clicking would carry over
-// the image. It names points while their codes keep within kLayoutNamesChars (four of the longest
-// codes, a dozen short ones at most), so that the page keeps to the wizard's size. Past kFixesNothing
-// (or not finite) the points fix no framing a photo could show, and a number of that many digits would
-// say nothing more.
-constexpr size_t kLayoutCodesNamed = 12;
-constexpr size_t kLayoutNamesChars = 4 * sizeof VantorLib::VantorRctfdGCPoint::code;
-constexpr double kFixesNothing = 1e7;
-std::string NamedCodes(const std::vector<std::string>& codes) {
+// The first of `count` codes named one after another: the first always, then while they keep within
+// `chars` (each counted with its separator) and number at most `most`, so that the page keeps to the
+// wizard's size. A list that stops short ends with how many more it leaves out.
+std::string CodeList(const std::vector<std::string>& codes, size_t count, size_t most, size_t chars) {
   std::string named;
-  size_t chars = 0, k = 0;
-  for (; k < codes.size() && k < kLayoutCodesNamed; ++k) {
-    chars += codes[k].size() + 1;
-    if (k > 0 && chars > kLayoutNamesChars) break;
+  size_t used = 0, k = 0;
+  for (; k < codes.size() && k < most; ++k) {
+    used += codes[k].size() + 2;
+    if (k > 0 && used > chars) break;
     named.append(k > 0 ? ", " : "").append(BreakableCode(codes[k]));
   }
-  if (k < codes.size()) named += ", ...";
+  if (k < count) named.append(" ").append(ProjectFormText::Msg(kMsgCodesMore, {static_cast<int>(count - k)}));
   return named;
+}
+
+// The layout note of a failure page: the points used, and how far a pixel of clicking would carry over
+// the image. It names four of the longest codes, a dozen short ones at most. Past kFixesNothing (or not
+// finite) the points fix no framing a photo could show, and a number of that many digits would say
+// nothing more.
+constexpr size_t kLayoutCodesNamed = 12;
+constexpr size_t kLayoutNamesChars = 4 * (sizeof VantorLib::VantorRctfdGCPoint::code + 1);
+constexpr double kFixesNothing = 1e7;
+std::string NamedCodes(const std::vector<std::string>& codes) {
+  return CodeList(codes, codes.size(), kLayoutCodesNamed, kLayoutNamesChars);
 }
 
 // Pixels as the notes say them: one decimal, or past five integer digits (a point typed far off) the
@@ -323,10 +329,11 @@ std::string LayoutDetail(VantorLib::IVantorRectifiedImageImp& image) {
   return LoneNote(lone, codes);
 }
 
-// The widest layout notes: as many codes as they name, each as long as a code takes, and the most digits.
+// The widest layout notes: as many codes as they name, each as long as a code takes, as many more as an
+// image holds points, and the most digits.
 std::vector<std::string> WidestLayoutNotes() {
   const std::string code(sizeof VantorLib::VantorRctfdGCPoint::code - 1, 'W');
-  const std::vector<std::string> codes(kLayoutCodesNamed + 1, code);
+  const std::vector<std::string> codes(VantorLib::kRctfdGCPointRules.limit, code);
   constexpr double kWidest = kFixesNothing - 1;
   return {LayoutNote(codes, kWidest), LoneNote(code, codes), LooseNote(codes, kWidest, kWidest, kWidest, kWidest)};
 }
@@ -351,14 +358,7 @@ std::string ResidualLines(const std::vector<VantorLib::TPointResidual>& residual
 constexpr size_t kLeftOutNamesChars = 5 * sizeof VantorLib::VantorRctfdGCPoint::code;
 std::string LeftOutNote(const std::vector<std::string>& codes, size_t left, uint32_t takes) {
   if (left == 0) return {};
-  std::string named;
-  size_t chars = 0, k = 0;
-  for (; k < codes.size(); ++k) {
-    chars += codes[k].size() + 2;
-    if (k > 0 && chars > kLeftOutNamesChars) break;
-    named.append(k > 0 ? ", " : "").append(BreakableCode(codes[k]));
-  }
-  if (k < left) named.append(" ").append(ProjectFormText::Msg(kMsgLeftOutMore, {static_cast<int>(left - k)}));
+  const std::string named = CodeList(codes, left, codes.size(), kLeftOutNamesChars);
   const auto count = static_cast<int>(left);
   return ProjectFormText::Msg(kMsgPointsLeftOut, {count, count + static_cast<int>(takes), static_cast<int>(takes), named});
 }

@@ -174,7 +174,8 @@ public:
   // gone). "Save as" (`saveAs`) may name the project's own file: that saves the project itself.
   bool RefusedAsProjectsFile(const std::string& target, bool saveAs = false);
   // A claim for this project (the claim of its copies) of a new file named after `file` in the
-  // project's folder: where a turn or crop writes an image whose file another project names too.
+  // project's folder: where a turn or crop writes an image whose file another project names too. A
+  // path longer than an image's record holds is not claimed (last error ERROR_FILENAME_EXCED_RANGE).
   bool ClaimChangedImageFile(const std::string& file, TClaimedFile& claimed) const;
 
   // -- Vector export and image information --

@@ -340,6 +340,8 @@ bool TProjectFormImp::RefusedAsProjectsFile(const std::string& target, bool save
 }
 
 bool TProjectFormImp::ClaimChangedImageFile(const std::string& file, TClaimedFile& claimed) const {
+  // The turn or crop records the claimed name: a claim holds no path the image's record would cut.
+  static_assert(Toolra::kFileNameBufferSize - 1 <= VantorLib::kMaxImagePathBytes);
   bool renamed = false;
   return ClaimProjectFile(FolderOf(GetPrjFileName()), FileNameOf(file), claimed, &renamed);
 }

@@ -428,6 +428,8 @@ inline constexpr TAppMessageUse kAppMessageUses[] = {
     {23070, "s"}, {23071, "s"},
     // Steps of the selection's Z that would carry a figure past what a project holds.
     {23080, "s"},
+    // A text size typed finer than a tenth of a point.
+    {23090, "s"},
 };
 
 } // namespace Vantor

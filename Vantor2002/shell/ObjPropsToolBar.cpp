@@ -10,8 +10,10 @@
 #include <QAction>
 #include <QComboBox>
 
+#include "Toolra/CheckedFormat.h"
 #include "Vcl/SysUtils.h"
 #include "shell/AppMessages.h"
+#include "shell/DialogService.h"
 #include "shell/TDKGUIMainForm.h"
 #include "shell/TMainFormDataLinker.h"
 #include "shell/TypedNumbers.h"
@@ -31,6 +33,7 @@ constexpr uint16_t kCmdTextSize = 1602;
 // a point or more.
 constexpr TNumberRange kTextSizeRange{0.1, std::numeric_limits<int32_t>::max() / 10.0};
 constexpr uint32_t kMsgTextSizeRefused = 23062;
+constexpr uint32_t kMsgTextSizeFinerThanTenth = 23090;
 
 int Position(TDKGUIMainForm& form, const char* name) {
   auto* combo = form.findChild<QComboBox*>(QString::fromLatin1(name));
@@ -70,15 +73,29 @@ void ChooseLayer(TMnFormLinkData& block, int p) {
   if (p >= 0) block.layerIndex = p;
 }
 
+// The size field's refusal of `read`: its fault, or, read whole and in range, its digits past the tenth.
+void RefuseTextSize(const TTypedNumber& read) {
+  if (read.fault != TNumberFault::kNone) return RefuseNumber(GetAppMessage(kMsgTextSizeRefused), kTextSizeRange, read);
+  const std::string finer =
+      Toolra::FormatChecked(GetAppMessage(kMsgTextSizeFinerThanTenth), {Ordonna::ShownText(read.typed)});
+  ShowInputError(GetAppMessage(kMsgTextSizeRefused) + "\n" + finer + "\n" + RangeText(kTextSizeRange));
+}
+
 // The height in the size field, in tenths of a point. Any size typed there is judged whole, on every
 // command of the text toolbar, since each applies the whole style: one the record cannot hold is
 // refused naming it as typed, and the field shows again the height in force (none where the selected
 // texts' sizes differ). An empty field is such differing sizes on another command: the height is kept.
+// A size finer than a tenth (10.04) is refused too: kept to the tenth, it would not be the size typed.
 std::optional<int32_t> ChosenTextHeight(QComboBox& sizes, const TMnFormLinkData& block, uint16_t cmdId) {
   const TTypedNumber read = ReadTypedNumber(sizes.currentText().toStdString(), kTextSizeRange);
-  if (read.fault == TNumberFault::kNone) return static_cast<int32_t>(std::lround(read.value * 10));
-  if (read.typed.empty() && cmdId != kCmdTextSize) return block.textStyle.height;
-  RefuseNumber(GetAppMessage(kMsgTextSizeRefused), kTextSizeRange, read);
+  if (read.fault == TNumberFault::kNone) {
+    const auto tenths = static_cast<int32_t>(std::lround(read.value * 10));
+    // Exact: a size typed in tenths reads as the double nearest to tenths / 10, which the division gives.
+    if (tenths / 10.0 == read.value) return tenths;
+  } else if (read.typed.empty() && cmdId != kCmdTextSize) {
+    return block.textStyle.height;
+  }
+  RefuseTextSize(read);
   if (block.textStyleKind == kTextSame) ShowTextHeight(sizes, block.textStyle.height);
   else sizes.setCurrentIndex(-1);
   return std::nullopt;

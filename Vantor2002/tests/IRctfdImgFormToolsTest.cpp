@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <string>
 #include <utility>
@@ -24,11 +25,13 @@
 #include "Penvale/ICADToolZoom.h"
 #include "Pictal/IGfxZoomer.h"
 #include "Planora/ICADDrawing.h"
+#include "Planora/ICADEntityTextImp.h"
 #include "RctfdToolFixtures.h"
 #include "TManualClock.h"
 #include "imagewindows/IVantorSnapToolImp.h"
 #include "shell/AppMessages.h"
 #include "shell/ScreenCursors.h"
+#include "shell/TMainFormDataLinker.h"
 #include "shell/TScrollPaintBox.h"
 
 namespace Vantor {
@@ -79,6 +82,52 @@ TEST(InitTools, RegistersTheToolsInOrderWithTheirSettings) {
   std::string given(length, '\0');
   text->GetText(given.data(), &length);
   EXPECT_EQ(given, GetAppMessage(5500));
+}
+
+// The text toolbar's size (tenths of a point) reaches the text tool, which keeps whole points: a new
+// text takes the nearest, and one point for a size under it. New texts were made of the size cut down
+// (10.5 made 10), and of height 0, which no one sees, for a size under a point.
+TEST(ApplyFontChange, NewTextsTakeTheNearestWholePointAndNeverZero) {
+  TRctfdToolRig rig;
+  const struct {
+    int32_t tenths;
+    int32_t points;
+  } rows[] = {{120, 12}, {105, 11}, {104, 10}, {5, 1}, {4, 1}, {1, 1},
+              {std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::max() / 10}};
+  auto* text = dynamic_cast<Penvale::ICADToolText*>(rig.Tool("_v_text"));
+  ASSERT_NE(text, nullptr);
+  ASSERT_EQ(text->SetText("Wall"), kOk);
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.tenths);
+    TMnFormLinkData block;
+    ASSERT_TRUE(MainFormDataLinker().GetCurrentLinkData(rig.form, nullptr, nullptr, &block));
+    block.flags |= kLinkTextStyle;
+    block.textStyleKind = kTextSame;
+    block.textStyle.height = row.tenths;
+    ASSERT_TRUE(MainFormDataLinker().SetCurrentLinkData(rig.form, block, false));
+    EXPECT_TRUE(rig.form->ProcessOnClick(5111));
+    Penvale::ToolTextFontSettings font{};
+    font.size = sizeof font;
+    ASSERT_EQ(text->GetFontSettings(&font), kOk);
+    EXPECT_EQ(font.height, row.points);
+
+    // A text placed with the tool is made of that height.
+    rig.owner->SelectToolByName("_v_text");
+    const std::size_t before = rig.EntityIds().size();
+    rig.Press({20, 20});
+    rig.Press({200, 20});
+    const std::vector<Planora::CADEntityRuntimeID_Dummy*> ids = rig.EntityIds();
+    ASSERT_EQ(ids.size(), before + 1);
+    Planora::ICADEntity* made = nullptr;
+    ASSERT_EQ(rig.form->Drawing()->GetEntityAt(static_cast<uint32_t>(before), &made), kOk);
+    const auto held = Fundal::TRefPtr<Planora::ICADEntity>::Adopt(made);
+    auto* placed = Fundal::CastTo<Planora::ICADEntityText, Planora::ICADEntityTextImp>(made);
+    ASSERT_NE(placed, nullptr);
+    Planora::CADEntityTextFontSettings shown{};
+    shown.size = sizeof shown;
+    ASSERT_EQ(placed->GetFontSettings(&shown), kOk);
+    EXPECT_EQ(shown.height, row.points * 10);
+  }
 }
 
 TEST(InitTools, SnapToolOnDrawingToolsGripMoverOnSelect) {

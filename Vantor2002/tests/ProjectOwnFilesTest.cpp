@@ -399,6 +399,52 @@ TEST(ProjectOwnFiles, AVariantSavedBesideNeverChangesTheOthersFiles) {
   }
 }
 
+// A turn and a crop of a computed file a variant beside names go to a new numbered file, whose path
+// here passes the 255 bytes an image's record holds, which would cut it and name another file. Each is
+// refused before its question, saying why; the drawing and the picture are undone, and every file of
+// the folder stays as it was.
+TEST(ProjectOwnFiles, ATurnOrCropToANewFileTooLongToRecordWritesNothing) {
+  struct TChange {
+    const char* name;
+    uint32_t head;
+    void (*make)(TRectifiedImageForm&);
+  };
+  const TChange kChanges[] = {
+      {"turn", 6200, [](TRectifiedImageForm& form) { form.ProcessOnClick(414); }},
+      {"crop", 6204, [](TRectifiedImageForm& form) { form.CropImage(0, 0, 19, 14); }},
+  };
+  for (const TChange& change : kChanges) {
+    SCOPED_TRACE(change.name);
+    TProjectWindowRig rig;
+    const std::string prj = rig.PrjFolder();
+    rig.Window().DoCmd_AddSrcImage(TProjectWindowRig::MakeImage(prj + "p.bmp", 8, 8));
+    // Its own path is 255 bytes; the numbered name beside it ("..._1.bmp") two more.
+    const std::string file = prj + std::string(255 - prj.size() - 4, 'r') + ".bmp";
+    const uint32_t computed = rig.AddComputed(1, TProjectWindowRig::MakeImage(file, 40, 30, "blue"));
+    ASSERT_EQ(ImageFileOf(rig.Window(), 1, computed), file);
+    ASSERT_EQ(rig.Window().SavePrj(false), 1);
+    rig.dialogs.ExpectSaveFileName({prj + "site_v2.vpj", 1});
+    ASSERT_EQ(rig.Window().SavePrj(true), 1);
+    TProjectFormImp& window = OpenThroughMainWindow(rig, prj + "site_v2.vpj");
+    const auto before = FolderFiles(prj);
+    const std::size_t boxes = rig.BoxTexts().size();
+
+    auto* form = dynamic_cast<TRectifiedImageForm*>(window.OpenCmpImageForm(1, computed));
+    ASSERT_NE(form, nullptr);
+    rig.dialogs.ExpectMessageBox(Win32::IDOK);
+    change.make(*form);
+
+    const std::vector<std::string> shown = rig.BoxTexts();
+    ASSERT_EQ(shown.size(), boxes + 1);
+    EXPECT_EQ(shown.back(), GetAppMessage(change.head) + GetAppMessage(4491) + "\n" + Msg(ProjectFormText::kMsgPathTooLong, {prj}));
+    EXPECT_EQ(ImageFileOf(window, 1, computed), file);
+    uint32_t width = 0, height = 0;
+    ASSERT_EQ(form->Raster()->GetDimensions(&width, &height), Fundal::kOk);
+    EXPECT_EQ(std::pair(width, height), std::pair(40u, 30u));
+    EXPECT_EQ(FolderFiles(prj), before);
+  }
+}
+
 // A source image whose computed images' files do not all go: its question says that the computed
 // images are removed and names each of their files, deleted or staying and why (one a variant saved
 // beside names, one of another folder); Cancel changes nothing, OK does as the question said. The

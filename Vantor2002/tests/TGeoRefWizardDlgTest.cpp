@@ -785,6 +785,42 @@ TEST(TGeoRefWizardDlg, DisagreeingPointsAndALonePointOffALineAreRefusedNamingThe
   }
 }
 
+// A list of the points used that the page has no room for ends with how many more it leaves out, on
+// every note that names them: the layout of points on a line, the lone point off it, and points that
+// fix the framing near them only. It ended with ", ...", which told no one how many.
+TEST(TGeoRefWizardDlg, ALongListOfPointsSaysHowManyMore) {
+  const TIdTextLoader texts;
+  TScriptedDialogService dialogs;
+  std::vector<Fundal::T_POINT2D> line, lone, rows;
+  for (int k = 0; k < 16; ++k) line.push_back({100 + 80.0 * k, 300 + 2.0 * k});
+  lone = line;
+  lone.back() = {700, 1000};
+  for (const double y : {1060.0, 1140.0})
+    for (int k = 0; k < 8; ++k) rows.push_back({45 + 75.0 * k, y});
+  std::string twelve = "P1";
+  for (int k = 2; k <= 12; ++k) twelve += ", P" + std::to_string(k);
+  const struct {
+    const char* name;
+    uint32_t width, height;
+    std::vector<Fundal::T_POINT2D> pixels;
+    std::string named; // the list as the note names it
+  } cases[] = {
+      {"sixteen on a line", 1600, 1200, line, "#21301 " + twelve + " #23260 4"},
+      {"a lone point off fifteen on a line", 1600, 1200, lone, "#22005 P16 " + twelve + " #23260 3"},
+      {"two rows of eight at the foot", 600, 1200, rows, "#22755 " + twelve + " #23260 4 "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TFramedImage image(c.width, c.height, c.pixels);
+    TGeoRefWizardDlg wizard(nullptr, image.rig.rectified, image.raster.get());
+    ASSERT_EQ(image.Frame(wizard), QStringLiteral("PG_GEOREFBTPT_RESBAD"));
+    const std::string reason = Control<QLabel>(wizard, "PG_GEOREFBTPT_RESBAD_Reason")->text().toStdString();
+    EXPECT_NE(reason.find(c.named), std::string::npos) << reason;
+    EXPECT_EQ(reason.find("..."), std::string::npos) << reason;
+    Step(wizard, "Cancel");
+  }
+}
+
 TEST(TGeoRefWizardDlg, ShowsTheScalingResults) {
   const TIdTextLoader texts;
   TScriptedDialogService dialogs;

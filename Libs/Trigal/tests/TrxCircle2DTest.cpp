@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <random>
 #include <vector>
@@ -89,6 +91,50 @@ TEST(T_CIRCLE2DCalcCRFrom3P, CollinearOrCoincidentPointsMakeNoCircle) {
   reused.P3 = {4, 0};
   reused.CalcCRFrom3P();
   EXPECT_EQ(reused.Valid, 0);
+}
+
+// The circle of a triangle is that of the triangle scaled by a power of two and moved: its chords
+// keep their cases and the arithmetic scales exactly, so only the last rounding to double differs.
+// Triangles a few denormals apart were taken for collinear (their orientation rounds to 0), and ones
+// under 1e-8 across had every chord taken for level, which made circles that miss their points.
+TEST(T_CIRCLE2DCalcCRFrom3P, ScaledAndMovedTrianglesKeepTheirCircle) {
+  struct Place {
+    const char* name;
+    int scaleExponent;
+    T_POINT2D offset;
+  };
+  const Place places[] = {
+      {"denormals apart", -1070, {0, 0}},      {"1e-160 apart", -530, {0, 0}},
+      {"1e-9 apart", -30, {0, 0}},             {"1e-3 apart at survey offsets", -10, {5e5, 5e6}},
+      {"unit at survey offsets", 0, {5e5, 5e6}}, {"1e6 apart at survey offsets", 20, {5e5, 5e6}},
+  };
+  std::mt19937 rng(11);
+  std::uniform_int_distribution<int> coord(-8, 8);
+  for (const Place& place : places) {
+    SCOPED_TRACE(place.name);
+    const double s = std::ldexp(1.0, place.scaleExponent);
+    const auto ulp = [](double v) { return std::nextafter(v, HUGE_VAL) - v; };
+    const double grid = std::max(ulp(place.offset.x), ulp(place.offset.y));
+    int valid = 0;
+    for (int n = 0; n < 500; ++n) {
+      T_POINT2D p[3];
+      for (T_POINT2D& q : p) q = {static_cast<double>(coord(rng)), static_cast<double>(coord(rng))};
+      if (n % 3 == 0) p[1].y = p[n % 2 == 0 ? 0 : 2].y; // a level chord
+      const T_CIRCLE2D unit(p);
+      T_POINT2D moved[3];
+      for (int k = 0; k < 3; ++k) moved[k] = {place.offset.x + p[k].x * s, place.offset.y + p[k].y * s};
+      const T_CIRCLE2D circle(moved);
+      const double twiceArea = (p[1].x - p[0].x) * (p[2].y - p[0].y) - (p[1].y - p[0].y) * (p[2].x - p[0].x);
+      EXPECT_EQ(circle.Valid, twiceArea != 0 ? 1 : 0) << n;
+      if (circle.Valid == 0 || twiceArea == 0) continue;
+      ++valid;
+      const double r = static_cast<double>(unit.R) * s;
+      EXPECT_NEAR(static_cast<double>(circle.R), r, 1e-15 * r) << n;
+      EXPECT_NEAR(circle.Center.x, place.offset.x + unit.Center.x * s, grid + 1e-15 * r) << n;
+      EXPECT_NEAR(circle.Center.y, place.offset.y + unit.Center.y * s, grid + 1e-15 * r) << n;
+    }
+    EXPECT_GT(valid, 300);
+  }
 }
 
 TEST(T_CIRCLE2DCalc3PFromCR, PointsLeftRightAndTop) {

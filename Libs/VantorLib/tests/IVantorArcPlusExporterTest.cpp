@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <limits>
 #include <numbers>
 #include <sstream>
 #include <string>
@@ -327,6 +328,7 @@ TEST(ArcPlusCodes, ThreePointsOnOneHorizontalHaveNoArc) {
 // repeated point are one line (its slope was then replaced by 0.001), and a sloped line of points has
 // parallel bisectors.
 TEST(ArcPlusCodes, PointsThatCoincideOrLieOnALineHaveNoArc) {
+  constexpr double kDenormal = std::numeric_limits<double>::denorm_min();
   struct Case {
     const char* name;
     double a[2], b[2], c[2];
@@ -335,14 +337,23 @@ TEST(ArcPlusCodes, PointsThatCoincideOrLieOnALineHaveNoArc) {
                         {"EndOnStart", {1, 2}, {1, 2}, {3, 5}},
                         {"SlopedLine", {0, 0}, {4, 2}, {2, 1}},
                         {"OnePoint", {3, 3}, {3, 3}, {3, 3}},
-                        {"EqualInSinglePrecision", {500000, 5000000}, {500000.01, 5000000}, {500000.005, 5000003}}};
+                        {"EqualInSinglePrecision", {500000, 5000000}, {500000.01, 5000000}, {500000.005, 5000003}},
+                        // Kept in single precision, all three are the origin.
+                        {"DenormalsApart", {0, 0}, {4 * kDenormal, 0}, {0, 4 * kDenormal}}};
   for (const Case& c : cases) {
     TArcPlusArc arc{};
     EXPECT_FALSE(ArcPlusThreePointArc(c.a, c.b, c.c, 0, arc)) << c.name;
   }
-  const double a[2] = {10, 0}, b[2] = {0, 10}, c[2] = {7.071, 7.071};
+  // Off the line by what single precision keeps (half a unit at 5e6): an arc, judged on the exact sign.
+  const Case arcs[] = {{"Round", {10, 0}, {0, 10}, {7.071, 7.071}},
+                       {"AtSurveyOffsets", {500000, 5000000}, {500002, 5000000}, {500001, 5000000.5}}};
+  for (const Case& c : arcs) {
+    TArcPlusArc arc{};
+    EXPECT_TRUE(ArcPlusThreePointArc(c.a, c.b, c.c, 0, arc)) << c.name;
+    EXPECT_GT(arc.radius, 0) << c.name;
+  }
   TArcPlusArc arc{};
-  EXPECT_TRUE(ArcPlusThreePointArc(a, b, c, 0, arc));
+  ASSERT_TRUE(ArcPlusThreePointArc(arcs[0].a, arcs[0].b, arcs[0].c, 0, arc));
   EXPECT_NEAR(arc.radius, 10.0, 1e-3);
 }
 
