@@ -216,7 +216,7 @@ enum class TPrintReadiness {
 
 // Makes `subject` (its images held, from `file`) ready to print at `scale` under the print choices:
 // a print at a scale without georeference, or at a scale that gives no page or too many, is refused
-// with its box before the image's window is touched.
+// with its box, and a sheet plan of many pages asked about, before the image's window is touched.
 TPrintReadiness MakeReady(TProjectFormImp& form, TPrintSubject& subject, const std::string& file, double scale) {
   // A print to a file never goes over the project's own files.
   if (const QString output = CurrentPrinter().outputFileName();
@@ -252,16 +252,18 @@ TPrintReadiness MakeReady(TProjectFormImp& form, TPrintSubject& subject, const s
     ShowScaleRefusal(*outcome, scale);
     return TPrintReadiness::kRefused;
   }
+  // Answered No, the print dialog stays with the scale typed, for the user to mend it.
+  const TPageGrid grid = TVantorImagePrintExpert(job).Pages();
+  if (grid.across * grid.down > kPagesWithoutAsking && !MayPrintPages(grid, scale)) return TPrintReadiness::kRefused;
   return TPrintReadiness::kReady;
 }
 
-// Prints a ready `subject`, of the image `srcId` / `cmpId`: a sheet plan of many pages asked about
-// first, then the drawing of the image's window over the raster unless the raster alone is chosen.
+// Prints a ready `subject`, of the image `srcId` / `cmpId`: the drawing of the image's window over the
+// raster unless the raster alone is chosen.
 void PrintReady(TProjectFormImp& form, TPrintSubject& subject, int64_t srcId, int64_t cmpId) {
   TImagePrintJob& job = subject.job;
   const TPageGrid grid = TVantorImagePrintExpert(job).Pages();
   const int32_t pages = grid.across * grid.down;
-  if (pages > kPagesWithoutAsking && !MayPrintPages(grid, job.scale)) return;
   if (PrintChoices.RasterOnly == 0) {
     // The opening operation reports a window it cannot open; the raster is then printed alone.
     const auto source = static_cast<uint32_t>(srcId); // in range: the image is held

@@ -835,14 +835,23 @@ TEST(TProjectFormPrintImage, AProtectedFolderOrFileIsNamedAsTheCause) {
 }
 
 // The scale 1:0.001, typed for 1:1000, was accepted and the print ran toward 32 million pages with
-// no way to stop it but killing the program. It is asked about, naming the pages; No prints nothing
-// and leaves the image's window closed.
-TEST(TProjectFormDoCmd_Print, AScaleOfMillionsOfPagesIsAskedAboutAndNoPrintsNothing) {
+// no way to stop it but killing the program. It is asked about, naming the pages; No prints nothing.
+// No closed the print dialog too, and the scale typed was lost: the dialog stays with it, the focus in
+// the scale, and the mended scale prints.
+TEST(TProjectFormDoCmd_Print, AScaleOfMillionsOfPagesIsAskedAboutAndNoLeavesTheDialogWithIt) {
   TPrintingRig printing;
   printing.Georeference();
-  printing.rig.dialogs.ExpectDialog<TVantorPrintDialog>([](TVantorPrintDialog& shown) {
+  printing.rig.dialogs.ExpectDialog<TVantorPrintDialog>([&printing](TVantorPrintDialog& shown) {
     VantorTesting::SetChecked(shown, "UseUserScaleRB", true);
     VantorTesting::TypeText(shown, "ScaleEdit", "0.001");
+    VantorTesting::Click(shown, "PrintBtn");
+    ASSERT_TRUE(shown.isVisible()) << "No closed the dialog";
+    EXPECT_EQ(VantorTesting::Control<QLineEdit>(shown, "ScaleEdit")->text(), "0.001");
+    EXPECT_TRUE(VantorTesting::Control<QRadioButton>(shown, "UseUserScaleRB")->isChecked());
+    EXPECT_EQ(VantorTesting::FocusName(shown), "ScaleEdit");
+    EXPECT_EQ(PrintChoices.Scale, 200);
+    EXPECT_FALSE(std::filesystem::exists(printing.pdf));
+    VantorTesting::TypeText(shown, "ScaleEdit", "4");
     VantorTesting::Click(shown, "PrintBtn");
   });
   printing.rig.dialogs.ExpectMessageBox(Win32::IDNO);
@@ -853,8 +862,9 @@ TEST(TProjectFormDoCmd_Print, AScaleOfMillionsOfPagesIsAskedAboutAndNoPrintsNoth
             std::vector<std::string>{"#7600 32021340 9516 3365\n#7601 0.001\n#7602"});
   EXPECT_EQ(printing.rig.dialogs.Calls().back().type,
             Win32::MB_YESNO | Win32::MB_ICONQUESTION | Win32::MB_DEFBUTTON2);
-  EXPECT_FALSE(std::filesystem::exists(printing.pdf));
-  EXPECT_EQ(printing.rig.Window().ImgFormCount(), 0u);
+  // At 1:4: 787 x 393 pixels over the same pages.
+  EXPECT_EQ(PdfPageCount(printing.pdf), 3);
+  EXPECT_EQ(PrintChoices.Scale, 4);
 }
 
 // The scale typed in the print dialog of `printing`'s rectified image, Print pressed; a refusal of the

@@ -336,7 +336,7 @@ public:
 
   // Another command runs after a closing: the version command greets on the command line.
   void ExpectCommandsRun() {
-    session.Type("ver");
+    session.TypeWhereTheKeysGo("ver");
     ExpectGreeted();
   }
 
@@ -427,14 +427,16 @@ void TypeCloseOverAWaitingCommand(TClosingSession& s, Vantor::TBaseImageForm& wi
   for (int press = 0; press < 3 && Vantor::AppCmdEditor->CmdRE().text().toStdString() != idle; ++press)
     s.session.Escape();
   EXPECT_EQ(Vantor::AppCmdEditor->CmdRE().text().toStdString(), idle) << "the command did not end";
-  s.session.Type("cw");
+  s.session.TypeWhereTheKeysGo("cw");
 }
 
 void Close(TClosingSession& s, Vantor::TBaseImageForm& window, TKind kind, TWay way, TState state) {
   switch (way) {
   case TWay::kTyped:
     if (state == TState::kCommandWaiting) return TypeCloseOverAWaitingCommand(s, window, kind);
-    return s.session.Type("cw");
+    // Typed in the window, as after a click in it: the keys go through it to the command line.
+    window.PaintBox()->setFocus();
+    return s.session.TypeWhereTheKeysGo("cw");
   case TWay::kWindowMenu: return PickMenuItem(s.session, "WindowMenu", "WindowCloseCurrCmd");
   case TWay::kCtrlF4: {
     // A desktop gives the activation back to the main window when a progress window or dialog closes; the
@@ -537,7 +539,7 @@ void CloseOnce(TClosingSession& s, TKind kind, TWay way, TState state) {
   ExpectClosed(s, left);
   // The window left goes too, as the last one.
   if (left != nullptr) {
-    s.session.Type("cw");
+    s.session.TypeWhereTheKeysGo("cw");
     ExpectClosed(s, nullptr);
   }
 }

@@ -15,6 +15,7 @@
 
 #include <QAbstractEventDispatcher>
 #include <QAction>
+#include <QApplication>
 #include <QDialog>
 #include <QEventLoop>
 #include <QLineEdit>
@@ -168,6 +169,22 @@ void TProgramSession::Type(const std::string& line) {
   QLineEdit& commandLine = Vantor::AppCmdEditor->CmdRE();
   QTest::keyClicks(&commandLine, QString::fromStdString(line));
   QTest::keyClick(&commandLine, Qt::Key_Return);
+  Settle();
+}
+
+void TProgramSession::TypeWhereTheKeysGo(const std::string& line) {
+  const auto press = [](Qt::Key key, const QString& text) {
+    if (QApplication::activeWindow() == nullptr && Vantor::MainForm != nullptr)
+      QApplication::setActiveWindow(Vantor::MainForm);
+    QWidget* to = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : QApplication::activeWindow();
+    if (to == nullptr) return void(ADD_FAILURE() << "no window takes the keys");
+    QTest::sendKeyEvent(QTest::KeyAction::Click, to, key, text, Qt::NoModifier);
+    // What the key set going (a window closed, the focus moved) is done before the next key comes.
+    QCoreApplication::processEvents();
+  };
+  for (const QChar letter : QString::fromStdString(line))
+    press(static_cast<Qt::Key>(letter.toUpper().unicode()), QString(letter));
+  press(Qt::Key_Return, QStringLiteral("\r"));
   Settle();
 }
 

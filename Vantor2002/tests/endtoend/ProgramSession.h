@@ -67,6 +67,10 @@ public:
 
   // Types `line` into the command line key by key and presses Enter; then lets the program settle.
   void Type(const std::string& line);
+  // Types `line` and Enter key by key where the platform sends each key, as a user does without a click:
+  // to the widget with the focus in the active window (the main window once no other is active, as a
+  // desktop makes it), the events each key sets going done before the next; then lets the program settle.
+  void TypeWhereTheKeysGo(const std::string& line);
   // Types the name of the command the menu command `menuCode` runs in the session's language (from the
   // installed command tables).
   void Command(uint16_t menuCode);
