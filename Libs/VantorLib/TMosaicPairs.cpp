@@ -432,8 +432,10 @@ int32_t PlaceMosaicPair(std::span<const Pictal::GfxRotoTransPoint> pairs, const 
   // Codes within a click's noise on two images (4 px) may still hold one that the others, clicked far
   // closer, tell slipped: by the scales asked, so that tiles whose scales truly differ do not make a
   // code look slipped, then by one scale, which tells a slip among codes that fix two scales loosely
-  // or not at all (a column).
-  const TLayoutModel asked = twoScales ? TLayoutModel::kAffine : TLayoutModel::kSimilarity;
+  // or not at all (a column). Codes that could not show two scales are not searched by them: a second
+  // scale fitted to a column's scatter follows a slipped code and leaves its neighbour off instead.
+  const TLayoutModel asked =
+      twoScales && placement.secondScale.CanShow() ? TLayoutModel::kAffine : TLayoutModel::kSimilarity;
   if (const int32_t code = RefuseSlipped(pairs, asked, twoScales, placement); code != kOk || placement.slipped != kNoPoint)
     return code;
   if (const int32_t code = RefuseSlippedByOneScale(pairs, twoScales, placement); code != kOk || placement.slipped != kNoPoint)
