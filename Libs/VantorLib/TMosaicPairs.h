@@ -87,13 +87,13 @@ struct TSecondScaleTest {
   // The most excess a difference of scales up to kMostScalesApart leaves with that noise (infinity
   // without a one-scale fit to measure it by).
   double mostScalesSquaresPx = std::numeric_limits<double>::infinity();
-  // Whether a difference of scales up to kMostScalesApart would leave at the codes more than their
-  // noise hides (mostScalesSquaresPx is the square of the two roots' sum): codes in a column or along a
-  // row, which lie across it only by their clicks' scatter (or a slip's), fix no second scale, and one
-  // fitted there turns with that scatter. Such codes show none.
-  bool CanShow() const { return mostScalesSquaresPx > 4 * mostHiddenSquaresPx; }
+  // Whether a difference of scales up to kMostScalesApart would leave at the codes, as they lie, more
+  // than a click's noise hides (true without a one-scale fit to measure it by): codes in a column or
+  // along a row, which lie across it only by their clicks' scatter, fix no second scale, and one fitted
+  // there turns with that scatter. Such codes show none.
+  bool canShow = true;
   bool Shown() const {
-    return CanShow() && excessSquaresPx > mostHiddenSquaresPx && excessSquaresPx <= mostScalesSquaresPx;
+    return canShow && excessSquaresPx > mostHiddenSquaresPx && excessSquaresPx <= mostScalesSquaresPx;
   }
 };
 
@@ -137,7 +137,7 @@ struct TMosaicPlacement {
 
 // Places a on b by `pairs` (MosaicSharedPairs), a's region `boxA` and b's `boxB` (MosaicImageBox). First
 // whether the codes agree: where a code lies off the placement of the others beyond their own noise
-// (FindMosaicSlip, by the scales asked where the codes could show two (TSecondScaleTest::CanShow), then
+// (FindMosaicSlip, by the scales asked where the codes could show two (TSecondScaleTest::canShow), then
 // by one scale: floored at a click's where the codes show no second scale, and where they show one
 // only where leaving it out leaves the others showing none), nothing is placed and that code is named,
 // before any verdict on scales. Then by two scales where asked and the codes show and fix them
