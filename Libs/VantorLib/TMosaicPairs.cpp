@@ -241,7 +241,8 @@ TSecondScaleTest TestSecondScale(std::span<const Pictal::GfxRotoTransPoint> pair
   // Twice the quantile of F(2, freedom) times the noise two scales leave, or, where larger, the quantile
   // of chi-square(2) times the floor's noise, known.
   const double knownTail = -2 * std::log(1 - kSecondScaleLevel);
-  test.mostHiddenSquaresPx = knownTail * kMosaicClickFloorPx * kMosaicClickFloorPx;
+  const double clickHidden = knownTail * kMosaicClickFloorPx * kMosaicClickFloorPx;
+  test.mostHiddenSquaresPx = clickHidden;
   if (freedom > 0) {
     const double tail = TailFactor(freedom, kSecondScaleLevel);
     test.noisePx = std::max(test.noisePx, std::sqrt(twoSquares / freedom));
@@ -254,6 +255,7 @@ TSecondScaleTest TestSecondScale(std::span<const Pictal::GfxRotoTransPoint> pair
   if (one != nullptr && DeparturesOf(*one, pairs.first(std::min<size_t>(pairs.size(), kMostPairs)), {}, departures)) {
     const double scales = kMostScalesApart * std::sqrt(LargestEigen(departures.m00, departures.m01, departures.m11));
     test.mostScalesSquaresPx = std::pow(scales + std::sqrt(test.mostHiddenSquaresPx), 2);
+    test.canShow = scales * scales > clickHidden;
   }
   return test;
 }
@@ -432,10 +434,13 @@ int32_t PlaceMosaicPair(std::span<const Pictal::GfxRotoTransPoint> pairs, const 
   // Codes within a click's noise on two images (4 px) may still hold one that the others, clicked far
   // closer, tell slipped: by the scales asked, so that tiles whose scales truly differ do not make a
   // code look slipped, then by one scale, which tells a slip among codes that fix two scales loosely
-  // or not at all (a column).
-  const TLayoutModel asked = twoScales ? TLayoutModel::kAffine : TLayoutModel::kSimilarity;
-  if (const int32_t code = RefuseSlipped(pairs, asked, twoScales, placement); code != kOk || placement.slipped != kNoPoint)
-    return code;
+  // or not at all (a column). Codes that could not show two scales are not searched by them: a second
+  // scale fitted to a column's scatter follows a slipped code and leaves its neighbour off instead.
+  if (!twoScales || placement.secondScale.canShow) {
+    const TLayoutModel asked = twoScales ? TLayoutModel::kAffine : TLayoutModel::kSimilarity;
+    if (const int32_t code = RefuseSlipped(pairs, asked, twoScales, placement); code != kOk || placement.slipped != kNoPoint)
+      return code;
+  }
   if (const int32_t code = RefuseSlippedByOneScale(pairs, twoScales, placement); code != kOk || placement.slipped != kNoPoint)
     return code;
   const TReachRule rule = MosaicReachRule(boxB);

@@ -87,7 +87,14 @@ struct TSecondScaleTest {
   // The most excess a difference of scales up to kMostScalesApart leaves with that noise (infinity
   // without a one-scale fit to measure it by).
   double mostScalesSquaresPx = std::numeric_limits<double>::infinity();
-  bool Shown() const { return excessSquaresPx > mostHiddenSquaresPx && excessSquaresPx <= mostScalesSquaresPx; }
+  // Whether a difference of scales up to kMostScalesApart would leave at the codes, as they lie, more
+  // than a click's noise hides (true without a one-scale fit to measure it by): codes in a column or
+  // along a row, which lie across it only by their clicks' scatter, fix no second scale, and one fitted
+  // there turns with that scatter. Such codes show none.
+  bool canShow = true;
+  bool Shown() const {
+    return canShow && excessSquaresPx > mostHiddenSquaresPx && excessSquaresPx <= mostScalesSquaresPx;
+  }
 };
 
 // How image a is placed on image b.
@@ -130,9 +137,10 @@ struct TMosaicPlacement {
 
 // Places a on b by `pairs` (MosaicSharedPairs), a's region `boxA` and b's `boxB` (MosaicImageBox). First
 // whether the codes agree: where a code lies off the placement of the others beyond their own noise
-// (FindMosaicSlip, by the scales asked, then by one scale: floored at a click's where the codes show no
-// second scale, and where they show one only where leaving it out leaves the others showing none),
-// nothing is placed and that code is named, before any verdict on scales. Then by two scales where asked and the codes show and fix them
+// (FindMosaicSlip, by the scales asked where the codes could show two (TSecondScaleTest::canShow), then
+// by one scale: floored at a click's where the codes show no second scale, and where they show one
+// only where leaving it out leaves the others showing none), nothing is placed and that code is named,
+// before any verdict on scales. Then by two scales where asked and the codes show and fix them
 // (TSecondScaleTest), else by one, where JudgeFit finds the fit sound over a's region and b's carried
 // back onto a by the fit, under MosaicReachRule(boxB); its reach then counts HiddenScalesMissPx, and
 // where the codes show a second scale (placed by one, they do not fix it) nothing is placed unless all

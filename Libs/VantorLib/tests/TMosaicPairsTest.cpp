@@ -480,6 +480,8 @@ std::vector<T_POINT2D> CodesLaidOut(TCodeLayout layout, const TTruePair& truth, 
 struct TSlipCall {
   bool refusedDisagreeing = false, namedIt = false, bySlipSearch = false;
   bool refusedFirst = false, secondScale = false, placedWithin = false;
+  bool refused = false;
+  int32_t reason = kRotoTransSound;  // the verdict's
 };
 
 TSlipCall PlaceClicked(const TTruePair& truth, const std::vector<T_POINT2D>& at, double noisePx, double slipPx,
@@ -503,6 +505,8 @@ TSlipCall PlaceClicked(const TTruePair& truth, const std::vector<T_POINT2D>& at,
   TMosaicPlacement placed;
   EXPECT_EQ(PlaceMosaicPair(MosaicSharedPairs(first, second), tile, tile, /*twoScales=*/true, placed), kOk);
   TSlipCall call;
+  call.refused = placed.link == nullptr;
+  call.reason = placed.verdict.reason;
   call.refusedDisagreeing = placed.link == nullptr && placed.verdict.reason == kRotoTransPointsDisagree;
   call.namedIt = call.refusedDisagreeing && slipPx > 0 && !placed.verdict.residuals.empty() &&
                  placed.verdict.residuals.front().name == first[slipped].code;
@@ -856,6 +860,42 @@ TEST(FindMosaicSlip, ASlipInAColumnIsNamedBeforeAnyVerdictOnScales) {
         if (slip < 30) namedAt20 += named, pairsAt20 += kTrials;
       }
   EXPECT_GE(namedAt20, 0.85 * pairsAt20);
+}
+
+// One of six codes in one column, moved 20 or 30 px on one of 600 or 3,000 px tiles with overlaps of a
+// tenth to a half, the others clicked with 0.5 or 1 px of noise: a pair refused is refused as its codes
+// disagreeing or as placed loosely, the slipped code first, never another. What used to go wrong: two
+// scales fitted to a column's codes turn with their clicks' scatter across it and follow the slip, and
+// the search by them named the code beside the slipped one first (4 of these 1,920 pairs; 8 of 5,760
+// over other draws, 30 px slips among codes clicked within half a pixel among them), or the slip made
+// the codes look as if they showed a second scale, and the pair was refused as codes on one line (4 of
+// the 5,760).
+TEST(FindMosaicSlip, ASlipInAColumnIsNeverLaidOnAnotherCode) {
+  std::mt19937 random(1322);
+  constexpr int kTrials = 60;
+  TTableOnFailure table;
+  table.Row("%-40s %6s %7s %7s %7s\n", "column of six: tiles, slip, overlap, clicks", "pairs", "named", "other", "reason");
+  for (const double width : {600.0, 3000.0})
+    for (const double slip : {20.0, 30.0})
+      for (const double overlap : {0.1, 0.2, 1.0 / 3, 0.5})
+        for (const double noise : {0.5, 1.0}) {
+          int named = 0, other = 0, reason = 0;
+          for (int trial = 0; trial < kTrials; ++trial) {
+            const TTruePair truth = RandomPair(random, width, overlap);
+            const double x = (truth.shiftX + width) / 2, top = 0.05 * truth.height, bottom = 0.95 * truth.height;
+            std::vector<T_POINT2D> at;
+            for (int k = 0; k < 6; ++k) at.push_back({x, top + (bottom - top) * k / 5});
+            const TSlipCall call = PlaceClicked(truth, at, noise, slip, random);
+            named += call.namedIt ? 1 : 0;
+            other += call.refused && !call.refusedFirst ? 1 : 0;
+            reason += call.refused && call.reason != kRotoTransPointsDisagree && call.reason != kRotoTransMapLoose ? 1 : 0;
+          }
+          char name[64];
+          std::snprintf(name, sizeof name, "%4.0f px, %2.0f px, %2.0f %%, %.1f px", width, slip, 100 * overlap, noise);
+          table.Row("%-40s %6d %6.1f%% %7d %7d\n", name, kTrials, 100.0 * named / kTrials, other, reason);
+          EXPECT_EQ(other, 0) << name;
+          EXPECT_EQ(reason, 0) << name;
+        }
 }
 
 // Whether codes show a second scale, at the codes as they lie: six in a column, one of them a pixel off
