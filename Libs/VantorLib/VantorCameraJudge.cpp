@@ -196,24 +196,26 @@ TCameraVerdict JudgeCamera(const TVantorMathCameraCalibration& found, bool focal
   const TLogDistances image = ImageOf(verdict.fit, points, region);
   const double within = verdict.fit.squares + OneDegreeBound(kTailShare) * Squared(verdict.noisePx);
   const double room = std::max(kMaxImageOutOfProportion - verdict.regionOff, kSameCamera);
-  // The camera without the point the others' noise takes for a slip, or short of that suspects: where
-  // it makes an image farther off than the clicks leave room for, that one point moves the image beyond
+  // The camera without a point the others' noise takes for a slip, or short of that suspects: where it
+  // makes an image farther off than the clicks leave room for, that one point moves the image beyond
   // its figure (half a metre among eight points clicked within two or three pixels on a 640 px photo
-  // hides in the clicks and puts the image 7 % out, its figure 4.9 %).
-  // Refused as loose, the figure counts what leaving the suspect out moves the image by, so that it
-  // passes the limit the box names.
-  const std::optional<TCameraSlip> suspect =
-      slip ? slip : FindHiddenSlip(points, focalSearched, verdict.fit, focal, TSlipNoise::kSuspect);
-  if (suspect) {
-    const double moved = OutOfProportion(ImageOf(suspect->others, points, region), image);
-    if (!(moved <= room)) {
-      NameTheSlipOrLoose(verdict, slip);
-      if (slip) return verdict;
-      verdict.suspect = suspect->wrong[0];
-      verdict.suspectMoves = moved;
-      verdict.regionOff = std::expm1(std::log1p(verdict.regionOff) + std::log1p(moved));
+  // hides in the clicks and puts the image 7 % out, its figure 4.9 %). Every point they suspect, not
+  // only the one of the largest residual left out: with few checks the slip spreads over the points
+  // that fix the camera with it, and one of them may show it more (a slip taken for another point's let
+  // the image be made 9.3 % out, its figure 4.5 %). Refused as loose, the figure counts what leaving the
+  // suspect out moves the image by, so that it passes the limit the box names.
+  for (const TCameraSlip& suspect : FindHiddenSlips(points, focalSearched, verdict.fit, focal, TSlipNoise::kSuspect)) {
+    const double moved = OutOfProportion(ImageOf(suspect.others, points, region), image);
+    if (moved <= room) continue;
+    if (slip && slip->wrong == suspect.wrong) {
+      NameTheSlip(verdict, *slip);
       return verdict;
     }
+    verdict.reason = kCameraImageLoose;
+    verdict.suspect = suspect.wrong[0];
+    verdict.suspectMoves = moved;
+    verdict.regionOff = std::expm1(std::log1p(verdict.regionOff) + std::log1p(moved));
+    return verdict;
   }
   for (size_t k = 1; k < fits.size(); ++k) {
     const double apart = OutOfProportion(ImageOf(fits[k], points, region), image);

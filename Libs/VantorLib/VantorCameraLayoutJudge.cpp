@@ -379,8 +379,88 @@ T_POINT2D ImageScales(const TVantorMathCameraCalibration& camera, const TCameraP
   return points.scalePairs.empty() ? T_POINT2D{1, 1} : T_POINT2D{xt / xx, yt / yy};
 }
 
+// How the scale fit alone moves the logarithm of the x scale over the y scale, per pixel of each photo
+// coordinate (x then y of each point), the camera held: a click moves the pairs' lengths on the plane
+// as well as the camera the points fit, and with few points that share is a fifth to a half of the
+// camera's (all 0 without pairs).
+std::vector<double> ScaleRatioPerClick(const TVantorMathCameraCalibration& camera, const TCameraPoints& points) {
+  const size_t count = points.photo.size();
+  std::vector<double> perClick(2 * count, 0.0);
+  if (points.scalePairs.empty()) return perClick;
+  double xx = 0, xt = 0, yy = 0, yt = 0;
+  const auto component = [](double d) { return std::max(std::abs(d), kLeastComponent); };
+  const auto objectAlong = [&](size_t i, size_t j) {
+    const double dx = points.object[i].x - points.object[j].x, dy = points.object[i].y - points.object[j].y;
+    const double length = std::hypot(dx, dy), angle = std::atan2(dy, dx);
+    return T_POINT2D{std::abs(std::cos(angle)) * length, std::abs(std::sin(angle)) * length};
+  };
+  std::vector<T_POINT2D> plane(count);
+  for (size_t i = 0; i < count; ++i) plane[i] = PlaneOf(camera, points.photo[i]);
+  for (const auto& [i, j] : points.scalePairs) {
+    const double ax = component(plane[i].x - plane[j].x), ay = component(plane[i].y - plane[j].y);
+    const T_POINT2D along = objectAlong(i, j);
+    xx += ax * ax, xt += ax * along.x, yy += ay * ay, yt += ay * along.y;
+  }
+  // The logarithm of each scale by each pair's plane component (0 where the fit holds it at its least).
+  std::vector<T_POINT2D> byPlane(count);
+  for (const auto& [i, j] : points.scalePairs) {
+    const double dx = plane[i].x - plane[j].x, dy = plane[i].y - plane[j].y;
+    const T_POINT2D along = objectAlong(i, j);
+    const double gx = std::abs(dx) > kLeastComponent ? std::copysign(along.x / xt - 2 * std::abs(dx) / xx, dx) : 0.0;
+    const double gy = std::abs(dy) > kLeastComponent ? -std::copysign(along.y / yt - 2 * std::abs(dy) / yy, dy) : 0.0;
+    byPlane[i].x += gx, byPlane[j].x -= gx, byPlane[i].y += gy, byPlane[j].y -= gy;
+  }
+  const double step = kStep * points.pixel;
+  for (size_t i = 0; i < count; ++i)
+    for (int c = 0; c < 2; ++c) {
+      T_POINT2D ahead = points.photo[i], behind = points.photo[i];
+      (c == 0 ? ahead.x : ahead.y) += step, (c == 0 ? behind.x : behind.y) -= step;
+      const T_POINT2D a = PlaneOf(camera, ahead), b = PlaneOf(camera, behind);
+      perClick[2 * i + c] = (byPlane[i].x * (a.x - b.x) + byPlane[i].y * (a.y - b.y)) / (2 * kStep);
+    }
+  return perClick;
+}
+
 // The pairs of corners in TLogDistances' order.
 constexpr int kCornerPairs[6][2] = {{0, 1}, {0, 2}, {0, 3}, {1, 2}, {1, 3}, {2, 3}};
+
+// The scale fit's x scale over its y scale as a form of the clicks' standard normal errors, against a
+// fit of `unknowns` whose click rows are `clickRows` (pixels a unit; `clicks` their least squares): its
+// part the fit's unknowns follow, whitened as theirs (R^-T J^T ratio), and the length of the rest, one
+// dimension more that no unknown sees. None where the fit fixes no unknowns.
+struct TRatioForm {
+  double followed[kSearchedUnknowns] = {};
+  double unseen = 0;
+};
+
+std::optional<TRatioForm> RatioFormOf(const MtxLib::TGivensLeastSquares& clicks, const std::vector<TRow>& clickRows,
+                                      const std::vector<double>& ratio, uint32_t unknowns) {
+  TRow terms{};
+  double squares = 0;
+  for (size_t r = 0; r < clickRows.size(); ++r) {
+    for (uint32_t u = 0; u < unknowns; ++u) terms[u] += clickRows[r][u] * ratio[r];
+    squares += ratio[r] * ratio[r];
+  }
+  TRatioForm form;
+  if (!clicks.Whiten(unknowns, terms.data(), form.followed)) return std::nullopt;
+  for (uint32_t u = 0; u < unknowns; ++u) squares -= form.followed[u] * form.followed[u];
+  form.unseen = std::sqrt(std::max(squares, 0.0));
+  return form;
+}
+
+// The share along x of each of the corners' distances on the image `camera` makes: how much of a move of
+// the x scale over the y scale each distance takes.
+std::array<double, 6> SharesAlongX(const TVantorMathCameraCalibration& camera, const TCameraPoints& points,
+                                   const TCorners& corners) {
+  const T_POINT2D scales = ImageScales(camera, points);
+  std::array<double, 6> shares{};
+  for (int k = 0; k < 6; ++k) {
+    const T_POINT2D a = PlaneOf(camera, corners[kCornerPairs[k][0]]), b = PlaneOf(camera, corners[kCornerPairs[k][1]]);
+    const double x = std::pow(scales.x * (a.x - b.x), 2), y = std::pow(scales.y * (a.y - b.y), 2);
+    shares[k] = x + y > 0 ? x / (x + y) : 0.5;
+  }
+  return shares;
+}
 
 }  // namespace
 
@@ -582,7 +662,8 @@ double ProportionsTailPerClick(const TCameraFit& fit, bool focalSearched, const 
   if (!ModelOf(fit, points, model) || !(tailShare > 0 && tailShare < 1)) return kInfinite;
   const uint32_t unknowns = focalSearched ? kSearchedUnknowns : kHeldUnknowns;
   MtxLib::TGivensLeastSquares clicks(unknowns);
-  for (const TRow& row : ClickRows(*model, points.photo.size(), points.pixel)) clicks.AddRow(row.data(), {0.0, 0.0});
+  const std::vector<TRow> clickRows = ClickRows(*model, points.photo.size(), points.pixel);
+  for (const TRow& row : clickRows) clicks.AddRow(row.data(), {0.0, 0.0});
   // The distances' rows by the camera's turns and focal distance; the object's scale and shift move no
   // part of the image.
   const TVantorMathCameraCalibration& c = model->Camera();
@@ -594,20 +675,27 @@ double ProportionsTailPerClick(const TCameraFit& fit, bool focalSearched, const 
     const TLogDistances behind = unknown == 6 ? at(Focused(c, -kStep)) : at(Turned(c, unknown, -kStep));
     for (int k = 0; k < 6; ++k) rows[k][unknown] = (ahead[k] - behind[k]) / (2 * kStep);
   }
+  const std::optional<TRatioForm> ratio = RatioFormOf(clicks, clickRows, ScaleRatioPerClick(c, points), unknowns);
+  if (!ratio) return kInfinite;
+  const std::array<double, 6> alongX = SharesAlongX(c, points, corners);
   // Each pair of distances' error as a form of the clicks' standard normal errors (whitened by the fit),
   // then the t the worst pair passes in tailShare of fits: the pairs share the clicks, so their tails
   // overlap and their sum would overstate it.
+  const uint32_t dimensions = unknowns + 1;
   std::vector<double> forms;
-  forms.reserve(15 * unknowns);
+  forms.reserve(15 * dimensions);
   for (int a = 0; a < 6; ++a)
     for (int b = a + 1; b < 6; ++b) {
       TRow apart{};
       for (uint32_t u = 0; u < kSearchedUnknowns; ++u) apart[u] = rows[a][u] - rows[b][u];
-      double z[kSearchedUnknowns];
+      double z[kSearchedUnknowns + 1] = {};
       if (!clicks.Whiten(unknowns, apart.data(), z)) return kInfinite;
-      forms.insert(forms.end(), z, z + unknowns);
+      const double byRatio = alongX[a] - alongX[b];
+      for (uint32_t u = 0; u < unknowns; ++u) z[u] += byRatio * ratio->followed[u];
+      z[unknowns] = byRatio * ratio->unseen;
+      forms.insert(forms.end(), z, z + dimensions);
     }
-  const double t = StatLib::NormalFormsMaxQuantile(forms, static_cast<int>(unknowns), tailShare);
+  const double t = StatLib::NormalFormsMaxQuantile(forms, static_cast<int>(dimensions), tailShare);
   return std::isfinite(t) ? t : kInfinite;
 }
 

@@ -178,7 +178,8 @@ TLogDistances ImageLogDistances(const TVantorMathCameraCalibration& camera, cons
 double OutOfProportion(const TLogDistances& a, const TLogDistances& b);
 
 // What a click does to the image the fit's camera makes over `corners`, per pixel of clicking on each
-// point (the fit's unknowns carrying the clicks, the scale fit following the plane): the logarithm t of
+// point (the fit's unknowns carrying the clicks, the scale fit following the plane and the clicks' own
+// moves of the pairs' lengths on it): the logarithm t of
 // one corner distance's scale over another's that the errors pass in no more than `tailShare` of fits,
 // the fifteen pairs of distances taken together (the worst of them passes t in `tailShare` of fits).
 // Infinity where the points fix no camera.

@@ -210,15 +210,14 @@ std::optional<TCameraSlip> FindCameraSlip(const TCameraPoints& points, bool foca
   return best;
 }
 
-std::optional<TCameraSlip> FindHiddenSlip(const TCameraPoints& points, bool focalSearched, const TCameraFit& fit,
-                                          double focal, TSlipNoise how, double noisePx) {
+namespace {
+
+// Point `index` left out as FindHiddenSlip weighs it: the slip where it lies off the camera of the
+// others beyond what `how` allows.
+std::optional<TCameraSlip> HiddenSlipAt(const TCameraPoints& points, bool focalSearched, const TCameraFit& fit,
+                                        double focal, TSlipNoise how, double noisePx, uint32_t index) {
   const size_t n = points.photo.size();
-  if (n > kMostPointsForSlips || fit.deleted.size() != n || !LeavesACheck(n - 1, focalSearched)) return std::nullopt;
   const double bound = SlipBound(n);
-  // No noise either way is below a click's least: a residual within it is no slip, and needs no fit.
-  const auto worst = std::max_element(fit.deleted.begin(), fit.deleted.end());
-  if (!(*worst > bound * kLeastNoisePx * kLeastNoisePx)) return std::nullopt;
-  const auto index = static_cast<uint32_t>(worst - fit.deleted.begin());
   const TKept kept = Without(points, std::span(&index, 1));
   const TCameraPoints others = kept.Points(points);
   // The others fitted afresh from every start: the camera of all, bent towards the slip, may lead a fit
@@ -238,6 +237,47 @@ std::optional<TCameraSlip> FindHiddenSlip(const TCameraPoints& points, bool foca
   slip.agreement = AgreementOf(slip.others, others);
   slip.residuals = RankedResiduals(ResidualsAgainst(slip.others, points), slip.wrong);
   return slip;
+}
+
+// Whether the points are few enough to be weighed one left out at a time, and leave a check without one.
+bool WeighedOneOut(const TCameraPoints& points, bool focalSearched, const TCameraFit& fit) {
+  const size_t n = points.photo.size();
+  return n <= kMostPointsForSlips && fit.deleted.size() == n && LeavesACheck(n - 1, focalSearched);
+}
+
+}  // namespace
+
+std::optional<TCameraSlip> FindHiddenSlip(const TCameraPoints& points, bool focalSearched, const TCameraFit& fit,
+                                          double focal, TSlipNoise how, double noisePx) {
+  if (!WeighedOneOut(points, focalSearched, fit)) return std::nullopt;
+  // No noise either way is below a click's least: a residual within it is no slip, and needs no fit.
+  const auto worst = std::max_element(fit.deleted.begin(), fit.deleted.end());
+  if (!(*worst > SlipBound(points.photo.size()) * kLeastNoisePx * kLeastNoisePx)) return std::nullopt;
+  return HiddenSlipAt(points, focalSearched, fit, focal, how, noisePx, static_cast<uint32_t>(worst - fit.deleted.begin()));
+}
+
+std::vector<TCameraSlip> FindHiddenSlips(const TCameraPoints& points, bool focalSearched, const TCameraFit& fit,
+                                         double focal, TSlipNoise how) {
+  std::vector<TCameraSlip> slips;
+  if (!WeighedOneOut(points, focalSearched, fit)) return slips;
+  const size_t n = points.photo.size();
+  // Left out, a point's residual is about its deleted one and the others' squares are the fit's less
+  // it (exactly so for a fit linear in its unknowns): a point within half the suspects' level of that
+  // needs no fit of the others.
+  const double floor = SlipBound(n) * kLeastNoisePx * kLeastNoisePx;
+  const double freedom = std::max(1.0, fit.freedom - 2.0);
+  std::vector<uint32_t> order(n);
+  for (uint32_t i = 0; i < n; ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return fit.deleted[a] > fit.deleted[b]; });
+  for (const uint32_t i : order) {
+    const double deleted = fit.deleted[i];
+    if (!(deleted > floor)) break;
+    const bool worst = i == order.front();
+    if (!worst && !(deleted > SlipBound(n, kSuspectLevel) / 2 * std::max(fit.squares - deleted, 0.0) / freedom)) continue;
+    if (std::optional<TCameraSlip> slip = HiddenSlipAt(points, focalSearched, fit, focal, how, 0.0, i))
+      slips.push_back(std::move(*slip));
+  }
+  return slips;
 }
 
 }  // namespace VantorLib

@@ -85,6 +85,15 @@ enum class TSlipNoise {
 std::optional<TCameraSlip> FindHiddenSlip(const TCameraPoints& points, bool focalSearched, const TCameraFit& fit,
                                           double focal, TSlipNoise how, double noisePx = 0);
 
+// Every point FindHiddenSlip's test under `how` (kOthersBound or kSuspect) takes for a slip, in the
+// order of their residuals left out (TCameraFit::deleted), the largest first: with few checks a slip
+// spreads over the points that fix the camera with it, and another's residual left out may pass the
+// slipped one's (half a metre among eight points on a 640 px photo: the point left out is not the
+// slipped one, and the image is made 9 % out). A point within half the test's level by its residual
+// left out against the others' squares is not fitted.
+std::vector<TCameraSlip> FindHiddenSlips(const TCameraPoints& points, bool focalSearched, const TCameraFit& fit,
+                                         double focal, TSlipNoise how);
+
 // The agreement of a fit's residuals with the points' photo points (JudgeAgreement on their pixels).
 TAgreement AgreementOf(const TCameraFit& fit, const TCameraPoints& points);
 

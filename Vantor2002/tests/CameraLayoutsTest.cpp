@@ -83,7 +83,9 @@ TEST(CameraLayouts, HalfAMetreSlippedOnASmallPhotoIsNamedWhereTheOthersAreClicke
 // the point the others' noise suspects makes an image farther off than the clicks leave room for: named
 // where their noise takes a point for a slip, else the image is loose (in view 2072 the point
 // suspected is not the slipped one; views 1160 and 2072 were made 6.7 % and 7.2 % out with 4.9 % and
-// 4.4 % stated). Never made.
+// 4.4 % stated). Every point suspected is weighed: in view 3688 another point's residual left out
+// passes the slipped one's, and only leaving the slipped one out moves the image (made 9.3 % out with
+// 4.5 % stated). Never made.
 TEST(CameraLayouts, ASlipHiddenInTheClickingIsRefusedWhereLeavingItOutMovesTheImage) {
   struct View {
     int index;
@@ -94,7 +96,8 @@ TEST(CameraLayouts, ASlipHiddenInTheClickingIsRefusedWhereLeavingItOutMovesTheIm
   };
   constexpr View kViews[] = {{92, 3, true, VantorLib::kCameraPointsDisagree, 0.1},
                              {1160, 2, false, VantorLib::kCameraImageLoose, 0.055},
-                             {2072, 2, true, VantorLib::kCameraImageLoose, 0.07}};
+                             {2072, 2, true, VantorLib::kCameraImageLoose, 0.07},
+                             {3688, 2, false, VantorLib::kCameraImageLoose, 0.08}};
   std::mt19937 random(116 + static_cast<int>(TLayoutFamily::kSlip05));
   int next = 0;
   for (const View& view : kViews) {

@@ -261,7 +261,8 @@ TEST(JudgeCamera, ARefusalAsLooseStatesFiguresPastTheLimitItNames) {
 // Four points spread over a 640 px photo, clicked within a pixel, the focal distance given: they fit a
 // second camera within their clicks, the plane's other pose about the line of sight to one of them, not
 // about their middle. It was missed and the image made 17 % out of proportion, its figure 2.8 %; now
-// the second camera is found, and the view refused as fitting two, or made within its figure.
+// the second camera is found, and the view refused as fitting two, or made within its figure, or
+// refused as loose where the figure (counting what the clicks do to the scale fit) passes the limit.
 TEST(JudgeCamera, ASecondCameraAboutAnyPointsLineOfSightIsFound) {
   const TPlaneView view{0.055373790120268843, -0.40827559951433251, -0.069489928004360074, 0.051680255250561066,
                         640, 427, 3.6718750000000001e-05};
@@ -280,6 +281,8 @@ TEST(JudgeCamera, ASecondCameraAboutAnyPointsLineOfSightIsFound) {
   const TCameraVerdict verdict = JudgeCamera(none, false, view.focal, scene.points);
   if (verdict.reason == kCameraMade) {
     EXPECT_LE(TrueOutOfProportion(view, scene, verdict), verdict.regionOff);
+  } else if (verdict.reason == kCameraImageLoose) {
+    EXPECT_GT(verdict.regionOff, kMaxImageOutOfProportion);
   } else {
     EXPECT_EQ(verdict.reason, kCameraTwoCameras);
   }

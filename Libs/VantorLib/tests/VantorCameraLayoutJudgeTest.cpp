@@ -179,7 +179,8 @@ TEST(ProportionsTailPerClick, AClickIsALargerShareOfASmallPhoto) {
         std::printf("four spread, focal %s, %u px: %.3g %% a pixel at the tail\n", searched ? "searched" : "given", width,
                     perClick * 100);
         if (at640 == 0) at640 = perClick;
-        else if (width == 640) EXPECT_NEAR(perClick / at640, 1.0, 1e-5);
+        // The tail's quantile is integrated to a few ten-thousandths over directions its forms' span sets.
+        else if (width == 640) EXPECT_NEAR(perClick / at640, 1.0, 1e-3);
         else EXPECT_NEAR(at640 / perClick, 6000.0 / 640, 6000.0 / 640 * 3e-3);  // 427 px high, not 426.7
       }
     }
@@ -189,6 +190,41 @@ TEST(ProportionsTailPerClick, AClickIsALargerShareOfASmallPhoto) {
   EXPECT_EQ(ProportionsTailPerClick(TCameraFit{}, true, scene.points,
                                     CornersInFront(TCameraFit{}, scene.points, BoxAround(scene.photo)), 0.01),
             std::numeric_limits<double>::infinity());
+}
+
+// The figure's tail holds over fits of clicks of a known noise: six points spread and on two rows on a
+// 1,600 px photo, the focal distance searched and given, clicked within 2 px: the image of each fit
+// passes the figure at that noise over the points' region in few more fits than its own 1 %. The clicks
+// move the pairs' lengths on the plane, and so the scale fit, as well as the camera; counted through the
+// camera alone the figure was passed in up to 4 % of fits, and images were made more than 5 % out under
+// a figure that said less.
+TEST(ProportionsTailPerClick, TheFitsImagePassesTheFigureAtItsClicksNoiseInOneFitOfAHundred) {
+  const TPlaneView view{0.035, 18 * kDegree, -25 * kDegree, 3 * kDegree, 1600, 1066, 0.0235 / 1600};
+  constexpr double kNoisePx = 2.0;
+  constexpr int kFits = 300;
+  for (const size_t layout : {1u, 2u})
+    for (const bool searched : {true, false}) {
+      const TJudgedLayout& judged = kJudgedLayouts[layout];
+      SCOPED_TRACE(testing::Message() << judged.name << ", focal " << (searched ? "searched" : "given"));
+      const TScene exact(view, judged.at);
+      const TCameraFit truth = FitCameraToPoints(view.Camera(), searched, exact.points);
+      const TCorners region = CornersInFront(truth, exact.points, BoxAround(exact.photo));
+      const std::vector<Testing::TControlPoint> corners =
+          Testing::ControlPointsAt(view, std::vector<T_POINT2D>(region.begin(), region.end()), 0.3, false);
+      TLogDistances onObject;
+      for (int k = 0, a = 0; a < 4; ++a)
+        for (int b = a + 1; b < 4; ++b, ++k)
+          onObject[k] = std::log(std::hypot(corners[a].object.x - corners[b].object.x, corners[a].object.y - corners[b].object.y));
+      int passed = 0;
+      for (int k = 0; k < kFits; ++k) {
+        const TScene scene(view, judged.at, kNoisePx, {0, 0}, static_cast<uint32_t>(k + 1));
+        const TCameraFit fit = FitCameraToPoints(view.Camera(), searched, scene.points);
+        ASSERT_EQ(fit.camera.valid, 1);
+        const double figure = std::expm1(kNoisePx * ProportionsTailPerClick(fit, searched, scene.points, region, 0.01));
+        passed += !(OutOfProportion(ImageLogDistances(fit.camera, scene.points, region), onObject) <= figure);
+      }
+      EXPECT_LE(passed, kFits * 2 / 100);
+    }
 }
 
 // The image's distances come from the plane scaled by the pairs' scale fit, the plane turned to the
