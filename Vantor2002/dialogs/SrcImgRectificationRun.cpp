@@ -1123,7 +1123,7 @@ std::vector<uint32_t> CarriedPointIds(VantorLib::IVantorRectifiedImage& rectifie
   return ids;
 }
 
-// The camera and optical axis `rectified` was made with, as stored.
+// The camera `rectified` was made with, as stored.
 TVantorMathCameraCalibration MadeCamera(VantorLib::IVantorRectifiedImage& rectified) {
   TVantorMathCameraCalibration made = EmptyCalibration();
   rectified.GetOmega(&made.omega);
