@@ -1106,6 +1106,68 @@ void ComputeRctfParms(const TSrcImgRectifySubject& subject, int32_t mode, TVanto
   if (judged != nullptr) *judged = cc.valid != 0 ? std::move(fixes) : std::nullopt;
 }
 
+namespace {
+
+// The control points `rectified` carries (their identifiers, in order).
+std::vector<uint32_t> CarriedPointIds(VantorLib::IVantorRectifiedImage& rectified) {
+  uint32_t count = 0;
+  rectified.GetGCPointCount(&count);
+  std::vector<uint32_t> ids;
+  for (uint32_t k = 0; k < count; ++k) {
+    VantorLib::VantorRctfdGCPoint point{};
+    point.size = sizeof point;
+    if (rectified.GetGCPoint(k, &point) == Fundal::kOk && (point.flags & VantorLib::kGCPointCarried) != 0)
+      ids.push_back(point.id);
+  }
+  std::ranges::sort(ids);
+  return ids;
+}
+
+// The camera `rectified` was made with, as stored.
+TVantorMathCameraCalibration MadeCamera(VantorLib::IVantorRectifiedImage& rectified) {
+  TVantorMathCameraCalibration made = EmptyCalibration();
+  rectified.GetOmega(&made.omega);
+  rectified.GetFi(&made.fi);
+  rectified.GetKappa(&made.kappa);
+  rectified.GetFocalDist(&made.focalDist);
+  VantorLib::VantorCalcCameraMtx(&made);
+  return made;
+}
+
+// The same camera within what storing a double may round: the judge hands the one it is given back
+// where the points make its image, so an unchanged set of points gives the stored camera itself.
+bool SameCamera(const TVantorMathCameraCalibration& a, const TVantorMathCameraCalibration& b) {
+  constexpr double kRounding = 1e-9;
+  return a.valid == 1 && b.valid == 1 && std::abs(a.omega - b.omega) <= kRounding && std::abs(a.fi - b.fi) <= kRounding &&
+         std::abs(a.kappa - b.kappa) <= kRounding &&
+         std::abs(a.focalDist - b.focalDist) <= kRounding * std::max(std::abs(b.focalDist), 1e-3);
+}
+
+} // namespace
+
+bool CarriesRectifiedPoints(VantorLib::IVantorRectifiedImage& rectified) { return !CarriedPointIds(rectified).empty(); }
+
+std::optional<VantorLib::TCameraVerdict> RectificationVerdictAgain(VantorLib::IVantorSrcImage& source,
+                                                                   Pixora::IRasterImage& photo,
+                                                                   VantorLib::IVantorRectifiedImage& rectified) {
+  const std::vector<uint32_t> carried = CarriedPointIds(rectified);
+  if (carried.empty()) return std::nullopt;
+  const std::vector<VantorLib::VantorSrcGCPoint> used = UsedGCPoints(source);
+  std::vector<uint32_t> usedIds;
+  for (const VantorLib::VantorSrcGCPoint& point : used) usedIds.push_back(point.id);
+  std::ranges::sort(usedIds);
+  if (usedIds != carried) return std::nullopt;
+  const TPhotoFrame frame = PhotoFrameOf(source, photo);
+  const TVantorMathCameraCalibration made = MadeCamera(rectified);
+  if (made.valid != 1) return std::nullopt;
+  // Searched first: a focal distance given that the searched one's image passes for is no other image.
+  for (const double focalGiven : {0.0, made.focalDist}) {
+    VantorLib::TCameraVerdict verdict = JudgePointsCamera(used, frame, made, focalGiven);
+    if (CameraMade(verdict) && SameCamera(verdict.camera, made)) return verdict;
+  }
+  return std::nullopt;
+}
+
 // -- The run -------------------------------------------------------------------------------------------
 
 int32_t VantorImgRctfrCB(uint32_t /*zero*/, uint32_t percent, void* /*user*/) {

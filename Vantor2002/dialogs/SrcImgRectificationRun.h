@@ -39,6 +39,7 @@ class IRasterImage;
 }
 namespace VantorLib {
 class IVantorProject;
+class IVantorRectifiedImage;
 class IVantorSrcImage;
 } // namespace VantorLib
 
@@ -321,6 +322,19 @@ std::string SearchFailureText(const TSearchAnswer& answer, bool fromLines, const
 // says what they fix of the image (PointsCameraStatement; none otherwise).
 void ComputeRctfParms(const TSrcImgRectifySubject& subject, int32_t mode, VantorLib::TVantorMathCameraCalibration& cc,
                       std::optional<VantorLib::TCameraVerdict>* judged = nullptr);
+
+// Whether `rectified` carries control points onto its pixels from a rectification by them.
+bool CarriesRectifiedPoints(VantorLib::IVantorRectifiedImage& rectified);
+
+// The verdict the rectification by control points that made `rectified` gave, made again by the same
+// judge from what the project holds (no verdict is stored with it): `source`'s control points used, on
+// its photo `photo`, with the focal distance searched or, failing that, given as the image's. None where
+// the image carries no points of such a rectification, where they are not the ones the source uses now,
+// or where the judge does not make the very camera the image was made with: the points (or the photo's
+// optical axis) changed since, and what they fix now is not what made the image. Throws std::bad_alloc.
+std::optional<VantorLib::TCameraVerdict> RectificationVerdictAgain(VantorLib::IVantorSrcImage& source,
+                                                                   Pixora::IRasterImage& photo,
+                                                                   VantorLib::IVantorRectifiedImage& rectified);
 
 // -- The run ---------------------------------------------------------------------------------------------
 

@@ -6,6 +6,7 @@
 #include "Pixora/IRasterImage.h"
 #include "VantorLib/IVantorRectifiedImageImp.h"
 #include "Toolra/CheckedFormat.h"
+#include "VantorLib/VantorDisagreement.h"
 #include "VantorLib/VantorModelRecords.h"
 #include "VantorLib/VantorPrjFormat.h"
 #include "VantorLib/VantorLayoutJudge.h"
@@ -284,17 +285,22 @@ std::string LayoutNote(const std::vector<std::string>& codes, double clickCarry)
 // A share as the notes say it: per cent, one decimal.
 std::string PercentText(double share) { return RatioText(100 * share); }
 
+// How far a framing of points that fix it near them only may lie off over their own region, and what the
+// user can do on this image: crop it to the object, scale it from known lengths, or add points where the
+// object reaches.
+std::string RemediesNote(double regionPx, double regionShare) {
+  return ProjectFormText::Msg(kMsgLooseRemedies, {RatioText(regionPx), PercentText(regionShare),
+                                                  MenuPathText("ImageCropCmd", GetAppMessage),
+                                                  ProjectFormText::Msg(kMsgScalingChoice)});
+}
+
 // The note of points that fix the framing near them only: how far it could lie off somewhere on the image,
-// how far over their own region, and what the user can do on this image: crop it to the object, scale it
-// from known lengths, or add points where the object reaches.
+// then the remedies.
 std::string LooseNote(const std::vector<std::string>& codes, double reachPx, double reachShare, double regionPx,
                       double regionShare) {
   return ProjectFormText::Msg(kMsgLooseFraming, {NamedCodes(codes), RatioText(reachPx), PercentText(reachShare),
                                                  PercentText(VantorLib::kMaxFramingReach)}) +
-         "\n" +
-         ProjectFormText::Msg(kMsgLooseRemedies, {RatioText(regionPx), PercentText(regionShare),
-                                                  MenuPathText("ImageCropCmd", GetAppMessage),
-                                                  ProjectFormText::Msg(kMsgScalingChoice)});
+         "\n" + RemediesNote(regionPx, regionShare);
 }
 
 // The note of a lone point off the line of the others.
@@ -302,16 +308,18 @@ std::string LoneNote(const std::string& lone, const std::vector<std::string>& ot
   return ProjectFormText::Msg(kMsgLoneOffTheLine, {BreakableCode(lone), NamedCodes(others)});
 }
 
-// The codes of the control points a framing used, in the order it used them.
-std::vector<std::string> UsedCodes(VantorLib::IVantorRectifiedImage& image) {
+// The codes of the control points a framing used, in the order it used them, and where given their
+// pixels.
+std::vector<std::string> UsedCodes(VantorLib::IVantorRectifiedImage& image, std::vector<Fundal::T_POINT2D>* pixels = nullptr) {
   std::vector<std::string> codes;
   uint32_t count = 0;
   image.GetGCPointCount(&count);
   for (uint32_t k = 0; k < count; ++k) {
     VantorLib::VantorRctfdGCPoint point{};
     point.size = sizeof point;
-    if (image.GetGCPoint(k, &point) == Fundal::kOk && (point.flags & VantorLib::kGCPointNotUsed) == 0)
-      codes.emplace_back(VantorLib::FieldText(point.code));
+    if (image.GetGCPoint(k, &point) != Fundal::kOk || (point.flags & VantorLib::kGCPointNotUsed) != 0) continue;
+    codes.emplace_back(VantorLib::FieldText(point.code));
+    if (pixels != nullptr) pixels->push_back(point.photoPt);
   }
   return codes;
 }
@@ -319,11 +327,20 @@ std::vector<std::string> UsedCodes(VantorLib::IVantorRectifiedImage& image) {
 // The points a framing refused for their layout used, and how far a click would carry (or, where it fixes
 // the framing near them only, how far it could lie off), or the lone point off the line of the others.
 std::string LayoutDetail(VantorLib::IVantorRectifiedImageImp& image) {
-  std::vector<std::string> codes = UsedCodes(image);
+  std::vector<Fundal::T_POINT2D> pixels;
+  std::vector<std::string> codes = UsedCodes(image, &pixels);
   const VantorLib::TFitVerdict& verdict = image.FramingVerdict();
   if (image.RotoTransFault() == VantorLib::kRotoTransMapLoose)
     return LooseNote(codes, verdict.reachPx, verdict.reachShare, verdict.regionReachPx, verdict.regionReachShare);
-  if (verdict.unchecked >= codes.size()) return LayoutNote(codes, VantorLib::LayoutCarry(verdict.clickCarry, codes.size()));
+  if (verdict.unchecked >= codes.size()) {
+    const double carry = VantorLib::LayoutCarry(verdict.clickCarry, codes.size());
+    std::string note = LayoutNote(codes, carry);
+    // Points off any line that crowd into a corner of the image (a board's four corners) fix the
+    // framing over their own region: that is how sure it is there, and the remedies on this image hold.
+    if (carry < kFixesNothing && std::isfinite(verdict.regionReachPx) && VantorLib::BandShareOf(pixels) >= VantorLib::kSpreadBand)
+      note.append("\n").append(RemediesNote(verdict.regionReachPx, verdict.regionReachShare));
+    return note;
+  }
   const std::string lone = codes[verdict.unchecked];
   codes.erase(codes.begin() + verdict.unchecked);
   return LoneNote(lone, codes);
@@ -335,7 +352,8 @@ std::vector<std::string> WidestLayoutNotes() {
   const std::string code(sizeof VantorLib::VantorRctfdGCPoint::code - 1, 'W');
   const std::vector<std::string> codes(VantorLib::kRctfdGCPointRules.limit, code);
   constexpr double kWidest = kFixesNothing - 1;
-  return {LayoutNote(codes, kWidest), LoneNote(code, codes), LooseNote(codes, kWidest, kWidest, kWidest, kWidest)};
+  return {LayoutNote(codes, kWidest) + "\n" + RemediesNote(kWidest, kWidest), LoneNote(code, codes),
+          LooseNote(codes, kWidest, kWidest, kWidest, kWidest)};
 }
 
 // The points that disagree most with the framing, each on its own line with its residuals in pixels

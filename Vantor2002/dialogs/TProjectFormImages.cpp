@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <new>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -27,6 +29,8 @@
 #include "Toolra/FileNames.h"
 #include "VantorLib/IVantorCmpImage.h"
 #include "VantorLib/IVantorProject.h"
+#include "VantorLib/IVantorRectifiedImage.h"
+#include "VantorLib/IVantorRectifiedImageImp.h"
 #include "VantorLib/IVantorSrcImage.h"
 #include "VantorLib/VantorText.h"
 #include "Win32/TReplacingFile.h"
@@ -39,6 +43,7 @@
 #include "dialogs/ProjectImageWindows.h"
 #include "dialogs/ProjectPaths.h"
 #include "dialogs/SrcImgPointsLayout.h"
+#include "dialogs/SrcImgRectificationRun.h"
 #include "dialogs/TProjectFormImp.h"
 #include "dialogs/WriteFailure.h"
 #include "shell/DialogService.h"
@@ -666,9 +671,25 @@ void TProjectFormImp::SetRectificationVerdict(uint32_t srcId, uint32_t cmpId,
   rectificationVerdicts_.insert_or_assign({srcId, cmpId}, verdict);
 }
 
-std::string TProjectFormImp::RectificationFigure(int64_t srcId, int64_t cmpId) const {
-  const auto held = rectificationVerdicts_.find({srcId, cmpId});
-  return held != rectificationVerdicts_.end() ? PointsCameraStatement(held->second) : std::string();
+std::string TProjectFormImp::RectificationFigure(int64_t srcId, int64_t cmpId) {
+  if (const auto held = rectificationVerdicts_.find({srcId, cmpId}); held != rectificationVerdicts_.end())
+    return PointsCameraStatement(held->second);
+  THeldImage held;
+  if (cmpId < 0 || !HoldImage(srcId, cmpId, held)) return {};
+  auto* rectified =
+      Fundal::CastTo<VantorLib::IVantorRectifiedImage, VantorLib::IVantorRectifiedImageImp>(held.computed.get());
+  if (rectified == nullptr || !CarriesRectifiedPoints(*rectified)) return {};
+  // Not kept in the file, nor held once it is closed: a point moved since may have changed it, so it is
+  // made again whenever asked.
+  Pixora::IRasterImage* loaded = nullptr;
+  if (LoadImageFromFile(FileNameOfImage(held.source.get()), &loaded) != Fundal::kOk || loaded == nullptr) return {};
+  const auto photo = Fundal::TRefPtr<Pixora::IRasterImage>::Adopt(loaded);
+  try {
+    const std::optional<VantorLib::TCameraVerdict> again = RectificationVerdictAgain(*held.source.get(), *photo.get(), *rectified);
+    return again ? PointsCameraStatement(*again) : std::string();
+  } catch (const std::bad_alloc&) {
+    return {};
+  }
 }
 
 std::vector<TDeletedImageFile> TProjectFormImp::FilesOfDeletion(const std::vector<TPrjItemIds>& ids) const {

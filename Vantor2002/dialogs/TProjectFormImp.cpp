@@ -39,6 +39,8 @@
 #include "VantorLib/IVantorCmpImage.h"
 #include "VantorLib/IVantorProject.h"
 #include "VantorLib/IVantorProjectImp.h"
+#include "VantorLib/IVantorRectifiedImage.h"
+#include "VantorLib/IVantorRectifiedImageImp.h"
 #include "VantorLib/IVantorSrcImage.h"
 #include "VantorLib/VantorUsableNumbers.h"
 #include "dialogs/MovedImageFile.h"
@@ -47,7 +49,9 @@
 #include "dialogs/ProjectFormMessages.h"
 #include "dialogs/ProjectImageWindows.h"
 #include "dialogs/ProjectPaths.h"
+#include "dialogs/SrcImgRectificationRun.h"
 #include "dialogs/TMemoryFileStream.h"
+#include "imagewindows/TRectifiedImageForm.h"
 #include "shell/DataTables.h"
 #include "shell/ExceptionBox.h"
 #include "shell/TDKGUICmdSet.h"
@@ -1077,6 +1081,13 @@ QWidget* TProjectFormImp::OpenImageForm(uint32_t srcId, int64_t cmpId) {
   }
   QWidget* window = NewProjectImageWindow(this, {Project(), srcId, cmpId, file}, raster);
   AddImgForm(window, srcId, cmpId);
+  // An image rectified by control points and still in pixels shows the step its rectification showed,
+  // with what the points fixed, whenever it is opened.
+  if (auto* rectified = dynamic_cast<TRectifiedImageForm*>(window); rectified != nullptr && rectified->Transform() == nullptr) {
+    auto* image = Fundal::CastTo<VantorLib::IVantorRectifiedImage, VantorLib::IVantorRectifiedImageImp>(held.computed.get());
+    if (image != nullptr && CarriesRectifiedPoints(*image))
+      rectified->SetNextStep(kMsgRctfInPixels, RectificationFigure(srcId, cmpId));
+  }
   // An opening that showed its progress window left the activation with the window active before: the
   // commands, Window > Close among them, went there or nowhere.
   if (window != nullptr) MakeActiveSubWindow(*window);

@@ -151,9 +151,11 @@ public:
   std::optional<uint32_t> MakeMosaic(VantorLib::IVantorMosaicator& mosaicator, int32_t mosaicType);
   // What the control points a computed image was rectified by fixed of it, held while the project
   // window is open (the project file does not keep it): set by the rectification, dropped with the
-  // image. Its text is made in the language in force when asked; empty where none is held.
+  // image; where none is held (the project opened since), made again by the same judge from the
+  // source's points and photo, and said only where it makes the camera the image was made with. Its
+  // text is made in the language in force when asked; empty where there is none.
   void SetRectificationVerdict(uint32_t srcId, uint32_t cmpId, const VantorLib::TCameraVerdict& verdict);
-  std::string RectificationFigure(int64_t srcId, int64_t cmpId) const;
+  std::string RectificationFigure(int64_t srcId, int64_t cmpId);
 
   // -- Saving --
   // What CopyPrjImagesToFolder did besides the copies it made: a line for each copy that took a numbered

@@ -289,7 +289,7 @@ public:
     if (TProjectFormImp* form = Imp()) form->ShowImageInfo(image, raster, srcId);
   }
   std::string RectificationFigure(int64_t srcId, int64_t cmpId) override {
-    const TProjectFormImp* form = Imp();
+    TProjectFormImp* form = Imp();
     return form != nullptr ? form->RectificationFigure(srcId, cmpId) : std::string();
   }
 

@@ -1104,6 +1104,64 @@ TEST(DoCmd_RectifyImage, TheFramingStatesTheRectificationsFigureInAWindowOpenedA
   EXPECT_EQ(form.RectificationFigure(project.srcId, outcome.cmpId), "");
 }
 
+// The project saved and opened again (the project file keeps no verdict): the image's window opened
+// again shows the status line the rectification showed, and its framing states the rectification's
+// figure, both made again from the photo's control points; with a control point moved since, the
+// points no longer make the image's camera, and neither says a figure.
+TEST(DoCmd_RectifyImage, TheFramingStatesTheRectificationsFigureInAProjectOpenedAgain) {
+  TFacadeProject project;
+  AddFiveFacadePointsAndOneLeftOut(*project.source.get());
+  const TSrcImgRectifyOutcome outcome = project.Run({RSDLG_RMODE_PUNTI_ITER, 0, 0, {}});
+  ASSERT_EQ(outcome.result, Fundal::kOk);
+  const std::string status = MainForm->statusBar()->currentMessage().toStdString();
+  const std::size_t step = status.find(M(6191));
+  ASSERT_NE(step, std::string::npos);
+  const std::string figure = status.substr(0, step - 1);
+  {
+    const auto computed = project.Computed(outcome.cmpId);
+    LeaveOutRectifiedPoint(Rectified(computed), 5);
+  }
+  ASSERT_EQ(project.rig.Window().SavePrj(false), 1);
+  project.source = Fundal::TRefPtr<VantorLib::IVantorSrcImage>();
+  project.rig.ReopenThroughMainWindow();
+  project.source = Source(project.rig, project.srcId);
+  TProjectFormImp& form = project.rig.Window();
+  // The status line of the image's window opened, and the framing's result page as its Georeference
+  // shows it.
+  const auto opened = [&] {
+    std::pair<std::string, std::string> said;
+    auto* window = dynamic_cast<TRectifiedImageForm*>(form.OpenCmpImageForm(project.srcId, outcome.cmpId));
+    EXPECT_NE(window, nullptr);
+    if (window == nullptr) return said;
+    said.first = MainForm->statusBar()->currentMessage().toStdString();
+    project.rig.dialogs.ExpectRunModal([&](QDialog& dialog) {
+      auto& wizard = dynamic_cast<TGeoRefWizardDlg&>(dialog);
+      wizard.show();
+      for (const char* control : {"Main_Kind_PtAbs", "NextBtn", "NextBtn"}) VantorTesting::DlgClick(wizard, control);
+      EXPECT_EQ(wizard.CurrentPageName(), QStringLiteral("PG_GEOREFBTPT_RESOK"));
+      said.second = wizard.findChild<QLabel*>(QStringLiteral("PG_GEOREFBTPT_RESOK_Checks"))->text().toStdString();
+      return 2;
+    });
+    window->DoCmd_GeoRef();
+    form.CloseThisForm(window);
+    return said;
+  };
+  const auto lastLine = [](const std::string& note) { return note.substr(note.rfind('\n') + 1); };
+  const auto [line, note] = opened();
+  EXPECT_EQ(line, status);
+  EXPECT_EQ(lastLine(note), M(23251, {figure})) << note;
+  // A control point moved 15 pixels on the photo since: the points make another camera than the image's.
+  VantorLib::VantorSrcGCPoint point{};
+  point.size = sizeof point;
+  ASSERT_EQ(project.source->GetGCPoint(0, &point), Fundal::kOk);
+  point.photoPt.x += 15;
+  ASSERT_EQ(project.source->SetGCPoint(0, &point), Fundal::kOk);
+  const auto [movedLine, movedNote] = opened();
+  EXPECT_EQ(movedLine, M(6191));
+  EXPECT_EQ(movedNote.find(M(23251, {""}).substr(0, 20)), std::string::npos) << movedNote;
+  EXPECT_EQ(form.RectificationFigure(project.srcId, outcome.cmpId), "");
+}
+
 // `count` control points at random on the facade (seeded by the count), clicked to the whole pixel,
 // with object coordinates of a survey; their places on the facade, in order.
 std::vector<Eigen::Vector2d> AddFacadePoints(VantorLib::IVantorSrcImage& source, uint32_t count) {

@@ -34,6 +34,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -530,6 +531,60 @@ TEST(TGeoRefWizardDlg, ARectifiedFacadeIsFramedByItsCarriedPointsAndCroppedToThe
   TGeoRefWizardDlg wizard(nullptr, clicked.rig.rectified, clicked.raster.get());
   EXPECT_EQ(clicked.Frame(wizard), QStringLiteral("PG_GEOREFBTPT_RESOK"));
   Step(wizard, "Cancel");
+}
+
+// Four points clicked on the corners of a board crowded into a corner of a 1,600 x 1,200 image (the
+// walk's points): off any line, they fix the framing over their own region, so the refusal says how
+// sure it is there and gives the remedies on this image (before, it told only to add a point off their
+// line, far from the others); four points along one line in the same corner are still told as a line,
+// with no remedy.
+TEST(TGeoRefWizardDlg, PointsCrowdedIntoACornerAreRefusedWithTheRemediesOnTheImage) {
+  TScriptedDialogService dialogs;
+  struct TRow {
+    std::vector<Fundal::T_POINT2D> pixels;
+    bool remedies;
+  };
+  const TRow rows[] = {{{{60, 50}, {260.3, 54.8}, {250.2, 230.3}, {54.7, 219.8}}, true},
+                       {{{60, 50}, {120, 95}, {180, 140}, {240, 185}}, false}};
+  for (const TRow& row : rows) {
+    SCOPED_TRACE(row.remedies);
+    for (const bool ids : {false, true}) {
+      std::optional<TIdTextLoader> texts;
+      std::optional<VantorTesting::TShippedMessages> english;
+      if (ids) texts.emplace();
+      else english.emplace("ENG");
+      TFramedImage image(1600, 1200, row.pixels);
+      TGeoRefWizardDlg wizard(nullptr, image.rig.rectified, image.raster.get());
+      ASSERT_EQ(image.Frame(wizard), QStringLiteral("PG_GEOREFBTPT_RESBAD"));
+      const std::string reason = Control<QLabel>(wizard, "PG_GEOREFBTPT_RESBAD_Reason")->text().toStdString();
+      if (ids) {
+        // The board's corners as the walk found them: a click carries 9.5 pixels, 6 are accepted.
+        const std::string head = row.remedies ? "#8402\n#22004 P1, P2, P3, P4 9.5 6.0\n" : "#8402\n";
+        EXPECT_EQ(reason.substr(0, head.size()), head) << reason;
+        const std::size_t remedy = reason.find("\n#23253 ");
+        EXPECT_EQ(remedy != std::string::npos, row.remedies) << reason;
+        if (remedy != std::string::npos) {
+          // How far over the points' region (a few pixels, a few per cent of it), then the crop's and the
+          // scaling's commands.
+          std::istringstream figures(reason.substr(remedy + 8));
+          double px = 0, share = 0;
+          figures >> px >> share;
+          EXPECT_GT(px, 0.5) << reason;
+          EXPECT_LT(px, 10) << reason;
+          EXPECT_GT(share, 0.1) << reason;
+          EXPECT_LT(share, 5) << reason;
+          EXPECT_TRUE(reason.ends_with(" " + MenuPathText("ImageCropCmd", GetAppMessage) + " #1711")) << reason;
+        }
+      } else {
+        EXPECT_EQ(reason.find("Over the points' own region the framing may lie up to ") != std::string::npos, row.remedies)
+            << reason;
+        EXPECT_EQ(reason.find("To frame this image: crop it to the object (") != std::string::npos, row.remedies)
+            << reason;
+        EXPECT_NE(reason.find("on or near one line"), std::string::npos) << reason;
+      }
+      Step(wizard, "Cancel");
+    }
+  }
 }
 
 // 300 control points used, more than the 256 a framing takes: framed by the 256 spread widest, the page
