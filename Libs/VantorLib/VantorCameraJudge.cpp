@@ -16,6 +16,9 @@ namespace {
 constexpr int kSamplesPerSide = 9;
 // The most points whose lines of sight the plane's other pose is sought about, each.
 constexpr size_t kMostPointsPosedAbout = 8;
+// The least share of the room the clicks leave around the searched camera's image that a focal distance
+// given leaves around its own (TGivenFocal::Counted).
+constexpr double kGivenFocalNarrows = 0.5;
 
 double Squared(double v) { return v * v; }
 
@@ -36,11 +39,19 @@ TLogDistances ImageOf(const TCameraFit& fit, const TCameraPoints& points, const 
 struct TGivenFocal {
   bool weighed = false;
   double apart = 0, room = 0, noisePx = 0;
+  // The searched camera's proportions tail per pixel of clicking (ProportionsTailPerClick).
+  double searchedPerClick = 0;
 
   bool Contradicted() const { return weighed && !(apart <= room); }
-  // A figure of the image at the given focal distance, `heldOff` its own: what the given value moves the
-  // image by, against the one the points fix, added to it.
-  double Counted(double heldOff) const { return std::expm1(std::log1p(apart) + std::log1p(heldOff)); }
+  // A figure of the image at the given focal distance for a click of `noisePx`, `heldPerClick` its camera's
+  // tail per pixel: what the given value moves the image by, added to the room the clicks leave around
+  // it. The points check the given value only as closely as they fix the focal distance themselves: a
+  // wrong one within that spread makes an image they cannot tell from the right one (the searched camera
+  // itself lands near it now and then, and the image at it is then as far out), so the given value
+  // narrows that room to no less than kGivenFocalNarrows of the searched camera's.
+  double Counted(double heldPerClick, double noisePx) const {
+    return std::expm1(std::log1p(apart) + std::max(heldPerClick, kGivenFocalNarrows * searchedPerClick) * noisePx);
+  }
 };
 
 TGivenFocal WeighGivenFocal(const TCameraFit& held, const TCameraFit& free, const TCameraPoints& points, const TCorners& corners) {
@@ -51,6 +62,7 @@ TGivenFocal WeighGivenFocal(const TCameraFit& held, const TCameraFit& free, cons
   const double perClick = ProportionsTailPerClick(free, true, points, corners, kTailShare);
   if (!std::isfinite(perClick)) return given;
   given.weighed = true;
+  given.searchedPerClick = perClick;
   given.apart = OutOfProportion(ImageOf(held, points, corners), ImageOf(free, points, corners));
   given.noisePx = free.TailNoisePx(kTailShare);
   given.room = std::expm1(perClick * given.noisePx);
@@ -179,9 +191,8 @@ TCameraVerdict JudgeCamera(const TVantorMathCameraCalibration& found, bool focal
   }
   verdict.noisePx = verdict.fit.TailNoisePx(kTailShare);
   const double perClick = ProportionsTailPerClick(verdict.fit, focalSearched, points, region, kTailShare);
-  const double heldOff = std::expm1(perClick * verdict.noisePx);
-  verdict.regionOffPerPx = given.Counted(std::expm1(perClick * kLeastNoisePx));
-  verdict.regionOff = given.Counted(heldOff);
+  verdict.regionOffPerPx = given.Counted(perClick, kLeastNoisePx);
+  verdict.regionOff = given.Counted(perClick, verdict.noisePx);
   verdict.focalApart = given.apart;
   // A point the others' own noise takes for a slip: named where the image is loose (its noise is that
   // slip's), or where the camera without it makes another image than the clicks leave room for.

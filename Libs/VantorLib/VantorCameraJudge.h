@@ -16,8 +16,11 @@
 //    camera's noise (its TailNoisePx: a wrong given value inflates its own) leaves around that one at
 //    the tail, measured as step 6 measures (a slip would have bent it too); short of that the given
 //    value is used, and the figures of step 6 count what it moves the image by (the points cannot tell
-//    it from the truth, nor the truth from it: where that takes the image past
-//    kMaxImageOutOfProportion, it is loose, its box saying how far the given value moves it);
+//    it from the truth, nor the truth from it), with the room a click leaves around it no less than half
+//    the room around the searched camera's image (a wrong value within the spread the points leave the
+//    focal distance makes an image they cannot tell from the right one; the true value given keeps the
+//    rest of that room): where that takes the image past kMaxImageOutOfProportion, it is loose, its box
+//    saying how far the given value moves it;
 // 5. points crowded into part of the photo; fewer than four points apart (two close together count as
 //    one); one point alone fixing the camera across the line of the others (its error in no residual);
 // 6. what a click of the residuals' own noise (TailNoisePx: at least kLeastNoisePx, and towards

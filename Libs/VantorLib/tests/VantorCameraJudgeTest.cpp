@@ -222,6 +222,58 @@ TEST(JudgeCamera, AGivenFocalDistanceWhoseOwnResidualsWouldMakeItsRoomIsRefused)
   EXPECT_EQ(JudgeCamera(none, false, 0.028, points).reason, kCameraMade);
 }
 
+// A focal distance given wrong that the points cannot tell from the true one: the camera with it searched
+// lands near the wrong value itself, so the image at it lies near the one the points fix, and only the
+// room the points leave around that one holds the truth. Four points spread on a 1,600 px photo at 3 px,
+// the focal distance 25 % long, were made 16.6 % out of proportion, the status line saying 4.6 %. Now
+// the figure keeps part of that room: the view is refused, or made within its figure; so is six points
+// spread on a 640 px photo at 1 px, 40 % long. The true focal distance given on the same points is never
+// called contradicted, and is made within its figure where it is made (the six).
+TEST(JudgeCamera, AWrongFocalDistanceThePointsCannotTellIsNotMadeBeyondItsFigure) {
+  struct TCase {
+    const char* name;
+    TPlaneView view;
+    double givenFactor;
+    std::vector<T_POINT2D> photo, object;  // photo metres from the optical axis, object metres
+  };
+  const TCase cases[] = {
+      {"four spread, 1,600 px, 25 % long",
+       {0.021342154544048763, 0.49322974558745225, 0.30204289322060152, -0.064074829529848831, 1600, 1067, 1.46875e-05},
+       1.25,
+       {{0.0058950051702873416, -0.00061573370812794336}, {0.00020725023292650254, 0.0052116577638706366},
+        {0.0077508628449989726, -0.003890208683279803}, {-0.0090227527150542122, -0.0022736656719653543}},
+       {{1004.5919699390126, 2006.0443799305347}, {1000.9496983645357, 2008.489724604924},
+        {1005.7453051831093, 2004.6240672882484}, {998.21713350159973, 2002.8935523129999}}},
+      {"six spread, 640 px, 40 % long",
+       {0.034642101117805774, 0.081266666198477583, 0.335871360971082, 0.064125497387457181, 640, 427, 3.6718750000000001e-05},
+       1.4,
+       {{0.0083352004486055842, 0.0041594350452197676}, {-0.0083203693817937626, 0.0065391849641282486},
+        {-0.0075988830843374024, 0.0019984126335129814}, {-0.0037589470881188966, -0.0025089676545180543},
+        {0.0028511899055864956, -0.0018744829326883116}, {-0.0017196613727935115, -0.0040407005309116431}},
+       {{501007.93052625732, 5002005.450473425}, {501000.35573644424, 5002004.2555524092},
+        {501001.04386559321, 5002002.5175993145}, {501002.95717826043, 5002001.1121821292},
+        {501005.74932861078, 5002002.0197187057}, {501003.92649546545, 5002000.6975249881}}}};
+  for (const TCase& c : cases)
+    for (const double factor : {c.givenFactor, 1.0}) {
+      SCOPED_TRACE(testing::Message() << c.name << ", focal x" << factor);
+      const double hw = c.view.width * c.view.pixel / 2, hh = c.view.height * c.view.pixel / 2;
+      std::vector<T_POINT2D> at;
+      for (const T_POINT2D& p : c.photo) at.push_back({p.x / hw, p.y / hh});
+      TScene scene(c.view, at);
+      std::copy(c.photo.begin(), c.photo.end(), scene.photo.begin());
+      std::copy(c.object.begin(), c.object.end(), scene.object.begin());
+      TVantorMathCameraCalibration none{};
+      none.cbSize = sizeof none;
+      const TCameraVerdict verdict = JudgeCamera(none, false, c.view.focal * factor, scene.points);
+      if (verdict.reason == kCameraMade) {
+        EXPECT_LE(TrueOutOfProportion(c.view, scene, verdict), verdict.regionOff);
+      }
+      if (factor == 1.0) {
+        EXPECT_NE(verdict.reason, kCameraFocalContradicted);
+      }
+    }
+}
+
 // A view is refused as loose only where the figures its box states pass the limit it names: the point
 // the others' noise suspects is weighed at a level shared among the points, as a slip's, and where the
 // camera without it moves the image beyond the room the clicks leave, the figure counts that move. 30
