@@ -324,21 +324,28 @@ std::vector<std::string> UsedCodes(VantorLib::IVantorRectifiedImage& image, std:
   return codes;
 }
 
+// Whether the points a framing refused for their layout lie off any line, crowded into one part of the
+// image (a board's four corners): they fix the framing over their own region, and the remedies on this
+// image hold, not the page's own lines (three points, not all on one line).
+bool CrowdedOffAnyLine(VantorLib::IVantorRectifiedImageImp& image) {
+  std::vector<Fundal::T_POINT2D> pixels;
+  const std::size_t count = UsedCodes(image, &pixels).size();
+  const VantorLib::TFitVerdict& verdict = image.FramingVerdict();
+  return image.RotoTransFault() == VantorLib::kRotoTransOnOneLine && verdict.unchecked >= count &&
+         VantorLib::LayoutCarry(verdict.clickCarry, count) < kFixesNothing && std::isfinite(verdict.regionReachPx) &&
+         VantorLib::BandShareOf(pixels) >= VantorLib::kSpreadBand;
+}
+
 // The points a framing refused for their layout used, and how far a click would carry (or, where it fixes
 // the framing near them only, how far it could lie off), or the lone point off the line of the others.
 std::string LayoutDetail(VantorLib::IVantorRectifiedImageImp& image) {
-  std::vector<Fundal::T_POINT2D> pixels;
-  std::vector<std::string> codes = UsedCodes(image, &pixels);
+  std::vector<std::string> codes = UsedCodes(image);
   const VantorLib::TFitVerdict& verdict = image.FramingVerdict();
   if (image.RotoTransFault() == VantorLib::kRotoTransMapLoose)
     return LooseNote(codes, verdict.reachPx, verdict.reachShare, verdict.regionReachPx, verdict.regionReachShare);
   if (verdict.unchecked >= codes.size()) {
-    const double carry = VantorLib::LayoutCarry(verdict.clickCarry, codes.size());
-    std::string note = LayoutNote(codes, carry);
-    // Points off any line that crowd into a corner of the image (a board's four corners) fix the
-    // framing over their own region: that is how sure it is there, and the remedies on this image hold.
-    if (carry < kFixesNothing && std::isfinite(verdict.regionReachPx) && VantorLib::BandShareOf(pixels) >= VantorLib::kSpreadBand)
-      note.append("\n").append(RemediesNote(verdict.regionReachPx, verdict.regionReachShare));
+    std::string note = LayoutNote(codes, VantorLib::LayoutCarry(verdict.clickCarry, codes.size()));
+    if (CrowdedOffAnyLine(image)) note.append("\n").append(RemediesNote(verdict.regionReachPx, verdict.regionReachShare));
     return note;
   }
   const std::string lone = codes[verdict.unchecked];
@@ -823,6 +830,8 @@ void TGeoRefWizardDlg::ShowFailureReason(const char* badPage) {
   if (imp != nullptr)
     if (const std::string leftOut = LeftOutNote(*imp); !leftOut.empty()) detail.append(detail.empty() ? "" : "\n").append(leftOut);
   ShowReason(badPage, reason, detail);
+  if (imp != nullptr && std::strcmp(badPage, kPointsBad) == 0 && CrowdedOffAnyLine(*imp))
+    for (const char* name : kPointsBadCauseLabels) findChild<QLabel*>(QString::fromLatin1(name))->setVisible(false);
 }
 
 void TGeoRefWizardDlg::ShowReason(const char* badPage, uint32_t message, const std::string& detail) {

@@ -582,6 +582,9 @@ TEST(TGeoRefWizardDlg, PointsCrowdedIntoACornerAreRefusedWithTheRemediesOnTheIma
             << reason;
         EXPECT_NE(reason.find("on or near one line"), std::string::npos) << reason;
       }
+      // The page's own lines ("they must not all lie on one line") only where the points do.
+      for (const char* line : {"PG_GEOREFBYPT_RESBAD_Label2", "PG_GEOREFBYPT_RESBAD_Label5"})
+        EXPECT_EQ(Control<QLabel>(wizard, line)->isVisible(), !row.remedies) << line;
       Step(wizard, "Cancel");
     }
   }
