@@ -1053,23 +1053,31 @@ TEST(DoCmd_RectifyImage, ControlPointsGiveTheFacadesCamera) {
   wizard.done(2);
 }
 
+// The facade rectified by five control points, the status line it leaves and the figure that line states
+// (empty where it names none), and one point the image carries then left out of the framing.
+TSrcImgRectifyOutcome RectifyByFivePointsLeavingOneOut(TFacadeProject& project, std::string& status,
+                                                       std::string& figure) {
+  AddFiveFacadePointsAndOneLeftOut(*project.source.get());
+  const TSrcImgRectifyOutcome outcome = project.Run({RSDLG_RMODE_PUNTI_ITER, 0, 0, {}});
+  if (outcome.result != Fundal::kOk) return outcome;
+  status = MainForm->statusBar()->currentMessage().toStdString();
+  const std::size_t step = status.find(M(6191));
+  figure = step != std::string::npos && step > 0 ? status.substr(0, step - 1) : std::string();
+  const auto computed = project.Computed(outcome.cmpId);
+  LeaveOutRectifiedPoint(Rectified(computed), 5);
+  return outcome;
+}
+
 // The framing by the points the image was rectified with states what the rectification fixed from the
 // project window, whichever window of the image runs it: one opened again after the rectification's own
 // was closed (before, the figure went with that window), in the language in force when the page shows;
 // once the image is removed, the project holds nothing of it.
 TEST(DoCmd_RectifyImage, TheFramingStatesTheRectificationsFigureInAWindowOpenedAgain) {
   TFacadeProject project;
-  AddFiveFacadePointsAndOneLeftOut(*project.source.get());
-  const TSrcImgRectifyOutcome outcome = project.Run({RSDLG_RMODE_PUNTI_ITER, 0, 0, {}});
+  std::string status, figure;
+  const TSrcImgRectifyOutcome outcome = RectifyByFivePointsLeavingOneOut(project, status, figure);
   ASSERT_EQ(outcome.result, Fundal::kOk);
-  const std::string status = MainForm->statusBar()->currentMessage().toStdString();
-  const std::size_t step = status.find(M(6191));
-  ASSERT_NE(step, std::string::npos);
-  const std::string figure = status.substr(0, step - 1);
-  {
-    const auto computed = project.Computed(outcome.cmpId);
-    LeaveOutRectifiedPoint(Rectified(computed), 5);
-  }
+  ASSERT_FALSE(figure.empty());
   TProjectFormImp& form = project.rig.Window();
   form.CloseThisForm(outcome.window);
   // The framing's result page as the window's Georeference shows it: its note, each line apart.
@@ -1110,17 +1118,10 @@ TEST(DoCmd_RectifyImage, TheFramingStatesTheRectificationsFigureInAWindowOpenedA
 // points no longer make the image's camera, and neither says a figure.
 TEST(DoCmd_RectifyImage, TheFramingStatesTheRectificationsFigureInAProjectOpenedAgain) {
   TFacadeProject project;
-  AddFiveFacadePointsAndOneLeftOut(*project.source.get());
-  const TSrcImgRectifyOutcome outcome = project.Run({RSDLG_RMODE_PUNTI_ITER, 0, 0, {}});
+  std::string status, figure;
+  const TSrcImgRectifyOutcome outcome = RectifyByFivePointsLeavingOneOut(project, status, figure);
   ASSERT_EQ(outcome.result, Fundal::kOk);
-  const std::string status = MainForm->statusBar()->currentMessage().toStdString();
-  const std::size_t step = status.find(M(6191));
-  ASSERT_NE(step, std::string::npos);
-  const std::string figure = status.substr(0, step - 1);
-  {
-    const auto computed = project.Computed(outcome.cmpId);
-    LeaveOutRectifiedPoint(Rectified(computed), 5);
-  }
+  ASSERT_FALSE(figure.empty());
   ASSERT_EQ(project.rig.Window().SavePrj(false), 1);
   project.source = Fundal::TRefPtr<VantorLib::IVantorSrcImage>();
   project.rig.ReopenThroughMainWindow();
