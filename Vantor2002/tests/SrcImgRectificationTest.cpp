@@ -1068,6 +1068,34 @@ TSrcImgRectifyOutcome RectifyByFivePointsLeavingOneOut(TFacadeProject& project, 
   return outcome;
 }
 
+// What the image's window opened from the project shows: the status line, and the note of the framing's
+// result page as its Georeference shows it (each line apart); the window is closed again.
+struct TOpenedAndFramed {
+  std::string status;
+  std::string note;
+};
+TOpenedAndFramed OpenedAndFramed(TFacadeProject& project, int64_t cmpId) {
+  TProjectFormImp& form = project.rig.Window();
+  TOpenedAndFramed said;
+  auto* window = dynamic_cast<TRectifiedImageForm*>(form.OpenCmpImageForm(project.srcId, cmpId));
+  EXPECT_NE(window, nullptr);
+  if (window == nullptr) return said;
+  said.status = MainForm->statusBar()->currentMessage().toStdString();
+  project.rig.dialogs.ExpectRunModal([&](QDialog& dialog) {
+    auto& wizard = dynamic_cast<TGeoRefWizardDlg&>(dialog);
+    wizard.show();
+    for (const char* control : {"Main_Kind_PtAbs", "NextBtn", "NextBtn"}) VantorTesting::DlgClick(wizard, control);
+    EXPECT_EQ(wizard.CurrentPageName(), QStringLiteral("PG_GEOREFBTPT_RESOK"));
+    said.note = wizard.findChild<QLabel*>(QStringLiteral("PG_GEOREFBTPT_RESOK_Checks"))->text().toStdString();
+    return 2;
+  });
+  window->DoCmd_GeoRef();
+  form.CloseThisForm(window);
+  return said;
+}
+
+std::string LastLine(const std::string& note) { return note.substr(note.rfind('\n') + 1); }
+
 // The framing by the points the image was rectified with states what the rectification fixed from the
 // project window, whichever window of the image runs it: one opened again after the rectification's own
 // was closed (before, the figure went with that window), in the language in force when the page shows;
@@ -1080,30 +1108,11 @@ TEST(DoCmd_RectifyImage, TheFramingStatesTheRectificationsFigureInAWindowOpenedA
   ASSERT_FALSE(figure.empty());
   TProjectFormImp& form = project.rig.Window();
   form.CloseThisForm(outcome.window);
-  // The framing's result page as the window's Georeference shows it: its note, each line apart.
-  const auto framingNote = [&] {
-    auto* window = dynamic_cast<TRectifiedImageForm*>(form.OpenCmpImageForm(project.srcId, outcome.cmpId));
-    EXPECT_NE(window, nullptr);
-    std::string note;
-    if (window == nullptr) return note;
-    project.rig.dialogs.ExpectRunModal([&](QDialog& dialog) {
-      auto& wizard = dynamic_cast<TGeoRefWizardDlg&>(dialog);
-      wizard.show();
-      for (const char* control : {"Main_Kind_PtAbs", "NextBtn", "NextBtn"}) VantorTesting::DlgClick(wizard, control);
-      EXPECT_EQ(wizard.CurrentPageName(), QStringLiteral("PG_GEOREFBTPT_RESOK"));
-      note = wizard.findChild<QLabel*>(QStringLiteral("PG_GEOREFBTPT_RESOK_Checks"))->text().toStdString();
-      return 2;
-    });
-    window->DoCmd_GeoRef();
-    form.CloseThisForm(window);
-    return note;
-  };
-  const auto lastLine = [](const std::string& note) { return note.substr(note.rfind('\n') + 1); };
-  EXPECT_EQ(lastLine(framingNote()), M(23251, {figure}));
+  EXPECT_EQ(LastLine(OpenedAndFramed(project, outcome.cmpId).note), M(23251, {figure}));
   {
     // Another language: the line and the figure in it are that language's.
     const VantorTesting::TIdTextLoader ids;
-    const std::string line = lastLine(framingNote());
+    const std::string line = LastLine(OpenedAndFramed(project, outcome.cmpId).note);
     EXPECT_TRUE(line.starts_with("#23251 #22718 ")) << line;
   }
   project.rig.Select({project.srcId, outcome.cmpId});
@@ -1127,37 +1136,17 @@ TEST(DoCmd_RectifyImage, TheFramingStatesTheRectificationsFigureInAProjectOpened
   project.rig.ReopenThroughMainWindow();
   project.source = Source(project.rig, project.srcId);
   TProjectFormImp& form = project.rig.Window();
-  // The status line of the image's window opened, and the framing's result page as its Georeference
-  // shows it.
-  const auto opened = [&] {
-    std::pair<std::string, std::string> said;
-    auto* window = dynamic_cast<TRectifiedImageForm*>(form.OpenCmpImageForm(project.srcId, outcome.cmpId));
-    EXPECT_NE(window, nullptr);
-    if (window == nullptr) return said;
-    said.first = MainForm->statusBar()->currentMessage().toStdString();
-    project.rig.dialogs.ExpectRunModal([&](QDialog& dialog) {
-      auto& wizard = dynamic_cast<TGeoRefWizardDlg&>(dialog);
-      wizard.show();
-      for (const char* control : {"Main_Kind_PtAbs", "NextBtn", "NextBtn"}) VantorTesting::DlgClick(wizard, control);
-      EXPECT_EQ(wizard.CurrentPageName(), QStringLiteral("PG_GEOREFBTPT_RESOK"));
-      said.second = wizard.findChild<QLabel*>(QStringLiteral("PG_GEOREFBTPT_RESOK_Checks"))->text().toStdString();
-      return 2;
-    });
-    window->DoCmd_GeoRef();
-    form.CloseThisForm(window);
-    return said;
-  };
-  const auto lastLine = [](const std::string& note) { return note.substr(note.rfind('\n') + 1); };
-  const auto [line, note] = opened();
+
+  const auto [line, note] = OpenedAndFramed(project, outcome.cmpId);
   EXPECT_EQ(line, status);
-  EXPECT_EQ(lastLine(note), M(23251, {figure})) << note;
+  EXPECT_EQ(LastLine(note), M(23251, {figure})) << note;
   // A control point moved 15 pixels on the photo since: the points make another camera than the image's.
   VantorLib::VantorSrcGCPoint point{};
   point.size = sizeof point;
   ASSERT_EQ(project.source->GetGCPoint(0, &point), Fundal::kOk);
   point.photoPt.x += 15;
   ASSERT_EQ(project.source->SetGCPoint(0, &point), Fundal::kOk);
-  const auto [movedLine, movedNote] = opened();
+  const auto [movedLine, movedNote] = OpenedAndFramed(project, outcome.cmpId);
   EXPECT_EQ(movedLine, M(6191));
   EXPECT_EQ(movedNote.find(M(23251, {""}).substr(0, 20)), std::string::npos) << movedNote;
   EXPECT_EQ(form.RectificationFigure(project.srcId, outcome.cmpId), "");
