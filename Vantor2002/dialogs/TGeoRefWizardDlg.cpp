@@ -176,11 +176,11 @@ constexpr double kWidestResults[] = {-88888.8888, -8.8888e+300};
 
 bool IsPage(const QString& name, const char* page) { return name == QLatin1String(page); }
 
-// The label of a failure page that names why the library refused the result.
 // The framing's failure page lines that name a cause: too few points, or all on one line.
 constexpr const char* kPointsBadCauseLabels[] = {"PG_GEOREFBYPT_RESBAD_Label2", "PG_GEOREFBYPT_RESBAD_Label3",
                                                  "PG_GEOREFBYPT_RESBAD_Label4", "PG_GEOREFBYPT_RESBAD_Label5"};
 
+// The label of a failure page that names why the library refused the result.
 QString ReasonLabelName(const char* page) { return QString::fromLatin1(page) + QStringLiteral("_Reason"); }
 
 // The label of the scaling's result page that names the known measures that disagree with the others.

@@ -385,8 +385,8 @@ void THatchSetupDlg::FormCreate() {
   CategoryComboBoxClick();
   UpdateOkButton();
   SelectPattern(HatchSetupChoices.HatchID);
-  angleEdit_->setText(GeneralText(HatchSetupChoices.Angle * 180 * 0.3183098861837907));
-  scaleEdit_->setText(GeneralText(HatchSetupChoices.HatchScale));
+  ShowText(*angleEdit_, GeneralText(HatchSetupChoices.Angle * 180 * 0.3183098861837907));
+  ShowText(*scaleEdit_, GeneralText(HatchSetupChoices.HatchScale));
   (HatchSetupChoices.Associative != 0 ? associative_ : notAssociative_)->setChecked(true);
   const int mode = HatchSetupChoices.FillMode >= 1 && HatchSetupChoices.FillMode <= 5 ? HatchSetupChoices.FillMode : 0;
   modes_->button(mode)->setChecked(true);
@@ -467,9 +467,13 @@ void THatchSetupDlg::OkButtonClick() {
   RunGuarded("THatchSetupDlg", "OkButtonClick", [this] {
     if (patterns_->currentItem() == nullptr) return;
     HatchID_Dummy* id = IdOf(patterns_->currentItem());
-    const std::optional<double> angle = ReadFieldNumber(*angleEdit_, kAngleRange, JoinedMessages(17128, 17129, ""));
+    // A field left as shown keeps the value its four digits round, where the new pattern takes it.
+    const bool angleKept = Unedited(*angleEdit_);
+    const std::optional<double> angle =
+        angleKept ? std::optional<double>(0) : ReadFieldNumber(*angleEdit_, kAngleRange, JoinedMessages(17128, 17129, ""));
     if (!angle) return;
-    const TTypedNumber scale = ReadTypedNumber(*scaleEdit_, kScaleReadRange);
+    TTypedNumber scale = ReadTypedNumber(*scaleEdit_, kScaleReadRange);
+    if (Unedited(*scaleEdit_)) scale.value = HatchSetupChoices.HatchScale;
     HatchDefinitionHdr* def = nullptr;
     if (registry_ == nullptr || registry_->GetHatchDefByID(id, &def) != Fundal::kOk) def = nullptr;
     if (scale.fault != TNumberFault::kNone || !Stripel::IsDrawableHatchScale(def, scale.value)) {
@@ -480,7 +484,7 @@ void THatchSetupDlg::OkButtonClick() {
     const int mode = modes_->checkedId();
     if (mode < 0) return Dialogs().Beep();
     HatchSetupChoices.HatchID = id;
-    HatchSetupChoices.Angle = std::fmod(*angle, 360.0) * 3.141592653589793 * 0.005555555555555556;
+    if (!angleKept) HatchSetupChoices.Angle = std::fmod(*angle, 360.0) * 3.141592653589793 * 0.005555555555555556;
     HatchSetupChoices.HatchScale = scale.value;
     HatchSetupChoices.Associative = associative_->isChecked() ? 1 : 0;
     HatchSetupChoices.FillMode = static_cast<uint8_t>(mode);

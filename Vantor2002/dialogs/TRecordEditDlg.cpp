@@ -45,13 +45,14 @@ bool TRecordEditDlg::TakeCode(char* field, size_t fieldSize, uint32_t ownId, con
 
 bool TRecordEditDlg::ReadNumber(QLineEdit& edit, const TNumberRange& range, double& field, uint32_t first,
                                 uint32_t second, bool focus) {
+  if (KeepsShown(edit, field, range)) return true;
   const TTypedNumber read = ReadTypedNumber(edit, range);
   if (read.fault != TNumberFault::kNone) {
     RefuseNumber(JoinedMessages(first, second, "\n"), range, read);
     if (focus) edit.setFocus();
     return false;
   }
-  if (!Unedited(edit)) field = read.value;
+  field = read.value;
   return true;
 }
 

@@ -56,9 +56,9 @@ protected:
   // takes the focus and the answer is false.
   bool TakeCode(char* field, size_t fieldSize, uint32_t ownId, const TIdOfCode& idOfCode,
                 const TCodeMessages& messages);
-  // The number at the start of `edit` into `field` when `range` takes it (`field` unchanged while the
-  // edit is unedited); otherwise the refusal `first` + line feed + `second` + the range is shown (the edit
-  // takes the focus when `focus` is set) and the answer is false.
+  // The number at the start of `edit` into `field` when `range` takes it (`field` kept while the edit
+  // holds the text shown: KeepsShown); otherwise the refusal `first` + line feed + `second` + the range
+  // is shown (the edit takes the focus when `focus` is set) and the answer is false.
   bool ReadNumber(QLineEdit& edit, const TNumberRange& range, double& field, uint32_t first, uint32_t second,
                   bool focus);
   // Shows the refusal of two messages joined by a line feed.

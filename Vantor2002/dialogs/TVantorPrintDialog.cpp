@@ -188,12 +188,14 @@ void TVantorPrintDialog::UpdateControls() {
   for (QWidget* control : {static_cast<QWidget*>(scaleLabel_), static_cast<QWidget*>(scaleLabel2_),
                            static_cast<QWidget*>(scaleEdit_)})
     control->setEnabled(!isSource_ && !fit);
-  scaleEdit_->setText(FixedText(PrintChoices.Scale, 2));
+  ShowNumber(*scaleEdit_, PrintChoices.Scale, 2);
   rasterOnlyCB_->setChecked(PrintChoices.RasterOnly != 0);
 }
 
 std::optional<double> TVantorPrintDialog::ValidateScale() {
   // Any scale greater than 0 is read (the scales that print are judged when printing, and named there).
+  // A scale left as shown is the one in force, which its two decimals may round.
+  if (KeepsShown(*scaleEdit_, PrintChoices.Scale, kPositiveRange)) return PrintChoices.Scale;
   const TTypedNumber scale = ReadTypedNumber(*scaleEdit_, kPositiveRange);
   if (scale.fault == TNumberFault::kNone) return scale.value;
   ShowInputError(JoinedMessages(kMsgBadScale, kMsgBadScaleHint, "\n") + "\n" + FaultText(scale));

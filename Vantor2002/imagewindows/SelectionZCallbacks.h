@@ -46,7 +46,7 @@ struct TSolidPosNegParms {
 
 // Null parameters stop the walk; a null entity is passed over.
 int32_t ModifyZElevationCB(Planora::ICADEntity* entity, void* parms);
-// The Z farthest from 0 (a NaN before any number) that a walk of ModifyZElevationCB with `parms` would
+// The Z farthest from 0 (NaN where an entity's Z is NaN) that a walk of ModifyZElevationCB with `parms` would
 // give an entity of `drawing`'s selection; 0 when it gives none (elevation mode, nothing selected). It
 // changes nothing: the check that refuses steps past what a project holds before any entity takes one.
 double FarthestZOfSelection(Planora::ICADDrawing& drawing, TZElevChangeParms parms);

@@ -592,6 +592,20 @@ TEST(DialogNumberFields, OkWithEveryFieldAsShownKeepsEveryValue) {
     ExpectKeptOnOk(dialog, settings, "OkButton");
   }
   {
+    SCOPED_TRACE("hatch");
+    const VantorTesting::THatchRegistryOf registry(VantorTesting::TPatternFiles{{"Zeta", "*LINES, lines\n0, 0,0, 0,.125\n"}});
+    const THatchSetupChoices saved = HatchSetupChoices;
+    HatchSetupChoices.Angle = 0.2154675;      // 12.3454 degrees, shown as 12.35
+    HatchSetupChoices.HatchScale = 1.23456;   // shown as 1.235
+    THatchSetupDlg dialog(nullptr);
+    TScriptedDialogService service;
+    service.ExpectDialog<THatchSetupDlg>([](THatchSetupDlg& shown) { VantorTesting::MouseClick(shown, "OkButton"); });
+    EXPECT_EQ(Dialogs().RunModal(dialog), kModalOk);
+    EXPECT_EQ(HatchSetupChoices.Angle, 0.2154675);
+    EXPECT_EQ(HatchSetupChoices.HatchScale, 1.23456);
+    HatchSetupChoices = saved;
+  }
+  {
     SCOPED_TRACE("image information");
     VantorLib::VantorImageInfo info{};
     info.size = sizeof info;

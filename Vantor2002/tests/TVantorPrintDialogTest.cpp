@@ -98,6 +98,18 @@ TEST(TVantorPrintDialogShow, CaptionsAndTheChoicesOfAComputedImage) {
   EXPECT_EQ(Dialogs().RunModal(dialog), kModalCancel);
 }
 
+// A scale left as shown is the scale in force, which its two decimals round: printing keeps 1:1234.5678.
+TEST(TVantorPrintDialogPrint, AScaleLeftAsShownIsTheScaleInForce) {
+  const TDialogShell shell;
+  const TFreshPrintChoices choices;
+  PrintChoices = {1234.5678, 0, 1};
+  TScriptedDialogService service;
+  TVantorPrintDialog dialog(nullptr, false, "/prj/site_R1.bmp");
+  service.ExpectDialog<TVantorPrintDialog>([](TVantorPrintDialog& shown) { VantorTesting::Click(shown, "PrintBtn"); });
+  EXPECT_EQ(Dialogs().RunModal(dialog), kModalPrint);
+  EXPECT_EQ(PrintChoices.Scale, 1234.5678);
+}
+
 TEST(TVantorPrintDialogShow, ASourceImageIsAlwaysFitted) {
   const TDialogShell shell;
   const TFreshPrintChoices choices;
