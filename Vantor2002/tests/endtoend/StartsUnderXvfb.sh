@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # The built program started as a user starts it, on a virtual X display (xcb): an installation of its
-# own (settings, messages, command tables, Support/) and its own home, optionally with a project on
+# own (settings, messages, command tables, Support/) and its own home, in a folder of this run's under
+# the temporary folder (TMPDIR, else /tmp) that goes when the run ends, optionally with a project on
 # its command line. Waits for the main window "ORTIVEX 2003"; with a project and the word "box" after
 # it, checks that the one box its opening shows (a file of an earlier version) lies above the start-up
 # window and stays after a click on the start-up window and after Escape, which closes the start-up
 # window, then answers it with Enter; clicks the start-up window away where it is still up, takes a
-# screenshot of the screen (kept, its path printed) that must not be blank, finds the first three
-# top-level menu titles of the English message file on the menu bar by OCR, and quits
+# screenshot of the screen (kept in the output folder, its path printed) that must not be blank, finds
+# the first three top-level menu titles of the English message file on the menu bar by OCR, and quits
 # once with Alt+F4, after which the program must be gone with exit code 0. Every wait is bounded; the
 # program is ended by its id when it does not end. STARTS_UNDER_XVFB_LOADED=1 runs the program on one
 # core beside a busy loop.
@@ -23,8 +24,12 @@ for tool in xvfb-run xdotool import identify convert tesseract; do
 done
 
 if [[ ${STARTS_UNDER_XVFB_ON_DISPLAY:-} != 1 ]]; then
-  # Again inside a fresh virtual display; the program runs with no window manager.
-  STARTS_UNDER_XVFB_ON_DISPLAY=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
+  # Again inside a fresh virtual display; the program runs with no window manager. xvfb-run hands the
+  # authority file it makes in TMPDIR to the X server unquoted, so it makes it in /tmp; the run gets the
+  # temporary folder it was given.
+  temporary=${TMPDIR:-/tmp}
+  TMPDIR=/tmp STARTS_UNDER_XVFB_ON_DISPLAY=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" \
+    env TMPDIR="$temporary" "$0" "$@"
 fi
 # A second test run beside this one uses the same folders: it waits for this one, and the project the
 # end-to-end scenario left stays as it is while the program opens it.
@@ -39,22 +44,41 @@ if [[ -n $project && ! -f $project ]]; then
   exit 1
 fi
 
-# The installation and the user's folders.
-install=$out/install
-rm -rf "$out" && mkdir -p "$install" "$out/home"
+# The installation and the user's folders. They lie in the temporary folder, not in the output folder
+# inside the checkout: the system's font library leaks at exit once the user's configuration folder
+# is long (SystemLibraries.lsan), and a checkout may lie anywhere.
+rm -rf "$out" && mkdir -p "$out"
+work=$(mktemp -d "$TMPDIR/ortivex-XXXXXX")
+pid=
+busy=
+# Whatever ends the run: the busy loop and the program when still running, and the work folder go.
+end_run() {
+  [[ -n $busy ]] && kill "$busy"
+  if [[ -n $pid ]] && kill -0 "$pid" 2>/dev/null; then
+    echo "the program did not end: ended by its id $pid"
+    kill "$pid"
+    wait "$pid" 2>/dev/null || true
+  fi
+  rm -rf "$work"
+}
+trap end_run EXIT
+install=$work/install
+home=$work/home
+mkdir -p "$install" "$home"
 # The program finds its data beside its own file, which a symbolic link does not move: a hard link
-# does (a copy where the output folder is on another file system).
+# does (a copy where the temporary folder is on another file system).
 ln "$program" "$install/$(basename "$program")" 2>/dev/null || cp "$program" "$install/"
 cp -r "$root/Support" "$install/"
 cp "$root"/Vantor2002/data/{Vantor2002.ENG,Vantor2002.ITA,Ortivex.ini} "$install/"
-export HOME=$out/home XDG_CONFIG_HOME=$out/home/.config XDG_DATA_HOME=$out/home/.local/share
-export XDG_CACHE_HOME=$out/home/.cache QT_QPA_PLATFORM=xcb
+export HOME=$home XDG_CONFIG_HOME=$home/.config XDG_DATA_HOME=$home/.local/share
+export XDG_CACHE_HOME=$home/.cache QT_QPA_PLATFORM=xcb
 # A sanitizer build reports leaks at exit: the system libraries' own are suppressed, nothing else.
-export LSAN_OPTIONS=${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$(dirname "$(realpath "$0")")/SystemLibraries.lsan
+# (The sanitizers' options end a value at a blank unless it is quoted.)
+suppressions=$(dirname "$(realpath "$0")")/SystemLibraries.lsan
+export LSAN_OPTIONS=${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=\"$suppressions\"
 
 # With STARTS_UNDER_XVFB_LOADED=1 the program shares one core with a busy loop, as on a loaded machine.
 pin=()
-busy=
 if [[ ${STARTS_UNDER_XVFB_LOADED:-} == 1 ]]; then
   core=$(taskset -cp $$ | sed 's/.*: //; s/[,-].*//')
   pin=(taskset -c "$core")
@@ -63,14 +87,6 @@ if [[ ${STARTS_UNDER_XVFB_LOADED:-} == 1 ]]; then
 fi
 "${pin[@]}" "$install/$(basename "$program")" ${project:+"$project"} >"$out/program.log" 2>&1 &
 pid=$!
-end_program() {
-  [[ -n $busy ]] && kill "$busy"
-  if kill -0 "$pid" 2>/dev/null; then
-    echo "the program did not end: ended by its id $pid"
-    kill "$pid"
-  fi
-}
-trap end_program EXIT
 fail() {
   echo "$*"
   echo "--- program output:"
@@ -165,4 +181,5 @@ timeout 30 tail --pid="$pid" -f /dev/null || fail "the program did not end after
 code=0
 wait "$pid" || code=$?
 ((code == 0)) || fail "the program ended with exit code $code"
-echo "started under Xvfb; screenshot: $screenshot; menu bar: $menus"
+echo "started under Xvfb from $install with the home folder $home (${#home} characters); screenshot: $screenshot;" \
+     "menu bar: $menus"
