@@ -21,6 +21,7 @@
 #include "Fundal/ResultCodes.h"
 #include "Fundal/TOwnedPtr.h"
 #include "Fundal/TRefPtr.h"
+#include "Fundal/testing/ShellWord.h"
 #include "GeoreferenceFixtures.h"
 #include "Gestra/ITool.h"
 #include "Penvale/CADToolRecords.h"
@@ -262,8 +263,8 @@ std::vector<Points> Oracle(const std::string& op, const std::vector<Points>& set
       out << "end\n";
     }
   }
-  std::istringstream answer(
-      VantorTesting::CommandOutput("/usr/bin/python3 " + std::string(kOracle) + " < '" + input + "'"));
+  std::istringstream answer(VantorTesting::CommandOutput(
+      "/usr/bin/python3 " + Fundal::Testing::ShellWord(kOracle) + " < '" + input + "'"));
   std::vector<Points> out;
   for (const Points& points : sets) {
     out.emplace_back();
@@ -1077,8 +1078,8 @@ struct TDxfFigure {
 };
 
 std::vector<TDxfFigure> DxfFigures(const std::string& path) {
-  std::istringstream lines(VantorTesting::CommandOutput("/usr/bin/python3 " + std::string(kHatchPathsScript) +
-                                                         " '" + path + "'"));
+  std::istringstream lines(VantorTesting::CommandOutput(
+      "/usr/bin/python3 " + Fundal::Testing::ShellWord(kHatchPathsScript) + " '" + path + "'"));
   std::vector<TDxfFigure> out;
   for (std::string line; std::getline(lines, line);) {
     std::istringstream words(line);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <sstream>
 
+#include "Fundal/testing/ShellWord.h"
 #include "TProjectFormFixtures.h"
 
 namespace VantorTesting {
@@ -28,8 +29,9 @@ double MinY(const TPiece& p) {
 std::vector<TPiece> ShapelyPieces(bool closed, T_POINT2D a, T_POINT2D b, const std::vector<T_POINT2D>& figure) {
   std::ostringstream command;
   command.precision(17);
-  command << "/usr/bin/python3 " ORTIVEX_SOURCE_ROOT "/Vantor2002/tests/shapely_split.py " << (closed ? 1 : 0) << ' '
-          << a.x << ' ' << a.y << ' ' << b.x << ' ' << b.y;
+  command << "/usr/bin/python3 "
+          << Fundal::Testing::ShellWord(ORTIVEX_SOURCE_ROOT "/Vantor2002/tests/shapely_split.py") << " "
+          << (closed ? 1 : 0) << ' ' << a.x << ' ' << a.y << ' ' << b.x << ' ' << b.y;
   for (const T_POINT2D& p : figure) command << ' ' << p.x << ' ' << p.y;
   std::istringstream lines(CommandOutput(command.str()));
   std::vector<TPiece> pieces;

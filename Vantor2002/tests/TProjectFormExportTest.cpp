@@ -28,6 +28,7 @@
 #include "Fundal/ResultCodes.h"
 #include "Fundal/PointPrecision.h"
 #include "Fundal/TRefPtr.h"
+#include "Fundal/testing/ShellWord.h"
 #include "GeoreferenceFixtures.h"
 #include "Pictal/IGfxDrawTarget.h"
 #include "Pictal/IGfxRotoTransImp.h"
@@ -76,7 +77,7 @@ constexpr char kExportOutOfMemory[] = "#4505\n#4506";
 
 // What ezdxf reads from an exported file.
 std::string Summary(const std::string& path) {
-  return CommandOutput("/usr/bin/python3 " + std::string(kSummaryScript) + " '" + path + "'");
+  return CommandOutput("/usr/bin/python3 " + Fundal::Testing::ShellWord(kSummaryScript) + " '" + path + "'");
 }
 
 // Every file below `folder`, recursively.
@@ -342,8 +343,10 @@ struct TReadFigure {
 };
 
 std::vector<TReadFigure> ReadFigures(const std::string& path, std::string& audit) {
-  std::istringstream lines(CommandOutput("/usr/bin/python3 " ORTIVEX_SOURCE_ROOT "/Vantor2002/tests/world_figures_dxf.py '" +
-                                         path + "'"));
+  std::istringstream lines(
+      CommandOutput("/usr/bin/python3 " +
+                    Fundal::Testing::ShellWord(ORTIVEX_SOURCE_ROOT "/Vantor2002/tests/world_figures_dxf.py") +
+                    " '" + path + "'"));
   std::getline(lines, audit);
   std::vector<TReadFigure> figures;
   for (std::string line; std::getline(lines, line);) {
@@ -464,8 +467,9 @@ TEST(TProjectFormDoCmd_ExportVectors, CirclesAndArcsOfThePixelsAreWrittenAsTheir
       // The DWG holds the same ellipses, read by its own independent reader.
       const std::string dwg = rig.rig.Path("out.dwg");
       rig.Export(dwg, 5);
-      const std::string compared = CommandOutput("/usr/bin/python3 " + std::string(kCompareDwgScript) + " '" + dwg +
-                                                 "' '" + path + "'");
+      const std::string compared =
+          CommandOutput("/usr/bin/python3 " + Fundal::Testing::ShellWord(kCompareDwgScript) + " '" + dwg +
+                        "' '" + path + "'");
       EXPECT_NE(compared.find("error\t0\nunknown\t0\nequal\t2 entities"), std::string::npos) << compared;
     }
     std::printf("[ world figures ] %s: %s, off it %.3g m, the arc's ends %.3g m (of %.3g m)\n", family.c_str(),
@@ -655,8 +659,9 @@ TEST(TProjectFormDoCmd_ExportVectors, ADegenerateArcIsLeftOutAndNamedAndTheRestI
   EXPECT_EQ(Summary(rig.rig.Path("out.dxf")), "AC1015\naudit clean\nlayers 0,Defpoints,Vectors\n"
                                               "entities on Vectors\nARC 1\nCIRCLE 1\nLINE 1\nTEXT 1\n"
                                               "text height 25.400\n");
-  const std::string compared = CommandOutput("/usr/bin/python3 " + std::string(kCompareDwgScript) + " '" +
-                                             rig.rig.Path("out.dwg") + "' '" + rig.rig.Path("out.dxf") + "'");
+  const std::string compared =
+      CommandOutput("/usr/bin/python3 " + Fundal::Testing::ShellWord(kCompareDwgScript) + " '" +
+                    rig.rig.Path("out.dwg") + "' '" + rig.rig.Path("out.dxf") + "'");
   EXPECT_NE(compared.find("error\t0\nunknown\t0\nequal\t4 entities"), std::string::npos) << compared;
   // Arc+: the line, the circle, the text and the good arc.
   const std::string dmp = OrtivexTest::ReadBytes(rig.rig.Path("out.dmp"));
@@ -708,8 +713,9 @@ TEST(TProjectFormDoCmd_ExportVectors, AHatchOfAScaleItsPatternCannotDrawIsLeftOu
     EXPECT_EQ(Summary(rig.rig.Path("out.dxf")), "AC1015\naudit clean\nlayers 0,Defpoints,Vectors\n"
                                                 "entities on Vectors\nCIRCLE 1\nHATCH 1\nLINE 1\nTEXT 1\n"
                                                 "text height 25.400\n");
-    const std::string compared = CommandOutput("/usr/bin/python3 " + std::string(kCompareDwgScript) + " '" +
-                                               rig.rig.Path("out.dwg") + "' '" + rig.rig.Path("out.dxf") + "'");
+    const std::string compared =
+        CommandOutput("/usr/bin/python3 " + Fundal::Testing::ShellWord(kCompareDwgScript) + " '" +
+                      rig.rig.Path("out.dwg") + "' '" + rig.rig.Path("out.dxf") + "'");
     EXPECT_NE(compared.find("error\t0\nunknown\t0\nequal\t4 entities"), std::string::npos) << compared;
   }
 }

@@ -1,6 +1,7 @@
 #include "Fundal/ResultCodes.h"
 #include "Fundal/TRefPtr.h"
 #include "Fundal/testing/FileSystemCases.h"
+#include "Fundal/testing/ShellWord.h"
 #include "InkLines.h"
 #include "Pictal/IGfxDrawTarget.h"
 #include "Pictal/IGfxZoomer.h"
@@ -471,8 +472,10 @@ std::string DxfFacts(TPrintingRig& printing, const std::string& file) {
   printing.rig.Select({printing.src, printing.cmp});
   printing.rig.dialogs.ExpectSaveFileName({file, 3});
   EXPECT_TRUE(printing.rig.Window().ProcessOnClick(151));
-  return VantorTesting::CommandOutput("/usr/bin/python3 " ORTIVEX_SOURCE_ROOT "/Vantor2002/tests/hatch_and_text_dxf.py '" +
-                                      file + "'");
+  return VantorTesting::CommandOutput(
+      "/usr/bin/python3 " +
+      Fundal::Testing::ShellWord(ORTIVEX_SOURCE_ROOT "/Vantor2002/tests/hatch_and_text_dxf.py") + " '" +
+      file + "'");
 }
 
 // One drawing as a user meets it in three places: on the screen of its window, printed to a PDF at

@@ -7,6 +7,7 @@
 #include "Fundal/ResultCodes.h"
 #include "Fundal/TOwnedPtr.h"
 #include "Fundal/testing/NewFailure.h"
+#include "Fundal/testing/ShellWord.h"
 #include "Streamel/IFIOIStreamImp.h"
 #include "Vcl/tests/TempFolder.h"
 
@@ -439,8 +440,9 @@ TEST(IFBKLoaderFixtures, KeyBytesSitWhereTheFormatPutsThem) {
 // of a fixture shows here.
 TEST(IFBKLoaderFixtures, CommittedFilesAreTheGeneratorsOutput) {
   TTempFolder folder;
-  const std::string command =
-      std::string("python3 ") + ORTIVEX_TEST_DATA + "/../fixtures/make_fbk.py " + folder.Path().string();
+  const std::string command = "python3 " +
+                              Fundal::Testing::ShellWord(ORTIVEX_TEST_DATA "/../fixtures/make_fbk.py") + " " +
+                              Fundal::Testing::ShellWord(folder.Path().string());
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
   for (const std::string& name : FixtureNames()) {
     EXPECT_EQ(ReadBytes(folder.File(name + ".fbk")), FixtureBytes(name)) << name;

@@ -3,6 +3,7 @@
 #include "Polyrex/PrxBoolOp.h"
 
 #include "Fundal/testing/NewFailure.h"
+#include "Fundal/testing/ShellWord.h"
 #include "GeosPolygon.h"
 #include "PolyrexFixtures.h"
 
@@ -33,7 +34,8 @@ using testing::TSet;
 std::string Summary(const std::string& path) {
   const std::filesystem::path script =
       std::filesystem::path(ORTIVEX_TEST_DATA).parent_path() / "dxf_summary.py";
-  const std::string command = "/usr/bin/python3 " + script.string() + " " + path;
+  const std::string command = "/usr/bin/python3 " + Fundal::Testing::ShellWord(script.string()) + " " +
+                              Fundal::Testing::ShellWord(path);
   FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) return "cannot run " + command;
   std::string text;

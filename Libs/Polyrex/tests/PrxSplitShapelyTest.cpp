@@ -4,6 +4,7 @@
 // half-plane intersections.
 #include "Polyrex/PrxSplit.h"
 
+#include "Fundal/testing/ShellWord.h"
 #include "Fundal/testing/SurveyGeometry.h"
 #include "PolyrexFixtures.h"
 
@@ -123,7 +124,8 @@ void WriteCases(const std::vector<TSplitCase>& cases, std::ostream& out) {
 std::map<std::string, std::string> AskShapely(const std::filesystem::path& file) {
   const std::filesystem::path script =
       std::filesystem::path(ORTIVEX_TEST_DATA).parent_path() / "split_with_shapely.py";
-  const std::string command = "/usr/bin/python3 " + script.string() + " " + file.string();
+  const std::string command = "/usr/bin/python3 " + Fundal::Testing::ShellWord(script.string()) + " " +
+                              Fundal::Testing::ShellWord(file.string());
   std::map<std::string, std::string> verdicts;
   FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) return verdicts;

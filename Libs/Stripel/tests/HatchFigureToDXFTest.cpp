@@ -1,6 +1,7 @@
 // A figure with its hatch written as DXF and read back by ezdxf (python3-ezdxf, an independent reader):
 // one closed polyline per path on "FIGURE", then the hatch as drawn, LINEs on "HATCH" and dots as POINTs.
 #include "Fundal/ResultCodes.h"
+#include "Fundal/testing/ShellWord.h"
 #include "StripelFixtures.h"
 
 #include <gtest/gtest.h>
@@ -64,7 +65,8 @@ TEST(HatchFigureToDXF, EzdxfReadsTheOutlineAndTheHatchAsDrawn) {
   const std::string expected = dir.Write("hatch.txt", expectation);
   figure.parms.drawProc = nullptr; // the registry puts its own in
   ASSERT_EQ(registry.Registry()->HatchFigureToDXF(&figure.parms, dxf.c_str()), Fundal::kOk);
-  const std::string command = "/usr/bin/python3 " + kChecker + " " + dxf + " " + expected;
+  const std::string command = "/usr/bin/python3 " + Fundal::Testing::ShellWord(kChecker) + " " +
+                              Fundal::Testing::ShellWord(dxf) + " " + Fundal::Testing::ShellWord(expected);
   EXPECT_EQ(std::system(command.c_str()), 0) << command;
 }
 

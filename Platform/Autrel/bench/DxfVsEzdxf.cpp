@@ -12,14 +12,16 @@
 #include "Autrel/IACADDocument.h"
 #include "BenchDrawing.h"
 #include "Fundal/ResultCodes.h"
+#include "Fundal/testing/ShellWord.h"
 #include "Fundal/testing/TComparison.h"
 
 namespace {
 
 // ezdxf's seconds per repetition, as the script prints them.
 std::vector<double> EzdxfSeconds(uint32_t count, const std::string& file, int repetitions) {
-  const std::string command = "/usr/bin/python3 " AUTREL_EZDXF_DRAWING_SCRIPT " " + std::to_string(count) + " '" +
-                              file + "' " + std::to_string(repetitions);
+  using Fundal::Testing::ShellWord;
+  const std::string command = "/usr/bin/python3 " + ShellWord(AUTREL_EZDXF_DRAWING_SCRIPT) + " " +
+                              std::to_string(count) + " " + ShellWord(file) + " " + std::to_string(repetitions);
   std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), &pclose);
   std::vector<double> seconds;
   double value = 0;

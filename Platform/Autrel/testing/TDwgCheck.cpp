@@ -4,11 +4,13 @@
 
 #include "Autrel/TDwgBitStream.h"
 #include "Autrel/testing/TRunCommand.h"
+#include "Fundal/testing/ShellWord.h"
 
 namespace Autrel::Testing {
 
 std::map<std::string, std::string> ReadDwgSections(const std::string& path, std::string* report) {
-  const TRun run = RunCommand("/usr/bin/python3 " AUTREL_DWG_SECTIONS_SCRIPT " '" + path + "'");
+  const TRun run = RunCommand("/usr/bin/python3 " + Fundal::Testing::ShellWord(AUTREL_DWG_SECTIONS_SCRIPT) +
+                              " " + Fundal::Testing::ShellWord(path));
   std::map<std::string, std::string> values;
   report->clear();
   if (run.status != 0) {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "Autrel/testing/TRunCommand.h"
+#include "Fundal/testing/ShellWord.h"
 
 namespace Autrel::Testing {
 
@@ -110,8 +111,8 @@ TDxfFile ReadDxf(const std::string& path) {
 }
 
 bool EzdxfAuditIsClean(const std::vector<std::string>& paths, std::string* report) {
-  std::string command = "/usr/bin/python3 " AUTREL_DXF_AUDIT_SCRIPT;
-  for (const std::string& path : paths) command += " '" + path + "'";
+  std::string command = "/usr/bin/python3 " + Fundal::Testing::ShellWord(AUTREL_DXF_AUDIT_SCRIPT);
+  for (const std::string& path : paths) command += " " + Fundal::Testing::ShellWord(path);
   TRun run = RunCommand(command);
   *report = std::move(run.output);
   return run.status == 0;

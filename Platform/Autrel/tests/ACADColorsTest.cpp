@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "Autrel/testing/TTempFolder.h"
+#include "Fundal/testing/ShellWord.h"
 
 namespace Autrel {
 namespace {
@@ -27,7 +28,8 @@ TEST(ACADColorTable, EqualsTheStandardPaletteOfEzdxf) {
   for (uint32_t i = 1; i < 256; ++i) rows += std::to_string(i) + " " + std::to_string(ACADColorTable[i]) + "\n";
   const std::string table = folder.Write("aci.txt", rows);
   const std::string checker = (std::filesystem::path(ORTIVEX_TEST_DATA).parent_path() / "check_aci.py").string();
-  const std::string command = "/usr/bin/python3 " + checker + " " + table;
+  const std::string command =
+      "/usr/bin/python3 " + Fundal::Testing::ShellWord(checker) + " " + Fundal::Testing::ShellWord(table);
   EXPECT_EQ(std::system(command.c_str()), 0) << command;
 }
 

@@ -15,6 +15,7 @@
 #include "AutrelFixtures.h"
 #include "Fundal/AllocFailure.h"
 #include "Fundal/testing/NewFailure.h"
+#include "Fundal/testing/ShellWord.h"
 
 namespace Autrel {
 namespace {
@@ -30,8 +31,9 @@ using Testing::TRun;
 
 // The comparison script on `dwg` alone (its normal form) or against `dxf`.
 TRun Compare(const std::string& dwg, const std::string& dxf = "") {
-  std::string command = "/usr/bin/python3 " AUTREL_COMPARE_SCRIPT " '" + dwg + "'";
-  if (!dxf.empty()) command += " '" + dxf + "'";
+  std::string command = "/usr/bin/python3 " + Fundal::Testing::ShellWord(AUTREL_COMPARE_SCRIPT) + " " +
+                        Fundal::Testing::ShellWord(dwg);
+  if (!dxf.empty()) command += " " + Fundal::Testing::ShellWord(dxf);
   return Testing::RunCommand(command);
 }
 

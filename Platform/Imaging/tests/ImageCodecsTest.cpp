@@ -2,6 +2,7 @@
 
 #include "CraftedFiles.h"
 #include "Fundal/ResultCodes.h"
+#include "Fundal/testing/ShellWord.h"
 #include "Imaging/BmpCodec.h"
 #include "Imaging/ByteSink.h"
 #include "Imaging/Convert.h"
@@ -432,7 +433,8 @@ TEST(CrossRead, TiffsOfPilAndTiffcpPixelForPixel) {
   WriteFile(folder.File("palette.rgb"), palette);
   const std::string script = (std::filesystem::path(ORTIVEX_TEST_DATA).parent_path() / "make_tiffs.py").string();
   bool ok = false;
-  std::istringstream names(RunTool("/usr/bin/python3 " + script + " " + folder.File(""), &ok));
+  std::istringstream names(
+      RunTool("/usr/bin/python3 " + Fundal::Testing::ShellWord(script) + " " + folder.File(""), &ok));
   ASSERT_TRUE(ok);
   int files = 0;
   for (std::string name; std::getline(names, name); ++files) {

@@ -2,10 +2,13 @@
 
 #include <cctype>
 #include <cstdio>
+#include <filesystem>
 #include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
+
+#include "Fundal/testing/ShellWord.h"
 
 namespace Scanner::Testing {
 
@@ -28,7 +31,12 @@ std::string ScanimageArgument(const std::vector<TOptionSetting>& settings, const
 }
 
 std::string RunScanimage(const std::vector<TOptionSetting>& settings) {
-  std::string command = "LD_PRELOAD=" ORTIVEX_SANE_NO_CANCEL " scanimage -d test --format=pnm";
+  // The library is preloaded by its name from its folder: LD_PRELOAD ends a path at a blank, which the
+  // build folder may hold, and LD_LIBRARY_PATH does not.
+  const std::filesystem::path noCancel(ORTIVEX_SANE_NO_CANCEL);
+  std::string command = "LD_LIBRARY_PATH=" + Fundal::Testing::ShellWord(noCancel.parent_path().string()) +
+                        " LD_PRELOAD=" + Fundal::Testing::ShellWord(noCancel.filename().string()) +
+                        " scanimage -d test --format=pnm";
   for (const auto& [name, value] : settings) command += ScanimageArgument(settings, name, value);
   FILE* pipe = ::popen(command.c_str(), "r");
   std::string bytes;

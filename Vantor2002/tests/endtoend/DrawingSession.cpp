@@ -16,6 +16,7 @@
 #include "DrawTargetFixtures.h"
 #include "Fundal/ResultCodes.h"
 #include "Fundal/TRefPtr.h"
+#include "Fundal/testing/ShellWord.h"
 #include "Pixora/PixoraTypes.h"
 #include "Planora/ICADDrawing.h"
 #include "Planora/ICADEntity.h"
@@ -240,8 +241,10 @@ std::vector<TDxfEntity> TDrawingSession::Exported() {
   fs::remove(path);
   session.dialogs.ExpectSaveFileName({path, kDxfVersion2000});
   session.Command(kExportVectors);
-  std::istringstream lines(
-      CommandOutput("/usr/bin/python3 " ORTIVEX_SOURCE_ROOT "/Vantor2002/tests/endtoend/drawing_dxf.py '" + path + "'"));
+  std::istringstream lines(CommandOutput(
+      "/usr/bin/python3 " +
+      Fundal::Testing::ShellWord(ORTIVEX_SOURCE_ROOT "/Vantor2002/tests/endtoend/drawing_dxf.py") + " '" +
+      path + "'"));
   std::vector<TDxfEntity> entities;
   for (std::string line; std::getline(lines, line);) {
     std::istringstream fields(line);

@@ -23,6 +23,7 @@
 
 #include "Autrel/ACADColors.h"
 #include "Fundal/ResultCodes.h"
+#include "Fundal/testing/ShellWord.h"
 #include "Pictal/IGfxRotoTrans.h"
 #include "VantorLib/IVantorCmpImage.h"
 #include "VantorLib/IVantorLayers.h"
@@ -277,8 +278,10 @@ TKeptState Kept(const TProgramSession& session) {
 
 // What ezdxf reads from an exported drawing, a fact a line (facade_dxf.py).
 std::vector<std::string> DxfFacts(const std::string& path) {
-  const std::string output =
-      CommandOutput("/usr/bin/python3 " ORTIVEX_SOURCE_ROOT "/Vantor2002/tests/endtoend/facade_dxf.py '" + path + "'");
+  const std::string output = CommandOutput(
+      "/usr/bin/python3 " +
+      Fundal::Testing::ShellWord(ORTIVEX_SOURCE_ROOT "/Vantor2002/tests/endtoend/facade_dxf.py") + " '" +
+      path + "'");
   std::vector<std::string> facts;
   std::istringstream lines(output);
   for (std::string line; std::getline(lines, line);) facts.push_back(line);
