@@ -82,6 +82,20 @@ struct TOneImage {
   void SetInfo(const VantorImageInfo& info) { EXPECT_EQ(source->SetImageInfo(&info), Fundal::kOk); }
 };
 
+// The image of a copy of the photo `sample` in a folder of its own: the project records the photo's path,
+// which its record holds only up to 255 bytes, and a sample's path is as long as the checkout's.
+struct TOneSamplePhoto {
+  OrtivexTest::TTempFolder folder;
+  TOneImage image;
+
+  explicit TOneSamplePhoto(const std::string& sample) : image(CopyInto(folder, sample)) {}
+  static std::string CopyInto(const OrtivexTest::TTempFolder& folder, const std::string& sample) {
+    const std::string copy = folder.File(std::filesystem::path(sample).filename().string());
+    std::filesystem::copy_file(sample, copy);
+    return copy;
+  }
+};
+
 // Its texts (the project's folder, a long file name) come after the base placed it: it is placed again
 // wholly on a 768 x 590 screen, in both languages.
 TEST(TImgInfoDialogShow, LiesWhollyOnTheSmallestScreen) {
@@ -407,8 +421,8 @@ TEST(TImgInfoDialogExif, TheCheckBoxSwitchesToTheFullView) {
   const TIdTextLoader texts;
   TScriptedDialogService dialogs;
   const VantorTesting::TAppImgIOExpert imgIO;
-  TOneImage image(kExifSampleJpeg);
-  TImgInfoDialog dialog(nullptr, image.project.get(), image.source.get(), nullptr, 1);
+  TOneSamplePhoto photo(kExifSampleJpeg);
+  TImgInfoDialog dialog(nullptr, photo.image.project.get(), photo.image.source.get(), nullptr, 1);
   DlgShowActive(dialog);
   QTreeWidget* tree = Control<QTreeWidget>(dialog, "Exif_Tree");
   ASSERT_EQ(tree->topLevelItemCount(), 1);
@@ -425,8 +439,8 @@ TEST(TImgInfoDialogExif, AnImageWithoutExifShowsTheRootAlone) {
   const TIdTextLoader texts;
   TScriptedDialogService dialogs;
   const VantorTesting::TAppImgIOExpert imgIO;
-  TOneImage image(std::string(ORTIVEX_SOURCE_ROOT) + "/Libs/Metavue/tests/data/plain.jpg");
-  TImgInfoDialog dialog(nullptr, image.project.get(), image.source.get(), nullptr, 1);
+  TOneSamplePhoto photo(std::string(ORTIVEX_SOURCE_ROOT) + "/Libs/Metavue/tests/data/plain.jpg");
+  TImgInfoDialog dialog(nullptr, photo.image.project.get(), photo.image.source.get(), nullptr, 1);
   DlgShowActive(dialog);
   QTreeWidget* tree = Control<QTreeWidget>(dialog, "Exif_Tree");
   ASSERT_EQ(tree->topLevelItemCount(), 1);
