@@ -17,8 +17,8 @@ box_expected=${5:-}
 
 base=$(mktemp -d "${TMPDIR:-/tmp}/ortivex-XXXXXX")
 trap 'rm -rf "$base"' EXIT
-checkout="$base/Documenti dello studio/Rilievi e disegni 2026/facciata nord città vecchia/progetto di prova"
-checkout+="/Ortivex sorgenti più recenti"
+checkout="$base/Documenti condivisi dello studio tecnico/Rilievi e disegni 2026/facciata nord città vecchia"
+checkout+="/progetto di prova/Ortivex sorgenti più recenti"
 for file in Support Vantor2002/data Vantor2002/tests/endtoend/StartsUnderXvfb.sh \
             Vantor2002/tests/endtoend/SystemLibraries.lsan "$project"; do
   mkdir -p "$(dirname "$checkout/$file")"
