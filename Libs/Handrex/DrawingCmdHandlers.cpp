@@ -52,7 +52,7 @@ constexpr TCmdStep kXLineSteps[] = {{}, {1000, 1000, 1002, "P"}, {1001, 1001, 10
 constexpr uint32_t kPlineLines[] = {1005, 1006};
 constexpr uint32_t kFinishLines[] = {1005};
 // Circle by centre and radius: a typed radius the circle cannot take, named; and one whose circle
-// cannot be told from its centre at the centre's coordinates.
+// cannot be told from its centre, within a thousandth of a pixel at the centre's coordinates.
 constexpr uint32_t kRadiusRefused = 1006;
 constexpr uint32_t kRadiusUntold = 23150;
 constexpr uint32_t kCircle2PFilled[] = {kRadiusRefused, kRadiusUntold};
@@ -107,6 +107,7 @@ extern const TCmdPatternTable kCircle2PTable{.stepOfPhase = kPhases12,
                                              .realKeys = "N",
                                              .pointRules = kApartAt1,
                                              .refusedPointId = 1005,
+                                             .valueIsDistance = true,
                                              .filledLines = kCircle2PFilled};
 extern const TCmdPatternTable kCircle3PTable{
     .stepOfPhase = kPhases123,
@@ -175,8 +176,9 @@ void ICHCircle2P::HandleAnswer(const TCmdHandlerParsedAnswer& answer) {
     return;
   }
   if (answer.key != 'N') return TPatternCmdHandler::HandleAnswer(answer);
-  // A radius is a value: one not above 0 is refused as what was typed, and one whose rim falls on the
-  // centre at these coordinates (1e-12 m at a national grid's) as too small to tell, never as a point.
+  // A radius is a value: one not above 0 is refused as what was typed, and one whose rim lies within a
+  // thousandth of a pixel of the centre at these coordinates (1e-9 m on millimetre pixels, 1e-12 m at a
+  // national grid's) as too small to tell, never as a point.
   const double radius = answer.value.asReal;
   if (!TakesValue(radius, TValueRange::kAboveZero, kRadiusRefused)) return;
   const T_POINT3D centre = ToolPoint(0);

@@ -64,6 +64,10 @@ struct TCmdPatternTable {
   uint32_t refusedPointId = 0;
   // Printed instead for a point kKeepsFigures refuses because a figure would lose its size.
   uint32_t figureRefusedId = 0;
+  // A value's point lies the value's distance from the point before it (a circle's radius from its
+  // centre): a value that leaves them within a thousandth of a pixel, in the image or in the world, is
+  // refused naming it (Fundal::IndistinctDistance), the figure being no more than a point.
+  bool valueIsDistance = false;
   uint32_t enteredStep = 0;   // the step entered by the answer D (0: none); its I goes back without Escape
   uint32_t basePoint = 0;     // the tool's known point a displacement is added to
   uint32_t defaultStep = 0;   // the step whose prompts show a default in their one "%s" (0: none)

@@ -56,6 +56,18 @@ bool WithoutSize(TPointRule rule, bool third, const ToolEventCoords& first, cons
   }
 }
 
+// Whether the distance a value put between `from` and `to` (a radius from its centre) makes a figure
+// that cannot be told from a point, measured as the window gave both points in each frame; the world
+// length of a pixel there is the world distance's share of the image's, both of one vector.
+bool DistanceIndistinct(const ToolEventCoords& from, const ToolEventCoords& to) {
+  const T_POINT2D a = LogicOf(from), b = LogicOf(to), worldA = RealOf(from), worldB = RealOf(to);
+  const double pixels = std::hypot(b.x - a.x, b.y - a.y);
+  const double world = std::hypot(worldB.x - worldA.x, worldB.y - worldA.y);
+  const double pixel = pixels > 0 ? world / pixels : 0.0;
+  return Fundal::IndistinctDistance(pixels, world, pixel, Fundal::RoundingAt(Fundal::Magnitude({a, b})),
+                                    Fundal::RoundingAt(Fundal::Magnitude({worldA, worldB})));
+}
+
 }  // namespace
 
 TPatternCmdHandler::TPatternCmdHandler(const Ordonna::TCmdCtxRegEntry* entry,
@@ -318,6 +330,8 @@ TPatternCmdHandler::TRefusal TPatternCmdHandler::Refusal(const ToolEventCoords& 
     return rule == TPointRule::kKeepsFigures && LeavesFigureWithoutSize(point, clicked) ? TRefusal::kFigure
                                                                                         : TRefusal::kNone;
   const ToolEventCoords before = KnownPoint(static_cast<uint32_t>(phase - 1));
+  if (valueClick_ && table_.valueIsDistance)
+    return DistanceIndistinct(before, point) ? TRefusal::kPoint : TRefusal::kNone;
   if (rule == TPointRule::kPixelApart) {
     const bool within = std::hypot(point.logic.x - before.logic.x, point.logic.y - before.logic.y) < 1.0;
     return within ? TRefusal::kPoint : TRefusal::kNone;

@@ -19,9 +19,11 @@
 //   (TakesValue: finite and in its range, else refused naming it as typed) and reaches the tool as a
 //   point it measures the value from, clicked with Ordonna::kClickValue: no place of the image, so the
 //   window does not judge where it lies. Where the class names the value in a refusal (a radius, a
-//   factor), the phase's rule judges what the value makes at these coordinates, within their rounding
-//   alone: a circle whose rim falls on its centre, a figure scaled to nothing, is refused naming the
-//   value, never as a point.
+//   factor), what the value makes at these coordinates is judged: a distance (the table's
+//   valueIsDistance: a circle whose rim lies within a thousandth of a pixel of its centre) as the
+//   distance it puts between the two points in the image and in the world, anything else by the
+//   phase's rule within the coordinates' rounding alone (a figure scaled to nothing); either is refused
+//   naming the value, never as a point.
 // - A point pressed or typed where the phase's rule refuses it (TPointRule: a figure of no size, an
 //   edit from its base onto its base) never reaches the tool: the table's refused-point message and
 //   the prompt again. Typed points come to the tool as clicks, so one check sees both; each is judged
@@ -103,9 +105,9 @@ class TPatternCmdHandler : public ICADToolCmdHandler {
   // Message `refusedId` naming the value TakesValue judged last, and the prompt again.
   void RefuseValue(uint32_t refusedId);
   // Clicks, in the mode's coordinates, the point that carries a value to the tool. With `refusedId` the
-  // phase's rule judges the point within the coordinates' rounding (the value's figure told from a
-  // point, no figure left without size) and a refusal is message `refusedId` naming the value last
-  // judged by TakesValue; without, only kKeepsFigures is judged.
+  // point is judged as the top of this file says (a distance told from none, no figure left without
+  // size) and a refusal is message `refusedId` naming the value last judged by TakesValue; without,
+  // only kKeepsFigures is judged.
   void ClickValue(const Fundal::T_POINT3D& point, uint32_t refusedId = 0);
   // Sends the tool a finish action (a zero-filled 76-byte record, type 6, action 0); the tool's
   // answer.

@@ -1,6 +1,7 @@
 #include "VantorLib/VantorDrawingMap.h"
 
 #include "Contara/TRecListAccess.h"
+#include "Fundal/PointPrecision.h"
 #include "Fundal/ResultCodes.h"
 #include "Fundal/TOwnedPtr.h"
 #include "Fundal/TRefPtr.h"
@@ -84,7 +85,7 @@ double FarthestFigurePoint(const Pictal::TGfxPointMap& map, IVantorVectorsImp& v
     ForEachVertex(record, [&](const VS_VANTORVECTORVERTEX& v) {
       const T_POINT2D world = map.Forward(v.image);
       const double off = std::max(std::fabs(world.x - v.world.x), std::fabs(world.y - v.world.y));
-      if (!(off <= IndistinctWithin(MapRounding(map, v.image), PixelGroundSize(map, v.image))))
+      if (!(off <= Fundal::IndistinctWithin(MapRounding(map, v.image), PixelGroundSize(map, v.image))))
         farthest = std::max(farthest, Distance(world, WorldXY(v)));
     });
   });

@@ -60,7 +60,7 @@ double ImageWorldSize(IVantorRectifiedImage& image);
 bool FramedOnControlPoints(Pictal::IGfxRotoTrans& map);
 
 // The map judged against the image's drawing: kRotoTransFiguresElsewhere when it puts a vertex of a figure
-// farther from its stored world point than IndistinctWithin (VantorGeometry.h) the map's rounding there, in ground units.
+// farther from its stored world point than Fundal::IndistinctWithin (Fundal/PointPrecision.h) the map's rounding there, in ground units.
 // Then by what fixed it, where the model is fitted again as the image fits it on the records used in
 // computations (FramingPair, ScalingPair) and that fit succeeds: kRotoTransControlPointsElsewhere for a
 // framing (FramedOnControlPoints), kRotoTransMeasuresElsewhere for a scaling, when the stored map lies

@@ -36,6 +36,27 @@ inline double ClickPrecision(double screenPixel) {
   return kOnePixel * screenPixel;
 }
 
+// Points within this many pixels of each other cannot be told apart on a screen, a print, in a file or by
+// a survey: a copy that near its figure would be a second figure no one sees, which the next pick takes
+// for the first, and a stored world point that near the map of its pixel agrees with the map.
+inline constexpr double kIndistinctPixels = 1e-3;
+
+// How far apart (in units of which a pixel is `pixel`: 1 in the image) two points within kIndistinctPixels
+// of each other may be found: the thousandth itself included, whichever side of it `rounding` (the last
+// bits the points' computation leaves, in the same units) puts them. A copy typed a thousandth of a pixel
+// away is not made, one two thousandths away is.
+inline double IndistinctWithin(double rounding, double pixel = 1.0) { return kIndistinctPixels * pixel + rounding; }
+
+// Whether a distance a user gave (a circle's radius, an offset's distance, a copy's or a move's
+// displacement) makes a figure that cannot be told from a point or from its source: `pixels` long in the
+// image within kIndistinctPixels give or take `imageRounding`, or `world` long in the world within the
+// world's length of as many pixels (`pixel`: the world length of one there) give or take `worldRounding`.
+// The distance is judged as given, never by what it moves a figure's corner (an offset moves a square's
+// corner 1.4 times as far).
+inline bool IndistinctDistance(double pixels, double world, double pixel, double imageRounding, double worldRounding) {
+  return pixels <= IndistinctWithin(imageRounding) || world <= IndistinctWithin(worldRounding, pixel);
+}
+
 // Whether a and b lie within `tolerance` of each other.
 template <class P>
 bool Coincide(const P& a, const P& b, double tolerance) {

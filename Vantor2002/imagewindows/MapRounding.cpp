@@ -15,12 +15,16 @@ TMapRounding MapRoundingAt(const TWorldOf& worldOf, const T_POINT2D& image) {
   const T_POINT2D world = worldOf(image);
   const double ownImage = Fundal::RoundingAt(Fundal::Magnitude({image}));
   const double ownWorld = Fundal::RoundingAt(Fundal::Magnitude({world}));
-  // The map's local scale from a step of a pixel (of a millionth of the coordinates far out, so that the
-  // step is not lost in them): exact for the affine maps, the tangent map of a bilinear one.
+  // The map's local scale from a step of a pixel about the point (of a millionth of the coordinates far
+  // out, so that the step is not lost in them): exact for the affine maps and the tangent map of a
+  // bilinear one at the point itself, where a step to one side would take it half a pixel off (a
+  // thousandth of the scale on a strongly bent map).
   const double step = std::max(1.0, 1e-6 * Fundal::Magnitude({image}));
-  const T_POINT2D ax = worldOf({image.x + step, image.y}), ay = worldOf({image.x, image.y + step});
-  const double a = (ax.x - world.x) / step, c = (ax.y - world.y) / step;
-  const double b = (ay.x - world.x) / step, d = (ay.y - world.y) / step;
+  const double half = step / 2;
+  const T_POINT2D x0 = worldOf({image.x - half, image.y}), x1 = worldOf({image.x + half, image.y});
+  const T_POINT2D y0 = worldOf({image.x, image.y - half}), y1 = worldOf({image.x, image.y + half});
+  const double a = (x1.x - x0.x) / step, c = (x1.y - x0.y) / step;
+  const double b = (y1.x - y0.x) / step, d = (y1.y - y0.y) / step;
   const double norm = std::sqrt(a * a + b * b + c * c + d * d); // bounds how far the map stretches
   const double det = std::fabs(a * d - b * c);
   const double inverseNorm = det > 0 ? norm / det : 0; // bounds how far its inverse does

@@ -568,15 +568,18 @@ struct TCopyWalk {
   bool apart = false; // a point of a copy lies off its figure's
 };
 
-// Whether the point moved by the edit lies IndistinctWithin the rounding a round trip through the map
-// leaves of where it was: made in the world, its pixel is the map's inverse of its moved world point. A
-// point the edit cannot move (no pixel there) is not in place: the limits' judgement says why.
+// Whether the displacement, where it takes the point, cannot be told from none (Fundal::
+// IndistinctDistance within the rounding a round trip through the map leaves): made in the world, the
+// moved pixel is the map's inverse of the moved world point. A point the edit cannot move (no pixel
+// there) is not in place: the limits' judgement says why.
 bool StaysWithinAPixelsThousandth(const TCopyWalk& walk, const T_POINT2D& image) {
   T_POINT2D moved = image;
   if (!walk.edit.MovePoint(moved)) return false;
-  const double rounding = std::max(MapRoundingAt(walk.worldOf, image).image,
-                                   Fundal::RoundingAt(Fundal::Magnitude({image, moved})));
-  return Fundal::Coincide(image, moved, VantorLib::IndistinctWithin(rounding));
+  const TMapRounding r = MapRoundingAt(walk.worldOf, image);
+  const double imageRounding = std::max(r.image, Fundal::RoundingAt(Fundal::Magnitude({image, moved})));
+  return Fundal::IndistinctDistance(VantorLib::Distance(image, moved),
+                                    VantorLib::Distance(walk.worldOf(image), walk.worldOf(moved)), r.pixel,
+                                    imageRounding, r.world);
 }
 
 int32_t CopyApartCB(ICADEntity* entity, void* user) {
@@ -642,13 +645,29 @@ bool LiesOnFigure(const VS_VANTORVECTOR& copy, const VS_VANTORVECTOR& figure, co
   for (const VS_VANTORVECTORVERTEX& v : q) rounding.push_back(MapRoundingAt(worldOf, v.image));
   // Within a thousandth of a pixel give or take `times` the rounding, or within the precision given.
   const auto image = [&](size_t k, double times) {
-    return std::max(VantorLib::IndistinctWithin(times * rounding[k].image), precision);
+    return std::max(Fundal::IndistinctWithin(times * rounding[k].image), precision);
   };
   const auto world = [&](size_t k, double times) {
-    return std::max(VantorLib::IndistinctWithin(times * rounding[k].world, rounding[k].pixel), precision * rounding[k].pixel);
+    return std::max(Fundal::IndistinctWithin(times * rounding[k].world, rounding[k].pixel), precision * rounding[k].pixel);
   };
   return same([](const VS_VANTORVECTORVERTEX& v) { return v.image; }, image) ||
          same([](const VS_VANTORVECTORVERTEX& v) { return VantorLib::WorldXY(v); }, world);
+}
+
+// Whether the offset's distance, as given, cannot be told from none at every point of the figure
+// (Fundal::IndistinctDistance there): given in the world, it is as many pixels as a pixel's shortest
+// step there makes of it (the most it moves an edge in the image); given in pixels, as many world units
+// as that step. Judged on the distance, not on what it moves a corner (1.4 times as far on a square's).
+bool DistanceIndistinctOn(const TOffsetEdit& offset, const VS_VANTORVECTOR& figure, const TWorldOf& worldOf) {
+  if (offset.through) return false;
+  const bool inWorld = offset.frame == TSelectionEdit::TFrame::World;
+  const TVertexList vertices = VantorLib::VerticesOf(figure);
+  return !vertices.empty() && std::all_of(vertices.begin(), vertices.end(), [&](const VS_VANTORVECTORVERTEX& v) {
+    const TMapRounding r = MapRoundingAt(worldOf, v.image);
+    const double pixels = !inWorld ? offset.imageDistance : r.pixel > 0 ? offset.worldDistance / r.pixel : HUGE_VAL;
+    const double world = inWorld ? offset.worldDistance : offset.imageDistance * r.pixel;
+    return Fundal::IndistinctDistance(pixels, world, r.pixel, r.image, r.world);
+  });
 }
 
 // The vector record an entity of the offset's walk shows; null for a record of the window's own and for
@@ -671,6 +690,11 @@ int32_t OffsetEntityCB(ICADEntity* entity, void* user) {
   auto& walk = *static_cast<TOffsetWalk*>(user);
   const VS_VANTORVECTOR* source = entity != nullptr ? OffsetSource(walk, *entity) : nullptr;
   if (source == nullptr) return kGoOn;
+  // A copy by a distance no one can tell is not made, whatever its corners would show.
+  if (DistanceIndistinctOn(walk.offset, *source, walk.maps.worldOf)) {
+    walk.leftInPlace = true;
+    return kGoOn;
+  }
   AddChangedCopy(walk.site, *walk.vectors, *entity, [&walk, source](VS_VANTORVECTOR& copy) {
     if (OffsetRecord(walk.offset, walk.fx, walk.maps, copy) != kOk) return false;
     // A copy on top of its figure would be a second figure no one sees.

@@ -75,12 +75,12 @@ inline constexpr int32_t kEditPastLimit = 3;
 // point (beyond where a bilinear map is one-to-one): nothing changed.
 inline constexpr int32_t kEditNoImagePoint = 5;
 // An offset that would leave a figure where it is (no edge beside the side point, the through point on
-// an edge, a distance of a fraction of kIndistinctPixels): its copy would lie on the figure, so it is
+// an edge, a distance of a fraction of Fundal::kIndistinctPixels): its copy would lie on the figure, so it is
 // not made.
 inline constexpr int32_t kOffsetLeavesInPlace = 4;
-// A copy whose displacement would leave it on its figure (within kIndistinctPixels): nothing made.
+// A copy whose displacement would leave it on its figure (within Fundal::kIndistinctPixels): nothing made.
 inline constexpr int32_t kCopyOnItsFigure = 6;
-// A move whose displacement would leave every figure where it is (within kIndistinctPixels): nothing
+// A move whose displacement would leave every figure where it is (within Fundal::kIndistinctPixels): nothing
 // moved.
 inline constexpr int32_t kMoveLeavesInPlace = 7;
 
@@ -303,8 +303,8 @@ public:
 // vector added, a new entity made) that takes the edit while the original stays. An entity whose
 // vector cannot be found, or whose edit fails, is passed over. Answers the walk's code, or
 // kEditPastLimit or kEditNoImagePoint with nothing changed (see the top of this file), or
-// kCopyOnItsFigure, nothing made, for copies moved by no more than kIndistinctPixels in the image
-// (IndistinctWithin the rounding a round trip through the map leaves), and kMoveLeavesInPlace, nothing
+// kCopyOnItsFigure, nothing made, for copies moved by no more than Fundal::kIndistinctPixels in the image
+// (Fundal::IndistinctWithin the rounding a round trip through the map leaves), and kMoveLeavesInPlace, nothing
 // moved, for such a move.
 int32_t EditSelection(ISelectionEditSite& site, const TSelectionEdit& edit, bool copy);
 
@@ -312,7 +312,7 @@ int32_t EditSelection(ISelectionEditSite& site, const TSelectionEdit& edit, bool
 // without a vector are passed over, and a copy the offset refuses is deleted again. The selected
 // vectors stay. kEditPastLimit or kEditNoImagePoint, no copy made, when a copy would lie past what a
 // project holds or, made in the world, where the map has no image point; kOffsetLeavesInPlace when a
-// copy would lie on its figure (that copy not made, the others are): IndistinctWithin the rounding a
+// copy would lie on its figure (that copy not made, the others are): Fundal::IndistinctWithin the rounding a
 // round trip through the map leaves, or within the offset's pointPrecision, in the image, or in the
 // world by the world's length of as many pixels.
 int32_t OffsetSelection(ISelectionEditSite& site, const TOffsetEdit& offset);

@@ -138,6 +138,25 @@ TCommandLineSaid::TCommandLineSaid() : saved(Vantor::AppCmdIOTarget) { Vantor::A
 
 TCommandLineSaid::~TCommandLineSaid() { Vantor::AppCmdIOTarget = saved; }
 
+TTangent TangentAt(const TPointMap& truth, const T_POINT2D& pixel) {
+  const T_POINT2D x0 = truth({pixel.x - 0.5, pixel.y}), x1 = truth({pixel.x + 0.5, pixel.y});
+  const T_POINT2D y0 = truth({pixel.x, pixel.y - 0.5}), y1 = truth({pixel.x, pixel.y + 0.5});
+  return {x1.x - x0.x, y1.x - y0.x, x1.y - x0.y, y1.y - y0.y};
+}
+
+double LeastPixelStep(const TPointMap& truth, const T_POINT2D& pixel) {
+  const auto [a, b, c, d] = TangentAt(truth, pixel);
+  const double squares = a * a + b * b + c * c + d * d, det = std::fabs(a * d - b * c);
+  const double largest = std::sqrt((squares + std::sqrt(std::max(0.0, squares * squares - 4 * det * det))) / 2);
+  return det / largest;
+}
+
+double PixelsOfWorldVector(const TPointMap& truth, const T_POINT2D& pixel, const T_POINT2D& world) {
+  const auto [a, b, c, d] = TangentAt(truth, pixel);
+  const double det = a * d - b * c;
+  return std::hypot((d * world.x - b * world.y) / det, (a * world.y - c * world.x) / det);
+}
+
 std::vector<VantorLib::VantorVectorVertex> VerticesOf(VantorLib::IVantorVector& vector) {
   std::vector<VantorLib::VantorVectorVertex> out;
   uint32_t n = 0;

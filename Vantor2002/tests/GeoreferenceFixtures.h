@@ -67,6 +67,17 @@ std::string GeoFamilyName(const TGeoModel& model, const Fundal::T_POINT2D& offse
 // The model fitted to `truth` on a grid over a 400 x 300 raster: exact but for rounding. Model 2 is
 // fitted as the scaling page fits it, to the lengths in `truth` of the raster's bottom and left edges.
 Fundal::TRefPtr<Pictal::IGfxRotoTransImp> FittedGeoreference(int32_t option, const TPointMap& truth);
+// The tangent map of `truth` at `pixel` (world units a pixel, along the image's x: (a, c), along its y:
+// (b, d)), from a central difference: exact for the affine and bilinear maps.
+struct TTangent {
+  double a, b, c, d;
+};
+TTangent TangentAt(const TPointMap& truth, const Fundal::T_POINT2D& pixel);
+// The world length of a pixel's shortest step at `pixel` by the exact map: the least singular value of
+// its tangent map there.
+double LeastPixelStep(const TPointMap& truth, const Fundal::T_POINT2D& pixel);
+// How many pixels the world vector `world` spans at `pixel` by the exact map's tangent there.
+double PixelsOfWorldVector(const TPointMap& truth, const Fundal::T_POINT2D& pixel, const Fundal::T_POINT2D& world);
 // Every vertex of `vector`, in order.
 std::vector<VantorLib::VantorVectorVertex> VerticesOf(VantorLib::IVantorVector& vector);
 // Every control point of `image`, in order.

@@ -195,17 +195,6 @@ std::vector<TDrawingMapRow> DrawingMapRows() {
   return rows;
 }
 
-// The world length of a pixel's shortest step at `pixel` by the exact map: the least singular value of
-// its tangent map there, from a central difference.
-double LeastPixelStep(const TPointMap& truth, const T_POINT2D& pixel) {
-  const T_POINT2D x0 = truth({pixel.x - 0.5, pixel.y}), x1 = truth({pixel.x + 0.5, pixel.y});
-  const T_POINT2D y0 = truth({pixel.x, pixel.y - 0.5}), y1 = truth({pixel.x, pixel.y + 0.5});
-  const double a = x1.x - x0.x, c = x1.y - x0.y, b = y1.x - y0.x, d = y1.y - y0.y;
-  const double squares = a * a + b * b + c * c + d * d, det = std::fabs(a * d - b * c);
-  const double largest = std::sqrt((squares + std::sqrt(std::max(0.0, squares * squares - 4 * det * det))) / 2);
-  return det / largest;
-}
-
 // A drawing under one map, its figures selected.
 struct TMappedDrawing {
   TPointMap truth;
@@ -240,8 +229,9 @@ std::vector<TAboutCentre> AllAboutCentre() { return {std::begin(kAboutCentre), s
 
 // A distance typed in metres (or in pixels) whose copy lies within a thousandth of a pixel of its figure
 // is not made for any kind, under any map, and the command line says so: exactly a thousandth too,
-// whichever side of it the rounding puts the copy; two thousandths, a real one (0.05 m, a pixel) make a
-// copy of every kind. A distance of 1e-12 m used to make a duplicate equal to its figure to
+// whichever side of it the rounding puts the copy, and a figure with corners, which such an offset moves
+// 1.4 times as far (it used to be made); two thousandths, a real one (0.05 m, a pixel) make a copy of
+// every kind. A distance of 1e-12 m used to make a duplicate equal to its figure to
 // 1e-16 m, which the next pick took and the DXF held twice. Only a distance made becomes the prompt's
 // default: a refused one used to be offered, and Enter at the next offset took it again.
 TEST(OffsetSelection, ADistanceWithinAPixelsThousandthMakesNoCopyAndARealOneDoes) {
@@ -253,28 +243,21 @@ TEST(OffsetSelection, ADistanceWithinAPixelsThousandthMakesNoCopyAndARealOneDoes
     double distance;
     bool made;
     double pixelShare = 0; // typed in metres as this share of the pixel's shortest step (0: `distance`)
-    // Only the figures without corners: an outer corner of a copy so near lies farther off its figure's
-    // corner than the distance (a square's by 1.4 times), and is told from it.
-    bool smooth = false;
   };
   const TDistance distances[] = {{"1e-12 m", false, 1e-12, false},
                                  {"1e-9 m", false, 1e-9, false},
                                  {"a ten-thousandth of a pixel", true, 1e-4, false},
-                                 {"exactly a thousandth of a pixel", true, 1e-3, false, 0, true},
-                                 {"two thousandths of a pixel", true, 2e-3, true, 0, true},
-                                 {"a thousandth of a pixel in metres", false, 0, false, 1e-3, true},
-                                 {"two thousandths of a pixel in metres", false, 0, true, 2e-3, true},
+                                 {"exactly a thousandth of a pixel", true, 1e-3, false},
+                                 {"two thousandths of a pixel", true, 2e-3, true},
+                                 {"a thousandth of a pixel in metres", false, 0, false, 1e-3},
+                                 {"two thousandths of a pixel in metres", false, 0, true, 2e-3},
                                  {"0.05 m", false, 0.05, true},
                                  {"one pixel", true, 1.0, true}};
   for (const TDrawingMapRow& map : DrawingMapRows()) {
     SCOPED_TRACE(map.name);
     for (const TDistance& d : distances) {
       SCOPED_TRACE(d.name);
-      std::vector<TAboutCentre> figures = AllAboutCentre();
-      if (d.smooth)
-        std::erase_if(figures, [](const TAboutCentre& f) {
-          return f.kind != VantorLib::kVectorLine && f.kind != VantorLib::kVectorCircle && f.kind != VantorLib::kVectorArc;
-        });
+      const std::vector<TAboutCentre> figures = AllAboutCentre();
       TMappedDrawing drawing(map, figures);
       const VantorTesting::TCommandLineSaid said;
       drawing.rig->form->DocumentSettings()->RepFloatValue(kTagOffsetDistance, kEarlierDistance);
@@ -282,7 +265,7 @@ TEST(OffsetSelection, ADistanceWithinAPixelsThousandthMakesNoCopyAndARealOneDoes
       // The least step over the figures' pixels, so that the share holds for every edge.
       double least = HUGE_VAL;
       for (const TAboutCentre& f : figures)
-        for (const T_POINT2D& p : f.image) least = std::min(least, LeastPixelStep(drawing.truth, p));
+        for (const T_POINT2D& p : f.image) least = std::min(least, VantorTesting::LeastPixelStep(drawing.truth, p));
       const double metres = d.pixelShare > 0 ? d.pixelShare * least : d.distance;
       const Penvale::ToolNotifyThreePoints points =
           d.inPixels ? Penvale::ToolNotifyThreePoints{{}, drawing.rig->CoordsAt({0, 0}), drawing.rig->CoordsAt({d.distance, 0}),

@@ -66,12 +66,13 @@ std::vector<TValueCase> With(std::vector<TValueCase> own) {
 constexpr auto kT = TFate::kTaken;
 constexpr auto kX = TFate::kRefused;
 
-// The rim of a circle of 1e-12 m, a factor of 1e-12 and a distance of 1e-12 m cannot be told from
-// their centre or base at a national grid's coordinates (a double there is 1e-9 m apart); about the
-// origin they can. An angle and a Z have a meaning at any size.
+// A factor of 1e-12 and a distance of 1e-12 m cannot be told from their base at a national grid's
+// coordinates (a double there is 1e-9 m apart); about the origin they can, and the offset's copy is
+// judged when the window makes it. The rim of a circle of 1e-12 m lies within a thousandth of a pixel
+// of its centre anywhere. An angle and a Z have a meaning at any size.
 const TValuePromptRow kPrompts[] = {
     {"circle's radius", 5509, true, "_v_circle2p", 0,
-     With({{"0", "0", kX, kX}, {"-2", "-2", kX, kX}, {"0.000000000001", "0.000000000001", kT, kX},
+     With({{"0", "0", kX, kX}, {"-2", "-2", kX, kX}, {"0.000000000001", "0.000000000001", kX, kX},
            {"0.05", "0.05", kT, kT}})},
     {"scale factor", 5608, true, "_scale", 0,
      With({{"0", "0", kX, kX}, {"-2", "-2", kX, kX}, {"0.000000000001", "0.000000000001", kT, kX},

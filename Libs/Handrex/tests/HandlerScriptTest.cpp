@@ -308,6 +308,22 @@ TEST(HandlerScript, Drawing) {
        {Type("_circle2p"), Type("5,5"), Type("0"), Type("5.5,5")},
        {"Select(_v_circle2p)", "P1001", "Click(d=5,5 l=5,5 r=5,5,0|1)", "P1003", "M1006", "P1003",
         "Click(d=5,5 l=5.5,5 r=5.5,5,0|1)", "Done(_v_circle2p|A[5,5 5,5])", "P1001", "Live(_circle2p)"}},
+      // A radius whose rim lies within a thousandth of a pixel of the centre is refused naming it (the
+      // tool never takes its point), in pixels and in the world (2 units a pixel); two thousandths make
+      // the circle.
+      {"Circle2PRadiusWithinAThousandthOfAPixel",
+       kR,
+       {Type("_circle2p"), Type("5,5"), Type("0.001"), Type("0.002")},
+       {"Select(_v_circle2p)", "P1001", "Click(d=5,5 l=5,5 r=5,5,0|1)", "P1003",
+        "Click(d=5,5 l=5.001,5 r=5.001,5,0|3)", "M23150", "P1003",
+        "Click(d=5,5 l=5.002,5 r=5.002,5,0|3)", "Done(_v_circle2p|A[5,5 5,5])", "P1001", "Live(_circle2p)"}},
+      {"Circle2PRadiusRealWithinAThousandthOfAPixel",
+       kG,
+       {Type("_circle2p"), Type("5,5,1"), Type("0.002"), Type("0.004")},
+       {"Select(_v_circle2p)", "P1000", "Click(d=-997,497 l=-997.5,497.5 r=5,5,1|0)", "P1002",
+        "Click(d=-997,497 l=-997.5,497.499 r=5.002,5,1|2)", "M23150", "P1002",
+        "Click(d=-997,497 l=-997.5,497.498 r=5.004,5,1|2)", "Done(_v_circle2p|A[-997,497 -997,497])", "P1000",
+        "Live(_circle2p)"}},
       {"RectNoArea",
        kR,
        {Type("_rectangle"), Type("0,0"), Type("10,0"), Type("D"), Type("0,10"), Type("0.5,10")},
