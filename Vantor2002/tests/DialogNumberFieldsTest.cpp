@@ -645,37 +645,42 @@ void PressOk(Dialog& dialog, const char* ok, const std::function<void(QDialog&)>
   EXPECT_TRUE(VantorTesting::BoxTexts(service).empty());
 }
 
-double ControlPointWeight(double stored, const std::function<void(QDialog&)>& act) {
+// A record of the photo (a control point, a vanishing line) of weight `stored`, added and read back,
+// through its dialog: the weight after OK.
+template <class Dialog, class Record>
+double PhotoRecordWeight(Record record, double stored,
+                         int32_t (VantorLib::IVantorSrcImage::*add)(Record*, uint32_t*),
+                         int32_t (VantorLib::IVantorSrcImage::*get)(uint32_t, Record*),
+                         const std::function<void(QDialog&)>& act) {
   VantorLib::Testing::TRectifiedRig rig;
+  VantorLib::IVantorSrcImage& photo = *rig.source;
+  record.size = sizeof record;
+  record.weight = stored;
+  uint32_t index = 0;
+  EXPECT_EQ((photo.*add)(&record, &index), Fundal::kOk);
+  EXPECT_EQ((photo.*get)(index, &record), Fundal::kOk);
+  Dialog dialog(nullptr, photo, record);
+  PressOk(dialog, "OkBtn", act);
+  return record.weight;
+}
+
+double ControlPointWeight(double stored, const std::function<void(QDialog&)>& act) {
   VantorLib::VantorSrcGCPoint point{};
-  point.size = sizeof point;
   std::strcpy(point.code, "G1");
   point.photoPt = {10, 20};
   point.objPt = {1, 2, 3};
-  point.weight = stored;
-  uint32_t index = 0;
-  EXPECT_EQ(rig.source->AddGCPoint(&point, &index), Fundal::kOk);
-  EXPECT_EQ(rig.source->GetGCPoint(index, &point), Fundal::kOk);
-  TGCPointEditDlg dialog(nullptr, *rig.source, point);
-  PressOk(dialog, "OkBtn", act);
-  return point.weight;
+  return PhotoRecordWeight<TGCPointEditDlg>(point, stored, &VantorLib::IVantorSrcImage::AddGCPoint,
+                                            &VantorLib::IVantorSrcImage::GetGCPoint, act);
 }
 
 double VanishingLineWeight(double stored, const std::function<void(QDialog&)>& act) {
-  VantorLib::Testing::TRectifiedRig rig;
   VantorLib::VantorSrcCadente line{};
-  line.size = sizeof line;
   std::strcpy(line.code, "V1");
   line.p1 = {10, 20};
   line.p2 = {30, 400};
   line.length = 2;
-  line.weight = stored;
-  uint32_t index = 0;
-  EXPECT_EQ(rig.source->AddCadente(&line, &index), Fundal::kOk);
-  EXPECT_EQ(rig.source->GetCadente(index, &line), Fundal::kOk);
-  TCadenteEditDlg dialog(nullptr, *rig.source, line);
-  PressOk(dialog, "OkBtn", act);
-  return line.weight;
+  return PhotoRecordWeight<TCadenteEditDlg>(line, stored, &VantorLib::IVantorSrcImage::AddCadente,
+                                            &VantorLib::IVantorSrcImage::GetCadente, act);
 }
 
 double SearchCycles(double stored, const std::function<void(QDialog&)>& act) {
