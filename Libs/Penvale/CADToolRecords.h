@@ -100,12 +100,13 @@ struct ToolNotifyPolyline {
   uint32_t flags;  // kToolFlagClosed
 };
 
-// The text tool's font; receivers accept any size of at least this record's.
+// The text tool's font; receivers accept any size of at least this record's. The sizes are in tenths of
+// a point, the unit of the text entities they make, so that a size of 10.5 points makes texts of 10.5.
 struct ToolTextFontSettings {
   uint32_t size;
   char faceName[256];  // zero-terminated
-  int32_t height;
-  int32_t secondSize;
+  int32_t height;      // tenths of a point
+  int32_t secondSize;  // tenths of a point
   int32_t bold;  // 0 or 1
   int32_t italic;
   int32_t extraStyle;  // carried into the text entity's style bit 4

@@ -38,7 +38,7 @@ ICADToolTextImp::ICADToolTextImp()
   FFontSettings.size = sizeof(ToolTextFontSettings);
   Fundal::DSStructInit(&FFontSettings);
   std::strcpy(FFontSettings.faceName, "Arial");
-  FFontSettings.height = 12;
+  FFontSettings.height = 120;  // 12 points
 }
 
 ICADToolTextImp::~ICADToolTextImp() { delete[] FText; }

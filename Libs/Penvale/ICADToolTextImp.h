@@ -11,7 +11,7 @@ namespace Penvale {
 
 class ICADToolTextImp : public ICADToolText, public TTwoPointTool {
 public:
-  // No text, divisor 24, snapping off, font "Arial" of height 12 with everything else zero.
+  // No text, divisor 24, snapping off, font "Arial" of 12 points (120 tenths) with everything else zero.
   ICADToolTextImp();
   ~ICADToolTextImp() override;
 

@@ -243,7 +243,7 @@ void TCadenteEditDlg::OkBtnClick() {
   setFlag(VantorLib::kCadenteNoLength, lengthIgnore_->isChecked());
   if (!lengthIgnore_->isChecked() && !ReadNumber(*lengthEdit_, kLengthRange, cadente.length, 1340, 1341, /*focus=*/true))
     return;
-  cadente.weight = WeightOf(*weightTrackBar_);
+  cadente.weight = ReadWeight(*weightTrackBar_, cadente.weight);
   cadente_ = cadente;
   done(kModalOk);
 }

@@ -184,7 +184,7 @@ void TGCPointEditDlg::OkBtnClick() {
   };
   VantorLib::VantorSrcGCPoint point = point_;
   if (!ReadPoint(point.code, point.id, idOfCode, point.photoPt, point.objPt)) return;
-  point.weight = WeightOf(*weightTrackBar_);
+  point.weight = ReadWeight(*weightTrackBar_, point.weight);
   point.flags &= ~(VantorLib::kGCPointNotUsed | VantorLib::kGCPointNotTransferred);
   if (DontUseInCalcCB()->isChecked()) point.flags |= VantorLib::kGCPointNotUsed;
   if (dontTransfer_->isChecked()) point.flags |= VantorLib::kGCPointNotTransferred;

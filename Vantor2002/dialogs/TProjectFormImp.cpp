@@ -92,7 +92,8 @@ constexpr uint32_t kMsgMovedHeading = 21506;
 constexpr uint32_t kMsgFigureKindNumber = 21508;  // "%d": a kind code that has no name
 constexpr uint32_t kMsgHatchLinkDropped = 21520, kMsgUncodedHatchLinkDropped = 21521;
 constexpr uint32_t kMsgMoreInDetails = 22300;     // "%d": the lines of the note left to its details
-constexpr uint32_t kMsgInAllByKind = 22620;       // "%s": the kinds a cut section holds, with their counts
+constexpr uint32_t kMsgInAllByKind = 22620;       // "%s": the kinds a cut section left out, with their counts
+constexpr uint32_t kMsgResetInAllByKind = 22638;  // "%s": the kinds it kept with numbers reset, likewise
 constexpr uint32_t kMsgKindCount = 22621;         // "%s", "%d": one kind and its count
 // "%s", "%s": the path the project names, the file of that name in the project's folder.
 constexpr uint32_t kMsgFoundNowhere = 22622;
@@ -275,28 +276,38 @@ std::size_t NoteLinesOnScreen() {
   return static_cast<std::size_t>(std::max(5, height / 2 / (2 * line)));
 }
 
+// The kind of one line's record, and whether the reader left the record out (else it kept it with
+// numbers reset).
+struct TNoteKind {
+  std::string name;
+  bool leftOut;
+};
+
 // One part of the opening's note: a heading, a line for each record, and what to do (may be empty).
 // `kinds`, when given, names the kind of each line's record: a section cut short counts its lines by
 // kind in the part shown, so that no kind it holds goes unsaid.
 struct TNoteSection {
   std::string heading;
   std::vector<std::string> lines;
-  std::vector<std::string> kinds;
+  std::vector<TNoteKind> kinds;
   std::string remedy;
 };
 
-// The line of a section cut short that counts its lines by kind, the kinds in the order they first come.
-std::string KindCounts(const std::vector<std::string>& kinds) {
+// The line of a section cut short that counts the records its lines left out, or those they kept with
+// numbers reset, by kind, the kinds in the order they first come; empty where it has none.
+std::string KindCounts(const std::vector<TNoteKind>& kinds, bool leftOut) {
   std::vector<std::pair<std::string, int>> counts;
-  for (const std::string& kind : kinds) {
-    const auto known = std::find_if(counts.begin(), counts.end(), [&](const auto& c) { return c.first == kind; });
+  for (const TNoteKind& kind : kinds) {
+    if (kind.leftOut != leftOut) continue;
+    const auto known =
+        std::find_if(counts.begin(), counts.end(), [&](const auto& c) { return c.first == kind.name; });
     if (known != counts.end()) ++known->second;
-    else counts.emplace_back(kind, 1);
+    else counts.emplace_back(kind.name, 1);
   }
   std::string list;
   for (const auto& [kind, count] : counts)
     list.append(list.empty() ? "" : ", ").append(Msg(kMsgKindCount, {kind, count}));
-  return Msg(kMsgInAllByKind, {list});
+  return list.empty() ? list : Msg(leftOut ? kMsgInAllByKind : kMsgResetInAllByKind, {list});
 }
 
 // The note's text naming at most `listed` lines of all sections together (but one of each); a section cut short counts
@@ -325,7 +336,10 @@ std::string NoteText(const std::vector<TNoteSection>& sections, std::size_t list
     if (shown < section.lines.size()) {
       cut = true;
       text.append("\n").append(Msg(kMsgMoreInDetails, {static_cast<int>(section.lines.size() - shown)}));
-      if (!section.kinds.empty()) text.append("\n").append(KindCounts(section.kinds));
+      for (const bool leftOut : {true, false}) {
+        const std::string counts = KindCounts(section.kinds, leftOut);
+        if (!counts.empty()) text.append("\n").append(counts);
+      }
     }
     listed -= std::min(listed, shown);
     if (section.remedy.empty()) continue;
@@ -519,8 +533,9 @@ void TProjectFormImp::ReportLoadOmissions() {
       continue;
     }
     note[0].lines.push_back(LoadOmissionLine(omission, ImagePath(omission.srcImageId, omission.cmpImageId)));
-    note[0].kinds.push_back(OmittedKind(omission));
-    remedies |= RemedyOf(omission.part);
+    const TRemedy remedy = RemedyOf(omission.part);
+    note[0].kinds.push_back({OmittedKind(omission), remedy != kRemedyReset});
+    remedies |= remedy;
   }
   note[0].remedy = RemedyText(remedies, GetPrjFileName());
   // A number reset, a record left out or an end record to write again is a change of the project the note

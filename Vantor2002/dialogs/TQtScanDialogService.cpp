@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "Fundal/ResultCodes.h"
+#include "dialogs/TShownControls.h"
 #include "dialogs/TVantorDialog.h"
 #include "shell/DialogService.h"
 
@@ -76,6 +77,8 @@ int32_t TQtScanDialogService::ChooseOptions(const Scanner::TScanDialogContext& c
   dialog.setObjectName("ScanOptionsDialog");
   dialog.setWindowTitle(QString::fromStdString(context.title + " - " + device));
   auto* form = new QFormLayout(&dialog);
+  // A control left as shown leaves the device's value: a box shows it to its decimals only.
+  TShownControls shown;
   QComboBox* mode = nullptr;
   if (std::string current; options.GetText("mode", &current)) {
     mode = new QComboBox(&dialog);
@@ -86,6 +89,7 @@ int32_t TQtScanDialogService::ChooseOptions(const Scanner::TScanDialogContext& c
     // A device without a list of modes still shows the one it is in.
     if (mode->findData(QString::fromStdString(current)) < 0) mode->addItem(ModeText(current), QString::fromStdString(current));
     mode->setCurrentIndex(mode->findData(QString::fromStdString(current)));
+    shown.Remember(*mode);
     form->addRow(Msg(kMsgMode), mode);
   }
   std::vector<QDoubleSpinBox*> numbers;
@@ -100,13 +104,16 @@ int32_t TQtScanDialogService::ChooseOptions(const Scanner::TScanDialogContext& c
     else
       box->setRange(-1e9, 1e9);
     box->setValue(value);
+    shown.Remember(*box);
     form->addRow(Msg(label), box);
     numbers.push_back(box);
   }
   form->addRow(OkCancel(dialog));
   if (Dialogs().RunModal(dialog) != QDialog::Accepted) return Fundal::kNo;
-  if (mode != nullptr) options.SetText("mode", mode->currentData().toString().toStdString());
-  for (QDoubleSpinBox* box : numbers) options.SetNumber(box->objectName().toStdString().c_str(), box->value());
+  if (mode != nullptr && !shown.Unedited(*mode))
+    options.SetText("mode", mode->currentData().toString().toStdString());
+  for (QDoubleSpinBox* box : numbers)
+    if (!shown.Unedited(*box)) options.SetNumber(box->objectName().toStdString().c_str(), box->value());
   return Fundal::kOk;
 }
 

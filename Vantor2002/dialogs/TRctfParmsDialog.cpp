@@ -123,8 +123,10 @@ void TRctfParmsDialog::FillControls() {
   show(kStepsXWnd, parms_.windowFactor);
   show(kStepDiv, parms_.stepDivisor);
   show(kMaxError, parms_.focalTol);
-  // An item past the list (a count from elsewhere) leaves nothing selected; OK then keeps the count.
+  // An item past the list (a count from elsewhere) leaves nothing selected; OK then keeps the count, as
+  // it keeps a count between two items (250 shown on 200) while the list is left as shown.
   maxCyclesCombo_->setCurrentIndex(static_cast<int>(parms_.cycles / 100));
+  Remember(*maxCyclesCombo_);
 }
 
 bool TRctfParmsDialog::ReadControls() {
@@ -184,7 +186,8 @@ bool TRctfParmsDialog::ReadControls() {
   fresh.focalTol = fresh.angleTol = maxError;
 
   const int item = maxCyclesCombo_->currentIndex();
-  fresh.cycles = item == 0 ? 0 : item > 0 ? CyclesOfItem(maxCyclesCombo_->itemText(item)) : parms_.cycles;
+  const bool chosen = item >= 0 && !Unedited(*maxCyclesCombo_);
+  fresh.cycles = !chosen ? parms_.cycles : item == 0 ? 0 : CyclesOfItem(maxCyclesCombo_->itemText(item));
   parms_ = fresh;
   return true;
 }

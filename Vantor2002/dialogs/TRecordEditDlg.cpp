@@ -14,6 +14,8 @@ namespace Vantor {
 
 namespace {
 constexpr int kCodeChars = 63;
+// The weights the track bar stands for.
+constexpr TNumberRange kWeightRange{0, 1};
 } // namespace
 
 TRecordEditDlg::TRecordEditDlg(QWidget* owner)
@@ -72,6 +74,7 @@ void TRecordEditDlg::SetUpWeight(QSlider& trackBar, QLabel& label, uint32_t capt
 void TRecordEditDlg::ShowWeight(QSlider& trackBar, QLabel& label, uint32_t captionId, double weight) {
   trackBar.setValue(WeightPosition(weight));
   label.setText(WeightCaption(captionId, trackBar.value()));
+  Remember(trackBar);
 }
 
 QString TRecordEditDlg::WeightCaption(uint32_t captionId, int position) {
@@ -84,6 +87,8 @@ int TRecordEditDlg::WeightPosition(double weight) {
   return hundredths >= 100 ? 100 : static_cast<int>(std::trunc(hundredths));
 }
 
-double TRecordEditDlg::WeightOf(const QSlider& trackBar) { return trackBar.value() * 0.01; }
+double TRecordEditDlg::ReadWeight(const QSlider& trackBar, double stored) const {
+  return KeepsShown(trackBar, stored, kWeightRange) ? stored : trackBar.value() * 0.01;
+}
 
 } // namespace Vantor

@@ -67,14 +67,15 @@ protected:
   // The track bar of a weight from 0 to 1 in hundredths; `label` shows message `captionId` and the
   // position as the position changes.
   void SetUpWeight(QSlider& trackBar, QLabel& label, uint32_t captionId);
-  // Puts the track bar at `weight` and shows its caption.
-  static void ShowWeight(QSlider& trackBar, QLabel& label, uint32_t captionId, double weight);
+  // Puts the track bar at `weight`, shows its caption and remembers the position (Remember).
+  void ShowWeight(QSlider& trackBar, QLabel& label, uint32_t captionId, double weight);
   // Message `captionId` followed by the position.
   static QString WeightCaption(uint32_t captionId, int position);
   // The position of `weight`: weight x 100 limited to 0...100, truncated toward zero.
   static int WeightPosition(double weight);
-  // The weight of the track bar's position.
-  static double WeightOf(const QSlider& trackBar);
+  // The weight the track bar gives: `stored` while it stands where ShowWeight put it and `stored` lies
+  // from 0 to 1 (a weight of 0.375 shows as 37), else the weight of its position.
+  double ReadWeight(const QSlider& trackBar, double stored) const;
 
 private:
   QLineEdit* codeEdit_;

@@ -249,16 +249,7 @@ void TVantorDialog::ShowNumber(QLineEdit& edit, double value, int decimals) {
 
 void TVantorDialog::ShowText(QLineEdit& edit, const QString& text) {
   edit.setText(text);
-  shownTexts_[&edit] = edit.text();
-}
-
-bool TVantorDialog::Unedited(const QLineEdit& edit) const {
-  const auto shown = shownTexts_.find(&edit);
-  return shown != shownTexts_.end() && shown->second == edit.text();
-}
-
-bool TVantorDialog::KeepsShown(const QLineEdit& edit, double value, const TNumberRange& range) const {
-  return Unedited(edit) && value >= range.least && value <= range.most;
+  Remember(edit);
 }
 
 QString FixedText(double value, int precision, int decimals) {

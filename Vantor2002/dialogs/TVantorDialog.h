@@ -5,6 +5,7 @@
 // Results: OK ends a dialog with kModalOk; Cancel, Escape and the close box with kModalCancel.
 #pragma once
 
+#include "dialogs/TShownControls.h"
 #include "shell/TypedNumbers.h"
 
 #include <QDialog>
@@ -12,7 +13,6 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
-#include <map>
 #include <optional>
 #include <string>
 
@@ -78,12 +78,17 @@ protected:
   void ShowNumber(QLineEdit& edit, double value, int decimals);
   // Shows `text` in `edit` and remembers it as ShowNumber does (an empty field for a value not given).
   void ShowText(QLineEdit& edit, const QString& text);
-  // Whether `edit` still holds the text ShowNumber put there.
-  bool Unedited(const QLineEdit& edit) const;
-  // Whether OK keeps `value` for `edit` without reading it: the edit holds the text shown and the value
-  // lies in `range` (a record's value the field would refuse, a new measure's length of 0, is read
-  // from the text and refused there).
-  bool KeepsShown(const QLineEdit& edit, double value, const TNumberRange& range) const;
+  // Remembers what `control` (a slider, a spin box, a list) shows once the dialog has set it to a
+  // stored value, as ShowNumber does for a number field: the rule is the same (TShownControls).
+  void Remember(const QWidget& control) { shown_.Remember(control); }
+  // Whether `control` still shows what the dialog put there.
+  bool Unedited(const QWidget& control) const { return shown_.Unedited(control); }
+  // Whether OK keeps `value` for `control` without reading it: the control shows what the dialog put
+  // there and the value lies in `range` (a record's value the field would refuse, a new measure's
+  // length of 0, is read from the text and refused there).
+  bool KeepsShown(const QWidget& control, double value, const TNumberRange& range) const {
+    return shown_.KeepsShown(control, value, range);
+  }
 
 private:
   // The layout's geometry now, and the dialog's size from its contents (or grown to them), at least
@@ -94,7 +99,7 @@ private:
   // wrapped above its controls, as the title bar cuts it, and the answer is 0.
   int FitTitle();
 
-  std::map<const QLineEdit*, QString> shownTexts_;
+  TShownControls shown_;
 
 protected:
 

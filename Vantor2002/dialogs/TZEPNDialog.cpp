@@ -106,6 +106,7 @@ void TZEPNDialog::FormShow() {
   ShowNumber(*zDefEdit_, settings_.defZ, 4);
   ShowNumber(*eDefEdit_, settings_.defElevation, 4);
   pnDefCB_->setCurrentIndex(settings_.defSolidType > 0 ? kPositiveItem : kNegativeItem);
+  Remember(*pnDefCB_);
   zSelEdit_->clear();
   eSelEdit_->clear();
   pnSelCB_->setCurrentIndex(kKeepItem);
@@ -129,7 +130,8 @@ void TZEPNDialog::OkButtonClick() {
   if (!number(zDefEdit_, TrimmedText(*zDefEdit_), 17373, 17374, read.defZ) ||
       !number(eDefEdit_, TrimmedText(*eDefEdit_), 17375, 17376, read.defElevation))
     return;
-  read.defSolidType = pnDefCB_->currentIndex() == kPositiveItem ? 1 : -1;
+  // A default left as shown keeps its value, which the list shows as one of its two signs.
+  if (!Unedited(*pnDefCB_)) read.defSolidType = pnDefCB_->currentIndex() == kPositiveItem ? 1 : -1;
 
   if (zSelEdit_->isEnabled()) {
     const std::string text = TrimmedText(*zSelEdit_);

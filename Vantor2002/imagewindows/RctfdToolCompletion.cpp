@@ -341,8 +341,8 @@ Pictal::GfxDrawTargetText2PFontSettings FontOf(const Penvale::ToolTextFontSettin
   Pictal::GfxDrawTargetText2PFontSettings font{};
   font.size = sizeof font;
   std::memcpy(font.faceName, tool.faceName, strnlen(tool.faceName, sizeof font.faceName - 1));
-  font.height = tool.height * 10;
-  font.secondValue = tool.secondSize * 10;
+  font.height = tool.height;
+  font.secondValue = tool.secondSize;
   constexpr uint32_t kUnitPoints = 2;
   const auto bit = [](int32_t on, unsigned at) { return (on != 0 ? 1u : 0u) << at; };
   font.flags = kUnitPoints | bit(tool.bold, 2) | bit(tool.italic, 3) | bit(tool.extraStyle, 4) |

@@ -567,7 +567,7 @@ GdiCanvas::TFontSpec TextBandFont(const ToolTextFontSettings& font, double angle
   GdiCanvas::TFontSpec spec;
   spec.face.assign(font.faceName, strnlen(font.faceName, 31));
   const double resolution = std::max<uint32_t>(dpi, 10);
-  spec.height = static_cast<int32_t>(-(font.height * zoom * resolution / 72));
+  spec.height = static_cast<int32_t>(-(font.height / 10.0 * zoom * resolution / 72));
   spec.weight = font.bold != 0 ? 700 : 400;
   spec.italic = font.italic != 0;
   spec.underline = font.underline != 0;

@@ -86,9 +86,9 @@ void DrawStoredSelectionBox(TBaseImageForm& window, TSelectionBoxState& box);
 // between 1 and 8 and rounded down.
 int32_t CentreCrossHalfLength(double radius);
 
-// The font of a text band: height -(size x zoom x dpi / 72) truncated, dpi raised to 10, escapement
-// (pi - angleRad) in degrees x -10 truncated, weight 700 with the bold flag, italic and underline
-// from their flags, the face cut to 31 characters.
+// The font of a text band: height -(size in points x zoom x dpi / 72) truncated (the record holds
+// tenths of a point), dpi raised to 10, escapement (pi - angleRad) in degrees x -10 truncated, weight
+// 700 with the bold flag, italic and underline from their flags, the face cut to 31 characters.
 GdiCanvas::TFontSpec TextBandFont(const Penvale::ToolTextFontSettings& font, double angleRad, double zoom,
                                   uint32_t dpi);
 

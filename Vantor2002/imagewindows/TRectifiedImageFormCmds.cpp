@@ -662,21 +662,15 @@ void TRectifiedImageForm::ApplyPropertyChange(uint16_t cmdId) {
 }
 
 namespace {
-// The text tool's height, in whole points, of a height in tenths: the nearest, and never 0, of which a
-// new text would be made unseen (a size under a point makes texts of one). The entity it makes takes
-// ten times this height, which stays within 32 bits.
-int32_t ToolPoints(int32_t tenths) {
-  constexpr int32_t kMostPoints = std::numeric_limits<int32_t>::max() / 10;
-  return static_cast<int32_t>(std::clamp<long>(std::lround(tenths / 10.0), 1, kMostPoints));
-}
-
-// The block's text style as the text tool keeps it: points, not tenths.
+// The block's text style as the text tool keeps it, in the tenths of a point both hold: a text is made of
+// the size the toolbar shows. A height under a tenth (a selected text's that a file gave so) would make
+// texts no one sees: they take a tenth.
 Penvale::ToolTextFontSettings ToolFontOf(const Pictal::GfxDrawTargetText2PFontSettings& style) {
   Penvale::ToolTextFontSettings font{};
   font.size = sizeof font;
   std::memcpy(font.faceName, style.faceName, strnlen(style.faceName, sizeof font.faceName - 1));
-  font.height = ToolPoints(style.height);
-  font.secondSize = style.secondValue / 10;
+  font.height = std::max(style.height, 1);
+  font.secondSize = style.secondValue;
   font.bold = (style.flags & Pictal::kText2PBold) != 0 ? 1 : 0;
   font.italic = (style.flags & Pictal::kText2PItalic) != 0 ? 1 : 0;
   font.extraStyle = (style.flags & Pictal::kText2PStyle4) != 0 ? 1 : 0;
@@ -709,7 +703,7 @@ void TRectifiedImageForm::ApplyFontChange() {
       text->SetFontSettings(&font);
     }
     // The block keeps heights in tenths of a point, as entities and vectors do: the record goes to
-    // both as it stands, in points.
+    // both as it stands.
     Pictal::GfxDrawTargetText2PFontSettings font = block.textStyle;
     font.size = sizeof font;
     font.faceName[sizeof font.faceName - 1] = 0;

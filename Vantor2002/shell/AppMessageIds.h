@@ -167,10 +167,12 @@ inline constexpr TAppMessageUse kAppMessageUses[] = {
     {22301, "s"},
     // The window of the opening's search for photos moved beside the project: caption, the photo looked for.
     {22302, ""}, {22303, "sdd"},
-    // The opening's note: the records it leaves to the box's details, its count by kind (the kinds, a kind
-    // and its count), the photos not found (at the path named nor beside the project; where to put them;
-    // not looked for; with no folder to look in), and the kinds of record it counts.
-    {22300, "d"}, {22620, "s"}, {22621, "sd"}, {22622, "ss"}, {22623, ""}, {22624, "s"}, {22625, "s"},
+    // The opening's note: the records it leaves to the box's details, its count by kind (the kinds left
+    // out, a kind and its count, the kinds kept with numbers reset), the photos not found (at the path
+    // named nor beside the project; where to put them; not looked for; with no folder to look in), and
+    // the kinds of record it counts.
+    {22300, "d"}, {22620, "s"}, {22621, "sd"}, {22638, "s"}, {22622, "ss"}, {22623, ""}, {22624, "s"},
+    {22625, "s"},
     {22631, ""}, {22632, ""}, {22633, ""}, {22634, ""}, {22635, ""}, {22636, ""}, {22637, ""},
     // The box of a photo not found as its window opens: where to put it (its path and the project's
     // folder's file of its name; its path alone).

@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDockWidget>
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIcon>
@@ -95,16 +96,35 @@ QString ButtonLabel(std::string_view name) {
 
 // A combo box whose text can also be typed. What is typed is read as it stands (no completion puts
 // an entry's text in its place) and is not added to the list; Enter takes it as a choice of an entry
-// does, through the combo's one click signal.
-QComboBox* TypedComboBox(QToolBar& bar, const char* name) {
-  QComboBox* combo = Named(new QComboBox(&bar), name);
-  combo->setEditable(true);
-  combo->setInsertPolicy(QComboBox::NoInsert);
-  combo->setCompleter(nullptr);
-  QObject::connect(combo->lineEdit(), &QLineEdit::returnPressed, combo,
-                   [combo] { emit combo->activated(combo->currentIndex()); });
-  return combo;
-}
+// does, through the combo's one click signal, and so does leaving the field by Tab after typing in it:
+// a size typed and tabbed away from was dropped without a word.
+class TTypedComboBox : public QComboBox {
+public:
+  explicit TTypedComboBox(QWidget* parent) : QComboBox(parent) {
+    setEditable(true);
+    setInsertPolicy(QComboBox::NoInsert);
+    setCompleter(nullptr);
+    QObject::connect(lineEdit(), &QLineEdit::returnPressed, this, [this] { Take(); });
+  }
+
+protected:
+  void focusOutEvent(QFocusEvent* event) override {
+    QComboBox::focusOutEvent(event);
+    const bool tabbed = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    // After the focus has moved: a refusal's box must not open inside the focus change.
+    if (tabbed && lineEdit()->isModified())
+      QMetaObject::invokeMethod(this, [this] { Take(); }, Qt::QueuedConnection);
+  }
+
+private:
+  // What the field holds, taken once: a Tab after Enter takes nothing again.
+  void Take() {
+    lineEdit()->setModified(false);
+    emit activated(currentIndex());
+  }
+};
+
+QComboBox* TypedComboBox(QToolBar& bar, const char* name) { return Named(new TTypedComboBox(&bar), name); }
 
 void AddToolBarEntry(QMainWindow& window, QToolBar& bar, const TToolBarEntry& entry,
                      std::map<std::string, QMenu*>& menus) {

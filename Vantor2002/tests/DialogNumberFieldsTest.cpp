@@ -27,6 +27,9 @@
 #include "shell/AppHatchRegistry.h"
 #include "TestBasics.h"
 
+#include <QAbstractSlider>
+#include <QComboBox>
+#include <QDialog>
 #include <QLineEdit>
 
 #include <algorithm>
@@ -622,6 +625,122 @@ TEST(DialogNumberFields, OkWithEveryFieldAsShownKeepsEveryValue) {
     ASSERT_EQ(rig.source->GetImageInfo(&after), Fundal::kOk);
     EXPECT_EQ(after.focalDist, info.focalDist);
     EXPECT_EQ(after.objDist, info.objDist);
+  }
+}
+
+// -- Controls left as shown -------------------------------------------------------------------------------
+
+// A stored value through one dialog: the dialog made on a record holding `stored`, `act` done on the
+// shown dialog (nothing where null), OK pressed; the value the record holds afterwards.
+using TControlRun = std::function<double(double stored, const std::function<void(QDialog&)>& act)>;
+
+template <class Dialog>
+void PressOk(Dialog& dialog, const char* ok, const std::function<void(QDialog&)>& act) {
+  TScriptedDialogService service;
+  service.ExpectDialog<Dialog>([&](Dialog& shown) {
+    if (act) act(shown);
+    VantorTesting::MouseClick(shown, ok);
+  });
+  EXPECT_EQ(Dialogs().RunModal(dialog), kModalOk);
+  EXPECT_TRUE(VantorTesting::BoxTexts(service).empty());
+}
+
+// A record of the photo (a control point, a vanishing line) of weight `stored`, added and read back,
+// through its dialog: the weight after OK.
+template <class Dialog, class Record>
+double PhotoRecordWeight(Record record, double stored,
+                         int32_t (VantorLib::IVantorSrcImage::*add)(Record*, uint32_t*),
+                         int32_t (VantorLib::IVantorSrcImage::*get)(uint32_t, Record*),
+                         const std::function<void(QDialog&)>& act) {
+  VantorLib::Testing::TRectifiedRig rig;
+  VantorLib::IVantorSrcImage& photo = *rig.source;
+  record.size = sizeof record;
+  record.weight = stored;
+  uint32_t index = 0;
+  EXPECT_EQ((photo.*add)(&record, &index), Fundal::kOk);
+  EXPECT_EQ((photo.*get)(index, &record), Fundal::kOk);
+  Dialog dialog(nullptr, photo, record);
+  PressOk(dialog, "OkBtn", act);
+  return record.weight;
+}
+
+double ControlPointWeight(double stored, const std::function<void(QDialog&)>& act) {
+  VantorLib::VantorSrcGCPoint point{};
+  std::strcpy(point.code, "G1");
+  point.photoPt = {10, 20};
+  point.objPt = {1, 2, 3};
+  return PhotoRecordWeight<TGCPointEditDlg>(point, stored, &VantorLib::IVantorSrcImage::AddGCPoint,
+                                            &VantorLib::IVantorSrcImage::GetGCPoint, act);
+}
+
+double VanishingLineWeight(double stored, const std::function<void(QDialog&)>& act) {
+  VantorLib::VantorSrcCadente line{};
+  std::strcpy(line.code, "V1");
+  line.p1 = {10, 20};
+  line.p2 = {30, 400};
+  line.length = 2;
+  return PhotoRecordWeight<TCadenteEditDlg>(line, stored, &VantorLib::IVantorSrcImage::AddCadente,
+                                            &VantorLib::IVantorSrcImage::GetCadente, act);
+}
+
+double SearchCycles(double stored, const std::function<void(QDialog&)>& act) {
+  const VantorLib::Testing::ProjectPtr project = VantorLib::Testing::MakeProject();
+  VantorLib::VantorRctfISearchParms parms{};
+  parms.size = sizeof parms;
+  project->GetRctfISearchParms(&parms);
+  parms.cycles = static_cast<uint32_t>(stored);
+  EXPECT_EQ(project->SetRctfISearchParms(&parms), Fundal::kOk);
+  TRctfParmsDialog dialog(nullptr, *project);
+  PressOk(dialog, "OkButton", act);
+  project->GetRctfISearchParms(&parms);
+  return parms.cycles;
+}
+
+double DefaultSolidType(double stored, const std::function<void(QDialog&)>& act) {
+  TZEPNSettings settings{};
+  settings.defSolidType = static_cast<int32_t>(stored);
+  TZEPNDialog dialog(nullptr, settings);
+  PressOk(dialog, "OkButton", act);
+  return settings.defSolidType;
+}
+
+// `control` of the shown dialog moved to `position` (a slider's, a list's item).
+std::function<void(QDialog&)> MoveTo(const char* control, int position) {
+  return [control, position](QDialog& shown) {
+    if (auto* slider = shown.findChild<QAbstractSlider*>(control)) slider->setValue(position);
+    else if (auto* list = shown.findChild<QComboBox*>(control)) list->setCurrentIndex(position);
+    else ADD_FAILURE() << control << " not found";
+  };
+}
+
+// Every control of a dialog that shows a stored value as far as it can (a slider of hundredths, a list
+// of its items) keeps the value on an OK that changed nothing: a control point's or a vanishing line's
+// weight of 0.375 showed as 37 and was saved as 0.37, 50 search cycles (shown on "Auto") became no limit,
+// a default solid type of 0 became -1. A control moved is read.
+TEST(DialogControls, OkWithEveryControlAsShownKeepsEveryValue) {
+  const TDialogShell shell;
+  // Weights the slider's hundredths show rounded, and some they show whole.
+  const std::vector<double> kWeights = {0.375, 0.999, 0.0049, 0.5, 1, 0};
+  const struct {
+    const char* name;
+    TControlRun run;
+    std::vector<double> stored;
+    const char* control;
+    int movedTo;
+    double movedValue;
+  } rows[] = {
+      {"ControlPointWeight", ControlPointWeight, kWeights, "WeightTrackBar", 40, 0.4},
+      {"VanishingLineWeight", VanishingLineWeight, kWeights, "WeightTrackBar", 40, 0.4},
+      {"SearchCycles", SearchCycles, {250, 50, 1999, 300, 0}, "MaxCyclesCombo", 3, 300},
+      {"DefaultSolidType", DefaultSolidType, {0, 5, -7, 1, -1}, "PNDefCB", 0, 1},
+  };
+  for (const auto& row : rows) {
+    for (const double stored : row.stored) {
+      SCOPED_TRACE(testing::Message() << row.name << " " << stored);
+      EXPECT_EQ(row.run(stored, nullptr), stored) << "left as shown";
+    }
+    SCOPED_TRACE(testing::Message() << row.name << " moved from " << row.stored.front());
+    EXPECT_DOUBLE_EQ(row.run(row.stored.front(), MoveTo(row.control, row.movedTo)), row.movedValue);
   }
 }
 

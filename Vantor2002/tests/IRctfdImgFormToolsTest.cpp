@@ -84,16 +84,16 @@ TEST(InitTools, RegistersTheToolsInOrderWithTheirSettings) {
   EXPECT_EQ(given, GetAppMessage(5500));
 }
 
-// The text toolbar's size (tenths of a point) reaches the text tool, which keeps whole points: a new
-// text takes the nearest, and one point for a size under it. New texts were made of the size cut down
-// (10.5 made 10), and of height 0, which no one sees, for a size under a point.
-TEST(ApplyFontChange, NewTextsTakeTheNearestWholePointAndNeverZero) {
+// The text toolbar's size (tenths of a point) reaches the text tool as it stands, and a text placed
+// with the tool is made of it: 10.5 points made texts of 11 and 0.5 of 1, where the tool kept whole
+// points (and before that 10 and height 0).
+TEST(ApplyFontChange, NewTextsTakeTheToolbarsSizeToTheTenth) {
   TRctfdToolRig rig;
   const struct {
     int32_t tenths;
-    int32_t points;
-  } rows[] = {{120, 12}, {105, 11}, {104, 10}, {5, 1}, {4, 1}, {1, 1},
-              {std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::max() / 10}};
+    int32_t made;
+  } rows[] = {{120, 120}, {105, 105}, {104, 104}, {5, 5}, {1, 1}, {0, 1}, {-30, 1},
+              {std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::max()}};
   auto* text = dynamic_cast<Penvale::ICADToolText*>(rig.Tool("_v_text"));
   ASSERT_NE(text, nullptr);
   ASSERT_EQ(text->SetText("Wall"), kOk);
@@ -109,7 +109,7 @@ TEST(ApplyFontChange, NewTextsTakeTheNearestWholePointAndNeverZero) {
     Penvale::ToolTextFontSettings font{};
     font.size = sizeof font;
     ASSERT_EQ(text->GetFontSettings(&font), kOk);
-    EXPECT_EQ(font.height, row.points);
+    EXPECT_EQ(font.height, row.made);
 
     // A text placed with the tool is made of that height.
     rig.owner->SelectToolByName("_v_text");
@@ -126,7 +126,7 @@ TEST(ApplyFontChange, NewTextsTakeTheNearestWholePointAndNeverZero) {
     Planora::CADEntityTextFontSettings shown{};
     shown.size = sizeof shown;
     ASSERT_EQ(placed->GetFontSettings(&shown), kOk);
-    EXPECT_EQ(shown.height, row.points * 10);
+    EXPECT_EQ(shown.height, row.made);
   }
 }
 

@@ -420,8 +420,8 @@ TEST(ToolActionDone, TextTakesThePairTheSnapBitNamesWithItsTextAndFont) {
     record.text = "Wall";
     record.font.size = sizeof record.font;
     std::strcpy(record.font.faceName, "Courier");
-    record.font.height = 12;
-    record.font.secondSize = 3;
+    record.font.height = 105; // 10.5 points
+    record.font.secondSize = 30;
     record.font.bold = 1;
     record.font.extraStyle = 1;
     record.font.underline = 1;
@@ -434,7 +434,7 @@ TEST(ToolActionDone, TextTakesThePairTheSnapBitNamesWithItsTextAndFont) {
     EXPECT_NEAR(made.vertices[1].world.y, flags != 0 ? 6060 : 6004, 1e-9);
     EXPECT_EQ(made.text, "Wall");
     EXPECT_STREQ(made.font.faceName, "Courier");
-    EXPECT_EQ(made.font.height, 120);
+    EXPECT_EQ(made.font.height, 105);
     EXPECT_EQ(made.font.secondValue, 30);
     // Unit bits 2 (points), bold bit 2, style-4 bit 4, underline bit 5, alignment in bits 7-8.
     EXPECT_EQ(made.font.flags, 2u | 4u | 16u | 32u | (2u << 7));

@@ -738,7 +738,7 @@ TEST(TextBandFont, SizeZoomResolutionAngleAndStyles) {
   ToolTextFontSettings font{};
   font.size = sizeof font;
   std::strcpy(font.faceName, "Arial");
-  font.height = 12;
+  font.height = 120; // 12 points
   struct TCase {
     const char* name;
     double angle, zoom;
@@ -748,6 +748,7 @@ TEST(TextBandFont, SizeZoomResolutionAngleAndStyles) {
   const TCase cases[] = {{"AlongX", std::numbers::pi, 1, 72, -12, 0},
                          {"ResolutionZeroCountsAsTen", std::numbers::pi, 1, 0, -1, 0}, // 12 x 10 / 72
                          {"ZoomAndResolution", std::numbers::pi, 2.5, 144, -60, 0},
+                         {"TenthsOfAPointCount", std::numbers::pi, 1, 720, -120, 0},
                          {"Upwards", std::numbers::pi / 2, 1, 72, -12, -900},
                          {"Downwards", 3 * std::numbers::pi / 2, 1, 72, -12, 900}};
   for (const TCase& c : cases) {

@@ -811,6 +811,61 @@ TEST(TProjectFormOpening, TheNoteOfThousandsOfFiguresLeftOutFitsTheScreenAndItsD
   EXPECT_TRUE(looked);
 }
 
+// A note cut short counts what its lines say: the records left out under "left out", those kept with a
+// number reset apart. Control points and lines kept with their Z reset were counted as left out with
+// the lines that were ("Left out in all: Control point (40), Line (80)"), though their lines, the
+// details and the save kept them.
+TEST(TProjectFormOpening, TheNotesCountNamesAsLeftOutOnlyTheRecordsLeftOut) {
+  using ProjectFormText::Msg;
+  constexpr int kEach = 40;
+  const std::string line = VectorTypeName({VantorLib::kVectorLine, 0});
+  for (const bool someLeftOut : {true, false}) {
+    SCOPED_TRACE(someLeftOut ? "some left out" : "all kept");
+    TProjectWindowRig rig;
+    const std::string photo = TProjectWindowRig::MakeImage(rig.PrjFolder() + "facade.bmp", 16, 12);
+    rig.Window().DoCmd_AddSrcImage(photo);
+    int markers = 0;
+    {
+      VantorLib::IVantorSrcImage* heldSource = nullptr;
+      ASSERT_EQ(rig.Project().GetSourceImageByID(1, &heldSource), Fundal::kOk);
+      const auto source = Fundal::TRefPtr<VantorLib::IVantorSrcImage>::Adopt(heldSource);
+      for (int i = 0; i < kEach; ++i) {
+        const std::string code = "P" + std::to_string(i);
+        VantorLib::VantorSrcGCPoint point{sizeof point, 0xFFFFFFFF, {}, {4, 5}, {5e5, 5e6, Marker(markers)}, 1, 0};
+        ++markers;
+        std::strcpy(point.code, code.c_str());
+        ASSERT_EQ(source->AddGCPoint(&point, nullptr), Fundal::kOk);
+      }
+      VantorLib::IVantorVectors* heldVectors = nullptr;
+      ASSERT_EQ(source->GetVectors(&heldVectors), Fundal::kOk);
+      const auto vectors = Fundal::TRefPtr<VantorLib::IVantorVectors>::Adopt(heldVectors);
+      for (int i = 0; i < kEach; ++i) {
+        AddFigure(*source.get(), VantorLib::kVectorLine, "Z" + std::to_string(i), {{1, 1}, {9, 2}});
+        VantorLib::IVantorVector* made = nullptr;
+        ASSERT_EQ(vectors->GetVectorByIndex(static_cast<uint32_t>(i), &made), Fundal::kOk);
+        const auto figure = Fundal::TRefPtr<VantorLib::IVantorVector>::Adopt(made);
+        ASSERT_EQ(figure->SetZ(Marker(markers++)), Fundal::kOk);
+      }
+      for (int i = 0; someLeftOut && i < kEach; ++i) {
+        AddFigure(*source.get(), VantorLib::kVectorLine, "V" + std::to_string(i), {{1, 1}, {9, Marker(markers)}});
+        ++markers;
+      }
+    }
+    ASSERT_EQ(rig.Window().SavePrj(false), 1);
+    PatchManyMarkers(rig.PrjFolder() + "site.vpj", markers, std::numeric_limits<double>::quiet_NaN());
+    rig.dialogs.ExpectMessageBox(Win32::IDOK);
+    rig.ReopenThroughMainWindow();
+    ASSERT_EQ(rig.dialogs.Calls().size(), 1u);
+    const std::string text = rig.dialogs.Calls()[0].text;
+    ASSERT_NE(text.find(Msg(22300, {0}).substr(0, 6)), std::string::npos) << "a note cut short:\n" << text;
+    const std::string kept = Msg(22638, {Msg(22621, {Msg(6617), kEach}) + ", " + Msg(22621, {line, kEach})});
+    const std::string leftOut = Msg(22620, {Msg(22621, {line, kEach})});
+    EXPECT_NE(text.find("\n" + kept + "\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("\n" + leftOut + "\n") != std::string::npos, someLeftOut) << text;
+    EXPECT_EQ(text.find(Msg(22620, {""}).substr(0, 6)) != std::string::npos, someLeftOut) << text;
+  }
+}
+
 // -- A photo not found at its path ----------------------------------------------------------------------------
 
 // A photo moved away: a picture of that name in the project's folder of another size (640 x 480 for an

@@ -91,7 +91,7 @@ TEST(ICADToolTextSettings, SettersRedrawOnlyWhileTheBandMayBeOnScreen) {
   ToolTextFontSettings font{};
   font.size = sizeof font;
   text->GetFontSettings(&font);
-  font.height = 30;
+  font.height = 300;
   // Not active: values change silently.
   EXPECT_EQ(text->SetText("x"), kOk);
   EXPECT_EQ(text->SetSnapModeOn(1), kOk);
@@ -148,7 +148,7 @@ TEST(ICADToolTextSettings, FontRecordSizes) {
   EXPECT_EQ(text->GetFontSettings(font), kOk);
   EXPECT_EQ(font->size, 300u);
   EXPECT_STREQ(font->faceName, "Arial");
-  EXPECT_EQ(font->height, 12);
+  EXPECT_EQ(font->height, 120) << "12 points, in tenths";
   EXPECT_EQ(font->bold, 0);
   EXPECT_EQ(font->alignment, 0);
   EXPECT_EQ(std::vector<uint8_t>(big.begin() + 288, big.end()), std::vector<uint8_t>(12, 0));

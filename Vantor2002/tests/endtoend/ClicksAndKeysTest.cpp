@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -16,8 +17,12 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 
+#include "Pictal/IGfxDrawTarget.h"
 #include "TManualClock.h"
+#include "VantorLib/IVantorRectifiedImage.h"
+#include "VantorLib/IVantorVectors.h"
 #include "VantorLib/VantorVectorTypes.h"
+#include "Win32/MessageBox.h"
 #include "endtoend/DrawingSession.h"
 #include "imagewindows/TRectifiedImageForm.h"
 #include "shell/TCmdEditorFrameType.h"
@@ -302,6 +307,141 @@ TEST(CadKeys, KeysTypedFastOnTheImageReachTheCommandLineInTheOrderTyped) {
       EXPECT_EQ(line.text().toStdString(), (prompt + typed).toStdString());
       line.setText(prompt);
     }
+  }
+}
+
+// -- The text toolbar's size field -------------------------------------------------------------------------
+
+// A key pressed where the keys go, as the platform sends it, and what it set going done.
+void KeyWhereTheKeysGo(TProgramSession& session, Qt::Key key, Qt::KeyboardModifiers modifiers = {},
+                       const QString& text = {}) {
+  QWidget* focus = QApplication::focusWidget();
+  QWidget* to = focus != nullptr ? focus : QApplication::activeWindow();
+  if (to == nullptr) return void(ADD_FAILURE() << "no window takes the keys");
+  QTest::sendKeyEvent(QTest::KeyAction::Click, to, key, text, modifiers);
+  QCoreApplication::processEvents();
+  session.Settle();
+}
+
+void TypeWhereTheKeysGo(TProgramSession& session, const std::string& keys) {
+  for (const char c : keys)
+    KeyWhereTheKeysGo(session, static_cast<Qt::Key>(QChar::fromLatin1(c).toUpper().unicode()), {},
+                      QString(QChar::fromLatin1(c)));
+}
+
+// The height of the last text made, in tenths of a point.
+int32_t LastTextHeight(TDrawingSession& s) {
+  VantorLib::IVantorVectors* held = nullptr;
+  if (s.window->RectifiedImage()->GetVectors(&held) != Fundal::kOk) return -1;
+  const auto vectors = Fundal::TRefPtr<VantorLib::IVantorVectors>::Adopt(held);
+  uint32_t count = 0;
+  vectors->GetCount(&count);
+  VantorLib::IVantorVector* last = nullptr;
+  if (count == 0 || vectors->GetVectorByIndex(count - 1, &last) != Fundal::kOk) return -1;
+  Pictal::GfxDrawTargetText2PFontSettings font{};
+  font.size = sizeof font;
+  Fundal::TRefPtr<VantorLib::IVantorVector>::Adopt(last)->GetFontSettings(&font);
+  return font.height;
+}
+
+// The text toolbar's size field as a user types in it: clicked, then keys where the keys go. A size
+// typed is the size of the next text, to the tenth, left by Return or by Tab, after Ctrl+A, End and
+// Shift+Home or arrows; one a text cannot take is refused in a box naming it, the size in force kept.
+// The field's keys stay in it: 10.5 made texts of 11 and 0.5 of 1, a size left by Tab was dropped
+// without a word, and after Ctrl+A the size typed went to the command line as an unknown command.
+TEST(CadKeys, ASizeTypedInTheTextToolbarIsTheSizeOfTheNextText) {
+  TDrawingSession s(kLocalGrid);
+  ASSERT_NE(s.window, nullptr);
+  auto* sizes = Vantor::MainForm->findChild<QComboBox*>("Text_FontSizeComboBox");
+  ASSERT_NE(sizes, nullptr);
+  ASSERT_TRUE(sizes->isVisible());
+  const auto key = [&](Qt::Key k, Qt::KeyboardModifiers modifiers = {}) {
+    KeyWhereTheKeysGo(s.session, k, modifiers);
+  };
+  const auto type = [&](const char* keys) { TypeWhereTheKeysGo(s.session, keys); };
+  const auto selectAll = [&] { key(Qt::Key_A, Qt::ControlModifier); };
+  const struct {
+    const char* name;
+    std::function<void()> keys;
+    int32_t tenths; // the size of the next text; 0: refused
+    const char* named;
+  } rows[] = {
+      {"End, Shift+Home, Return", [&] {
+         key(Qt::Key_End);
+         key(Qt::Key_Home, Qt::ShiftModifier);
+         type("10.5");
+         key(Qt::Key_Return);
+       }, 105, ""},
+      {"Ctrl+A, Tab", [&] {
+         selectAll();
+         type("0.5");
+         key(Qt::Key_Tab);
+       }, 5, ""},
+      {"Ctrl+A, Return", [&] {
+         selectAll();
+         type("10");
+         key(Qt::Key_Return);
+       }, 100, ""},
+      {"arrows, Shift+Tab", [&] {
+         selectAll();
+         type("15");
+         key(Qt::Key_Left);
+         type("7.");
+         key(Qt::Key_Right);
+         key(Qt::Key_Backtab, Qt::ShiftModifier);
+       }, 175, ""},
+      {"finer than a tenth", [&] {
+         selectAll();
+         type("10.04");
+         key(Qt::Key_Return);
+       }, 0, "10.04"},
+      {"under a tenth, by Tab", [&] {
+         selectAll();
+         type("0.04");
+         key(Qt::Key_Tab);
+       }, 0, "0.04"},
+  };
+  // A text of the size in force at the start, 12 points, whose height in the DXF is that of 12 points.
+  const auto makeText = [&](int k) {
+    s.Run(kTextCommand);
+    s.session.Type("Size " + std::to_string(k));
+    s.TypeAt(100, 100 + 20 * k);
+    s.TypeAt(150, 100 + 20 * k);
+    s.session.Escape();
+  };
+  makeText(0);
+  ASSERT_EQ(LastTextHeight(s), 120);
+  std::vector<int32_t> heights{120};
+  int32_t inForce = 120;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::size_t from = s.HistorySize();
+    const std::size_t boxes = s.session.BoxTexts().size();
+    if (row.tenths == 0) s.session.dialogs.ExpectMessageBox(Win32::IDOK);
+    QTest::mouseClick(sizes->lineEdit(), Qt::LeftButton);
+    s.session.Settle();
+    ASSERT_TRUE(sizes->hasFocus());
+    row.keys();
+    EXPECT_EQ(s.HistorySince(from), std::vector<std::string>{}) << "no key reached the command line";
+    const std::vector<std::string> shown = s.session.BoxTexts();
+    if (row.tenths == 0) {
+      ASSERT_EQ(shown.size(), boxes + 1);
+      EXPECT_NE(shown.back().find(row.named), std::string::npos) << shown.back();
+    } else {
+      EXPECT_EQ(shown.size(), boxes);
+      inForce = row.tenths;
+    }
+    makeText(static_cast<int>(heights.size()));
+    EXPECT_EQ(LastTextHeight(s), inForce);
+    heights.push_back(inForce);
+  }
+  // The DXF's heights are the sizes made, against the 12 points of the first (12 points = 0.0104484).
+  const std::vector<TDxfEntity> texts = OfType(s.Exported(), "TEXT");
+  ASSERT_EQ(texts.size(), heights.size());
+  for (size_t k = 0; k < texts.size(); ++k) {
+    SCOPED_TRACE(texts[k].text);
+    ASSERT_EQ(texts[k].values.size(), 3u);
+    EXPECT_NEAR(texts[k].values[2] / texts[0].values[2], heights[k] / 120.0, 1e-12);
   }
 }
 

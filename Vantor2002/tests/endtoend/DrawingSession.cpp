@@ -251,9 +251,9 @@ std::vector<TDxfEntity> TDrawingSession::Exported() {
     TDxfEntity entity;
     fields >> entity.type;
     if (entity.type == "TEXT") {
-      double x = 0, y = 0;
-      fields >> x >> y;
-      entity.values = {x - gFrame.origin.x, y - gFrame.origin.y};
+      double x = 0, y = 0, height = 0;
+      fields >> x >> y >> height;
+      entity.values = {x - gFrame.origin.x, y - gFrame.origin.y, height};
       std::getline(fields >> std::ws, entity.text);
       entities.push_back(entity);
       continue;

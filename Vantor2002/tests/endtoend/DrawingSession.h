@@ -76,7 +76,7 @@ struct TVectorFacts {
 // The geometry of the DXF export as ezdxf reads it: one entity a row, its type and numbers.
 struct TDxfEntity {
   std::string type;
-  std::vector<double> values; // a TEXT's: its insertion point
+  std::vector<double> values; // a TEXT's: its insertion point and its height
   std::string text;           // a TEXT's words
 };
 

@@ -2,7 +2,8 @@
 """Prints the geometry ezdxf, an independent reader, finds in the model space of a DXF file, one entity
 a line at full precision: "LINE x1 y1 x2 y2", "ARC cx cy radius start end" (angles in degrees, the arc
 running counter-clockwise from start to end), "CIRCLE cx cy radius" and "POLYLINE closed x y ..."
-(closed 1 or 0; light-weight and 2D polylines alike), "TEXT x y words" (its insertion point), "HATCH x y ..."
+(closed 1 or 0; light-weight and 2D polylines alike), "TEXT x y height words" (its insertion point and
+height), "HATCH x y ..."
 (its boundary paths' vertices, or their edges' starts, path after path); other entities as their type alone."""
 import sys
 
@@ -19,7 +20,7 @@ def describe(entity):
         return "ARC %r %r %r %r %r" % (c.x, c.y, entity.dxf.radius, entity.dxf.start_angle, entity.dxf.end_angle)
     if kind == "TEXT":
         p = entity.dxf.insert
-        return "TEXT %r %r %s" % (p.x, p.y, entity.dxf.text)
+        return "TEXT %r %r %r %s" % (p.x, p.y, entity.dxf.height, entity.dxf.text)
     if kind == "CIRCLE":
         c = entity.dxf.center
         return "CIRCLE %r %r %r" % (c.x, c.y, entity.dxf.radius)
