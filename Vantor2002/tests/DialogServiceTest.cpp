@@ -445,6 +445,15 @@ private:
   QTimer timer_;
 };
 
+// A request for a project's file in `tree`'s folder under `filter`, whose first pair is the projects'.
+TFileDialogRequest ProjectFileRequest(const VantorTesting::TInstallTree& tree, const char* filter) {
+  TFileDialogRequest request;
+  request.filter = filter;
+  request.defaultExt = "vpj";
+  request.initialDir = tree.Dir();
+  return request;
+}
+
 // File > Open with "site" typed said "File not found" beside site.vpj. The name typed without an
 // extension takes the one of the filter in use, in the open dialog as in the save dialog; the filter
 // picked sets it, and a filter of all files adds none.
@@ -454,10 +463,7 @@ TEST(TQtDialogServiceGetOpenFileName, ANameTypedWithoutExtensionTakesTheFiltersO
   tree.Write("site.jpg", "photo");
   tree.Write("notes", "no extension");
   TQtDialogService service;
-  TFileDialogRequest request;
-  request.filter = "Projects|*.vpj|JPEG images|*.jpg|All files|*.*";
-  request.defaultExt = "vpj";
-  request.initialDir = tree.Dir();
+  const TFileDialogRequest request = ProjectFileRequest(tree, "Projects|*.vpj|JPEG images|*.jpg|All files|*.*");
   const struct Row {
     const char* filter; // picked in the dialog; null: the first, as it opens
     const char* typed;
@@ -498,10 +504,7 @@ TEST(TQtDialogServiceGetSaveFileName, TheJudgeRefusesANameBeforeTheDialogAsksToR
   tree.Write("site.vpj", "the project");
   tree.Write("mine.vpj", "the user's");
   TQtDialogService service;
-  TFileDialogRequest request;
-  request.filter = "Projects|*.vpj|All files|*.*";
-  request.defaultExt = "vpj";
-  request.initialDir = tree.Dir();
+  TFileDialogRequest request = ProjectFileRequest(tree, "Projects|*.vpj|All files|*.*");
   std::vector<std::pair<std::string, int>> judged;
   request.refuses = [&](const std::string& file, int filterIndex) {
     judged.emplace_back(file, filterIndex);
