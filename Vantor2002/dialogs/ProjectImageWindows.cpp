@@ -172,7 +172,15 @@ QWidget* NewRectifiedImageWindow(QWidget* /*owner*/, const TImageWindowSubject& 
 
 void MakeActiveSubWindow(QWidget& window) {
   auto* sub = qobject_cast<QMdiSubWindow*>(window.parentWidget());
-  if (sub != nullptr && sub->mdiArea() != nullptr) sub->mdiArea()->setActiveSubWindow(sub);
+  if (sub == nullptr || sub->mdiArea() == nullptr) return;
+  const bool wasActive = sub->mdiArea()->activeSubWindow() == sub;
+  sub->mdiArea()->setActiveSubWindow(sub);
+  // The area moves the focus only into a window it activates: one already active, brought up from the
+  // project tree, left the keys in the tree, which took the next command's letters as a search.
+  if (!wasActive || sub->isAncestorOf(QApplication::focusWidget())) return;
+  QWidget* last = window.focusWidget();
+  if (last != nullptr && last->isVisible() && last->focusPolicy() != Qt::NoFocus) return last->setFocus(Qt::OtherFocusReason);
+  sub->setFocus(Qt::OtherFocusReason);
 }
 
 void UpdateImageWindowCaption(QWidget& window) {

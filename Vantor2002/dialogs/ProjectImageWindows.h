@@ -47,8 +47,9 @@ QWidget* NewRectifiedImageWindow(QWidget* owner, const TImageWindowSubject& subj
 void ShowInMDIArea(QWidget& window);
 
 // Makes the window the active one of its MDI area (nothing outside one), the one menus, toolbars and
-// typed commands go to; a window made while the main window was disabled is shown in front, but the
-// area would give the activation back to the window active before.
+// typed commands go to, and gives it the keys, also when it was active already (the focus elsewhere, in
+// the project tree); a window made while the main window was disabled is shown in front, but the area
+// would give the activation back to the window active before.
 void MakeActiveSubWindow(QWidget& window);
 
 // The caption of an image window made again from its project: the project's name and its images' file

@@ -143,11 +143,13 @@ void TProjectFormImp::DoCmd_ExportVectors(int64_t srcId, int64_t cmpId) {
       request.defaultExt = DefaultExtOfFilter(kVectExportFilter, request.filterIndex);
       request.initialDir = FileDialogFolder(GetPrjFileName());
       request.fileName = StemOf(file);
+      request.refuses = [this](const std::string& chosen, int filterIndex) {
+        return RefusedAsProjectsFile(VectExportTargetOf(chosen, filterIndex, VectExportChoices).fileName);
+      };
       for (;;) {
         TFileDialogAnswer answer;
         if (!Dialogs().GetSaveFileName(request, answer)) return;
         target = VectExportTargetOf(answer.fileName, answer.filterIndex, VectExportChoices);
-        if (RefusedAsProjectsFile(target.fileName)) return;
         if (MayWriteVectExport(answer.fileName, target.fileName, request.title)) break;
         // No to the question: the dialog opens again on what was typed, as after its own question.
         request.filterIndex = answer.filterIndex;

@@ -479,7 +479,13 @@ TProjectFormImp::TProjectFormImp(QWidget* owner, VantorLib::IVantorProject* proj
 
   connect(prjTV_, &QTreeWidget::currentItemChanged, this,
           [this] { RunGuarded(kClassName, "PrjTVChange", [&] { OnTreeSelectionChanged(); }); });
-  connect(prjTV_, &QTreeWidget::itemDoubleClicked, this, [this] { ExecuteCmd(301); });
+  // A double-click on an image's node brings its window up and leaves the node as it was (folded or not);
+  // the project's node, which opens nothing, folds and unfolds as a tree's node does.
+  prjTV_->setExpandsOnDoubleClick(false);
+  connect(prjTV_, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* node) {
+    if (node != nullptr && node->parent() == nullptr) return node->setExpanded(!node->isExpanded());
+    ExecuteCmd(301);
+  });
   connect(prjImgList_, &QListWidget::itemDoubleClicked, this, [this] { ExecuteCmd(301); });
   connect(prjImgList_, &QListWidget::itemClicked, this,
           [this] { RunGuarded(kClassName, "PrjImgListClick", [&] { OnListClicked(); }); });

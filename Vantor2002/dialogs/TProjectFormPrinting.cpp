@@ -287,6 +287,7 @@ void TProjectFormImp::DoCmd_Print(int64_t srcId, int64_t cmpId) {
     std::optional<TPrintSubject> ready;
     {
       TVantorPrintDialog dialog(this, cmpId < 0, file);
+      dialog.SetOutputFileJudge([this](const std::string& output) { return RefusedAsProjectsFile(output); });
       // A refused print leaves the dialog open with what was typed, for the user to mend it.
       dialog.SetPrintCheck([&](double scale) {
         ready.reset();

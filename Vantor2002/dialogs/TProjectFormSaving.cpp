@@ -134,6 +134,7 @@ bool TProjectFormImp::AskPrjFileName(const std::string& old, bool saveAs, std::s
   request.defaultExt = savePrjDefExt;
   request.initialDir = FileDialogFolder(old);
   if (saveAs) request.fileName = old;
+  request.refuses = [this](const std::string& chosen, int) { return RefusedAsProjectsFile(chosen, /*saveAs=*/true); };
   for (;;) {
     TFileDialogAnswer answer;
     if (!Dialogs().GetSaveFileName(request, answer)) return false;
@@ -143,7 +144,6 @@ bool TProjectFormImp::AskPrjFileName(const std::string& old, bool saveAs, std::s
           Win32::MB_OK | Win32::MB_ICONERROR);
       continue;
     }
-    if (RefusedAsProjectsFile(answer.fileName, /*saveAs=*/true)) continue;
     file = answer.fileName;
     return true;
   }
@@ -378,15 +378,19 @@ void TProjectFormImp::DoCmd_SaveSelImg(bool copy, int64_t srcId, int64_t cmpId) 
     request.initialDir = FileDialogFolder(GetPrjFileName());
     const std::string fileName = FileNameOf(path);
     request.fileName = fileName.substr(0, std::min(fileName.size(), fileName.rfind('.')));
+    request.refuses = [&](const std::string& chosen, int) {
+      // Nothing to write, but said: a silent end reads as a save that failed, or as one that was made.
+      if (Toolra::SameFile(chosen.c_str(), path.c_str())) {
+        Box(Msg(kMsgImagesOwnFile, {chosen}), Win32::MB_OK | Win32::MB_ICONINFORMATION);
+        return true;
+      }
+      // A file the project names (its file gone or not) stays another image's: two images on one file
+      // would show each other's picture.
+      return RefusedAsProjectsFile(chosen);
+    };
     TFileDialogAnswer answer;
     if (!Dialogs().GetSaveFileName(request, answer)) return;
     const std::string target = answer.fileName;
-    // Nothing to write, but said: a silent end reads as a save that failed, or as one that was made.
-    if (Toolra::SameFile(target.c_str(), path.c_str()))
-      return void(Box(Msg(kMsgImagesOwnFile, {target}), Win32::MB_OK | Win32::MB_ICONINFORMATION));
-    // A file the project names (its file gone or not) stays another image's: two images on one file
-    // would show each other's picture.
-    if (RefusedAsProjectsFile(target)) return;
     // The project could not name a longer file whole.
     if (!FitsImageRecord(target)) return ShowImageSaveFailure(target, TWriteFailure::kNameTooLong);
     // The dialog asked before it let the user choose a file that is there; a new file is claimed, and

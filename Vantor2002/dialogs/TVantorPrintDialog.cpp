@@ -154,7 +154,7 @@ TVantorPrintDialog::TVantorPrintDialog(QWidget* owner, bool isSourceImage, const
     UpdateControls();
   });
   handle(findChild<QPushButton*>("PrnSetupBtn"), "PrnSetupBtnClick", [this] {
-    ExecPrinterSetupDlg(this);
+    ExecPrinterSetupDlg(this, outputFileJudge_);
     ShowPrinterName();
   });
   handle(findChild<QPushButton*>("PgSetupBtn"), "PgSetupBtnClick", [this] {

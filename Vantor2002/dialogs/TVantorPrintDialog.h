@@ -8,6 +8,7 @@
 #pragma once
 
 #include "dialogs/TVantorDialog.h"
+#include "shell/PrinterSetup.h"
 
 #include <cstdint>
 #include <functional>
@@ -45,6 +46,8 @@ class TVantorPrintDialog : public TVantorDialog {
   // typed and the focus in the scale. Without a check every valid scale is accepted.
   using TPrintCheck = std::function<bool(double scale)>;
   void SetPrintCheck(TPrintCheck check) { printCheck_ = std::move(check); }
+  // The judge of a print to a file's file in the printer set-up (ExecPrinterSetupDlg).
+  void SetOutputFileJudge(TOutputFileJudge judge) { outputFileJudge_ = std::move(judge); }
 
  private:
   void FormShow() override;
@@ -61,6 +64,7 @@ class TVantorPrintDialog : public TVantorDialog {
   bool isSource_;
   bool updating_ = false;
   TPrintCheck printCheck_;
+  TOutputFileJudge outputFileJudge_;
   QLabel* prnNameLabel2_;
   QLabel* imgPathLabel2_;
   QRadioButton* fitToPageRB_;

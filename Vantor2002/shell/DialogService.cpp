@@ -109,7 +109,9 @@ TMessageBoxButtons ButtonsOfMessageBox(uint32_t type) {
 std::string FileDialogFolder(const std::string& projectFile) {
   const std::filesystem::path folder = std::filesystem::path(projectFile).parent_path();
   if (!projectFile.empty() && !folder.empty()) return folder.string();
-  return QDir::homePath().toStdString();
+  // The program never changes its working folder: it is the one it was started in.
+  const QString started = QDir::currentPath();
+  return started.isEmpty() || !QDir(started).exists() ? QDir::homePath().toStdString() : started.toStdString();
 }
 
 std::vector<std::string> ChosenFiles(const TFileDialogAnswer& answer) {

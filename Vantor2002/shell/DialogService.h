@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,11 +19,15 @@ struct TFileDialogRequest {
   std::string title;      // empty: the service's own
   std::string filter;     // "description|patterns|description|patterns..."; patterns joined by ';'
   int filterIndex = 1;    // the pair selected at first, from 1
-  std::string defaultExt; // without its dot; a save dialog appends it to a name that has none; once
+  std::string defaultExt; // without its dot; the dialog appends it to a name typed without one; once
                           // the user picks another filter, that filter's first extension takes its place
   std::string initialDir; // empty: the service's own
   std::string fileName;   // the name proposed
   bool multiSelect = false; // an open dialog lets the user choose several existing files
+  // A save dialog's judge of the name the user confirmed (the whole path, the filter pair in use), run
+  // before the dialog asks whether to replace a file there: true refuses the name, the judge having
+  // said why in a box of its own, and the dialog stays open on it. Null: every name is let through.
+  std::function<bool(const std::string& file, int filterIndex)> refuses{};
 };
 
 struct TFileDialogAnswer {
@@ -35,7 +40,7 @@ struct TFileDialogAnswer {
 std::vector<std::string> ChosenFiles(const TFileDialogAnswer& answer);
 
 // The folder a file dialog of a project opens in: the folder of `projectFile` when it names one, else
-// the user's home folder (never the program's working folder).
+// the folder the program was started in (the user's home when that is gone).
 std::string FileDialogFolder(const std::string& projectFile);
 
 // The extension a save dialog appends under the filter pair `index` (from 1) of `filter`: the first
@@ -71,7 +76,8 @@ public:
   }
   // True with `answer` filled when the user chose a file; false, `answer` untouched, when cancelled.
   virtual bool GetOpenFileName(const TFileDialogRequest& request, TFileDialogAnswer& answer) = 0;
-  // The same for a name to save under; the user has confirmed replacing an existing file.
+  // The same for a name to save under, which the request's judge let through; the user has confirmed
+  // replacing an existing file.
   virtual bool GetSaveFileName(const TFileDialogRequest& request, TFileDialogAnswer& answer) = 0;
   // Runs `dialog` modally and answers its result (QDialog::Accepted, Rejected or the value given to
   // done()).

@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include <QDialogButtonBox>
+#include <QLineEdit>
 #include <QMarginsF>
 #include <QPageLayout>
 #include <QPageSetupDialog>
@@ -40,6 +42,21 @@ std::unique_ptr<QPrinter> CopyOfCurrent() {
   return copy;
 }
 
+// Qt's print dialog asks whether to replace the file a print to a file names as its OK is pressed, in
+// the same step that accepts it: the judge takes OK's place and hands the press on to that step only for
+// a file it lets through.
+void JudgeOutputFileFirst(QPrintDialog& dialog, const TOutputFileJudge& refuses) {
+  auto* buttons = dialog.findChild<QDialogButtonBox*>(QString(), Qt::FindDirectChildrenOnly);
+  const auto* file = dialog.findChild<QLineEdit*>(QStringLiteral("filename"));
+  if (!refuses || buttons == nullptr || file == nullptr) return;
+  QObject::disconnect(buttons, &QDialogButtonBox::accepted, &dialog, nullptr);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, [&dialog, file, refuses] {
+    // The file field is enabled only where the printer chosen prints to a file.
+    if (file->isEnabled() && !file->text().isEmpty() && refuses(file->text().toStdString())) return;
+    if (!QMetaObject::invokeMethod(&dialog, "_q_checkFields")) dialog.accept();
+  });
+}
+
 } // namespace
 
 QPrinter& CurrentPrinter() {
@@ -50,11 +67,12 @@ QPrinter& CurrentPrinter() {
 
 void FreeCurrentPrinter() { PrinterSlot().reset(); }
 
-bool ExecPrinterSetupDlg(QWidget* owner) {
+bool ExecPrinterSetupDlg(QWidget* owner, const TOutputFileJudge& refuses) {
   const std::unique_ptr<QPrinter> scratch = CopyOfCurrent();
   QPrintDialog dialog(scratch.get(), owner);
   // The set-up form: no page range, selection or current page to choose.
   dialog.setOptions(QAbstractPrintDialog::PrintToFile);
+  JudgeOutputFileFirst(dialog, refuses);
   if (Dialogs().RunModal(dialog) != QDialog::Accepted) return false;
   CopyPrinter(*scratch, CurrentPrinter());
   return true;

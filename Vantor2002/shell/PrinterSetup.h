@@ -6,6 +6,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <string>
 
 class QPrinter;
 class QWidget;
@@ -17,8 +19,13 @@ namespace Vantor {
 QPrinter& CurrentPrinter();
 void FreeCurrentPrinter();
 
-// Whether the user confirmed.
-bool ExecPrinterSetupDlg(QWidget* owner);
+// The judge of the file a print to a file would write, run as the user confirms the printer set-up and
+// before the dialog asks whether to replace that file: true refuses it, the judge having said why in a
+// box of its own, and the dialog stays open on it.
+using TOutputFileJudge = std::function<bool(const std::string& file)>;
+
+// Whether the user confirmed. Without a judge every file is let through.
+bool ExecPrinterSetupDlg(QWidget* owner, const TOutputFileJudge& refuses = {});
 bool ExecPageSetupDlg(QWidget* owner, int32_t (&margins)[4]);
 
 } // namespace Vantor

@@ -32,6 +32,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <utility>
 
 #include <QAction>
@@ -57,6 +58,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QToolBar>
+#include <QWindow>
 
 namespace Vantor {
 
@@ -134,6 +136,27 @@ void PrepareGrid(QTableWidget& grid, std::span<const int> widths) {
     grid.setColumnWidth(static_cast<int>(column), widths[column]);
   FitColumnsToHeadings(grid);
 }
+
+// Runs `work` once, on the event loop, after `window` first comes on the screen: the window manager has
+// mapped it by then.
+class TOnceOnScreen : public QObject {
+public:
+  TOnceOnScreen(QWindow& window, std::function<void()> work) : QObject(&window), work_(std::move(work)) {
+    window.installEventFilter(this);
+  }
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::Expose || !static_cast<QWindow*>(watched)->isExposed()) return false;
+    watched->removeEventFilter(this);
+    QMetaObject::invokeMethod(watched, std::move(work_), Qt::QueuedConnection);
+    deleteLater();
+    return false;
+  }
+
+private:
+  std::function<void()> work_;
+};
 
 } // namespace
 
@@ -555,6 +578,18 @@ void TMainForm::showEvent(QShowEvent* event) {
     if (QDockWidget& editor = Control<QDockWidget>(*this, kEditorDock); editor.isFloating() && !editor.isHidden()) {
       KeepFloatingDockOnScreen(editor);
       editor.raise();
+      // A window manager keeps a tool window above its main window only where the main window was on
+      // the screen when the tool window came: the line came first, and was behind this window at every
+      // start from the first click on it. Shown again once this window is there, it stays above it.
+      new TOnceOnScreen(*windowHandle(), [this] {
+        QDockWidget& line = Control<QDockWidget>(*this, kEditorDock);
+        if (Destroying() || !line.isFloating() || line.isHidden()) return;
+        line.hide();
+        line.show();
+        line.raise();
+        // Hidden, the line gave up the focus this window's showing gave it.
+        ExecuteCmd(kCmdFocusCmdEditor);
+      });
     }
   });
 }

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QMessageBox>
@@ -14,6 +15,7 @@
 #include <QStyle>
 #include <QUrl>
 #include <algorithm>
+#include <utility>
 
 namespace Vantor {
 
@@ -41,30 +43,60 @@ QMessageBox::Icon IconOf(uint32_t type) {
   }
 }
 
+// Qt's file dialog with the request's judge of a name to save under, which runs as the user confirms
+// the name, before the dialog's own question whether to replace a file there.
+class TJudgedFileDialog : public QFileDialog {
+public:
+  TJudgedFileDialog(const TFileDialogRequest& request, QStringList filters)
+      : QFileDialog(BoxOwner(), QString::fromStdString(request.title),
+                    QString::fromStdString(request.initialDir.empty() ? FileDialogFolder({}) : request.initialDir)),
+        refuses_(request.refuses),
+        filters_(std::move(filters)) {}
+
+  // The filter pair in use, from 1.
+  int FilterIndex() const {
+    return filters_.isEmpty() ? 1 : static_cast<int>(filters_.indexOf(selectedNameFilter())) + 1;
+  }
+
+protected:
+  void accept() override {
+    if (acceptMode() == AcceptSave && refuses_) {
+      // A folder typed is opened by the dialog, not chosen.
+      const QStringList files = selectedFiles();
+      if (files.size() == 1 && !QFileInfo(files.front()).isDir() && refuses_(files.front().toStdString(), FilterIndex()))
+        return;
+    }
+    QFileDialog::accept();
+  }
+
+private:
+  std::function<bool(const std::string&, int)> refuses_;
+  QStringList filters_;
+};
+
 // Runs a file dialog for `request`; `save` chooses the save form.
 bool RunFileDialog(const TFileDialogRequest& request, TFileDialogAnswer& answer, bool save) {
-  // Without a folder of its own the dialog opens in the user's home, not the program's working folder.
-  QFileDialog dialog(BoxOwner(), QString::fromStdString(request.title),
-                     QString::fromStdString(request.initialDir.empty() ? FileDialogFolder({}) : request.initialDir));
+  QStringList filters;
+  for (const std::string& filter : NameFiltersOf(request.filter)) filters << QString::fromStdString(filter);
+  TJudgedFileDialog dialog(request, filters);
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog.setFileMode(save                  ? QFileDialog::AnyFile
                      : request.multiSelect ? QFileDialog::ExistingFiles
                                            : QFileDialog::ExistingFile);
-  if (save) dialog.setDefaultSuffix(QString::fromStdString(request.defaultExt));
-  QStringList filters;
-  for (const std::string& filter : NameFiltersOf(request.filter)) filters << QString::fromStdString(filter);
+  // A name typed as users type it, without its extension, names the file the filter shows: "site" opens
+  // site.vpj as it saves one.
+  dialog.setDefaultSuffix(QString::fromStdString(request.defaultExt));
   if (!filters.isEmpty()) {
     dialog.setNameFilters(filters);
     const int index =
         request.filterIndex >= 1 && request.filterIndex <= filters.size() ? request.filterIndex : 1;
     dialog.selectNameFilter(filters[index - 1]);
     // The appended extension follows the filter the user picks.
-    if (save)
-      QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&](const QString& chosen) {
-        const int picked = static_cast<int>(filters.indexOf(chosen)) + 1;
-        if (picked > 0) dialog.setDefaultSuffix(QString::fromStdString(DefaultExtOfFilter(request.filter, picked)));
-      });
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&](const QString& chosen) {
+      const int picked = static_cast<int>(filters.indexOf(chosen)) + 1;
+      if (picked > 0) dialog.setDefaultSuffix(QString::fromStdString(DefaultExtOfFilter(request.filter, picked)));
+    });
   }
   if (!request.fileName.empty()) dialog.selectFile(QString::fromStdString(request.fileName));
   const TBoxInFront front(dialog);
@@ -72,8 +104,7 @@ bool RunFileDialog(const TFileDialogRequest& request, TFileDialogAnswer& answer,
   answer.fileName = dialog.selectedFiles().front().toStdString();
   answer.fileNames.clear();
   for (const QString& file : dialog.selectedFiles()) answer.fileNames.push_back(file.toStdString());
-  answer.filterIndex =
-      filters.isEmpty() ? 1 : static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;
+  answer.filterIndex = dialog.FilterIndex();
   return true;
 }
 

@@ -426,6 +426,111 @@ TEST(TQtDialogServiceGetSaveFileName, TheAppendedExtensionFollowsThePickedFilter
   EXPECT_EQ(answer.filterIndex, 2);
 }
 
+// Every message box Qt's dialogs ask over the dialog, while it lives: its text recorded, answered with
+// `answer`.
+class TQuestionsAnswered {
+public:
+  explicit TQuestionsAnswered(QMessageBox::StandardButton answer) {
+    QObject::connect(&timer_, &QTimer::timeout, [this, answer] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (box == nullptr) return;
+      asked.push_back(box->text().toStdString());
+      box->button(answer)->click();
+    });
+    timer_.start(5);
+  }
+  std::vector<std::string> asked;
+
+private:
+  QTimer timer_;
+};
+
+// A request for a project's file in `tree`'s folder under `filter`, whose first pair is the projects'.
+TFileDialogRequest ProjectFileRequest(const VantorTesting::TInstallTree& tree, const char* filter) {
+  TFileDialogRequest request;
+  request.filter = filter;
+  request.defaultExt = "vpj";
+  request.initialDir = tree.Dir();
+  return request;
+}
+
+// File > Open with "site" typed said "File not found" beside site.vpj. The name typed without an
+// extension takes the one of the filter in use, in the open dialog as in the save dialog; the filter
+// picked sets it, and a filter of all files adds none.
+TEST(TQtDialogServiceGetOpenFileName, ANameTypedWithoutExtensionTakesTheFiltersOne) {
+  const VantorTesting::TInstallTree tree;
+  tree.Write("site.vpj", "project");
+  tree.Write("site.jpg", "photo");
+  tree.Write("notes", "no extension");
+  TQtDialogService service;
+  const TFileDialogRequest request = ProjectFileRequest(tree, "Projects|*.vpj|JPEG images|*.jpg|All files|*.*");
+  const struct Row {
+    const char* filter; // picked in the dialog; null: the first, as it opens
+    const char* typed;
+    const char* opened; // null: not found
+  } rows[] = {{nullptr, "site", "site.vpj"},           {nullptr, "site.jpg", "site.jpg"},
+              {"JPEG images (*.jpg)", "site", "site.jpg"}, {"All files (*.*)", "notes", "notes"},
+              {"All files (*.*)", "site", nullptr}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.filter != nullptr ? row.filter : "as opened") + ", " + row.typed);
+    TQuestionsAnswered notFound(QMessageBox::Ok);
+    WhenModalShows([&row](QWidget& modal) {
+      auto& dialog = static_cast<QFileDialog&>(modal);
+      if (row.filter != nullptr) {
+        dialog.selectNameFilter(row.filter);
+        emit dialog.filterSelected(row.filter);
+      }
+      dialog.findChild<QLineEdit*>("fileNameEdit")->setText(row.typed);
+      static_cast<QDialog&>(dialog).accept();
+      if (dialog.isVisible()) dialog.reject(); // the name was not found
+    });
+    TFileDialogAnswer answer;
+    EXPECT_EQ(service.GetOpenFileName(request, answer), row.opened != nullptr);
+    if (row.opened != nullptr) {
+      EXPECT_EQ(answer.fileName, tree.Dir() + row.opened);
+      EXPECT_TRUE(notFound.asked.empty());
+    } else {
+      EXPECT_EQ(notFound.asked.size(), 1u) << "Qt's own \"File not found\"";
+    }
+  }
+}
+
+// An export, a print or a save onto the project's own file asked the dialog's "already exists. Do you
+// want to replace it?" first and was refused only after Yes. The request's judge sees the name as the user
+// confirms it (with its extension added, and the filter in use) before that question: a name it refuses
+// keeps the dialog open on it, unasked; a name it lets through that names a file is asked about as before.
+TEST(TQtDialogServiceGetSaveFileName, TheJudgeRefusesANameBeforeTheDialogAsksToReplaceIt) {
+  const VantorTesting::TInstallTree tree;
+  tree.Write("site.vpj", "the project");
+  tree.Write("mine.vpj", "the user's");
+  TQtDialogService service;
+  TFileDialogRequest request = ProjectFileRequest(tree, "Projects|*.vpj|All files|*.*");
+  std::vector<std::pair<std::string, int>> judged;
+  request.refuses = [&](const std::string& file, int filterIndex) {
+    judged.emplace_back(file, filterIndex);
+    return file == tree.Dir() + "site.vpj";
+  };
+  TQuestionsAnswered replace(QMessageBox::Yes);
+  bool stayedOpen = false;
+  WhenModalShows([&](QWidget& modal) {
+    auto& dialog = static_cast<QFileDialog&>(modal);
+    auto* name = dialog.findChild<QLineEdit*>("fileNameEdit");
+    name->setText("site");
+    static_cast<QDialog&>(dialog).accept();
+    stayedOpen = dialog.isVisible() && dialog.result() != QDialog::Accepted;
+    EXPECT_TRUE(replace.asked.empty()) << "asked before it was refused: " << replace.asked.front();
+    if (!stayedOpen) return;
+    name->setText("mine");
+    static_cast<QDialog&>(dialog).accept();
+  });
+  TFileDialogAnswer answer;
+  ASSERT_TRUE(service.GetSaveFileName(request, answer));
+  EXPECT_TRUE(stayedOpen) << "the dialog closed on the name refused";
+  EXPECT_EQ(judged, (std::vector<std::pair<std::string, int>>{{tree.Dir() + "site.vpj", 1}, {tree.Dir() + "mine.vpj", 1}}));
+  EXPECT_EQ(replace.asked.size(), 1u) << "the name let through was not asked about";
+  EXPECT_EQ(answer.fileName, tree.Dir() + "mine.vpj");
+}
+
 TEST(TQtDialogServiceGetOpenFileName, AMultipleChoiceAnswersEveryFileInOrder) {
   const VantorTesting::TInstallTree tree;
   tree.Write("a.txt", "a");

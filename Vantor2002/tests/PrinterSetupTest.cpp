@@ -1,10 +1,16 @@
 #include "shell/PrinterSetup.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QPageLayout>
 #include <QPageSetupDialog>
 #include <QPainter>
@@ -129,6 +135,58 @@ TEST(ExecPrinterSetupDlg, ConfirmingMakesTheChosenPrinterCurrentCancellingChange
     EXPECT_EQ(CurrentPrinter().outputFileName() == other, taken);
     EXPECT_EQ(CurrentPrinter().pageLayout().orientation() == QPageLayout::Landscape, taken);
   }
+}
+
+// A print to the project's own file was refused only when printed, after the set-up's "already exists.
+// Do you want to overwrite it?" and its Yes. The set-up's judge sees the file named as the user confirms
+// the dialog, before that question: a file it refuses keeps the dialog open, unasked; a new file it lets
+// through is taken.
+TEST(ExecPrinterSetupDlg, TheJudgeRefusesAFileToPrintToBeforeTheDialogAsksToReplaceIt) {
+  TPdfPrinterRig rig;
+  const std::string project = rig.folder.File("site.vpj");
+  {
+    std::FILE* file = std::fopen(project.c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    std::fputs("the project", file);
+    std::fclose(file);
+  }
+  const std::string fresh = rig.folder.File("plan.pdf");
+  std::vector<std::string> judged;
+  const TOutputFileJudge judge = [&](const std::string& file) {
+    judged.push_back(file);
+    return file == project;
+  };
+  std::vector<std::string> asked;
+  QTimer questions;
+  QObject::connect(&questions, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr) return;
+    asked.push_back(box->text().toStdString());
+    box->button(QMessageBox::No) != nullptr ? box->button(QMessageBox::No)->click() : box->reject();
+  });
+  questions.start(5);
+  VantorTesting::TScriptedDialogService dialogs;
+  bool stayedOpen = false;
+  dialogs.ExpectRunModal([&](QDialog& dialog) {
+    dialog.show();
+    auto* file = dialog.findChild<QLineEdit*>(QStringLiteral("filename"));
+    auto* buttons = dialog.findChild<QDialogButtonBox*>(QString(), Qt::FindDirectChildrenOnly);
+    EXPECT_TRUE(file != nullptr && buttons != nullptr);
+    if (file == nullptr || buttons == nullptr) return int(QDialog::Rejected);
+    EXPECT_TRUE(file->isEnabled()) << "the printer does not print to a file";
+    file->setText(QString::fromStdString(project));
+    buttons->button(QDialogButtonBox::Ok)->click();
+    stayedOpen = dialog.isVisible() && dialog.result() != QDialog::Accepted;
+    EXPECT_TRUE(asked.empty()) << "asked before it was refused: " << asked.front();
+    file->setText(QString::fromStdString(fresh));
+    buttons->button(QDialogButtonBox::Ok)->click();
+    return dialog.result();
+  });
+  EXPECT_TRUE(ExecPrinterSetupDlg(nullptr, judge));
+  EXPECT_TRUE(stayedOpen) << "the dialog closed on the file refused";
+  EXPECT_EQ(judged, (std::vector<std::string>{project, fresh}));
+  EXPECT_EQ(CurrentPrinter().outputFileName().toStdString(), fresh);
+  EXPECT_FALSE(std::filesystem::exists(fresh)) << "the set-up wrote the file";
 }
 
 } // namespace

@@ -183,7 +183,10 @@ TEST(ProjectOwnFiles, SaveImageAsNeverPutsTwoImagesOnOneFile) {
     const std::string target = rig.PrjFolder() + c.target;
     rig.Select({1, -1});
     rig.dialogs.ExpectSaveFileName({target, 1});
-    if (!c.saved) rig.dialogs.ExpectMessageBox(Win32::IDOK);
+    if (!c.saved) {
+      rig.dialogs.ExpectMessageBox(Win32::IDOK);
+      rig.dialogs.ExpectSaveFileName({}); // the dialog, still open: cancelled
+    }
     rig.Window().ProcessOnClick(304);
     if (!c.saved) {
       EXPECT_EQ(rig.BoxTexts(), std::vector<std::string>{Msg(c.refusal, {target})});
@@ -521,7 +524,10 @@ TEST(ProjectOwnFiles, ADeleteTheFolderRefusesIsSaidWithItsCause) {
 // file, "Save image as", "Save as") refuses the project's own file and the file of an image of the
 // project, before anything is written, with one box naming it; every file of the folder stays as it
 // was. A save after it finds its file as it left it ("changed by another program" is not asked). "Save
-// as" may name the project's own file: that is a save of the project itself.
+// as" may name the project's own file: that is a save of the project itself. A name chosen in a file
+// dialog is refused over the dialog, as the user confirms it (before the dialog's own question whether
+// to replace the file), and the dialog stays open on it; a print to a file is refused in the printer
+// set-up the same way, and again when it prints to a file set up before.
 TEST(ProjectOwnFiles, EveryWriteToANamedFileRefusesTheProjectsFiles) {
   enum class TPath { kExportDmp, kExportDxf, kExportDwg, kPrintToFile, kSaveImageAs, kSaveAs };
   struct Case { const char* what; TPath path; };
@@ -549,6 +555,7 @@ TEST(ProjectOwnFiles, EveryWriteToANamedFileRefusesTheProjectsFiles) {
         const int type = c.path == TPath::kExportDmp ? 1 : c.path == TPath::kExportDxf ? 2 : 4;
         rig.dialogs.ExpectSaveFileName({file, type});
         rig.dialogs.ExpectMessageBox(Win32::IDOK);
+        rig.dialogs.ExpectSaveFileName({}); // the dialog, still open: cancelled
         rig.Window().ProcessOnClick(151);
         break;
       }
@@ -562,6 +569,7 @@ TEST(ProjectOwnFiles, EveryWriteToANamedFileRefusesTheProjectsFiles) {
         if (std::string(target) == "p.bmp") continue;
         rig.dialogs.ExpectSaveFileName({file, 1});
         rig.dialogs.ExpectMessageBox(Win32::IDOK);
+        rig.dialogs.ExpectSaveFileName({});
         rig.Window().ProcessOnClick(305);
         break;
       case TPath::kSaveAs:
@@ -576,6 +584,7 @@ TEST(ProjectOwnFiles, EveryWriteToANamedFileRefusesTheProjectsFiles) {
       for (const VantorTesting::TDialogCall& call : rig.dialogs.Calls())
         if (call.kind == "MessageBox") {
           EXPECT_EQ(call.type, Win32::MB_OK | Win32::MB_ICONERROR);
+          EXPECT_EQ(call.over, c.path == TPath::kPrintToFile ? "" : "GetSaveFileName") << "refused after the dialog";
         }
       EXPECT_EQ(FolderFiles(prj), before);
       EXPECT_EQ(rig.Window().SavePrj(false), 1);

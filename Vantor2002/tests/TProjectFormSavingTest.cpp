@@ -695,6 +695,8 @@ TEST(TProjectFormDoCmd_SaveSelImg, TheSameExtensionCopiesTheFileAndItsOwnPathSay
     const std::size_t boxes = rig.BoxTexts().size();
     rig.dialogs.ExpectSaveFileName({c.target, 1});
     if (!c.box.empty()) rig.dialogs.ExpectMessageBox(Win32::IDOK);
+    // The image's own file is said over the dialog, which stays open: cancelled.
+    if (c.target.ends_with("a.jpg")) rig.dialogs.ExpectSaveFileName({});
     rig.Window().DoCmd_SaveSelImg(false, 1, -1);
     EXPECT_EQ(rig.BoxTexts().size(), boxes + (c.box.empty() ? 0 : 1));
     if (!c.box.empty()) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -90,6 +91,7 @@ int32_t TScriptedDialogService::MessageBoxWithDetails(const std::string& text, c
   const Vantor::TMessageBoxButtons buttons = Vantor::ButtonsOfMessageBox(type);
   TDialogCall call = Call("MessageBox", text, caption, type);
   call.details = details;
+  call.over = over_;
   const std::optional<TExpectation> expected = Take(call);
   if (!expected) return buttons.escapeAnswer;
   if (std::find(buttons.answers.begin(), buttons.answers.end(), expected->boxAnswer) == buttons.answers.end())
@@ -98,10 +100,18 @@ int32_t TScriptedDialogService::MessageBoxWithDetails(const std::string& text, c
 }
 
 bool TScriptedDialogService::AnswerFileName(const TDialogCall& call, Vantor::TFileDialogAnswer& answer) {
-  const std::optional<TExpectation> expected = Take(call);
-  if (!expected || expected->fileAnswer.fileName.empty()) return false;
-  answer = expected->fileAnswer;
-  return true;
+  for (;;) {
+    const std::optional<TExpectation> expected = Take(call);
+    if (!expected || expected->fileAnswer.fileName.empty()) return false;
+    if (call.request.refuses) {
+      const std::string outer = std::exchange(over_, call.kind);
+      const bool refused = call.request.refuses(expected->fileAnswer.fileName, expected->fileAnswer.filterIndex);
+      over_ = outer;
+      if (refused) continue;
+    }
+    answer = expected->fileAnswer;
+    return true;
+  }
 }
 
 bool TScriptedDialogService::GetOpenFileName(const Vantor::TFileDialogRequest& request,

@@ -33,6 +33,8 @@ struct TDialogCall {
   std::string details;                 // the box's details (MessageBoxWithDetails)
   uint32_t type = 0;                   // the box type
   Vantor::TFileDialogRequest request;  // the file dialogs' request
+  std::string over; // the file dialog ("GetSaveFileName") a box was shown over, as its judge refused a
+                    // name; empty for a box shown on its own
 };
 
 class TScriptedDialogService : public Vantor::IDialogService {
@@ -43,7 +45,9 @@ public:
   TScriptedDialogService& operator=(const TScriptedDialogService&) = delete;
 
   void ExpectMessageBox(int32_t answer);
-  // A null-named answer stands for the user cancelling.
+  // A null-named answer stands for the user cancelling. A name the request's judge refuses (its box
+  // shown over the dialog) keeps the dialog open: the next answer scripted is the user's next try there,
+  // recorded as a call of its own.
   void ExpectOpenFileName(const Vantor::TFileDialogAnswer& answer);
   void ExpectSaveFileName(const Vantor::TFileDialogAnswer& answer);
   // `answer` sees the dialog (it may fill it) and gives the result.
@@ -100,6 +104,7 @@ private:
   std::vector<TDialogCall> calls_;
   Vantor::IDialogService* previous_ = nullptr;
   bool echo_ = false;
+  std::string over_; // the file dialog whose judge runs now
 };
 
 // -- Driving a shown dialog as a user ---------------------------------------------------------------

@@ -11,14 +11,20 @@
 //
 // Closing the last rectified image's window used to end the program (SIGSEGV): the window was freed
 // while Qt freed the children of its MDI frame, and the main window's refresh searched that frame.
+//
+// The windows the user brings up take the keys: an image window from the project tree, also the active
+// one, and the command line left floating, above the main window at the next start.
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include <QApplication>
 #include <QCursor>
+#include <QDockWidget>
+#include <QGuiApplication>
 #include <QImage>
 #include <QKeySequence>
 #include <QLineEdit>
@@ -32,6 +38,8 @@
 #include <QStyle>
 #include <QStyleOptionTitleBar>
 #include <QTest>
+#include <QThread>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 #include "DlgTestControls.h"
@@ -249,6 +257,17 @@ public:
 
 // -- The program ---------------------------------------------------------------------------------------
 
+// The version command's greeting is on the command line, above its last two lines.
+void ExpectVersionGreeted(const TProgramSession& session) {
+  std::string greeting = MessageOfFile(session.Installation().File("Support/Cmds/VER.ENG"), 1001);
+  const std::string version = "%%APPVER%%";
+  if (const std::size_t at = greeting.find(version); at != std::string::npos)
+    greeting.replace(at, version.size(), Vantor::AppGlobals->AppVersion);
+  const std::vector<std::string> history = session.HistoryLines();
+  ASSERT_GE(history.size(), 3u);
+  EXPECT_EQ(history[history.size() - 3], greeting) << "the version command did not run";
+}
+
 // The program with the site project opened as `opening` says; the windows and the work done in them.
 class TClosingSession {
   // The project is written, and named on the command line, before the program starts.
@@ -340,16 +359,7 @@ public:
     ExpectGreeted();
   }
 
-  // The version command's greeting is on the command line, above its last two lines.
-  void ExpectGreeted() {
-    std::string greeting = MessageOfFile(session.Installation().File("Support/Cmds/VER.ENG"), 1001);
-    const std::string version = "%%APPVER%%";
-    if (const std::size_t at = greeting.find(version); at != std::string::npos)
-      greeting.replace(at, version.size(), Vantor::AppGlobals->AppVersion);
-    const std::vector<std::string> history = session.HistoryLines();
-    ASSERT_GE(history.size(), 3u);
-    EXPECT_EQ(history[history.size() - 3], greeting) << "the version command did not run";
-  }
+  void ExpectGreeted() { ExpectVersionGreeted(session); }
 
   TWork ProjectWork() const {
     return session.ProjectWindow() != nullptr ? WorkOf(*session.ProjectWindow()->Project()) : TWork{};
@@ -957,6 +967,158 @@ TEST_P(CommandsClosingTheirWindow, TheCommandLinePromptsInTheWindowLeftAndTakesT
       o.s.ExpectGreeted();
       EXPECT_EQ(Vantor::AppCmdEditor->CurrentForm(), active);
     }
+}
+
+// -- Windows brought up ---------------------------------------------------------------------------------
+
+// The figures of the windows, in the order given.
+std::vector<uint32_t> FigureCounts(const std::vector<Vantor::TBaseImageForm*>& windows) {
+  std::vector<uint32_t> counts;
+  for (Vantor::TBaseImageForm* window : windows) {
+    uint32_t count = 0;
+    if (window != nullptr && window->CADDrawing() != nullptr) window->CADDrawing()->GetEntityCount(&count);
+    counts.push_back(count);
+  }
+  return counts;
+}
+
+// Whether each node of the project tree is unfolded, depth first.
+std::vector<bool> Unfolded(const TProgramSession& session) {
+  std::vector<bool> unfolded;
+  if (session.ProjectWindow() == nullptr) return unfolded;
+  for (QTreeWidgetItemIterator it(&session.ProjectWindow()->PrjTV()); *it != nullptr; ++it)
+    unfolded.push_back((*it)->isExpanded());
+  return unfolded;
+}
+
+// A window brought up from the project tree takes the keys: its node double-clicked or Return pressed on
+// it, also where the window is open and active already (the keys stayed in the tree, which took the next
+// command's letters as a search and its points as unknown commands until a click in the window). The
+// node stays folded or unfolded as it was (a double-click on the photo's node folded its rectified
+// images away). After each, a figure typed where the keys go is in that window, and in no other.
+TEST(ImageWindowsFromTheTree, TheWindowBroughtUpTakesTheKeysAndItsNodeStaysAsItWas) {
+  TClosingSession s(TOpening::kArgument, /*largeCount=*/1);
+  Vantor::TBaseImageForm* first = s.Open(TKind::kRectified);
+  Vantor::TBaseImageForm* second = s.Open(TKind::kRectified, /*large=*/true);
+  Vantor::TBaseImageForm* photo = s.Open(TKind::kPhoto);
+  ASSERT_TRUE(first != nullptr && second != nullptr && photo != nullptr);
+  const std::vector<std::string> tree = s.session.TreeTexts();
+  ASSERT_EQ(tree.size(), 5u);
+  const std::string vanishingLine = EnglishCommandName(
+      s.session.Installation().File("Support/Cmds/CMDTABLES.ENG"), kHorizontalVanishingLine);
+  enum class TBringing { kDoubleClick, kReturn };
+  const struct Row {
+    const char* what;
+    Vantor::TBaseImageForm* window;
+    std::size_t node; // of the tree: the project, the photo, its two rectified images, the other photo
+    TBringing bringing;
+  } rows[] = {
+      {"the first rectified image's node double-clicked", first, 2, TBringing::kDoubleClick},
+      {"the same again, its window active", first, 2, TBringing::kDoubleClick},
+      {"the second's node double-clicked", second, 3, TBringing::kDoubleClick},
+      {"the same again, its window active", second, 3, TBringing::kDoubleClick},
+      {"Return on the first's node", first, 2, TBringing::kReturn},
+      {"the same again, its window active", first, 2, TBringing::kReturn},
+      {"the photo's node, which holds the others, double-clicked", photo, 1, TBringing::kDoubleClick},
+      {"the same again, its window active", photo, 1, TBringing::kDoubleClick},
+      {"Return on the photo's node, its window active", photo, 1, TBringing::kReturn},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const std::vector<bool> unfolded = Unfolded(s.session);
+    const std::vector<uint32_t> before = FigureCounts({first, second});
+    const TWork workBefore = s.ProjectWork();
+    if (row.bringing == TBringing::kDoubleClick) {
+      s.session.DoubleClickTreeNode(tree[row.node]);
+    } else {
+      s.session.ClickTreeNode(tree[row.node]);
+      s.session.TypeWhereTheKeysGo("");
+    }
+    EXPECT_EQ(Vantor::MainForm->MDIClient()->currentSubWindow(), row.window->parentWidget()) << "not the active window";
+    EXPECT_EQ(Unfolded(s.session), unfolded) << "a node folded or unfolded";
+    if (row.window == photo) {
+      s.session.TypeWhereTheKeysGo(vanishingLine);
+      s.session.TypeWhereTheKeysGo("20,20");
+      s.session.TypeWhereTheKeysGo("60,40");
+      s.session.Escape();
+      ++s.work.vanishingLines;
+      EXPECT_EQ(s.ProjectWork(), s.work) << "the vanishing line is not the photo's";
+      EXPECT_EQ(FigureCounts({first, second}), before);
+      continue;
+    }
+    s.session.TypeWhereTheKeysGo("l");
+    s.session.TypeWhereTheKeysGo("20,20");
+    s.session.TypeWhereTheKeysGo("60,40");
+    s.session.Escape();
+    std::vector<uint32_t> expected = before;
+    ++expected[row.window == first ? 0 : 1];
+    EXPECT_EQ(FigureCounts({first, second}), expected) << "the line is not in the window brought up";
+    EXPECT_EQ(s.ProjectWork(), workBefore);
+  }
+}
+
+// The window manager's stacking of the program's windows, bottom first (_NET_CLIENT_LIST_STACKING of an
+// X display's window manager); empty without one.
+std::vector<WId> StackedWindows() {
+  std::vector<WId> stacked;
+  FILE* out = ::popen("xprop -root _NET_CLIENT_LIST_STACKING 2>/dev/null", "r");
+  if (out == nullptr) return stacked;
+  char text[4096] = {};
+  const std::size_t read = std::fread(text, 1, sizeof text - 1, out);
+  ::pclose(out);
+  const std::string list(text, read);
+  for (std::size_t at = list.find("0x"); at != std::string::npos; at = list.find("0x", at + 2))
+    stacked.push_back(static_cast<WId>(std::stoull(list.substr(at), nullptr, 16)));
+  return stacked;
+}
+
+// Whether the window manager stacks `upper` above `lower`, once it has both (waited for, within bounds).
+bool StackedAbove(TProgramSession& session, WId upper, WId lower) {
+  std::vector<WId> stacked;
+  for (int wait = 0; wait < 100; ++wait) {
+    session.Settle();
+    stacked = StackedWindows();
+    if (std::count(stacked.begin(), stacked.end(), upper) + std::count(stacked.begin(), stacked.end(), lower) == 2)
+      break;
+    QThread::msleep(50);
+  }
+  const auto at = [&](WId window) { return std::find(stacked.begin(), stacked.end(), window); };
+  if (at(upper) == stacked.end() || at(lower) == stacked.end()) {
+    ADD_FAILURE() << "the window manager does not stack both windows";
+    return false;
+  }
+  return at(upper) > at(lower);
+}
+
+// The command line floated by the user, the program quit and started again: the line was behind the main
+// window at every start on a desktop (it came before the main window; typed commands ran unseen until
+// F11). It is above the main window, stays above it when the main window is raised (a click on it), and
+// the next command typed is answered in it. The stacking is the window manager's: it is read on an X
+// display with one.
+TEST(FloatingCommandLine, IsAboveTheMainWindowAtTheNextStartAndAnswersThere) {
+  std::string layout;
+  {
+    TProgramSession first;
+    auto* line = Vantor::MainForm->findChild<QDockWidget*>(QStringLiteral("CmdEditorDockableWnd"));
+    ASSERT_NE(line, nullptr);
+    line->setFloating(true);
+    first.Settle();
+    first.KeepAtQuit("toolbars.ini", layout);
+  }
+  ASSERT_FALSE(layout.empty());
+  TProgramSession session({}, "ENG", {{"toolbars.ini", layout}});
+  auto* line = Vantor::MainForm->findChild<QDockWidget*>(QStringLiteral("CmdEditorDockableWnd"));
+  ASSERT_NE(line, nullptr);
+  ASSERT_TRUE(line->isFloating() && line->isVisible()) << "the line did not come back floating";
+  if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+    EXPECT_TRUE(StackedAbove(session, line->winId(), Vantor::MainForm->winId())) << "the line is behind the main window";
+    Vantor::MainForm->raise();
+    Vantor::MainForm->activateWindow();
+    EXPECT_TRUE(StackedAbove(session, line->winId(), Vantor::MainForm->winId()))
+        << "the line went behind the main window raised";
+  }
+  session.TypeWhereTheKeysGo("ver");
+  ExpectVersionGreeted(session);
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, CommandsClosingTheirWindow, testing::Values(TKind::kRectified, TKind::kPhoto),

@@ -128,7 +128,8 @@ private:
   std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
 };
 
-TProgramSession::TProgramSession(const std::string& documents, const std::string& language)
+TProgramSession::TProgramSession(const std::string& documents, const std::string& language,
+                                 const std::map<std::string, std::string>& files)
     : documents_(documents.empty() ? (root_.Path() / "documents").string() : documents), language_(language) {
   environment_ = std::make_unique<TEnvironment>(root_.Path());
   // A second test run beside this one keeps its documents in the same folder: it waits for this one,
@@ -141,6 +142,7 @@ TProgramSession::TProgramSession(const std::string& documents, const std::string
   fs::create_directories(documents_);
   InstallTestPattern(tree_);
   StartInLanguage(tree_, language_);
+  for (const auto& [name, bytes] : files) tree_.Write(name, bytes);
   Vantor::FixNumberFormats();
   // What main() installs beside the dialog service: the source window's rectification run.
   Vantor::InstallSrcImgRectification();
@@ -155,6 +157,7 @@ TProgramSession::~TProgramSession() {
     ProcessDeferredDeletes();
   }
   Vantor::FinishProgram();
+  for (const auto& [name, into] : kept_) *into = tree_.Read(name);
   Vantor::SetSrcImgRunHooks({});
   Vantor::RectificationSetupDlgLP = {};
   if (documentsLock_ >= 0) ::close(documentsLock_);
@@ -217,18 +220,41 @@ void TProgramSession::Point(double x, double y) {
 }
 
 void TProgramSession::ClickTreeNode(const std::string& text) {
+  QTreeWidget* tree = ProjectTree();
+  const std::optional<QRect> node = tree != nullptr ? NodeShown(*tree, text) : std::nullopt;
+  if (!node) return;
+  QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, node->center());
+  Settle();
+}
+
+void TProgramSession::DoubleClickTreeNode(const std::string& text) {
+  QTreeWidget* tree = ProjectTree();
+  const std::optional<QRect> node = tree != nullptr ? NodeShown(*tree, text) : std::nullopt;
+  if (!node) return;
+  // A press and release, then the second press as the platform reports it, and its release.
+  QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, node->center());
+  Settle();
+}
+
+QTreeWidget* TProgramSession::ProjectTree() const {
   Vantor::TProjectFormImp* window = ProjectWindow();
-  if (window == nullptr) return void(ADD_FAILURE() << "no project tree to click \"" << text << "\" in");
-  QTreeWidget& tree = window->PrjTV();
+  if (window == nullptr) ADD_FAILURE() << "no project tree";
+  return window != nullptr ? &window->PrjTV() : nullptr;
+}
+
+std::optional<QRect> TProgramSession::NodeShown(QTreeWidget& tree, const std::string& text) {
   for (QTreeWidgetItemIterator it(&tree); *it != nullptr; ++it) {
     if ((*it)->text(0).toStdString() != text) continue;
     tree.scrollToItem(*it);
     const QRect node = tree.visualItemRect(*it);
-    if (node.isEmpty() || !tree.isVisible()) return void(ADD_FAILURE() << "the node \"" << text << "\" is not shown");
-    QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, node.center());
-    return Settle();
+    if (node.isEmpty() || !tree.isVisible()) {
+      ADD_FAILURE() << "the node \"" << text << "\" is not shown";
+      return std::nullopt;
+    }
+    return node;
   }
   ADD_FAILURE() << "no node \"" << text << "\" in the project tree";
+  return std::nullopt;
 }
 
 void TProgramSession::ClickToolButton(const char* actionName) {

@@ -8,11 +8,15 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QPoint>
+#include <QRect>
 #include <QTransform>
 #include <gtest/gtest.h>
 
@@ -27,6 +31,7 @@
 #include "Vcl/tests/TempFolder.h"
 
 class QDialog;
+class QTreeWidget;
 
 namespace VantorLib {
 class IVantorRectifiedImage;
@@ -55,12 +60,18 @@ public:
   // Starts the program; the scripted dialog service is in place before it starts. `documents`: the
   // user's documents folder, emptied first and kept afterwards (a temporary one when empty). `language`:
   // the suffix of the message files the program starts in ("ENG", "ITA"), as the settings file names it.
-  explicit TProgramSession(const std::string& documents = {}, const std::string& language = "ENG");
+  // `files`: files of the installation (a name in it, its bytes) written before the program starts, as
+  // an earlier run of the program left them.
+  explicit TProgramSession(const std::string& documents = {}, const std::string& language = "ENG",
+                           const std::map<std::string, std::string>& files = {});
   // Closes the main window (any question it asks must be scripted) and finishes the program.
   ~TProgramSession();
   TProgramSession(const TProgramSession&) = delete;
   TProgramSession& operator=(const TProgramSession&) = delete;
 
+  // Fills `into` with the installation's file `name` as the program leaves it when the session ends (its
+  // settings, its toolbar layout); `into` must outlive the session.
+  void KeepAtQuit(const std::string& name, std::string& into) { kept_.emplace_back(name, &into); }
   // A path in the user's documents folder.
   std::string Document(const std::string& name) const;
   const TInstallTree& Installation() const { return tree_; }
@@ -84,6 +95,8 @@ public:
   // Clicks the project tree's node that shows `text` with the left mouse button, as a user picks an
   // image there.
   void ClickTreeNode(const std::string& text);
+  // Double-clicks that node with the left mouse button.
+  void DoubleClickTreeNode(const std::string& text);
   // Clicks the main window's tool button of the action `actionName` with the left mouse button.
   void ClickToolButton(const char* actionName);
   // Clicks the image window `window` with the left mouse button where its zoomer shows the drawing
@@ -114,12 +127,19 @@ public:
 private:
   class TEnvironment;
 
+  // The project window's tree (null, and a failure, without one).
+  QTreeWidget* ProjectTree() const;
+  // The rectangle of the node of `tree` that shows `text`, scrolled into view; nothing, and a failure,
+  // when no such node is shown.
+  static std::optional<QRect> NodeShown(QTreeWidget& tree, const std::string& text);
+
   std::unique_ptr<TEnvironment> environment_;
   OrtivexTest::TTempFolder root_;
   TInstallTree tree_;
   std::string documents_;
   std::string language_;
   int documentsLock_ = -1; // held while the kept documents folder is this session's
+  std::vector<std::pair<std::string, std::string*>> kept_;
 };
 
 // The program's source frame to the rectified image's drawing frame: the corners (0, 0), (W - 1, 0),

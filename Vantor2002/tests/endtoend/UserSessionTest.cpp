@@ -554,13 +554,13 @@ TEST(UserSessionCommandLine, AQueriedMeasureNamesItsUnitsRefusesARepeatedPointAn
 }
 
 // File dialogs of a project open in the project's folder; the new project's, which has no folder yet,
-// in the user's home (not the program's working folder).
-TEST(UserSessionFileDialogs, AProjectsDialogsOpenInItsFolderANewOneInTheHome) {
+// in the folder the program was started in (it opened in the user's home).
+TEST(UserSessionFileDialogs, AProjectsDialogsOpenInItsFolderANewOneWhereTheProgramStarted) {
   TBoardSession board;
   const std::vector<TDialogCall>& calls = board.session.dialogs.Calls();
   ASSERT_GE(calls.size(), 2u);
   EXPECT_EQ(calls[0].kind, "GetSaveFileName");
-  EXPECT_EQ(calls[0].request.initialDir, QDir::homePath().toStdString());
+  EXPECT_EQ(calls[0].request.initialDir, std::filesystem::current_path().string());
   EXPECT_EQ(calls[1].kind, "GetOpenFileName");
   const std::string folder = std::filesystem::path(board.session.Document("board.vpj")).parent_path().string();
   EXPECT_EQ(calls[1].request.initialDir, folder);
