@@ -654,7 +654,7 @@ void TGeoRefWizardDlg::FitToEveryPage() {
     widestVerdict.agreement.noisePx = kWidestResults[1];
     widestVerdict.regionReachPx = kind == 2 ? kWidestResults[1] : std::numeric_limits<double>::infinity();
     widestVerdict.regionReachShare = kWidestResults[1];
-    widestFramingNotes.push_back(FramingNote(widestVerdict, widestFigure) + "\n" + widestLeftOut);
+    widestFramingNotes.push_back(FramingNote(widestVerdict, {widestFigure, {}}) + "\n" + widestLeftOut);
   }
   // The longest last: it stays with the widest results below.
   std::sort(widestFramingNotes.begin(), widestFramingNotes.end(),

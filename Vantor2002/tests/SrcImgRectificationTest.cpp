@@ -1152,7 +1152,7 @@ TEST(DoCmd_RectifyImage, TheFramingStatesTheRectificationsFigureInAProjectOpened
   const auto [movedLine, movedNote] = OpenedAndFramed(project, outcome.cmpId);
   EXPECT_EQ(movedLine, M(6191));
   EXPECT_EQ(movedNote.find(M(23251, {""}).substr(0, 20)), std::string::npos) << movedNote;
-  EXPECT_EQ(LastLine(movedNote), M(23270, {VantorLib::FieldText(point.code)})) << movedNote;
+  EXPECT_EQ(LastLine(movedNote), M(23270, {std::string(point.code)})) << movedNote;
   EXPECT_EQ(form.RectificationFigure(project.srcId, outcome.cmpId).figure, "");
 }
 
