@@ -687,16 +687,14 @@ void TProjectFormImp::JudgeRectificationOnce(const THeldImage& held) {
   const std::string photoFile = FileNameOfImage(held.source.get());
   const TOpenImageProgress progress(MainForm, FileNameOf(photoFile));
   Pixora::IRasterImage* loaded = nullptr;
-  // Cancelled, or the photo unreadable now: nothing is kept, and the next opening judges it.
-  if (LoadImageFromFile(photoFile, &loaded) != Fundal::kOk || loaded == nullptr || progress.Cancelled()) {
-    if (loaded != nullptr) loaded->Release();
-    return;
-  }
+  const int32_t code = LoadImageFromFile(photoFile, &loaded);
   const auto photo = Fundal::TRefPtr<Pixora::IRasterImage>::Adopt(loaded);
+  // Cancelled, or the photo unreadable now: nothing is kept, and the next opening judges it.
+  if (code != Fundal::kOk || photo.get() == nullptr || progress.Cancelled()) return;
   try {
     const VantorLib::TRectificationVerdict again = RectificationVerdictAgain(*held.source.get(), *photo.get(), *rectified);
-    rectified->KeepRectificationVerdict(&again); // marks the project changed; without memory, judged next time
-  } catch (const std::bad_alloc&) {
+    rectified->KeepRectificationVerdict(&again); // marks the project changed
+  } catch (const std::bad_alloc&) { // nothing kept: the next opening judges it
   }
 }
 

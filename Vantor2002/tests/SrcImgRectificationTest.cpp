@@ -195,6 +195,13 @@ struct TFacadeProject {
 
   TSrcImgRectifySubject Subject() const { return {&rig.Project(), source.get(), srcId, raster.get()}; }
 
+  // Closes the project and opens its file again through the main window, holding its photo again.
+  void Reopen() {
+    source = Fundal::TRefPtr<VantorLib::IVantorSrcImage>();
+    rig.ReopenThroughMainWindow();
+    source = Source(rig, srcId);
+  }
+
   // Two vertical and two horizontal segments of the facade as vanishing lines with their lengths
   // (3 m and 6 m), which make them known measures of the rectifier too.
   void AddFacadeLines() const {
@@ -1135,9 +1142,7 @@ TEST(DoCmd_RectifyImage, TheFramingStatesTheRectificationsFigureInAProjectOpened
   ASSERT_EQ(outcome.result, Fundal::kOk);
   ASSERT_FALSE(figure.empty());
   ASSERT_EQ(project.rig.Window().SavePrj(false), 1);
-  project.source = Fundal::TRefPtr<VantorLib::IVantorSrcImage>();
-  project.rig.ReopenThroughMainWindow();
-  project.source = Source(project.rig, project.srcId);
+  project.Reopen();
   TProjectFormImp& form = project.rig.Window();
 
   const auto [line, note] = OpenedAndFramed(project, outcome.cmpId);
@@ -1238,9 +1243,7 @@ TEST(DoCmd_RectifyImage, TheRunsFigureAndWordsComeBackExactlyAfterEveryReopening
     for (int round = 0; round < 3; ++round) {
       SCOPED_TRACE(round);
       ASSERT_EQ(project.rig.Window().SavePrj(false), 1);
-      project.source = Fundal::TRefPtr<VantorLib::IVantorSrcImage>();
-      project.rig.ReopenThroughMainWindow();
-      project.source = Source(project.rig, project.srcId);
+      project.Reopen();
       const auto [line, note] = OpenedAndFramed(project, outcome.cmpId);
       EXPECT_EQ(line, status);
       EXPECT_EQ(LastLine(note), M(23251, {figure})) << note;
@@ -1367,12 +1370,7 @@ TEST(DoCmd_RectifyImage, AProjectOfTheLastRoundsFormatIsJudgedAgainOnceAndKeepsT
   ASSERT_EQ(project.rig.Window().SavePrj(false), 1);
   const std::string file = project.rig.PrjFolder() + "site.vpj";
   DropChunks(file, "RVdL");
-  const auto reopen = [&] {
-    project.source = Fundal::TRefPtr<VantorLib::IVantorSrcImage>();
-    project.rig.ReopenThroughMainWindow();
-    project.source = Source(project.rig, project.srcId);
-  };
-  reopen();
+  project.Reopen();
   EXPECT_NE(project.rig.Project().CheckModified(), Fundal::kOk);
   const auto [line, note] = OpenedAndFramed(project, outcome.cmpId);
   EXPECT_EQ(line, status);
@@ -1380,7 +1378,7 @@ TEST(DoCmd_RectifyImage, AProjectOfTheLastRoundsFormatIsJudgedAgainOnceAndKeepsT
   EXPECT_EQ(project.rig.Project().CheckModified(), Fundal::kOk);  // the figure judged again is kept
   ASSERT_EQ(project.rig.Window().SavePrj(false), 1);
   SpoilPhoto(project.rig.ImageFile(project.srcId));
-  reopen();
+  project.Reopen();
   const auto [keptLine, keptNote] = OpenedAndFramed(project, outcome.cmpId);
   EXPECT_EQ(keptLine, status);
   EXPECT_EQ(LastLine(keptNote), M(23251, {figure})) << keptNote;
@@ -1398,9 +1396,7 @@ TEST(DoCmd_RectifyImage, TheRectifiedImagesWindowAndFramingReadNoPhoto) {
   ASSERT_EQ(outcome.result, Fundal::kOk);
   ASSERT_EQ(project.rig.Window().SavePrj(false), 1);
   SpoilPhoto(project.rig.ImageFile(project.srcId));
-  project.source = Fundal::TRefPtr<VantorLib::IVantorSrcImage>();
-  project.rig.ReopenThroughMainWindow();
-  project.source = Source(project.rig, project.srcId);
+  project.Reopen();
   const auto [line, note] = OpenedAndFramed(project, outcome.cmpId);
   EXPECT_EQ(line, status);
   EXPECT_EQ(LastLine(note), M(23251, {figure})) << note;
