@@ -28,6 +28,7 @@
 #include "VantorLib/VantorPrjFormat.h"
 #include "VantorLib/VantorPrjRecords.h"
 #include "VantorLib/VantorRecordHelpers.h"
+#include "VantorLib/VantorRectificationVerdict.h"
 #include "VantorLib/VantorText.h"
 
 #include <algorithm>
@@ -558,6 +559,7 @@ int32_t IVantorProjectImp::FreeVS_CMPIMAGE(VS_CMPIMAGE* record, int32_t deleteFi
   DropOwned(record->bkColors);
   FreeImageBase(record->image);
   DropOwned(record->tolvexLayers);
+  delete record->verdict;
   delete record;
   return kOk;
 }

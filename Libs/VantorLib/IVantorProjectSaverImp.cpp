@@ -14,6 +14,8 @@
 #include "VantorLib/IVantorVectorsImp.h"
 #include "VantorLib/VantorPrjFormat.h"
 #include "VantorLib/VantorPrjRecords.h"
+#include "VantorLib/VantorPrjVerdict.h"
+#include "VantorLib/VantorRectificationVerdict.h"
 #include "VantorLib/VantorRotoTransJudge.h"
 #include "VantorLib/VantorUsableNumbers.h"
 
@@ -207,6 +209,7 @@ class TPrjWriter {
                                       &TPrjWriter::WriteVectorListsCmp,
                                       &TPrjWriter::WriteTolvexLayerLists,
                                       &TPrjWriter::WriteTarvelData,
+                                      &TPrjWriter::WriteRectificationVerdicts,
                                       &TPrjWriter::WriteSrcImageThumbnails,
                                       &TPrjWriter::WriteCmpImageThumbnails,
                                       &TPrjWriter::WriteEOFMarker};
@@ -458,6 +461,21 @@ class TPrjWriter {
       TPutBytes list(Block(kTagBkColors, kVersion1, 12 + 4 * colours));
       list.U32(image.srcImageId), list.U32(image.image.id), list.U32(colours);
       ForEachValue(image.bkColors, [&](uint32_t colour) { list.U32(colour); });
+      return kOk;
+    });
+  }
+
+  // Not in a project block appended to an image file, whose records are those of the exported image.
+  int32_t WriteRectificationVerdicts() {
+    if (Appending()) return kOk;
+    return ForRectified([&](VS_CMPIMAGE& image) {
+      if (image.verdict == nullptr) return kOk;
+      const TRectificationVerdict& verdict = *image.verdict;
+      if (const int32_t answer = CheckCount(verdict.points.size(), kMaxPoints); answer != kOk) return answer;
+      // The reader would leave such a verdict out and judge the image again: so does the file.
+      if (!UsableVerdict(verdict)) return kOk;
+      const uint32_t size = kVerdictHeadSize + kVerdictPointSize * uint32_t(verdict.points.size());
+      PutRectificationVerdict(Block(kTagVerdict, kVersion1, size), image.srcImageId, image.image.id, verdict);
       return kOk;
     });
   }

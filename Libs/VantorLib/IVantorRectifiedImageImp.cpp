@@ -13,6 +13,7 @@
 #include "VantorLib/TEdgeLine.h"
 #include "VantorLib/VantorImageGFx.h"
 #include "VantorLib/VantorRecordHelpers.h"
+#include "VantorLib/VantorRectificationVerdict.h"
 #include "VantorLib/VantorLayoutJudge.h"
 #include "VantorLib/VantorRotoTransJudge.h"
 #include "VantorLib/VantorText.h"
@@ -152,6 +153,29 @@ int32_t IVantorRectifiedImageImp::SetOpticalAxis(const T_POINT2D* axis) {
   if (Record() == nullptr) return kFailed;
   if (axis == nullptr || !FinitePoint(*axis)) return kInvalidArg;
   Record()->opticalAxis = *axis;
+  return SetModified(1);
+}
+
+// -- The rectification's verdict ------------------------------------------------------------------------
+
+const TRectificationVerdict* IVantorRectifiedImageImp::RectificationVerdict() const {
+  return Record() != nullptr ? Record()->verdict : nullptr;
+}
+
+int32_t IVantorRectifiedImageImp::KeepRectificationVerdict(const TRectificationVerdict* verdict) {
+  if (Record() == nullptr) return kFailed;
+  TRectificationVerdict* kept = nullptr;
+  if (verdict != nullptr) {
+    try {
+      Toolra::TMakeAllocSafe guard;
+      kept = Toolra::NewNoThrow<TRectificationVerdict>(*verdict);
+    } catch (const std::bad_alloc&) {  // the copy of its points
+      return kOutOfMemory;
+    }
+    if (kept == nullptr) return kOutOfMemory;
+  }
+  delete Record()->verdict;
+  Record()->verdict = kept;
   return SetModified(1);
 }
 

@@ -12,6 +12,8 @@
 
 namespace VantorLib {
 
+struct TRectificationVerdict;
+
 class IVantorRectifiedImageImp : public virtual IVantorRectifiedImage, public virtual IVantorCmpImageImp {
  public:
   static const char* const ClassID;  // "IVantorRectifiedImageImp": answered with IVantorRectifiedImage
@@ -100,6 +102,13 @@ class IVantorRectifiedImageImp : public virtual IVantorRectifiedImage, public vi
   // `height` pixels (after a crop, the cropped one). CalcRotoTrans alone judges it over the area the
   // rectifier reported with every point used, the raster being unknown here.
   int32_t CalcRotoTransOverImage(uint32_t method, uint32_t width, uint32_t height, Pictal::IGfxRotoTrans** out);
+
+  // What the rectification by control points that made this image found (VantorRectificationVerdict.h),
+  // or null where none is kept: an image made otherwise, or read from a file that kept none.
+  const TRectificationVerdict* RectificationVerdict() const;
+  // Keeps a copy of `verdict` with the image in place of any (null: none); kOutOfMemory keeps the one
+  // before. Marks modified.
+  int32_t KeepRectificationVerdict(const TRectificationVerdict* verdict);
 
   // Moves the principal point, the trapezium, the control points' photo points and both ends of
   // every measure by `image`, the control points' object X, Y by `world` (each when given), and the

@@ -50,6 +50,8 @@ inline constexpr uint32_t kTagBkColors = Tag("TVBC");
 inline constexpr uint32_t kTagSrcThumbs = Tag("SThL");
 inline constexpr uint32_t kTagCmpThumbs = Tag("CThL");
 inline constexpr uint32_t kTagEnd = Tag("EOfF");
+// A rectified image's verdict (VantorPrjVerdict.h).
+inline constexpr uint32_t kTagVerdict = Tag("RVdL");
 
 // -- Element tags (never at the top level) -----------------------------------------------------------
 inline constexpr uint32_t kTagSrcImage = Tag("SImg");

@@ -20,6 +20,8 @@
 #include "VantorLib/VantorDrawingMap.h"
 #include "VantorLib/VantorPrjFormat.h"
 #include "VantorLib/VantorPrjRecords.h"
+#include "VantorLib/VantorPrjVerdict.h"
+#include "VantorLib/VantorRectificationVerdict.h"
 #include "VantorLib/VantorRotoTransJudge.h"
 #include "VantorLib/VantorText.h"
 #include "VantorLib/VantorUsableNumbers.h"
@@ -239,6 +241,8 @@ class TPrjParser {
         return Tarvel(h, body);
       case kTagBkColors:
         return BkColors(h, body);
+      case kTagVerdict:
+        return RectificationVerdict(h, body);
       case kTagSrcThumbs:
         return Thumbnails(h, body, false);
       case kTagCmpThumbs:
@@ -634,6 +638,34 @@ class TPrjParser {
           answer != kOk)
         return answer;
     }
+    return kOk;
+  }
+
+  // A verdict with a number no verdict can have is left out: the image is then judged again, as one of a
+  // file that kept none. A later layout is passed over, as a later program's chunk is.
+  int32_t RectificationVerdict(const TStdHeader& h, TRange body) {
+    if (h.version != kVersion1) return kOk;
+    if (h.size < kVerdictHeadSize) return BadData();
+    const uint32_t count = Fundal::GetLE<uint32_t>(body.at + 12);
+    if (count > kMaxPoints || h.size != kVerdictHeadSize + uint64_t{count} * kVerdictPointSize) return BadData();
+    VS_CMPIMAGE* image = nullptr;
+    if (const int32_t answer =
+            FindCmp(Fundal::GetLE<uint32_t>(body.at), Fundal::GetLE<uint32_t>(body.at + 4), &image);
+        answer != kOk)
+      return answer;
+    if (image->kind != kCmpKindRectified) return BadData();
+    std::unique_ptr<TRectificationVerdict> read;
+    try {
+      Toolra::TMakeAllocSafe guard;
+      read.reset(Toolra::NewNoThrow<TRectificationVerdict>());
+      if (read == nullptr) return kOutOfMemory;
+      GetRectificationVerdict(body.at, *read);
+    } catch (const std::bad_alloc&) {  // its points
+      return kOutOfMemory;
+    }
+    if (!UsableVerdict(*read)) return kOk;
+    delete image->verdict;
+    image->verdict = read.release();
     return kOk;
   }
 

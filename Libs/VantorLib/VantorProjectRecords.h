@@ -28,6 +28,7 @@ class ITolvexLayersImp;
 class IVantorCmpImageImp;
 class IVantorSrcImageImp;
 class IVantorVectorsImp;
+struct TRectificationVerdict;
 
 // Parameters of the orientation search from vanishing lines (size-prefixed: size at least sizeof).
 // The fields from `cycles` on lead the search's own parameter record in this order. Metres, radians.
@@ -100,6 +101,8 @@ struct VS_CMPIMAGE {
   VantorTarvelAcqSettings tarvel;
   Contara::IPtrList* bkColors;      // 32-bit colours stored as pointer values
   IVantorCmpImageImp* imageObject;  // the interface object over this record while one exists
+  // What the rectification by control points that made a rectified image found, or null; owned.
+  TRectificationVerdict* verdict;
 };
 
 }  // namespace VantorLib

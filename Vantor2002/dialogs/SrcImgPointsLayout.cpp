@@ -172,7 +172,7 @@ std::string PointsCameraRefusal(const TCameraVerdict& verdict, std::span<const V
   }
 }
 
-std::string PointsCameraStatement(const TCameraVerdict& verdict) {
+std::string PointsCameraStatement(const VantorLib::TRectificationVerdict& verdict) {
   if (verdict.focalApart > 0)
     return Text(kMsgStatementGivenFocal, {PerCent(verdict.focalApart), PerCent(verdict.regionOffPerPx),
                                           Pixels(verdict.noisePx), PerCent(verdict.regionOff)});

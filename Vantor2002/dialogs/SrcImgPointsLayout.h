@@ -36,9 +36,9 @@ bool CameraMade(const VantorLib::TCameraVerdict& verdict);
 std::string PointsCameraRefusal(const VantorLib::TCameraVerdict& verdict, std::span<const VantorLib::VantorSrcGCPoint> used,
                                 const TPhotoFrame& frame, bool mayBeACrop, const std::string& fileName);
 
-// What the image made fixes, in a line: how far a click one pixel off, and a click of the points' own
-// noise, may move the image's proportions over the control points.
-std::string PointsCameraStatement(const VantorLib::TCameraVerdict& verdict);
+// What the image made fixes, in a line, from the verdict kept with it: how far a click one pixel off, and a
+// click of the points' own noise, may move the image's proportions over the control points.
+std::string PointsCameraStatement(const VantorLib::TRectificationVerdict& verdict);
 
 // The mirrored frame's refusal, or where a slip or a swapped pair among the points makes it look
 // mirrored, the slip's box (FindCameraSlip, no camera found yet). Throws std::bad_alloc.

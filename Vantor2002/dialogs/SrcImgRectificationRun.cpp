@@ -73,6 +73,10 @@ constexpr uint32_t kMsgSetupComputeFocal = 5813;
 constexpr uint32_t kMsgSetupParameters = 5807;
 constexpr uint32_t kMsgSetupMethodGroup = 5802, kMsgSetupByControlPoints = 5804;
 constexpr uint32_t kMsgParmsDefaults = 5701;
+// The rectification's kept figure no longer holds: a point it used moved, typed anew or gone; the
+// photo's camera data changed.
+constexpr uint32_t kMsgVerdictPointMoved = 23270, kMsgVerdictPointRetyped = 23271, kMsgVerdictPointRemoved = 23272,
+                   kMsgVerdictCameraData = 23273;
 constexpr uint32_t kMsgParmsSmallestFocal = 5704;
 constexpr uint32_t kMsgParmsLargestFocal = 5705;
 constexpr uint32_t kMsgCadenteRealLength = 1316, kMsgCadenteNoLength = 1317;
@@ -456,7 +460,7 @@ struct TOrientationInput {
                                const TVantorMathRectifCalcParms& calc, const std::string& fileName);
   std::string (*searchedRefusal)(VantorLib::IVantorSrcImage& source, const TPhotoFrame& frame,
                                  TVantorMathRectifCalcParms& calc, int32_t code, const TFocalGiven& focal,
-                                 const std::string& fileName, std::optional<VantorLib::TCameraVerdict>& made);
+                                 const std::string& fileName, std::optional<VantorLib::TRectificationVerdict>& made);
 };
 
 constexpr TOrientationInput kFromCadenti{
@@ -465,7 +469,7 @@ constexpr TOrientationInput kFromCadenti{
     },
     CadentiLines, kMsgRctfLinesRefused, /*fromLines=*/true, LengthOnEachAxis, LengthsRefusal,
     [](VantorLib::IVantorSrcImage&, const TPhotoFrame&, TVantorMathRectifCalcParms&, int32_t, const TFocalGiven&,
-       const std::string&, std::optional<VantorLib::TCameraVerdict>&) { return std::string(); }};
+       const std::string&, std::optional<VantorLib::TRectificationVerdict>&) { return std::string(); }};
 
 // The control points' refusal of the camera the search found, judged by what the points fix
 // (JudgePointsCamera: their agreement first, then their layout and what a click does to the image); a
@@ -475,13 +479,13 @@ constexpr TOrientationInput kFromCadenti{
 // held that the points disagree with is named with how to have it searched.
 std::string GCPointsCameraRefusal(VantorLib::IVantorSrcImage& source, const TPhotoFrame& frame,
                                   TVantorMathRectifCalcParms& calc, int32_t code, const TFocalGiven& focal,
-                                  const std::string& fileName, std::optional<VantorLib::TCameraVerdict>& made) {
+                                  const std::string& fileName, std::optional<VantorLib::TRectificationVerdict>& made) {
   if (code != Fundal::kOk) return {};
   const std::vector<VantorLib::VantorSrcGCPoint> used = UsedGCPoints(source);
   const VantorLib::TCameraVerdict verdict = JudgePointsCamera(used, frame, calc.result, focal.metres);
   if (CameraMade(verdict)) {
     VantorLib::VantorCopyCC(&verdict.camera, &calc.result);
-    made = verdict;
+    made = VantorLib::RectificationVerdictOf(verdict, focal.metres > 0, used, source);
     return {};
   }
   if (verdict.reason == VantorLib::kCameraFocalContradicted) {
@@ -524,7 +528,7 @@ constexpr TOrientationInput kFromGCPoints{
 // and a failed search are shown in a box. A camera of lines that leave the focal distance open is
 // taken when known lengths fix the proportions instead.
 void ComputeOrientation(const TSrcImgRectifySubject& subject, const TOrientationInput& input,
-                        TVantorMathCameraCalibration& cc, std::optional<VantorLib::TCameraVerdict>& made) {
+                        TVantorMathCameraCalibration& cc, std::optional<VantorLib::TRectificationVerdict>& made) {
   const std::string fileName = ImageFileName(*subject.source);
   const TPhotoFrame frame = PhotoFrameOf(*subject.source, *subject.raster);
   try {
@@ -762,7 +766,7 @@ void DescribeRectified(VantorLib::IVantorSrcImage& source, VantorLib::IVantorRec
 // is the storing's, with the new identifier in `cmpId` and the image's file in `file`.
 int32_t Store(const TSrcImgRectifySubject& subject, int32_t mode, TProjectFormImp& projectForm,
               const TVantorMathCameraCalibration& cc, const Fundal::T_POINT2D& axis, const TRectified& made,
-              uint32_t& cmpId, std::string& file) {
+              const std::optional<VantorLib::TRectificationVerdict>& judged, uint32_t& cmpId, std::string& file) {
   if (const int32_t stored = projectForm.AddRectifiedImgToPrj(subject.source, made.raster.get(), &cmpId);
       stored != Fundal::kOk)
     return stored;
@@ -774,6 +778,14 @@ int32_t Store(const TSrcImgRectifySubject& subject, int32_t mode, TProjectFormIm
   if (rectified == nullptr) return Fundal::kFailed;
   file = FileNameOfImage(computed.get());
   DescribeRectified(*subject.source, *rectified, cc, axis, made, mode == RSDLG_RMODE_PUNTI_ITER);
+  // Kept with the image it judged; a run by control points that stated no figure keeps that there is
+  // none. Where it cannot be kept (no memory), the image is judged again when next opened, as an image of
+  // a file that kept none.
+  if (auto* imp = dynamic_cast<VantorLib::IVantorRectifiedImageImp*>(rectified); imp != nullptr && mode == RSDLG_RMODE_PUNTI_ITER) {
+    VantorLib::TRectificationVerdict none;
+    none.flags = VantorLib::kVerdictNoFigure;
+    imp->KeepRectificationVerdict(judged ? &*judged : &none);
+  }
   return Fundal::kOk;
 }
 
@@ -801,7 +813,7 @@ TSrcImgRectifyOutcome Run(const TSrcImgRectifySubject& subject) {
                                                         QString::fromStdString(Text(kMsgRctfPhaseOrientation)),
                                                         kRectifyWaitPlace);
   TVantorMathCameraCalibration cc = EmptyCalibration();
-  std::optional<VantorLib::TCameraVerdict> judged;
+  std::optional<VantorLib::TRectificationVerdict> judged;
   ComputeRctfParms(subject, mode, cc, &judged);
   if (cc.valid == 0) {
     if (progress->Cancelled()) outcome.result = Fundal::kNo;
@@ -817,7 +829,7 @@ TSrcImgRectifyOutcome Run(const TSrcImgRectifySubject& subject) {
   std::string file;
   if (outcome.result == Fundal::kOk) {
     SetPhase(*progress, kMsgRctfPhaseStoring);
-    outcome.result = Store(subject, mode, *projectForm, cc, axis, made, cmpId, file);
+    outcome.result = Store(subject, mode, *projectForm, cc, axis, made, judged, cmpId, file);
   }
   made.grid.reset();
   progress->hide();
@@ -830,13 +842,11 @@ TSrcImgRectifyOutcome Run(const TSrcImgRectifySubject& subject) {
   if (MainForm != nullptr) MainForm->InvalidateCmdStates(false);
   // The window takes over a reference of its own; `made` lets its own go.
   made.raster->AddRef();
-  // The framing by the points the image carries states what they fixed, whenever its window is opened.
-  if (judged) projectForm->SetRectificationVerdict(subject.srcId, cmpId, *judged);
   outcome.window = NewProjectImageWindow(projectForm, {subject.project, subject.srcId, cmpId, file}, made.raster.get());
   projectForm->AddImgForm(outcome.window, subject.srcId, cmpId);
   // The control points carry the object's coordinates, but the image takes them only through Georeference.
   if (auto* rectified = dynamic_cast<TRectifiedImageForm*>(outcome.window); rectified && mode == RSDLG_RMODE_PUNTI_ITER)
-    rectified->SetNextStep(kMsgRctfInPixels, judged ? PointsCameraStatement(*judged) : std::string());
+    rectified->SetNextStep(kMsgRctfInPixels, projectForm->RectificationFigure(subject.srcId, cmpId).figure);
   return outcome;
 }
 
@@ -1078,10 +1088,10 @@ std::string SearchFailureText(const TSearchAnswer& answer, bool fromLines, const
 }
 
 void ComputeRctfParms(const TSrcImgRectifySubject& subject, int32_t mode, TVantorMathCameraCalibration& cc,
-                      std::optional<VantorLib::TCameraVerdict>* judged) {
+                      std::optional<VantorLib::TRectificationVerdict>* judged) {
   ORTIVEX_ASSERT(cc.cbSize == sizeof cc);
   cc.valid = 0;
-  std::optional<VantorLib::TCameraVerdict> fixes;
+  std::optional<VantorLib::TRectificationVerdict> fixes;
   switch (mode) {
   case RSDLG_RMODE_CADENTI: ComputeOrientation(subject, kFromCadenti, cc, fixes); break;
   case RSDLG_RMODE_PUNTI_ITER: ComputeOrientation(subject, kFromGCPoints, cc, fixes); break;
@@ -1147,25 +1157,41 @@ bool SameCamera(const TVantorMathCameraCalibration& a, const TVantorMathCameraCa
 
 bool CarriesRectifiedPoints(VantorLib::IVantorRectifiedImage& rectified) { return !CarriedPointIds(rectified).empty(); }
 
-std::optional<VantorLib::TCameraVerdict> RectificationVerdictAgain(VantorLib::IVantorSrcImage& source,
-                                                                   Pixora::IRasterImage& photo,
-                                                                   VantorLib::IVantorRectifiedImage& rectified) {
+VantorLib::TRectificationVerdict RectificationVerdictAgain(VantorLib::IVantorSrcImage& source, Pixora::IRasterImage& photo,
+                                                           VantorLib::IVantorRectifiedImage& rectified) {
+  VantorLib::TRectificationVerdict none;
+  none.flags = VantorLib::kVerdictNoFigure;
   const std::vector<uint32_t> carried = CarriedPointIds(rectified);
-  if (carried.empty()) return std::nullopt;
+  if (carried.empty()) return none;
   const std::vector<VantorLib::VantorSrcGCPoint> used = UsedGCPoints(source);
   std::vector<uint32_t> usedIds;
   for (const VantorLib::VantorSrcGCPoint& point : used) usedIds.push_back(point.id);
   std::ranges::sort(usedIds);
-  if (usedIds != carried) return std::nullopt;
+  if (usedIds != carried) return none;
   const TPhotoFrame frame = PhotoFrameOf(source, photo);
   const TVantorMathCameraCalibration made = MadeCamera(rectified);
-  if (made.valid != 1) return std::nullopt;
+  if (made.valid != 1) return none;
   // Searched first: a focal distance given that the searched one's image passes for is no other image.
   for (const double focalGiven : {0.0, made.focalDist}) {
-    VantorLib::TCameraVerdict verdict = JudgePointsCamera(used, frame, made, focalGiven);
-    if (CameraMade(verdict) && SameCamera(verdict.camera, made)) return verdict;
+    const VantorLib::TCameraVerdict verdict = JudgePointsCamera(used, frame, made, focalGiven);
+    if (CameraMade(verdict) && SameCamera(verdict.camera, made))
+      return VantorLib::RectificationVerdictOf(verdict, focalGiven > 0, used, source);
   }
-  return std::nullopt;
+  return none;
+}
+
+TRectificationFigure RectificationFigureOf(const VantorLib::TRectificationVerdict* kept, VantorLib::IVantorSrcImage& source) {
+  if (kept == nullptr || (kept->flags & VantorLib::kVerdictNoFigure) != 0) return {};
+  const VantorLib::TVerdictGround ground = VantorLib::GroundOf(*kept, source);
+  const std::string code(ground.code);
+  switch (ground.change) {
+  case VantorLib::TVerdictChange::kNone: return {PointsCameraStatement(*kept), {}};
+  case VantorLib::TVerdictChange::kPointMoved: return {{}, Text(kMsgVerdictPointMoved, {code})};
+  case VantorLib::TVerdictChange::kPointRetyped: return {{}, Text(kMsgVerdictPointRetyped, {code})};
+  case VantorLib::TVerdictChange::kPointRemoved: return {{}, Text(kMsgVerdictPointRemoved, {code})};
+  case VantorLib::TVerdictChange::kCameraData: return {{}, Text(kMsgVerdictCameraData)};
+  }
+  return {};
 }
 
 // -- The run -------------------------------------------------------------------------------------------

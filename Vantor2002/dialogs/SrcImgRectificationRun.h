@@ -27,8 +27,10 @@
 #include "VantorLib/VantorCameraJudge.h"
 #include "VantorLib/VantorMath.h"
 #include "VantorLib/VantorModelRecords.h"
+#include "VantorLib/VantorRectificationVerdict.h"
 #include "dialogs/ExifFocalDistance.h"
 #include "dialogs/KnownLengths.h"
+#include "dialogs/RectificationFigure.h"
 
 #include <QPoint>
 
@@ -321,20 +323,25 @@ std::string SearchFailureText(const TSearchAnswer& answer, bool fromLines, const
 // one in a box. `judged`, where given, receives the control points' verdict on the camera made, which
 // says what they fix of the image (PointsCameraStatement; none otherwise).
 void ComputeRctfParms(const TSrcImgRectifySubject& subject, int32_t mode, VantorLib::TVantorMathCameraCalibration& cc,
-                      std::optional<VantorLib::TCameraVerdict>* judged = nullptr);
+                      std::optional<VantorLib::TRectificationVerdict>* judged = nullptr);
 
 // Whether `rectified` carries control points onto its pixels from a rectification by them.
 bool CarriesRectifiedPoints(VantorLib::IVantorRectifiedImage& rectified);
 
 // The verdict the rectification by control points that made `rectified` gave, made again by the same
-// judge from what the project holds (no verdict is stored with it): `source`'s control points used, on
-// its photo `photo`, with the focal distance searched or, failing that, given as the image's. None where
-// the image carries no points of such a rectification, where they are not the ones the source uses now,
-// or where the judge does not make the very camera the image was made with: the points (or the photo's
-// optical axis) changed since, and what they fix now is not what made the image. Throws std::bad_alloc.
-std::optional<VantorLib::TCameraVerdict> RectificationVerdictAgain(VantorLib::IVantorSrcImage& source,
-                                                                   Pixora::IRasterImage& photo,
-                                                                   VantorLib::IVantorRectifiedImage& rectified);
+// judge for an image of a project file that kept none: `source`'s control points used, on its photo
+// `photo`, with the focal distance searched or, failing that, given as the image's. kVerdictNoFigure
+// where the image carries no points of such a rectification, where they are not the ones the source uses
+// now, or where the judge does not make the very camera the image was made with: the points (or the
+// photo's optical axis) changed since, and what they fix now is not what made the image. Throws
+// std::bad_alloc.
+VantorLib::TRectificationVerdict RectificationVerdictAgain(VantorLib::IVantorSrcImage& source, Pixora::IRasterImage& photo,
+                                                           VantorLib::IVantorRectifiedImage& rectified);
+
+// What the verdict kept with `rectified` says, judged against what `source` holds now (GroundOf): the
+// statement of its figure where its ground is as it was, else why it no longer holds; both empty where
+// none is kept or it has no figure. In the language in force.
+TRectificationFigure RectificationFigureOf(const VantorLib::TRectificationVerdict* kept, VantorLib::IVantorSrcImage& source);
 
 // -- The run ---------------------------------------------------------------------------------------------
 

@@ -416,27 +416,29 @@ std::string SlipDetail(const VantorLib::TFitVerdict& verdict) {
 
 // The note of a framing by points the rectification carried: their noise (their residuals') and how far
 // the framing may lie off over their region, or that they leave it no check; then what the rectification
-// stated, where the window knows it.
-std::string CarriedNote(const VantorLib::TFitVerdict& verdict, const std::string& rectificationFigure) {
+// stated, where the image keeps it, or why that no longer holds.
+std::string CarriedNote(const VantorLib::TFitVerdict& verdict, const TRectificationFigure& rectification) {
   std::string note = std::isfinite(verdict.regionReachPx)
                          ? ProjectFormText::Msg(kMsgCarriedFraming, {RatioText(verdict.agreement.noisePx),
                                                                      RatioText(verdict.regionReachPx),
                                                                      PercentText(verdict.regionReachShare)})
                          : ProjectFormText::Msg(kMsgCarriedUnchecked, {std::max(verdict.agreement.freedom, 0)});
-  if (!rectificationFigure.empty())
-    note.append("\n").append(ProjectFormText::Msg(kMsgRectificationFigure, {rectificationFigure}));
+  if (!rectification.figure.empty())
+    note.append("\n").append(ProjectFormText::Msg(kMsgRectificationFigure, {rectification.figure}));
+  else if (!rectification.noLongerHolds.empty())
+    note.append("\n").append(rectification.noLongerHolds);
   return note;
 }
 
 // The note of a framing's result page: the points that disagree most, and how far a pixel of clicking
 // carries over the image where the points leave the framing almost unchecked or it carries further than
 // kStatedClickCarry; for points in part of the image that fix it by their reach, how far it may lie off.
-std::string FramingNote(const VantorLib::TFitVerdict& verdict, const std::string& rectificationFigure) {
+std::string FramingNote(const VantorLib::TFitVerdict& verdict, const TRectificationFigure& rectification) {
   std::string note;
   // Residuals that round to 0.0 px name no point.
   if (!verdict.residuals.empty() && verdict.residuals.front().pixels >= 0.05)
     note.append(ProjectFormText::Msg(kMsgLargestResiduals)).append("\n").append(ResidualLines(verdict.residuals));
-  if (verdict.carried) return note.append(note.empty() ? "" : "\n").append(CarriedNote(verdict, rectificationFigure));
+  if (verdict.carried) return note.append(note.empty() ? "" : "\n").append(CarriedNote(verdict, rectification));
   if (verdict.byReach)
     return note.append(note.empty() ? "" : "\n")
         .append(ProjectFormText::Msg(kMsgFramingReach, {RatioText(verdict.reachPx), PercentText(verdict.reachShare)}));
@@ -652,7 +654,7 @@ void TGeoRefWizardDlg::FitToEveryPage() {
     widestVerdict.agreement.noisePx = kWidestResults[1];
     widestVerdict.regionReachPx = kind == 2 ? kWidestResults[1] : std::numeric_limits<double>::infinity();
     widestVerdict.regionReachShare = kWidestResults[1];
-    widestFramingNotes.push_back(FramingNote(widestVerdict, widestFigure) + "\n" + widestLeftOut);
+    widestFramingNotes.push_back(FramingNote(widestVerdict, {widestFigure, {}}) + "\n" + widestLeftOut);
   }
   // The longest last: it stays with the widest results below.
   std::sort(widestFramingNotes.begin(), widestFramingNotes.end(),

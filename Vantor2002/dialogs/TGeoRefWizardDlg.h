@@ -10,6 +10,7 @@
 #include "Fundal/FundalTypes.h"
 #include "Fundal/TModifiedMarks.h"
 #include "Fundal/TRefPtr.h"
+#include "dialogs/RectificationFigure.h"
 #include "dialogs/TVantorDialog.h"
 
 #include <string>
@@ -45,9 +46,9 @@ public:
   // The name of the page shown.
   QString CurrentPageName() const;
 
-  // What the rectification by control points that made the image stated it fixes, for the page of a
-  // framing by the points it carried to state; empty where it is not known (a project opened again).
-  void SetRectificationFigure(std::string figure) { rectificationFigure_ = std::move(figure); }
+  // What the rectification by control points that made the image stated it fixes, or why that no
+  // longer holds, for the page of a framing by the points it carried to state; empty where not known.
+  void SetRectificationFigure(TRectificationFigure figure) { rectificationFigure_ = std::move(figure); }
 
 protected:
   void showEvent(QShowEvent* event) override;
@@ -101,7 +102,7 @@ private:
   // The modified flags of the image and its owners before the wizard took the georeference away.
   Fundal::TModifiedMarks marks_;
   bool finished_ = false;
-  std::string rectificationFigure_;
+  TRectificationFigure rectificationFigure_;
 
   QStackedWidget* notebook_ = nullptr;
   QPushButton* prevBtn_ = nullptr;

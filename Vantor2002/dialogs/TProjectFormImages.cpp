@@ -630,7 +630,6 @@ void TProjectFormImp::DoCmd_DelSelPrjItem() {
       CloseAllCmpImgForms(srcId);
       if (QWidget* window = GetSrcImageForm(srcId)) CloseThisForm(window);
       if (Project()->RemoveSourceImageByID(srcId, 0) != Fundal::kOk) return Dialogs().Beep();
-      std::erase_if(rectificationVerdicts_, [&](const auto& held) { return held.first.first == ids.src; });
       // The list loses the computed images from the last to the first, then the source image.
       for (int k = node->childCount() - 1; k >= 0; --k) {
         const QTreeWidgetItem* child = node->child(k);
@@ -651,7 +650,6 @@ void TProjectFormImp::DoCmd_DelSelPrjItem() {
       if (Project()->GetSourceImageByID(srcId, &held) != Fundal::kOk || held == nullptr) return Dialogs().Beep();
       const auto source = Fundal::TRefPtr<VantorLib::IVantorSrcImage>::Adopt(held);
       if (source->RemoveComputedImageByID(cmpId, 0) != Fundal::kOk) return Dialogs().Beep();
-      rectificationVerdicts_.erase({ids.src, ids.cmp});
       RemoveListItem(ids);
       delete node;
     } else {
@@ -666,29 +664,37 @@ void TProjectFormImp::DoCmd_DelSelPrjItem() {
   });
 }
 
-void TProjectFormImp::SetRectificationVerdict(uint32_t srcId, uint32_t cmpId,
-                                              const VantorLib::TCameraVerdict& verdict) {
-  rectificationVerdicts_.insert_or_assign({srcId, cmpId}, verdict);
+namespace {
+
+VantorLib::IVantorRectifiedImageImp* RectifiedImp(VantorLib::IVantorCmpImage* computed) {
+  return dynamic_cast<VantorLib::IVantorRectifiedImageImp*>(
+      Fundal::CastTo<VantorLib::IVantorRectifiedImage, VantorLib::IVantorRectifiedImageImp>(computed));
 }
 
-std::string TProjectFormImp::RectificationFigure(int64_t srcId, int64_t cmpId) {
-  if (const auto held = rectificationVerdicts_.find({srcId, cmpId}); held != rectificationVerdicts_.end())
-    return PointsCameraStatement(held->second);
+} // namespace
+
+TRectificationFigure TProjectFormImp::RectificationFigure(int64_t srcId, int64_t cmpId) {
   THeldImage held;
   if (cmpId < 0 || !HoldImage(srcId, cmpId, held)) return {};
-  auto* rectified =
-      Fundal::CastTo<VantorLib::IVantorRectifiedImage, VantorLib::IVantorRectifiedImageImp>(held.computed.get());
-  if (rectified == nullptr || !CarriesRectifiedPoints(*rectified)) return {};
-  // Not kept in the file, nor held once it is closed: a point moved since may have changed it, so it is
-  // made again whenever asked.
+  const VantorLib::IVantorRectifiedImageImp* rectified = RectifiedImp(held.computed.get());
+  return rectified != nullptr ? RectificationFigureOf(rectified->RectificationVerdict(), *held.source.get())
+                              : TRectificationFigure{};
+}
+
+void TProjectFormImp::JudgeRectificationOnce(const THeldImage& held) {
+  VantorLib::IVantorRectifiedImageImp* rectified = RectifiedImp(held.computed.get());
+  if (rectified == nullptr || rectified->RectificationVerdict() != nullptr || !CarriesRectifiedPoints(*rectified)) return;
+  const std::string photoFile = FileNameOfImage(held.source.get());
+  const TOpenImageProgress progress(MainForm, FileNameOf(photoFile));
   Pixora::IRasterImage* loaded = nullptr;
-  if (LoadImageFromFile(FileNameOfImage(held.source.get()), &loaded) != Fundal::kOk || loaded == nullptr) return {};
+  const int32_t code = LoadImageFromFile(photoFile, &loaded);
   const auto photo = Fundal::TRefPtr<Pixora::IRasterImage>::Adopt(loaded);
+  // Cancelled, or the photo unreadable now: nothing is kept, and the next opening judges it.
+  if (code != Fundal::kOk || photo.get() == nullptr || progress.Cancelled()) return;
   try {
-    const std::optional<VantorLib::TCameraVerdict> again = RectificationVerdictAgain(*held.source.get(), *photo.get(), *rectified);
-    return again ? PointsCameraStatement(*again) : std::string();
-  } catch (const std::bad_alloc&) {
-    return {};
+    const VantorLib::TRectificationVerdict again = RectificationVerdictAgain(*held.source.get(), *photo.get(), *rectified);
+    rectified->KeepRectificationVerdict(&again); // marks the project changed
+  } catch (const std::bad_alloc&) { // nothing kept: the next opening judges it
   }
 }
 

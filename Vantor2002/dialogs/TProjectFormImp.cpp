@@ -1100,6 +1100,7 @@ QWidget* TProjectFormImp::OpenImageForm(uint32_t srcId, int64_t cmpId) {
     ShowLoadFailure(file, code);
     return nullptr;
   }
+  JudgeRectificationOnce(held);
   QWidget* window = NewProjectImageWindow(this, {Project(), srcId, cmpId, file}, raster);
   AddImgForm(window, srcId, cmpId);
   // An image rectified by control points and still in pixels shows the step its rectification showed,
@@ -1107,7 +1108,7 @@ QWidget* TProjectFormImp::OpenImageForm(uint32_t srcId, int64_t cmpId) {
   if (auto* rectified = dynamic_cast<TRectifiedImageForm*>(window); rectified != nullptr && rectified->Transform() == nullptr) {
     auto* image = Fundal::CastTo<VantorLib::IVantorRectifiedImage, VantorLib::IVantorRectifiedImageImp>(held.computed.get());
     if (image != nullptr && CarriesRectifiedPoints(*image))
-      rectified->SetNextStep(kMsgRctfInPixels, RectificationFigure(srcId, cmpId));
+      rectified->SetNextStep(kMsgRctfInPixels, RectificationFigure(srcId, cmpId).figure);
   }
   // An opening that showed its progress window left the activation with the window active before: the
   // commands, Window > Close among them, went there or nowhere.

@@ -22,6 +22,7 @@
 #include "VantorLib/ProjectFileOwner.h"
 #include "VantorLib/VantorCameraJudge.h"
 #include "dialogs/ProjectFileStamp.h"
+#include "dialogs/RectificationFigure.h"
 #include "shell/TProjectForm.h"
 
 class QButtonGroup;
@@ -149,13 +150,10 @@ public:
   // Computes the mosaic under its progress window and stores it in the project: its source image's
   // identifier, or nothing (cancelled, or refused with its reason shown).
   std::optional<uint32_t> MakeMosaic(VantorLib::IVantorMosaicator& mosaicator, int32_t mosaicType);
-  // What the control points a computed image was rectified by fixed of it, held while the project
-  // window is open (the project file does not keep it): set by the rectification, dropped with the
-  // image; where none is held (the project opened since), made again by the same judge from the
-  // source's points and photo, and said only where it makes the camera the image was made with. Its
-  // text is made in the language in force when asked; empty where there is none.
-  void SetRectificationVerdict(uint32_t srcId, uint32_t cmpId, const VantorLib::TCameraVerdict& verdict);
-  std::string RectificationFigure(int64_t srcId, int64_t cmpId);
+  // What the control points a computed image was rectified by fixed of it (RectificationFigureOf), from
+  // the verdict the rectification kept with the image; nothing is read but the project. In the language
+  // in force when asked; empty where there is none.
+  TRectificationFigure RectificationFigure(int64_t srcId, int64_t cmpId);
 
   // -- Saving --
   // What CopyPrjImagesToFolder did besides the copies it made: a line for each copy that took a numbered
@@ -226,6 +224,10 @@ private:
   // The source image `srcId` and, unless `cmpId` is negative, its computed image `cmpId`, with the
   // file of the last; false when an id is out of range or either image is missing.
   bool HoldImage(int64_t srcId, int64_t cmpId, THeldImage& out) const;
+  // A rectified image of a project file that kept no verdict, carrying the points of a rectification by
+  // them: the verdict judged again from the photo, once, behind the opening's progress window (the photo
+  // is read), and kept with the image, the project marked changed. Cancelled or unreadable: nothing kept.
+  void JudgeRectificationOnce(const THeldImage& held);
   // PrintImage's work; exceptions reach the caller.
   void PrintImageNow(int64_t srcId, int64_t cmpId);
   void ShowLoadFailure(const std::string& path, int32_t code);
@@ -355,7 +357,6 @@ private:
   QListWidget* prjImgList_;
   QButtonGroup* sizeButtons_;
   std::vector<TImgForm> imgForms_;
-  std::map<std::pair<int64_t, int64_t>, VantorLib::TCameraVerdict> rectificationVerdicts_;
   std::string saveImgFilter_;
   std::string saveImgDefExt_;
   // The project file as this window last read or wrote it.

@@ -288,9 +288,9 @@ public:
   void ShowImageInfo(VantorLib::IVantorImage* image, Pixora::IRasterImage* raster, int64_t srcId) override {
     if (TProjectFormImp* form = Imp()) form->ShowImageInfo(image, raster, srcId);
   }
-  std::string RectificationFigure(int64_t srcId, int64_t cmpId) override {
+  TRectificationFigure RectificationFigure(int64_t srcId, int64_t cmpId) override {
     TProjectFormImp* form = Imp();
-    return form != nullptr ? form->RectificationFigure(srcId, cmpId) : std::string();
+    return form != nullptr ? form->RectificationFigure(srcId, cmpId) : TRectificationFigure{};
   }
 
 private:

@@ -8,6 +8,8 @@
 #include <functional>
 #include <string>
 
+#include "dialogs/RectificationFigure.h"
+
 namespace Pixora {
 class IRasterImage;
 }
@@ -68,9 +70,9 @@ public:
   virtual void AcquireImage() = 0;
   virtual void SelectScanSource() = 0;
   virtual void ShowImageInfo(VantorLib::IVantorImage* image, Pixora::IRasterImage* raster, int64_t srcId) = 0;
-  // What the control points the image was rectified by fixed of it, in the language in force; empty
-  // where the project window holds none (another kind of rectification, a project opened again).
-  virtual std::string RectificationFigure(int64_t srcId, int64_t cmpId) = 0;
+  // What the control points the image was rectified by fixed of it, or why that no longer holds, in the
+  // language in force; empty where the image keeps no such verdict (another kind of rectification).
+  virtual TRectificationFigure RectificationFigure(int64_t srcId, int64_t cmpId) = 0;
 };
 
 // The program's project window (the process-wide one) behind that face; no window: nothing happens

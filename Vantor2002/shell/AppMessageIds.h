@@ -341,6 +341,9 @@ inline constexpr TAppMessageUse kAppMessageUses[] = {
     {23250, "sss"}, {23251, "s"}, {23252, "d"}, {23253, "ssss"}, {23254, "ddds"}, {23255, ""}, {23256, "sss"},
     // The end of a list of points left out past the table that the page has no room to name whole.
     {23260, "d"},
+    // The rectification's figure no longer holds: a point it used moved, given other coordinates, deleted
+    // or left out; the photo's optical axis or focal distance changed.
+    {23270, "s"}, {23271, "s"}, {23272, "s"}, {23273, ""},
     // A mosaic's images placed by one scale where their shared codes fix no more: shared codes too close
     // together even for one scale and the remedy, how each image is placed (two scales, one where the
     // codes fix no more, one as chosen, not joined) under its heading, and the component's refusal.

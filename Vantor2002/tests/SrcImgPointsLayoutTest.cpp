@@ -102,11 +102,18 @@ TEST(PointsCameraRefusal, EachCauseWithThePointsAndWhatToDo) {
   const std::string text = PointsCameraRefusal(none, four.used, four.frame, /*mayBeACrop=*/true, file);
   const std::string cropHead = GetAppMessage(22128).substr(0, GetAppMessage(22128).find('%'));
   EXPECT_EQ(text.substr(0, cases[2].text.size() + 1 + cropHead.size()), cases[2].text + "\n" + cropHead);
-  EXPECT_EQ(PointsCameraStatement(VerdictOf(VantorLib::kCameraMade)), M(22718, {"2.1 %", "1.6", "6.1 %"}));
+  // The statement is made from the figures the verdict kept with the image holds.
+  const auto kept = [](const TCameraVerdict& verdict) {
+    VantorLib::TRectificationVerdict figures;
+    figures.regionOffPerPx = verdict.regionOffPerPx, figures.noisePx = verdict.noisePx;
+    figures.regionOff = verdict.regionOff, figures.focalApart = verdict.focalApart;
+    return figures;
+  };
+  EXPECT_EQ(PointsCameraStatement(kept(VerdictOf(VantorLib::kCameraMade))), M(22718, {"2.1 %", "1.6", "6.1 %"}));
   // Made with the focal distance given: the line says how far it moves the image, which the figures count.
   TCameraVerdict given = VerdictOf(VantorLib::kCameraMade);
   given.focalApart = 0.008;
-  EXPECT_EQ(PointsCameraStatement(given), M(23203, {"0.8 %", "2.1 %", "1.6", "6.1 %"}));
+  EXPECT_EQ(PointsCameraStatement(kept(given)), M(23203, {"0.8 %", "2.1 %", "1.6", "6.1 %"}));
 }
 
 // The nine parts of the photo a deciding point is named by, by thirds of its sides (rows from the

@@ -22,7 +22,10 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <cstring>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <numbers>
 #include <numeric>
 #include <optional>
@@ -191,6 +194,13 @@ struct TFacadeProject {
   }
 
   TSrcImgRectifySubject Subject() const { return {&rig.Project(), source.get(), srcId, raster.get()}; }
+
+  // Closes the project and opens its file again through the main window, holding its photo again.
+  void Reopen() {
+    source = Fundal::TRefPtr<VantorLib::IVantorSrcImage>();
+    rig.ReopenThroughMainWindow();
+    source = Source(rig, srcId);
+  }
 
   // Two vertical and two horizontal segments of the facade as vanishing lines with their lengths
   // (3 m and 6 m), which make them known measures of the rectifier too.
@@ -1042,7 +1052,7 @@ TEST(DoCmd_RectifyImage, ControlPointsGiveTheFacadesCamera) {
   auto* window = dynamic_cast<TRectifiedImageForm*>(outcome.window);
   ASSERT_NE(window, nullptr);
   TGeoRefWizardDlg wizard(nullptr, &rectified, window->ImageRaster());
-  wizard.SetRectificationFigure(status.substr(0, step - 1));
+  wizard.SetRectificationFigure({status.substr(0, step - 1), {}});
   wizard.show();
   for (const char* control : {"Main_Kind_PtAbs", "NextBtn", "NextBtn"}) VantorTesting::DlgClick(wizard, control);
   ASSERT_EQ(wizard.CurrentPageName(), QStringLiteral("PG_GEOREFBTPT_RESOK"))
@@ -1118,13 +1128,13 @@ TEST(DoCmd_RectifyImage, TheFramingStatesTheRectificationsFigureInAWindowOpenedA
   project.rig.Select({project.srcId, outcome.cmpId});
   project.rig.dialogs.ExpectMessageBox(Win32::IDOK);
   form.DoCmd_DelSelPrjItem();
-  EXPECT_EQ(form.RectificationFigure(project.srcId, outcome.cmpId), "");
+  EXPECT_EQ(form.RectificationFigure(project.srcId, outcome.cmpId).figure, "");
 }
 
-// The project saved and opened again (the project file keeps no verdict): the image's window opened
-// again shows the status line the rectification showed, and its framing states the rectification's
-// figure, both made again from the photo's control points; with a control point moved since, the
-// points no longer make the image's camera, and neither says a figure.
+// The project saved and opened again: the image's window opened again shows the status line the
+// rectification showed, and its framing states the rectification's figure, both as the project file kept
+// them; with a control point moved since, the status line says no figure and the page says why it no
+// longer holds.
 TEST(DoCmd_RectifyImage, TheFramingStatesTheRectificationsFigureInAProjectOpenedAgain) {
   TFacadeProject project;
   std::string status, figure;
@@ -1132,9 +1142,7 @@ TEST(DoCmd_RectifyImage, TheFramingStatesTheRectificationsFigureInAProjectOpened
   ASSERT_EQ(outcome.result, Fundal::kOk);
   ASSERT_FALSE(figure.empty());
   ASSERT_EQ(project.rig.Window().SavePrj(false), 1);
-  project.source = Fundal::TRefPtr<VantorLib::IVantorSrcImage>();
-  project.rig.ReopenThroughMainWindow();
-  project.source = Source(project.rig, project.srcId);
+  project.Reopen();
   TProjectFormImp& form = project.rig.Window();
 
   const auto [line, note] = OpenedAndFramed(project, outcome.cmpId);
@@ -1149,7 +1157,8 @@ TEST(DoCmd_RectifyImage, TheFramingStatesTheRectificationsFigureInAProjectOpened
   const auto [movedLine, movedNote] = OpenedAndFramed(project, outcome.cmpId);
   EXPECT_EQ(movedLine, M(6191));
   EXPECT_EQ(movedNote.find(M(23251, {""}).substr(0, 20)), std::string::npos) << movedNote;
-  EXPECT_EQ(form.RectificationFigure(project.srcId, outcome.cmpId), "");
+  EXPECT_EQ(LastLine(movedNote), M(23270, {std::string(point.code)})) << movedNote;
+  EXPECT_EQ(form.RectificationFigure(project.srcId, outcome.cmpId).figure, "");
 }
 
 // `count` control points at random on the facade (seeded by the count), clicked to the whole pixel,
@@ -1179,6 +1188,221 @@ void GiveTheFacadesFocalDistance(VantorLib::IVantorSrcImage& source, double metr
   info.focalDist = metres;
   ASSERT_EQ(source.SetImageInfo(&info), Fundal::kOk);
 }
+
+// The status line's figure: what precedes the rectification's step (empty where it states none).
+std::string FigureOfStatus(const std::string& status) {
+  const std::size_t step = status.find(M(6191));
+  return step != std::string::npos && step > 0 ? status.substr(0, step - 1) : std::string();
+}
+
+// Views rectified by control points through the program's own run, each saved, closed and opened again
+// three times through the main window: the status line and the framing page state the run's figure and
+// words exactly, as the project file kept them (before, they were judged again from the photo, and a view
+// whose focal distance was searched could come back stated as given, or a given one at another figure).
+// A point moved after the run: the page says the figure no longer holds, and why.
+TEST(DoCmd_RectifyImage, TheRunsFigureAndWordsComeBackExactlyAfterEveryReopening) {
+  const std::vector<Eigen::Vector2d> twoRows = {{-2.5, -1.5}, {0, -1.5}, {2.5, -1.5}, {-2.5, 1.5}, {0, 1.5}, {2.5, 1.5}};
+  const std::vector<Eigen::Vector2d> spread = {{-2.5, -1.5}, {2.4, -1.4}, {2.5, 1.5}, {-2.3, 1.4}, {0.5, 0.2}, {-0.9, -0.4}};
+  const auto first = [](const std::vector<Eigen::Vector2d>& at, size_t n) {
+    return std::vector<Eigen::Vector2d>(at.begin(), at.begin() + static_cast<std::ptrdiff_t>(n));
+  };
+  const struct {
+    const char* name;
+    std::vector<Eigen::Vector2d> at;  // on the facade, metres from its centre
+    double clickPx;                   // how far each is clicked off its pixel (seeded)
+    bool focalGiven;                  // the image information's (the set-up's option 2), else searched
+  } views[] = {
+      {"two rows of 6, searched", twoRows, 0.5, false},
+      {"two rows of 6, given", twoRows, 0.5, true},
+      {"two rows of 6 clicked 1.5 px, searched", twoRows, 1.5, false},
+      {"two rows of 6 clicked 1.5 px, given", twoRows, 1.5, true},
+      {"4 spread, searched", first(spread, 4), 0.5, false},
+      {"4 spread, given", first(spread, 4), 0.5, true},
+      {"5 spread, given", first(spread, 5), 1.0, true},
+      {"6 spread, searched", spread, 1.0, false},
+  };
+  for (const auto& view : views) {
+    SCOPED_TRACE(view.name);
+    TFacadeProject project;
+    std::mt19937 random(static_cast<unsigned>(view.at.size() * 10 + view.clickPx * 2));
+    std::uniform_real_distribution<double> click(-view.clickPx, view.clickPx);
+    for (size_t k = 0; k < view.at.size(); ++k) {
+      const Eigen::Vector2d on = Facade().hit + view.at[k];
+      const T_POINT2D pixel = Facade().Pixel(on.x(), on.y());
+      AddPoint(*project.source.get(), PointCode(k).c_str(), {pixel.x + click(random), pixel.y + click(random)},
+               {352.418 + view.at[k].x(), 17.236 + view.at[k].y(), 0});
+    }
+    if (view.focalGiven) GiveTheFacadesFocalDistance(*project.source.get());
+    const TSrcImgRectifyOutcome outcome = project.Run({RSDLG_RMODE_PUNTI_ITER, 0, view.focalGiven ? 2 : 0, {}});
+    ASSERT_EQ(outcome.result, Fundal::kOk) << (project.rig.BoxTexts().empty() ? "" : project.rig.BoxTexts()[0]);
+    const std::string status = MainForm->statusBar()->currentMessage().toStdString();
+    const std::string figure = FigureOfStatus(status);
+    // The run's own words: a focal distance given says how far it moves the image, a searched one does not.
+    const uint32_t words = view.focalGiven ? 23203 : 22718;
+    ASSERT_EQ(figure.substr(0, 12), GetAppMessage(words).substr(0, 12)) << figure;
+    for (int round = 0; round < 3; ++round) {
+      SCOPED_TRACE(round);
+      ASSERT_EQ(project.rig.Window().SavePrj(false), 1);
+      project.Reopen();
+      const auto [line, note] = OpenedAndFramed(project, outcome.cmpId);
+      EXPECT_EQ(line, status);
+      EXPECT_EQ(LastLine(note), M(23251, {figure})) << note;
+      EXPECT_NE(project.rig.Project().CheckModified(), Fundal::kOk);  // read as it was kept
+    }
+    VantorLib::VantorSrcGCPoint point{};
+    point.size = sizeof point;
+    ASSERT_EQ(project.source->GetGCPoint(1, &point), Fundal::kOk);
+    point.photoPt.y -= 2;
+    ASSERT_EQ(project.source->SetGCPoint(1, &point), Fundal::kOk);
+    const auto [movedLine, movedNote] = OpenedAndFramed(project, outcome.cmpId);
+    EXPECT_EQ(movedLine, M(6191));
+    EXPECT_EQ(LastLine(movedNote), M(23270, {PointCode(1)})) << movedNote;
+  }
+  RectificationSetupDlgLP = {};
+}
+
+// Within one session the figure kept is dropped while its ground differs from the run's, the page naming
+// why (before, the figure held by the project window was stated after the points moved); put back as it
+// was, the ground is the run's again and so is the figure.
+TEST(DoCmd_RectifyImage, AKeptFigureIsNotStatedWhileItsGroundDiffersAndSaysWhy) {
+  TFacadeProject project;
+  std::string status, figure;
+  const TSrcImgRectifyOutcome outcome = RectifyByFivePointsLeavingOneOut(project, status, figure);
+  ASSERT_EQ(outcome.result, Fundal::kOk);
+  ASSERT_FALSE(figure.empty());
+  project.rig.Window().CloseThisForm(outcome.window);
+  VantorLib::IVantorSrcImage& source = *project.source.get();
+  VantorLib::VantorImageInfo info{};
+  info.size = sizeof info;
+  ASSERT_EQ(source.GetImageInfo(&info), Fundal::kOk);
+  const double runFocal = info.focalDist;
+  const auto editPoint = [&](uint32_t index, const std::function<void(VantorLib::VantorSrcGCPoint&)>& edit) {
+    VantorLib::VantorSrcGCPoint point{};
+    point.size = sizeof point;
+    ASSERT_EQ(source.GetGCPoint(index, &point), Fundal::kOk);
+    edit(point);
+    ASSERT_EQ(source.SetGCPoint(index, &point), Fundal::kOk);
+  };
+  const struct {
+    const char* name;
+    std::function<void()> change, back;
+    std::string says;
+  } rows[] = {
+      {"a point moved", [&] { editPoint(2, [](auto& p) { p.photoPt.x += 0.25; }); },
+       [&] { editPoint(2, [](auto& p) { p.photoPt.x -= 0.25; }); }, M(23270, {PointCode(2)})},
+      {"a point given another X", [&] { editPoint(0, [](auto& p) { p.objPt.x += 0.01; }); },
+       [&] { editPoint(0, [](auto& p) { p.objPt.x -= 0.01; }); }, M(23271, {PointCode(0)})},
+      {"a point left out of the computations", [&] { editPoint(3, [](auto& p) { p.flags |= VantorLib::kGCPointNotUsed; }); },
+       [&] { editPoint(3, [](auto& p) { p.flags &= ~VantorLib::kGCPointNotUsed; }); }, M(23272, {PointCode(3)})},
+      {"the optical axis moved",
+       [&] {
+         T_POINT2D axis{};
+         source.GetOpticalAxis(&axis);
+         axis.y += 1;
+         source.SetOpticalAxis(&axis);
+       },
+       [&] {
+         T_POINT2D axis{};
+         source.GetOpticalAxis(&axis);
+         axis.y -= 1;
+         source.SetOpticalAxis(&axis);
+       },
+       M(23273)},
+      {"the photo's focal distance typed", [&] { GiveTheFacadesFocalDistance(source, 0.05); },
+       [&] { GiveTheFacadesFocalDistance(source, runFocal); }, M(23273)},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    row.change();
+    const auto [line, note] = OpenedAndFramed(project, outcome.cmpId);
+    EXPECT_EQ(line, M(6191));
+    EXPECT_EQ(LastLine(note), row.says) << note;
+    row.back();
+    const auto [again, againNote] = OpenedAndFramed(project, outcome.cmpId);
+    EXPECT_EQ(again, status);
+    EXPECT_EQ(LastLine(againNote), M(23251, {figure})) << againNote;
+  }
+}
+
+// The first bytes of the project file `path` without its chunks tagged `tag` (a file of the last round,
+// which knew no such chunk). The computed images' list is walked by its elements, as its size word
+// undercounts them.
+void DropChunks(const std::string& path, const char (&tag)[5]) {
+  std::ifstream in(path, std::ios::binary);
+  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  in.close();
+  const auto u32 = [&](size_t at) {
+    uint32_t value = 0;
+    std::memcpy(&value, bytes.data() + at, 4);
+    return value;
+  };
+  size_t at = 44;
+  while (at + 12 <= bytes.size()) {
+    size_t end = at + 12 + u32(at);
+    if (std::memcmp(bytes.data() + at + 8, "CImL", 4) == 0) {
+      end = at + 12 + 8;
+      for (uint32_t k = u32(at + 12); k > 0; --k) end += 12 + u32(end);
+    }
+    if (std::memcmp(bytes.data() + at + 8, tag, 4) == 0) {
+      bytes.erase(bytes.begin() + static_cast<std::ptrdiff_t>(at), bytes.begin() + static_cast<std::ptrdiff_t>(end));
+      continue;
+    }
+    at = end;
+  }
+  std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Writes other bytes over the photo `path`, which no image loader reads then.
+void SpoilPhoto(const std::string& path) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << std::string(4096, 'x');
+}
+
+// A project of the last round's format (no verdict kept): its image's window judges the figure again
+// from the photo once, keeps it and marks the project changed; saved, the figure is kept, and the next
+// opening reads no photo (the photo spoilt since, it states the same). The photo read by the judging is
+// the one opening's, behind its progress window.
+TEST(DoCmd_RectifyImage, AProjectOfTheLastRoundsFormatIsJudgedAgainOnceAndKeepsTheFigure) {
+  TFacadeProject project;
+  std::string status, figure;
+  const TSrcImgRectifyOutcome outcome = RectifyByFivePointsLeavingOneOut(project, status, figure);
+  ASSERT_EQ(outcome.result, Fundal::kOk);
+  ASSERT_FALSE(figure.empty());
+  ASSERT_EQ(project.rig.Window().SavePrj(false), 1);
+  const std::string file = project.rig.PrjFolder() + "site.vpj";
+  DropChunks(file, "RVdL");
+  project.Reopen();
+  EXPECT_NE(project.rig.Project().CheckModified(), Fundal::kOk);
+  const auto [line, note] = OpenedAndFramed(project, outcome.cmpId);
+  EXPECT_EQ(line, status);
+  EXPECT_EQ(LastLine(note), M(23251, {figure})) << note;
+  EXPECT_EQ(project.rig.Project().CheckModified(), Fundal::kOk);  // the figure judged again is kept
+  ASSERT_EQ(project.rig.Window().SavePrj(false), 1);
+  SpoilPhoto(project.rig.ImageFile(project.srcId));
+  project.Reopen();
+  const auto [keptLine, keptNote] = OpenedAndFramed(project, outcome.cmpId);
+  EXPECT_EQ(keptLine, status);
+  EXPECT_EQ(LastLine(keptNote), M(23251, {figure})) << keptNote;
+  EXPECT_NE(project.rig.Project().CheckModified(), Fundal::kOk);
+  EXPECT_TRUE(project.rig.BoxTexts().empty());
+}
+
+// Opening a rectified image's window and its framing wizard reads no photo it does not display: with the
+// photo spoilt after the save, both state the rectification's figure (before, both read the photo again
+// and, failing, stated none), and nothing is said of the photo.
+TEST(DoCmd_RectifyImage, TheRectifiedImagesWindowAndFramingReadNoPhoto) {
+  TFacadeProject project;
+  std::string status, figure;
+  const TSrcImgRectifyOutcome outcome = RectifyByFivePointsLeavingOneOut(project, status, figure);
+  ASSERT_EQ(outcome.result, Fundal::kOk);
+  ASSERT_EQ(project.rig.Window().SavePrj(false), 1);
+  SpoilPhoto(project.rig.ImageFile(project.srcId));
+  project.Reopen();
+  const auto [line, note] = OpenedAndFramed(project, outcome.cmpId);
+  EXPECT_EQ(line, status);
+  EXPECT_EQ(LastLine(note), M(23251, {figure})) << note;
+  EXPECT_TRUE(project.rig.BoxTexts().empty());
+}
+
 
 // Four control points of the facade, three of them on one of its columns, or all four within a fiftieth
 // of their spread of one line: the run refuses them, naming the points (the one alone off the line of

@@ -495,7 +495,7 @@ TEST(TGeoRefWizardDlg, ARectifiedFacadeIsFramedByItsCarriedPointsAndCroppedToThe
   {
     TFramedImage carried(600, 1200, windows, false, {}, clicks, VantorLib::kGCPointCarried);
     TGeoRefWizardDlg wizard(nullptr, carried.rig.rectified, carried.raster.get());
-    wizard.SetRectificationFigure("the figure");
+    wizard.SetRectificationFigure({"the figure", {}});
     ASSERT_EQ(carried.Frame(wizard), QStringLiteral("PG_GEOREFBTPT_RESOK"));
     const QStringList lines = Control<QLabel>(wizard, "PG_GEOREFBTPT_RESOK_Checks")->text().split(QLatin1Char('\n'));
     ASSERT_GE(lines.size(), 2);

@@ -296,7 +296,7 @@ public:
     calls.push_back(std::string("ShowImageInfo") + (image != nullptr ? " image" : "") +
                     (raster != nullptr ? " raster" : "") + " " + std::to_string(srcId));
   }
-  std::string RectificationFigure(int64_t, int64_t) override { return {}; }
+  TRectificationFigure RectificationFigure(int64_t, int64_t) override { return {}; }
 
 private:
   void Log(const std::string& what, int64_t srcId, int64_t cmpId) {

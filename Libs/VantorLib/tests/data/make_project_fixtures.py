@@ -201,6 +201,29 @@ def vector560_uid0_project():
             end())
 
 
+def verdict(src_id, cmp_id, flags, figures, camera, axis, info_focal, points):
+    """A rectification's verdict: figures (per pixel, noise, per noise, focal apart), the camera (omega, fi,
+    kappa, focal), the photo's optical axis and information focal distance, and the points it used as
+    (id, code, (u, v), (X, Y, Z))."""
+    body = struct.pack("<4I4d4d2dd", src_id, cmp_id, flags, len(points), *figures, *camera, *axis, info_focal)
+    assert len(body) == 104
+    for point_id, code, photo, obj in points:
+        body += struct.pack("<I", point_id) + text(code, 64) + struct.pack("<2d3d", *photo, *obj)
+    return chunk(b"RVdL", body)
+
+
+def verdict_project():
+    """A photo with three control points, its rectified image and the verdict of the rectification by them."""
+    points = [(1, "A", (10.5, 20.25), (500000.0, 5000000.0, 0.0)), (2, "B", (1000.0, 30.0), (500010.0, 5000000.5, 0.0)),
+              (3, "C\u00e9", (990.0, 700.0), (500010.0, 5000008.0, 1.5))]
+    return (header() + search() + src_image_list(2, [src_image(1, "photo.jpg", (600.0, 400.0), focal=0.035)]) +
+            src_points(1, 4, [(i, c, p, o, 1.0, (0, 0)) for i, c, p, o in points]) +
+            cmp_image_list(2, [rect_image(1, 1, "rect.tif", (0.1, -0.2, 0.3, 0.0351),
+                                          [(0, 0), (100, 0), (100, 50), (0, 50)])]) +
+            verdict(1, 1, 1, (0.0123, 1.5, 0.0185, 0.004), (0.1, -0.2, 0.3, 0.0351), (600.0, 400.0), 0.035, points) +
+            chunk(b"SThL", struct.pack("<I", 0)) + chunk(b"CThL", struct.pack("<II", 1, 0)) + end())
+
+
 def header_only():
     return header(V1, value=77, marker=0)
 
@@ -211,11 +234,12 @@ FIXTURES = {
     "prj_vector548.vpr": vector548_project,
     "prj_vector560_uid0.vpr": vector560_uid0_project,
     "prj_header_only.vpr": header_only,
+    "prj_verdict.vpr": verdict_project,
 }
 
 # Where the element count stands in the list header of each list chunk.
 COUNT_OFFSET = {b"SImL": 0, b"CImL": 0, b"CadL": 8, b"SGPL": 8, b"VaLT": 8, b"VaVL": 12, b"RGPL": 12,
-                b"RKML": 12, b"RCML": 12, b"WTLL": 12, b"TVBC": 8, b"SThL": 0, b"CThL": 4}
+                b"RKML": 12, b"RCML": 12, b"WTLL": 12, b"TVBC": 8, b"SThL": 0, b"CThL": 4, b"RVdL": 12}
 
 
 def list_chunks(data):
