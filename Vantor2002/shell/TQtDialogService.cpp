@@ -61,9 +61,10 @@ public:
 protected:
   void accept() override {
     if (acceptMode() == AcceptSave && refuses_) {
-      // A folder typed is opened by the dialog, not chosen.
+      // The name the dialog takes: the first it holds (a file picked in the list and one typed may both be
+      // held). A folder is opened by the dialog, not chosen.
       const QStringList files = selectedFiles();
-      if (files.size() == 1 && !QFileInfo(files.front()).isDir() && refuses_(files.front().toStdString(), FilterIndex()))
+      if (!files.isEmpty() && !QFileInfo(files.front()).isDir() && refuses_(files.front().toStdString(), FilterIndex()))
         return;
     }
     QFileDialog::accept();

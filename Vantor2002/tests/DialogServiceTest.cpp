@@ -514,14 +514,14 @@ TEST(TQtDialogServiceGetSaveFileName, TheJudgeRefusesANameBeforeTheDialogAsksToR
   bool stayedOpen = false;
   WhenModalShows([&](QWidget& modal) {
     auto& dialog = static_cast<QFileDialog&>(modal);
-    auto* name = dialog.findChild<QLineEdit*>("fileNameEdit");
-    name->setText("site");
+    dialog.selectFile("site");
     static_cast<QDialog&>(dialog).accept();
     stayedOpen = dialog.isVisible() && dialog.result() != QDialog::Accepted;
     EXPECT_TRUE(replace.asked.empty()) << "asked before it was refused: " << replace.asked.front();
     if (!stayedOpen) return;
-    name->setText("mine");
+    dialog.selectFile("mine");
     static_cast<QDialog&>(dialog).accept();
+    if (dialog.isVisible()) dialog.reject(); // refused too: a failure below
   });
   TFileDialogAnswer answer;
   ASSERT_TRUE(service.GetSaveFileName(request, answer));

@@ -231,8 +231,12 @@ void TProgramSession::DoubleClickTreeNode(const std::string& text) {
   QTreeWidget* tree = ProjectTree();
   const std::optional<QRect> node = tree != nullptr ? NodeShown(*tree, text) : std::nullopt;
   if (!node) return;
-  // A press and release, then the second press as the platform reports it, and its release.
+  // As the platform reports one: a click, then a second press followed by the double-click, and its
+  // release.
+  QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, node->center());
+  QTest::mousePress(tree->viewport(), Qt::LeftButton, {}, node->center());
   QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, node->center());
+  QTest::mouseRelease(tree->viewport(), Qt::LeftButton, {}, node->center());
   Settle();
 }
 
