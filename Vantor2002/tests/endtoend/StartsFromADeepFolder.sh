@@ -30,5 +30,5 @@ code=0
 TMPDIR=$folder/tmp "$checkout/Vantor2002/tests/endtoend/StartsUnderXvfb.sh" "$program" "$checkout" \
   "$folder/starts-under-xvfb" "$checkout/$project" ${box_expected:+"$box_expected"} || code=$?
 rm -rf "$out"
-[[ -d $folder/starts-under-xvfb ]] && cp -r "$folder/starts-under-xvfb" "$out"
+[[ -d $folder/starts-under-xvfb ]] && cp -r "$folder/starts-under-xvfb" "$out" && echo "pictures and program output: $out"
 exit "$code"

@@ -72,6 +72,10 @@ cp -r "$root/Support" "$install/"
 cp "$root"/Vantor2002/data/{Vantor2002.ENG,Vantor2002.ITA,Ortivex.ini} "$install/"
 export HOME=$home XDG_CONFIG_HOME=$home/.config XDG_DATA_HOME=$home/.local/share
 export XDG_CACHE_HOME=$home/.cache QT_QPA_PLATFORM=xcb
+# The session's runtime folder too, which Qt otherwise makes as runtime-<user> in the temporary folder and
+# leaves there.
+export XDG_RUNTIME_DIR=$work/runtime
+mkdir -m 700 "$XDG_RUNTIME_DIR"
 # A sanitizer build reports leaks at exit: the system libraries' own are suppressed, nothing else.
 # (The sanitizers' options end a value at a blank unless it is quoted.)
 suppressions=$(dirname "$(realpath "$0")")/SystemLibraries.lsan
