@@ -32,10 +32,11 @@ TMapRounding MapRoundingAt(const TWorldOf& worldOf, const T_POINT2D& image) {
   if (std::isfinite(norm) && std::isfinite(inverseNorm)) {
     r.image += kRoundings * ownWorld * inverseNorm;
     r.world += kRoundings * ownImage * norm;
-    // The singular values of the 2 x 2 tangent map: the largest from its norm and determinant, the least
-    // as their quotient (without the cancellation of the difference formula).
-    const double s = norm * norm, root = std::sqrt(std::max(0.0, s * s - 4 * det * det));
-    const double largest = std::sqrt((s + root) / 2);
+    // The singular values of the 2 x 2 tangent map: the largest as the sum of the sizes of its turning
+    // and its mirroring parts, the least as the determinant over it. Neither cancels: from the norm and
+    // the determinant a similarity's least came a hundred-millionth short, a thousandth of a pixel in
+    // metres more than one.
+    const double largest = std::hypot((a + d) / 2, (c - b) / 2) + std::hypot((a - d) / 2, (c + b) / 2);
     if (largest > 0 && std::isfinite(det / largest)) r.pixel = det / largest;
   }
   return r;

@@ -55,7 +55,7 @@ struct TCommandRow {
   const char* name;
   TCommand command;
   uint32_t definition; // in the command tables
-  const char* refusal; // the window's line for a figure not made ("" where the command's own says it)
+  const char* refusal; // the window's line for a figure not made ("": the command names the value)
 };
 const TCommandRow kCommands[] = {{"circle's radius", TCommand::kRadius, 5509, ""},
                                  {"offset distance", TCommand::kOffset, 5604, "#22520"},
@@ -100,18 +100,49 @@ std::string Typed(double value) {
 
 std::string TypedPoint(const T_POINT2D& p) { return Typed(p.x) + "," + Typed(p.y); }
 
-// The world x the amount takes in metres under `truth` (`metres` itself where given so).
-double MetresOf(const TAmount& amount, TCommand command, const TPointMap& truth) {
+// The pixel `map` (a model's own, about its origin, where differences keep every bit) takes to
+// map(p) + world, by Newton's steps from p: a bilinear map bends over a thousandth of a pixel by a
+// millionth of it, more than the rounding a copy's move is judged within about the origin.
+T_POINT2D MovedPixel(const VantorTesting::TGeoModel& model, const T_POINT2D& p, const T_POINT2D& world) {
+  const TPointMap map = VantorTesting::GeoTruth(model, {0, 0});
+  const T_POINT2D from = map(p);
+  T_POINT2D q = p;
+  for (int step = 0; step < 3; ++step) {
+    const auto [a, b, c, d] = VantorTesting::TangentAt(map, q);
+    const T_POINT2D at = map(q);
+    const double rx = from.x + world.x - at.x, ry = from.y + world.y - at.y, det = a * d - b * c;
+    q = {q.x + (d * rx - b * ry) / det, q.y + (a * ry - c * rx) / det};
+  }
+  return q;
+}
+
+// The world x the amount takes in metres under the map (`metres` itself where given so).
+double MetresOf(const TAmount& amount, TCommand command, const VantorTesting::TGeoModel& model) {
   if (amount.metres > 0) return amount.metres;
-  double least = HUGE_VAL, most = 0;
+  const TPointMap map = VantorTesting::GeoTruth(model, {0, 0});
+  double least = HUGE_VAL;
   for (const TFigure& f : kFigures)
-    for (const T_POINT2D& p : f.image) {
-      least = std::min(least, VantorTesting::LeastPixelStep(truth, p));
-      most = std::max(most, VantorTesting::PixelsOfWorldVector(truth, p, {1, 0}));
-    }
+    for (const T_POINT2D& p : f.image) least = std::min(least, VantorTesting::LeastPixelStep(map, p));
   if (command == TCommand::kOffset) return amount.pixelShare * least;
-  if (command == TCommand::kRadius) return amount.pixelShare / VantorTesting::PixelsOfWorldVector(truth, kCentre, {1, 0});
-  return amount.pixelShare / most;
+  if (command == TCommand::kRadius) return amount.pixelShare / VantorTesting::PixelsOfWorldVector(map, kCentre, {1, 0});
+  // A copy: the share at the point it moves the farthest, by the map's own move there.
+  const auto farthest = [&](double x) {
+    double most = 0;
+    for (const TFigure& f : kFigures)
+      for (const T_POINT2D& p : f.image) {
+        const T_POINT2D q = MovedPixel(model, p, {x, 0});
+        most = std::max(most, std::hypot(q.x - p.x, q.y - p.y));
+      }
+    return most;
+  };
+  double metres = amount.pixelShare / VantorTesting::PixelsOfWorldVector(map, kCentre, {1, 0});
+  for (int step = 0; step < 2; ++step) metres *= amount.pixelShare / farthest(metres);
+  return metres;
+}
+
+// Whether a line was said that is no prompt (a refusal, the window's or the command's).
+bool SaidWhy(const QStringList& said) {
+  return std::any_of(said.begin(), said.end(), [](const QString& line) { return !line.trimmed().endsWith(':'); });
 }
 
 TEST(DistancesTooSmallToTell, MakeNoFigureAndAreSaidUnderEveryMapAndTwoThousandthsMakeOne) {
@@ -135,7 +166,7 @@ TEST(DistancesTooSmallToTell, MakeNoFigureAndAreSaidUnderEveryMapAndTwoThousandt
         uint32_t vectorsBefore = 0;
         rig.Vectors()->GetCount(&vectorsBefore);
 
-        const double value = amount.inPixels ? amount.pixelShare : MetresOf(amount, command.command, truth);
+        const double value = amount.inPixels ? amount.pixelShare : MetresOf(amount, command.command, *map.model);
         const std::string typedValue = Typed(value);
         const std::string at = amount.inPixels ? TypedPoint(kCentre) : TypedPoint(truth(kCentre));
         std::vector<std::string> lines{VantorTesting::FirstName(command.definition)};
@@ -147,7 +178,8 @@ TEST(DistancesTooSmallToTell, MakeNoFigureAndAreSaidUnderEveryMapAndTwoThousandt
         }
         const qsizetype from = AppCmdEditor->HistoryLines().size();
         for (const std::string& line : lines) ASSERT_EQ(AppCmdProcessor->HandleUserInput(line.c_str()), Fundal::kOk) << line;
-        const QString said = AppCmdEditor->HistoryLines().mid(from).join(" | ");
+        const QStringList saidLines = AppCmdEditor->HistoryLines().mid(from);
+        const QString said = saidLines.join(" | ");
 
         uint32_t vectors = 0;
         rig.Vectors()->GetCount(&vectors);
@@ -155,10 +187,16 @@ TEST(DistancesTooSmallToTell, MakeNoFigureAndAreSaidUnderEveryMapAndTwoThousandt
         if (!amount.made) {
           EXPECT_EQ(made, 0u) << said.toStdString();
           EXPECT_EQ(rig.Vertices().size(), figures);
-          // Said: the radius named as typed, an edit's refusal by the window's line.
-          const bool named = command.command == TCommand::kRadius ? said.contains(QString::fromStdString(typedValue))
-                                                                 : said.contains(QString::fromUtf8(command.refusal));
-          EXPECT_TRUE(named) << said.toStdString();
+          // Said: the radius named as typed; an offset or a copy by the window's line where the window
+          // judged it, else by the command's own (at a national grid's coordinates 1e-12 m puts the
+          // second point on the first, which the command refuses before the window sees it).
+          if (command.command == TCommand::kRadius) {
+            EXPECT_TRUE(said.contains(QString::fromStdString(typedValue))) << said.toStdString();
+          } else if (map.offset.x == 0) {
+            EXPECT_TRUE(said.contains(QString::fromUtf8(command.refusal))) << said.toStdString();
+          } else {
+            EXPECT_TRUE(SaidWhy(saidLines)) << said.toStdString();
+          }
         } else if (command.command == TCommand::kRadius) {
           ASSERT_EQ(made, 1u) << said.toStdString();
           const std::vector<VantorLib::VantorVectorVertex> all = rig.Vertices();

@@ -146,9 +146,10 @@ TTangent TangentAt(const TPointMap& truth, const T_POINT2D& pixel) {
 
 double LeastPixelStep(const TPointMap& truth, const T_POINT2D& pixel) {
   const auto [a, b, c, d] = TangentAt(truth, pixel);
-  const double squares = a * a + b * b + c * c + d * d, det = std::fabs(a * d - b * c);
-  const double largest = std::sqrt((squares + std::sqrt(std::max(0.0, squares * squares - 4 * det * det))) / 2);
-  return det / largest;
+  // The largest singular value as the sum of the turning and the mirroring parts' sizes: no
+  // cancellation, so a similarity's least is its scale to the last bits.
+  const double largest = std::hypot((a + d) / 2, (c - b) / 2) + std::hypot((a - d) / 2, (c + b) / 2);
+  return std::fabs(a * d - b * c) / largest;
 }
 
 double PixelsOfWorldVector(const TPointMap& truth, const T_POINT2D& pixel, const T_POINT2D& world) {
