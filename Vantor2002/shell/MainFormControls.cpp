@@ -18,6 +18,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -108,6 +109,18 @@ public:
   }
 
 protected:
+  // The field's keys stay in it (Home, End, the arrows, Ctrl+A, Shift with them, Delete), whether the
+  // field moved anything or not: a key it leaves unaccepted goes on to the main window, which hands the
+  // keys to the command line, and the size typed next became an unknown command there. Enter, Escape
+  // and the function keys go on as before.
+  void keyPressEvent(QKeyEvent* event) override {
+    QComboBox::keyPressEvent(event);
+    const int key = event->key();
+    const bool goesOn = key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape ||
+                        (key >= Qt::Key_F1 && key <= Qt::Key_F35);
+    if (!goesOn) event->accept();
+  }
+
   void focusOutEvent(QFocusEvent* event) override {
     QComboBox::focusOutEvent(event);
     const bool tabbed = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;

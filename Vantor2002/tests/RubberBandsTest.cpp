@@ -154,7 +154,7 @@ ToolDrawText Text(const ToolEventCoords& a, const ToolEventCoords& b, const char
   r.p1 = a, r.p2 = b, r.text = text, r.flags = kToolDrawFlagDraw;
   r.font.size = sizeof r.font;
   std::strcpy(r.font.faceName, "DejaVu Sans");
-  r.font.height = 12;
+  r.font.height = 120; // 12 points
   r.font.alignment = alignment;
   r.angle = std::numbers::pi; // along the window's x axis
   return r;

@@ -177,7 +177,8 @@ TEST(TCadenteEditDlgShow, KindAngleLengthAndWeightOfTheRecord) {
       VantorTesting::Click(shown, "OkBtn");
     });
     EXPECT_EQ(Dialogs().RunModal(dialog), kModalOk);
-    EXPECT_EQ(line.weight, c.position * 0.01);
+    // The slider left as shown keeps a weight it shows rounded; one it cannot show is its position's.
+    EXPECT_EQ(line.weight, c.weight >= 0 && c.weight <= 1 ? c.weight : c.position * 0.01);
     EXPECT_EQ(line.flags, c.flags);
     if (std::string(c.kind) == "KindHorzRB") {
       EXPECT_EQ(line.angle, std::numbers::pi / 2);

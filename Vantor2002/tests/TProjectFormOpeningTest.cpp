@@ -818,10 +818,10 @@ TEST(TProjectFormOpening, TheNoteOfThousandsOfFiguresLeftOutFitsTheScreenAndItsD
 TEST(TProjectFormOpening, TheNotesCountNamesAsLeftOutOnlyTheRecordsLeftOut) {
   using ProjectFormText::Msg;
   constexpr int kEach = 40;
-  const std::string line = VectorTypeName({VantorLib::kVectorLine, 0});
   for (const bool someLeftOut : {true, false}) {
     SCOPED_TRACE(someLeftOut ? "some left out" : "all kept");
     TProjectWindowRig rig;
+    const std::string line = VectorTypeName({VantorLib::kVectorLine, 0});
     const std::string photo = TProjectWindowRig::MakeImage(rig.PrjFolder() + "facade.bmp", 16, 12);
     rig.Window().DoCmd_AddSrcImage(photo);
     int markers = 0;

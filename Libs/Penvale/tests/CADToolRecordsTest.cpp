@@ -53,7 +53,7 @@ TEST(CADToolRecordLayout, TextActionDoneAndRequest) {
   EXPECT_NE(GetLE<uint64_t>(r + 260), 0u);                  // the tool's text
   EXPECT_EQ(GetLE<uint32_t>(r + 268), 288u);                // the font record's size
   EXPECT_STREQ(reinterpret_cast<const char*>(r + 272), "Arial");
-  EXPECT_EQ(GetLE<int32_t>(r + 528), 12);                   // height
+  EXPECT_EQ(GetLE<int32_t>(r + 528), 120);                  // height: 12 points in tenths
 
   const auto& draw = Last(bench, TOwnerCall::Kind::kDraw, kToolDrawText).bytes;
   ASSERT_EQ(draw.size(), 432u);

@@ -133,7 +133,7 @@ TEST(CadPicking, ATextIsTakenByItsLettersItsInsertionPointOrAWindow) {
   const std::vector<TDxfEntity> exported = OfType(s.Exported(), "TEXT");
   ASSERT_EQ(exported.size(), 1u);
   EXPECT_EQ(exported[0].text, "Gate");
-  ASSERT_EQ(exported[0].values.size(), 2u);
+  ASSERT_EQ(exported[0].values.size(), 3u); // its insertion point and its height
   EXPECT_TRUE(Near({exported[0].values[0], exported[0].values[1]}, {130, 60}));
 }
 
