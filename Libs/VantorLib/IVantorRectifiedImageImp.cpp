@@ -335,15 +335,20 @@ int32_t IVantorRectifiedImageImp::CalcRotoTrans_GeoRefByPt(bool bilinear, IGfxRo
     if (next < kept.size() && kept[next] == k) ++next;
     else framingLeftOut_.push_back(indices[k]);
   }
-  bool inRange = true, carried = true;
+  bool inRange = true;
+  uint32_t clicked = 0;  // of the points kept, those not where the rectification carried them
   pixels.clear();
   for (const uint32_t k : kept) {
     const GfxRotoTransPoint pair = FramingPair(*used[k]);
     if (const int32_t answer = rotoTrans->AddRefPoint(&pair, nullptr); answer != kOk) return answer;
     pixels.push_back(pair.first);
     inRange = inRange && InWorldRange(pair.first) && InWorldRange(pair.second);
-    carried = carried && (used[k]->flags & kGCPointCarried) != 0;
+    clicked += (used[k]->flags & kGCPointCarried) == 0 ? 1 : 0;
   }
+  // One point retyped or moved after the rectification leaves the others where it carried them: their
+  // noise is still the rectification's, and the one edited is weighed against it (a metre mistyped
+  // among clicks of a pixel's floor hides in them).
+  const bool carried = clicked <= 1 && clicked < kept.size();
   const int32_t answer = rotoTrans->Compute();
   if (answer != kOk && answer != kFailed) return answer;
   // A fit fails too for coordinates so far out that their spread overflows.
