@@ -19,6 +19,10 @@ constexpr size_t kMostPointsPosedAbout = 8;
 // The least share of the room the clicks leave around the searched camera's image that a focal distance
 // given leaves around its own (TGivenFocal::Counted).
 constexpr double kGivenFocalNarrows = 0.5;
+// The most room around the searched camera's image (as out of proportion) within which the points can
+// tell a focal distance given wrong: past it a click's tail, carried to first order, no longer bounds
+// where the image lies (rooms of thousands of per cent "refused" true focal distances).
+constexpr double kMostTellingRoom = 1.0;
 
 double Squared(double v) { return v * v; }
 
@@ -42,7 +46,14 @@ struct TGivenFocal {
   // The searched camera's proportions tail per pixel of clicking (ProportionsTailPerClick).
   double searchedPerClick = 0;
 
-  bool Contradicted() const { return weighed && !(apart <= room); }
+  // The truth lies within `room` of the image the points fix (at the tail), so the image at the given
+  // value lies at least `apart` less that room from it (the logarithms of proportions add): the points
+  // tell it wrong only where that passes what an image made may be out. Short of that it is used, and
+  // the figures count its move.
+  bool Contradicted() const {
+    return weighed && room <= kMostTellingRoom &&
+           !(std::log1p(apart) <= std::log1p(room) + std::log1p(kMaxImageOutOfProportion));
+  }
   // A figure of the image at the given focal distance for a click of `noisePx`, `heldPerClick` its camera's
   // tail per pixel: what the given value moves the image by, added to the room the clicks leave around
   // it. The points check the given value only as closely as they fix the focal distance themselves: a
