@@ -46,13 +46,12 @@ struct TGivenFocal {
   // The searched camera's proportions tail per pixel of clicking (ProportionsTailPerClick).
   double searchedPerClick = 0;
 
-  // The truth lies within `room` of the image the points fix (at the tail), so the image at the given
-  // value lies at least `apart` less that room from it (the logarithms of proportions add): the points
-  // tell it wrong only where that passes what an image made may be out. Short of that it is used, and
-  // the figures count its move.
+  // Wrong where the image at it lies beyond what an image made may be out against the one the points
+  // fix, and beyond the room their clicks leave around that one: short of either the points cannot tell
+  // it from the truth (the true value lies up to the room off, and a few per cent off is what the program
+  // makes), so it is used and the figures count its move.
   bool Contradicted() const {
-    return weighed && room <= kMostTellingRoom &&
-           !(std::log1p(apart) <= std::log1p(room) + std::log1p(kMaxImageOutOfProportion));
+    return weighed && room <= kMostTellingRoom && !(apart <= room) && !(apart <= kMaxImageOutOfProportion);
   }
   // A figure of the image at the given focal distance for a click of `noisePx`, `heldPerClick` its camera's
   // tail per pixel: what the given value moves the image by, added to the room the clicks leave around

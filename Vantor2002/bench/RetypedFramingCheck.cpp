@@ -8,7 +8,8 @@
 //   RetypedFramingCheck [views per family and width] [dump]   (default 64)
 //
 // `dump`: a line for each framing made more than 5 % out (the trial's index, focal given, points, the
-// point retyped, out of shape and of pixel size, stated and missed pixels, judged as carried).
+// point retyped, out of shape and of pixel size, stated and missed pixels, judged as carried, and the
+// framing of the same points none retyped).
 //
 // Exits 1 where a framing of a retyped point is made more than 5 % out.
 #include <cstdio>
@@ -41,16 +42,17 @@ int main(int argc, char** argv) {
         const TRetypedFraming framing = FrameRetyped(trial, retyped, 1.0);
         if (!framing.rectified) continue;
         ++rectified;
-        cleanMade += FrameRetyped(trial, retyped, 0.0).Made();
+        const TRetypedFraming clean = FrameRetyped(trial, retyped, 0.0);
+        cleanMade += clean.Made();
         if (framing.Made()) {
           ++made;
           wrong += framing.Off() > kOutOfProportion;
           worst = std::max(worst, framing.Off());
           beyond += framing.missPx > framing.statedPx;
           if (dump && framing.Off() > kOutOfProportion)
-            std::printf("  view %d: focal %s, %zu points, P%u retyped: shape %.1f %%, pixel %.1f %%, stated %.1f px, missed %.1f px%s\n", i,
+            std::printf("  view %d: focal %s, %zu points, P%u retyped: shape %.1f %%, pixel %.1f %%, stated %.1f px, missed %.1f px%s; none retyped: %.1f %%\n", i,
                         trial.focalGiven ? "given" : "searched", trial.points.size(), retyped, 100 * framing.outOfShape,
-                        100 * framing.pixelSizeOff, framing.statedPx, framing.missPx, framing.judgedCarried ? ", carried" : "");
+                        100 * framing.pixelSizeOff, framing.statedPx, framing.missPx, framing.judgedCarried ? ", carried" : "", 100 * clean.Off());
         } else if (framing.namedFirst) {
           ++named;
         } else {
