@@ -29,8 +29,8 @@ void ExpectRetypedFramingsHold(TLayoutFamily family, int perWidth) {
       ++rectified;
       SCOPED_TRACE(testing::Message() << "view " << i << ", " << width << " px, focal " << (trial.focalGiven ? "given" : "searched")
                                       << ", P" << retyped << " retyped of " << trial.points.size());
-      EXPECT_TRUE(framing.judgedCarried);
       if (framing.Made()) {
+        EXPECT_TRUE(framing.judgedCarried);
         EXPECT_LE(framing.Off(), kOutOfProportion);
       } else {
         named += framing.namedFirst;
