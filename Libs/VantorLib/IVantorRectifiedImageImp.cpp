@@ -359,38 +359,56 @@ int32_t IVantorRectifiedImageImp::CalcRotoTrans_GeoRefByPt(bool bilinear, IGfxRo
     if (next < kept.size() && kept[next] == k) ++next;
     else framingLeftOut_.push_back(indices[k]);
   }
-  bool inRange = true, carried = true;
+  bool inRange = true;
+  std::vector<uint32_t> clicked;  // the points kept that are not where the rectification carried them
   pixels.clear();
   for (const uint32_t k : kept) {
     const GfxRotoTransPoint pair = FramingPair(*used[k]);
     if (const int32_t answer = rotoTrans->AddRefPoint(&pair, nullptr); answer != kOk) return answer;
     pixels.push_back(pair.first);
     inRange = inRange && InWorldRange(pair.first) && InWorldRange(pair.second);
-    carried = carried && (used[k]->flags & kGCPointCarried) != 0;
+    if ((used[k]->flags & kGCPointCarried) == 0) clicked.push_back(uint32_t(pixels.size() - 1));
   }
   const int32_t answer = rotoTrans->Compute();
   if (answer != kOk && answer != kFailed) return answer;
   // A fit fails too for coordinates so far out that their spread overflows.
   const bool fitted = answer == kOk;
   rotoTransFault_ =
-      fitted || inRange ? FramingFault(fitted, bilinear, carried, pixels, *rotoTrans) : kRotoTransOutOfRange;
+      fitted || inRange ? FramingFault(fitted, bilinear, clicked, pixels, *rotoTrans) : kRotoTransOutOfRange;
   return rotoTransFault_ == kRotoTransSound ? kOk : kFailed;
 }
 
 // The image a framing must hold over is the raster the user works on; where it is not known, the area
 // the rectifier reported with every point used. Points the rectification carried were judged by it
 // over the image it made: the framing by them is judged over their own region, as the rectification's
-// figure is. A fit fails only for a layout that fixes no map (coordinates in range): the layout judge
-// names which.
-int32_t IVantorRectifiedImageImp::FramingFault(bool fitted, bool bilinear, bool carried,
+// figure is. One point retyped or moved since (`clicked`) leaves the others where it carried them: their
+// noise is still the rectification's, and the one edited is weighed against it (a metre mistyped among
+// clicks of a pixel's floor hid in them); being a click, it disagrees where clicks would, and then it is
+// the one named first (the others agreed where the rectification judged them), and the figure its
+// residual swells refuses the framing as loose past the share a clicked framing may reach.
+// A fit fails only for a layout that fixes no map (coordinates in range): the layout judge names which.
+int32_t IVantorRectifiedImageImp::FramingFault(bool fitted, bool bilinear, std::span<const uint32_t> clicked,
                                                std::span<const T_POINT2D> pixels, IGfxRotoTrans& rotoTrans) {
+  const bool carried = clicked.size() <= 1 && clicked.size() < pixels.size();
   std::vector<T_POINT2D> outline(pixels.begin(), pixels.end());
   outline.insert(outline.end(), std::begin(Record()->trapezium), std::end(Record()->trapezium));
-  const TPhotoBox photo = carried ? BoxAround(pixels) : workedImage_ != nullptr ? *workedImage_ : BoxAround(outline);
+  const TPhotoBox image = workedImage_ != nullptr ? *workedImage_ : BoxAround(outline);
+  const TPhotoBox photo = carried ? BoxAround(pixels) : image;
   if (fitted) {
-    const TReachRule reach = carried ? CarriedFramingReachRule(photo) : FramingReachRule(photo);
+    TReachRule reach = carried ? CarriedFramingReachRule(photo) : FramingReachRule(photo);
+    reach.reachAlone = carried && !clicked.empty();
     framingVerdict_ = JudgeFit(rotoTrans, photo, &reach);
     framingVerdict_.carried = carried;
+    if (!reach.reachAlone) return framingVerdict_.reason;
+    const TReachRule clicks = FramingReachRule(image);
+    if (TFitVerdict asClicks = JudgeFit(rotoTrans, image, &clicks); asClicks.reason == kRotoTransPointsDisagree) {
+      auto& residuals = asClicks.residuals;
+      const auto edited = std::find_if(residuals.begin(), residuals.end(),
+                                       [&](const TPointResidual& r) { return r.index == clicked.front(); });
+      std::rotate(residuals.begin(), edited, edited == residuals.end() ? edited : edited + 1);
+      asClicks.wrongPoints = 1;
+      framingVerdict_ = std::move(asClicks);
+    }
     return framingVerdict_.reason;
   }
   const TLayoutModel model = bilinear ? TLayoutModel::kBilinear : TLayoutModel::kAffine;

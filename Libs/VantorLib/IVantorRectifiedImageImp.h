@@ -135,9 +135,11 @@ class IVantorRectifiedImageImp : public virtual IVantorRectifiedImage, public vi
   template <class Fit>
   int32_t ComputeRotoTrans(Pictal::IGfxRotoTrans** out, Fit&& fit);
   // Why a framing of the control points at `pixels` into `rotoTrans` (`fitted` when its fit succeeded)
-  // is refused, judged over the image, or over their region where all were `carried` by the
-  // rectification (VantorLayoutJudge.h); kRotoTransSound. Keeps the verdict.
-  int32_t FramingFault(bool fitted, bool bilinear, bool carried, std::span<const Fundal::T_POINT2D> pixels,
+  // is refused, judged over the image, or over their region where the rectification carried all of them
+  // but the `clicked` (indices into `pixels`, at most one) (VantorLayoutJudge.h); kRotoTransSound. Keeps
+  // the verdict.
+  int32_t FramingFault(bool fitted, bool bilinear, std::span<const uint32_t> clicked,
+                       std::span<const Fundal::T_POINT2D> pixels,
                        Pictal::IGfxRotoTrans& rotoTrans);
   // Compute of axis scales, keeping why it failed.
   int32_t ComputeScales(Pictal::IGfxRotoTrans& rotoTrans);

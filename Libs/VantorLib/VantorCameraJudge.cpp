@@ -19,6 +19,10 @@ constexpr size_t kMostPointsPosedAbout = 8;
 // The least share of the room the clicks leave around the searched camera's image that a focal distance
 // given leaves around its own (TGivenFocal::Counted).
 constexpr double kGivenFocalNarrows = 0.5;
+// The most room around the searched camera's image (as out of proportion) within which the points can
+// tell a focal distance given wrong: past it a click's tail, carried to first order, no longer bounds
+// where the image lies (rooms of thousands of per cent "refused" true focal distances).
+constexpr double kMostTellingRoom = 1.0;
 
 double Squared(double v) { return v * v; }
 
@@ -42,7 +46,13 @@ struct TGivenFocal {
   // The searched camera's proportions tail per pixel of clicking (ProportionsTailPerClick).
   double searchedPerClick = 0;
 
-  bool Contradicted() const { return weighed && !(apart <= room); }
+  // Wrong where the image at it lies beyond what an image made may be out against the one the points
+  // fix, and beyond the room their clicks leave around that one: short of either the points cannot tell
+  // it from the truth (the true value lies up to the room off, and a few per cent off is what the program
+  // makes), so it is used and the figures count its move.
+  bool Contradicted() const {
+    return weighed && room <= kMostTellingRoom && !(apart <= room) && !(apart <= kMaxImageOutOfProportion);
+  }
   // A figure of the image at the given focal distance for a click of `noisePx`, `heldPerClick` its camera's
   // tail per pixel: what the given value moves the image by, added to the room the clicks leave around
   // it. The points check the given value only as closely as they fix the focal distance themselves: a

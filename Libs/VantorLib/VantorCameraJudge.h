@@ -14,9 +14,11 @@
 //    then a focal distance given that the points contradict: the image at it lies out of proportion
 //    against the image of the camera with it searched by more than the room a click of the searched
 //    camera's noise (its TailNoisePx: a wrong given value inflates its own) leaves around that one at
-//    the tail, measured as step 6 measures (a slip would have bent it too); short of that the given
-//    value is used, and the figures of step 6 count what it moves the image by (the points cannot tell
-//    it from the truth, nor the truth from it), with the room a click leaves around it no less than half
+//    the tail, measured as step 6 measures (a slip would have bent it too), and by more than the
+//    kMaxImageOutOfProportion an image made may be (where the room itself passes the whole object,
+//    the points tell nothing of it); short of that the given value is used, and the figures of step 6
+//    count what it moves the image by (the points cannot tell it from the truth, nor the truth from
+//    it), with the room a click leaves around it no less than half
 //    the room around the searched camera's image (a wrong value within the spread the points leave the
 //    focal distance makes an image they cannot tell from the right one; the true value given keeps the
 //    rest of that room): where that takes the image past kMaxImageOutOfProportion, it is loose, its box

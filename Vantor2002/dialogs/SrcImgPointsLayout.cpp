@@ -8,6 +8,7 @@
 #include "VantorLib/VantorScaleFitPairs.h"
 #include "VantorLib/VantorText.h"
 #include "dialogs/ProjectFormMessages.h"
+#include "dialogs/SharePerCent.h"
 #include "dialogs/TVantorDialog.h"
 #include "shell/AppCmdProcessor.h"
 #include "shell/AppMessages.h"
@@ -66,8 +67,6 @@ std::string TypedCommandName(uint32_t definition) {
 
 std::string Pixels(double value) { return FixedText(value, 1).toStdString(); }
 std::string Metres(double value) { return FixedText(value, 5, 4).toStdString(); }
-// A share as the boxes write it: "2.5 %" (the message loader takes "%%" for a macro's mark).
-std::string PerCent(double share) { return Toolra::FormatChecked("%.1f %s", {share * 100, "%"}); }
 
 // The points as the judge takes them, held for its spans.
 struct TJudgedPoints {

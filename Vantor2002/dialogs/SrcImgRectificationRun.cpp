@@ -39,6 +39,7 @@
 #include "dialogs/ProjectFormMessages.h"
 #include "dialogs/ProjectImageWindows.h"
 #include "dialogs/ProjectPaths.h"
+#include "dialogs/SharePerCent.h"
 #include "dialogs/SrcImgPointsLayout.h"
 #include "dialogs/TCadenteEditDlg.h"
 #include "dialogs/TProgressWaitDialog.h"
@@ -297,8 +298,6 @@ bool LengthOnEachAxis(VantorLib::IVantorSrcImage& source) {
   return axes.vertical && axes.horizontal;
 }
 
-// A fraction as the boxes write it: "10.0 %" (the message loader takes "%%" for a macro's mark).
-std::string PerCent(double fraction) { return Toolra::FormatChecked("%.1f %s", {fraction * 100, "%"}); }
 
 // The box of known lengths that disagree on one direction, naming both and how far apart lengths on
 // lines of theirs can be told apart; empty when they agree.

@@ -6,7 +6,8 @@
 // chessboard's 4, 6 and 54 corners with a lens's radial distortion left in (the focal distance given a
 // little off), layouts that fix no camera (three of four on a row, four near a line, a cluster), and
 // eight spread points with a slip (a coordinate off by 0.5 to 1,000 m or typed ten times, two codes
-// swapped). A trial runs the run's search and its judge, and measures how far out of proportion over
+// swapped), and a chessboard's 54 corners photographed through a lens its calibration undistorted, the
+// few tenths of a pixel it leaves bending them, its calibrated focal distance given. A trial runs the run's search and its judge, and measures how far out of proportion over
 // the points' region the image made is, and the image the search's camera alone would make. Shared by
 // the run's tests and its check program.
 #pragma once
@@ -37,7 +38,7 @@ using VantorLib::Testing::TPlaneView;
 enum class TLayoutFamily {
   kTwoRows6, kTwoRows8, kSpread, kBoardHalf, kBoardQuarter, kBoardFifth, kTwoClose, kChessboard4, kChessboard6,
   kChessboard54, kThreeOnARow, kNearALine, kCluster, kSlip05, kSlip5, kSlip50, kSlip1000, kTypedTenTimes, kSwapped,
-  kFocalLong25, kFocalLong40, kFocalShort30
+  kFocalLong25, kFocalLong40, kFocalShort30, kChessboard54Calibrated
 };
 inline constexpr TLayoutFamily kLayoutFamilies[] = {
     TLayoutFamily::kTwoRows6,    TLayoutFamily::kTwoRows8,    TLayoutFamily::kSpread,       TLayoutFamily::kBoardHalf,
@@ -45,7 +46,7 @@ inline constexpr TLayoutFamily kLayoutFamilies[] = {
     TLayoutFamily::kChessboard6, TLayoutFamily::kChessboard54, TLayoutFamily::kThreeOnARow, TLayoutFamily::kNearALine,
     TLayoutFamily::kCluster,     TLayoutFamily::kSlip05,      TLayoutFamily::kSlip5,        TLayoutFamily::kSlip50,
     TLayoutFamily::kSlip1000,    TLayoutFamily::kTypedTenTimes, TLayoutFamily::kSwapped,  TLayoutFamily::kFocalLong25,
-    TLayoutFamily::kFocalLong40, TLayoutFamily::kFocalShort30};
+    TLayoutFamily::kFocalLong40, TLayoutFamily::kFocalShort30, TLayoutFamily::kChessboard54Calibrated};
 inline const char* LayoutFamilyName(TLayoutFamily f) {
   constexpr const char* kNames[] = {"two rows of 6",        "two rows of 8",        "4-6 spread",
                                     "board half across",    "board quarter across", "board fifth across",
@@ -54,15 +55,16 @@ inline const char* LayoutFamilyName(TLayoutFamily f) {
                                     "cluster a twentieth",  "slip 0.5 m",           "slip 5 m",
                                     "slip 50 m",            "slip 1000 m",          "typed ten times",
                                     "two codes swapped",    "focal 25 % long",      "focal 40 % long",
-                                    "focal 30 % short"};
+                                    "focal 30 % short",     "chessboard 54, calibr."};
   return kNames[static_cast<int>(f)];
 }
 
 // What a family is for the bars: sound (made where its camera is right), two close points and bent
 // chessboards (never made out of proportion), layouts that fix no camera (refused for their cause), slips
 // (refused naming them), a wrong focal distance given to sound layouts (made within the figure stated, or
-// refused naming both focal distances).
-enum class TFamilyKind { kSound, kTwoClose, kBent, kDegenerate, kSlip, kWrongFocal };
+// refused naming both focal distances), a calibrated board with its true focal distance given (never
+// refused as contradicting it where the image at it is right, never made out of proportion).
+enum class TFamilyKind { kSound, kTwoClose, kBent, kDegenerate, kSlip, kWrongFocal, kCalibrated };
 inline TFamilyKind KindOf(TLayoutFamily f) {
   switch (f) {
   case TLayoutFamily::kTwoClose: return TFamilyKind::kTwoClose;
@@ -81,6 +83,7 @@ inline TFamilyKind KindOf(TLayoutFamily f) {
   case TLayoutFamily::kFocalLong25:
   case TLayoutFamily::kFocalLong40:
   case TLayoutFamily::kFocalShort30: return TFamilyKind::kWrongFocal;
+  case TLayoutFamily::kChessboard54Calibrated: return TFamilyKind::kCalibrated;
   default: return TFamilyKind::kSound;
   }
 }
@@ -333,7 +336,8 @@ inline double WrongFocalFactor(TLayoutFamily family) {
 // Trial `index` of `family` from `random`: in turn each photo width, then each noise, the focal
 // distance given in every other round of 16, survey offsets in every other round of 32; a view the
 // family's layout does not fit is drawn again. A chessboard's lens bends its corners by up to 2 % of
-// the half diagonal at the frame's corner, and its focal distance is given 2 to 4 % off.
+// the half diagonal at the frame's corner, and its focal distance is given 2 to 4 % off; a calibrated
+// board's lens by 0.1 to 0.5 px there, its true focal distance always given.
 inline TLayoutTrial MakeLayoutTrial(TLayoutFamily family, int index, std::mt19937& random) {
   using namespace Detail;
   std::uniform_real_distribution<double> unit(0, 1);
@@ -341,7 +345,8 @@ inline TLayoutTrial MakeLayoutTrial(TLayoutFamily family, int index, std::mt1993
   trial.family = family;
   const uint32_t width = kPhotoWidths[index % 4];
   trial.noise = kClickNoises[index / 4 % 4];
-  trial.focalGiven = index / 16 % 2 == 1 || KindOf(family) == TFamilyKind::kWrongFocal;
+  trial.focalGiven = index / 16 % 2 == 1 || KindOf(family) == TFamilyKind::kWrongFocal ||
+                     KindOf(family) == TFamilyKind::kCalibrated;
   trial.surveyOffset = index / 32 % 2 == 1;
   const TFamilyKind kind = KindOf(family);
   const TLayoutFamily layout = kind == TFamilyKind::kWrongFocal ? LayoutOfWrongFocal(index) : family;
@@ -355,11 +360,14 @@ inline TLayoutTrial MakeLayoutTrial(TLayoutFamily family, int index, std::mt1993
       const auto& corners = kCorners[index / 64 % 3];
       const double part = family == TLayoutFamily::kBoardHalf ? 0.5 : family == TLayoutFamily::kBoardQuarter ? 0.25 : 0.2;
       photos = BoardLayout(view, part, corners[0], corners[1], random);
-    } else if (kind == TFamilyKind::kBent) {
+    } else if (kind == TFamilyKind::kBent || kind == TFamilyKind::kCalibrated) {
       const std::vector<T_POINT2D> board = BoardLayout(view, 0.5, 9, 6, random);
       for (const int k : ChessboardCorners(family))
         if (!board.empty()) photos.push_back(board[k]);
       lens.share = (unit(random) * 2 - 1) * 0.02;
+      // What a calibration leaves: the same bend at 0.1 to 0.5 px of the frame's corner.
+      if (kind == TFamilyKind::kCalibrated)
+        lens.share = std::copysign((0.1 + 0.4 * unit(random)) * view.PixelSize() / lens.halfDiagonal, lens.share);
     } else {
       photos = PhotoLayout(layout, view, random, index);
     }
@@ -610,7 +618,8 @@ inline const char* CauseName(int32_t reason) {
 // refused every time for its cause, save three of four on a row with the focal distance given, which
 // leaves a check across the row (as two close points); a slip every time naming the wrong points, never
 // for the layout; a wrong focal distance given makes no more images more than 5 % out (each stated
-// within it) than a sound family may.
+// within it) than a sound family may; a calibrated board with its true focal distance given is never
+// refused as contradicting it where the image at it is within 5 %, and makes none more than 5 % out.
 inline bool MeetsBar(TLayoutFamily family, bool small, bool focalGiven, const TLayoutTally& t) {
   if (t.madeFarWrong > 0) return false;
   if (family == TLayoutFamily::kThreeOnARow && focalGiven) return t.madeWrong == 0;
@@ -623,6 +632,7 @@ inline bool MeetsBar(TLayoutFamily family, bool small, bool focalGiven, const TL
   case TFamilyKind::kDegenerate: return t.refused[CauseOf(family)] == t.trials;
   case TFamilyKind::kSlip: return t.namedFirst == t.trials;
   case TFamilyKind::kWrongFocal: return t.madeWrong <= (small ? 0.03 : 0.005) * t.made;
+  case TFamilyKind::kCalibrated: return t.madeWrong == 0 && t.focalRefusedOfRight == 0;
   }
   return false;
 }

@@ -937,6 +937,11 @@ TEST(SearchFailureText, NamesWhatTheRunWasGivenAndOffersOnlyWhatWasNot) {
                 M(6137, {"f.jpg"}) + "\n\n" + M(23200, {M(exif ? 6167 : 6168), 2000.0, 3500.0, "9.6 %", "2.1 %", "1.2"}) +
                     byPoints.substr(byPoints.find('\n', byPoints.find("\n\n") + 2)))
           << byPoints;
+      // Figures past the whole object are no share a user reads: "3,651.9 %" became "> 100 %".
+      answer.imageApart = 36.519, answer.imageRoom = 33.934;
+      EXPECT_NE(SearchFailureText(answer, false, "f.jpg").find(M(23200, {M(exif ? 6167 : 6168), 2000.0, 3500.0, "> 100 %",
+                                                                          "> 100 %", "1.2"})),
+                std::string::npos);
       answer.imageApart = answer.imageRoom = answer.roomNoisePx = 0;
       continue; // a fixed focal distance has no window to end
     }

@@ -156,16 +156,18 @@ TCarriedView MakeCarriedView(TFacadeLayout layout, int photoWidthPx, double nois
   return view;
 }
 
-// The view's points on a new rectified image, each with `flags`, framed over the rectified raster.
+// The view's points on a new rectified image, each with `flags` (the first with `firstFlags`), framed
+// over the rectified raster.
 struct TFramedView {
   TRectifiedRig rig;
   int32_t code = Fundal::kFailed;
   IGfxRotoTrans* rotoTrans = nullptr;
 
-  TFramedView(const TCarriedView& view, uint32_t flags) {
+  TFramedView(const TCarriedView& view, uint32_t flags) : TFramedView(view, flags, flags) {}
+  TFramedView(const TCarriedView& view, uint32_t flags, uint32_t firstFlags) {
     auto& image = Imp();
     for (size_t i = 0; i < view.carried.size(); ++i)
-      AddControlPoint(image, "W", i + 1, view.carried[i], {view.world[i].x, view.world[i].y, 0}, flags);
+      AddControlPoint(image, "W", i + 1, view.carried[i], {view.world[i].x, view.world[i].y, 0}, i == 0 ? firstFlags : flags);
     code = image.CalcRotoTransOverImage(kRotoTransByPointsAffine, view.frame.width, view.frame.height, &rotoTrans);
   }
   ~TFramedView() {
@@ -210,7 +212,9 @@ const char* LayoutName(TFacadeLayout layout) {
 // 95 % of the views (the figure's own level is 98 %); the same points taken for clicks of at least a pixel are still refused where the image reaches
 // past them (before, the carried ones were too). With one point's X mistyped by 1 m after the
 // rectification, never made farther off over the points than the page states: refused naming that point
-// first, or made within its figure. Each family's counts are printed on failure.
+// first, or made within its figure; so too where the retyping dropped that point's carried mark and the
+// others kept theirs (it used to make every point a click, and the framing was made beyond its figure).
+// Each family's counts are printed on failure.
 TEST(IVantorRectifiedImageFramingCarried, AFacadeRectifiedByItsPointsIsFramedByThemWhereTheRectificationWasMade) {
   struct TCount {
     int views = 0, made = 0, layoutRefused = 0, beyondStated = 0, clickedRefused = 0, slipViews = 0, slipNamed = 0, slipWrong = 0;
@@ -249,18 +253,22 @@ TEST(IVantorRectifiedImageFramingCarried, AFacadeRectifiedByItsPointsIsFramedByT
 
           TCarriedView slipped = view;
           slipped.world[0].x += 1.0;
-          const TFramedView slip(slipped, kGCPointCarried);
-          ++count.slipViews;
-          const TFitVerdict& slipVerdict = slip.Imp().FramingVerdict();
-          if (slip.code != kOk) {
-            const bool named = slip.Imp().RotoTransFault() == kRotoTransPointsDisagree &&
-                               !slipVerdict.residuals.empty() && slipVerdict.residuals.front().name == "W1";
-            count.slipNamed += named ? 1 : 0;
-            if (!named && slip.Imp().RotoTransFault() == kRotoTransPointsDisagree)
-              faults.push_back(std::string(name) + ": slip refused, another point named first");
-          } else if (RegionMissPx(*slip.rotoTrans, slipped) > slipVerdict.regionReachPx) {
-            ++count.slipWrong;
-            faults.push_back(std::string(name) + ": slip made beyond its figure");
+          for (const uint32_t retypedFlags : {kGCPointCarried, 0u}) {
+            const TFramedView slip(slipped, kGCPointCarried, retypedFlags);
+            const std::string how = std::string(name) + (retypedFlags == 0 ? ", its mark dropped" : "");
+            ++count.slipViews;
+            const TFitVerdict& slipVerdict = slip.Imp().FramingVerdict();
+            if (slip.code == kOk && !slipVerdict.carried) faults.push_back(how + ": slip not judged against the carried points");
+            if (slip.code != kOk) {
+              const bool named = slip.Imp().RotoTransFault() == kRotoTransPointsDisagree &&
+                                 !slipVerdict.residuals.empty() && slipVerdict.residuals.front().name == "W1";
+              count.slipNamed += named ? 1 : 0;
+              if (!named && slip.Imp().RotoTransFault() == kRotoTransPointsDisagree)
+                faults.push_back(how + ": slip refused, another point named first");
+            } else if (RegionMissPx(*slip.rotoTrans, slipped) > slipVerdict.regionReachPx) {
+              ++count.slipWrong;
+              faults.push_back(how + ": slip made beyond its figure");
+            }
           }
         }
   std::string table = "family                       views  made  >stated  worst/stated  clicks refused  slips named  made wrong\n";

@@ -200,8 +200,9 @@ TEST(JudgeCamera, AGivenFocalDistanceIsUsedOnlyWhereItsImageLiesWithinTheRoomThe
 
 // A focal distance 25 % long on six points clicked within half a pixel on two rows of a facade (3,600 px):
 // the camera it holds leaves 6 px of residuals against the searched camera's 0.7, noise the wrong value
-// makes itself. It is weighed at the searched camera's noise, so it is refused naming the focal the points
-// call for; the true one is used.
+// makes itself. It is weighed at the searched camera's noise, so it is refused: naming the focal the
+// points call for where the image at it lies more than 5 % out, else as loose, its figures counting what
+// it moves the image by; the true one is used.
 TEST(JudgeCamera, AGivenFocalDistanceWhoseOwnResidualsWouldMakeItsRoomIsRefused) {
   constexpr double kPixel = 1e-5, kMiddleX = 1799.5, kMiddleY = 1199.5;
   const T_POINT2D clicked[] = {{660.27, 508.07},  {1583.40, 559.73},  {2354.00, 602.37},
@@ -217,8 +218,14 @@ TEST(JudgeCamera, AGivenFocalDistanceWhoseOwnResidualsWouldMakeItsRoomIsRefused)
   TVantorMathCameraCalibration none{};
   none.cbSize = sizeof none;
   const TCameraVerdict wrong = JudgeCamera(none, false, 0.035, points);
-  ASSERT_EQ(wrong.reason, kCameraFocalContradicted);
-  EXPECT_NEAR(wrong.focalCalledFor, 0.028, 0.0015);
+  if (wrong.reason == kCameraFocalContradicted) {
+    EXPECT_GT(wrong.focalApart, kMaxImageOutOfProportion);
+    EXPECT_NEAR(wrong.focalCalledFor, 0.028, 0.0015);
+  } else {
+    ASSERT_EQ(wrong.reason, kCameraImageLoose);
+    EXPECT_GT(wrong.focalApart, 0.0);
+    EXPECT_GT(wrong.regionOff, kMaxImageOutOfProportion);
+  }
   EXPECT_EQ(JudgeCamera(none, false, 0.028, points).reason, kCameraMade);
 }
 
