@@ -207,6 +207,7 @@ class TPrjWriter {
                                       &TPrjWriter::WriteVectorListsCmp,
                                       &TPrjWriter::WriteTolvexLayerLists,
                                       &TPrjWriter::WriteTarvelData,
+                                      &TPrjWriter::WriteFileOrigins,
                                       &TPrjWriter::WriteSrcImageThumbnails,
                                       &TPrjWriter::WriteCmpImageThumbnails,
                                       &TPrjWriter::WriteEOFMarker};
@@ -460,6 +461,22 @@ class TPrjWriter {
       ForEachValue(image.bkColors, [&](uint32_t colour) { list.U32(colour); });
       return kOk;
     });
+  }
+
+  int32_t WriteFileOrigins() {
+    uint32_t count = 0;
+    ForSrc([&](VS_SRCIMAGE&) { return ++count, kOk; });
+    ForCmp([&](VS_CMPIMAGE&) { return ++count, kOk; });
+    if (count == 0) return kOk;  // a project without images has nothing to record
+    TPutBytes io(Block(kTagFileOrigins, kVersion1, 4 + kFileOriginEntrySize * count));
+    io.U32(count);
+    const auto entry = [&io](uint32_t srcId, uint32_t cmpId, TFileOrigin origin) {
+      io.U32(srcId), io.U32(cmpId), io.U32(static_cast<uint32_t>(origin));
+      return kOk;
+    };
+    ForSrc([&](VS_SRCIMAGE& image) { return entry(image.image.id, kNoCmpImage, image.image.fileOrigin); });
+    return ForCmp(
+        [&](VS_CMPIMAGE& image) { return entry(image.srcImageId, image.image.id, image.image.fileOrigin); });
   }
 
   int32_t WriteSrcImageThumbnails() {
