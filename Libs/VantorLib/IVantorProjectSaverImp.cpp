@@ -463,7 +463,10 @@ class TPrjWriter {
     });
   }
 
+  // Not in a block appended to an exported image, which keeps the drawing only (as it keeps no
+  // thumbnails): a project opened from it counts its files by their kinds.
   int32_t WriteFileOrigins() {
+    if (Appending()) return kOk;
     uint32_t count = 0;
     ForSrc([&](VS_SRCIMAGE&) { return ++count, kOk; });
     ForCmp([&](VS_CMPIMAGE&) { return ++count, kOk; });
