@@ -199,7 +199,9 @@ int32_t TProjectFormImp::ForEachImage(const std::function<void(VantorLib::IVanto
 int32_t TProjectFormImp::RecordedFileNames(const std::string& folder, std::vector<std::string>& names) const {
   names.push_back(FileNameOf(GetPrjFileName()));
   const int32_t answer = ForEachImage(
-      [&](VantorLib::IVantorImage& image) { names.push_back(Toolra::RecordedFileName(VantorLib::FileNameOfImage(&image))); });
+      [&](VantorLib::IVantorImage& image) {
+        names.push_back(Toolra::RecordedFileName(VantorLib::FileNameOfImage(&image)));
+      });
   if (answer != Fundal::kOk) return answer;
   return VantorLib::AddNamesRecordedIn(folder.c_str(), GetPrjFileName().c_str(), names);
 }

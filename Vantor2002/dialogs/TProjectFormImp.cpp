@@ -640,7 +640,8 @@ std::vector<std::string> TProjectFormImp::ImagesReadFromElsewhere() const {
 std::string TProjectFormImp::RelocateImage(VantorLib::IVantorImage& image) {
   const std::string path = FileNameOfImage(&image); // as recorded: the relocation may change it
   std::string line = RelocationLine(image);
-  if (Toolra::IsWindowsPath(path)) line.append(" ").append(Msg(kMsgWindowsPathLookedBeside, {path, Toolra::RecordedFileName(path)}));
+  if (Toolra::IsWindowsPath(path))
+    line.append(" ").append(Msg(kMsgWindowsPathLookedBeside, {path, Toolra::RecordedFileName(path)}));
   return line;
 }
 

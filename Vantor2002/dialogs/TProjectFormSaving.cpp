@@ -254,8 +254,8 @@ bool TProjectFormImp::SavePrjNow(bool saveAs) {
     UpdateImageWindowCaptions();
   }
   if (!old.empty() && !SameFolder(FolderOf(file), FolderOf(old)) &&
-      Box(Msg(4551) + "\n\n" + Msg(kMsgNoKeepsOriginalsFiles, {FolderOf(old)}), Win32::MB_YESNO | Win32::MB_ICONQUESTION) ==
-          Win32::IDYES) {
+      Box(Msg(4551) + "\n\n" + Msg(kMsgNoKeepsOriginalsFiles, {FolderOf(old)}),
+          Win32::MB_YESNO | Win32::MB_ICONQUESTION) == Win32::IDYES) {
     TCopiesMade copies;
     {
       TSaveWait copying(file);

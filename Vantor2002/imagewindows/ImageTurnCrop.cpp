@@ -297,7 +297,8 @@ namespace {
 
 // The lines under a turn's or crop's question where the change goes to the new file `target` and
 // `file`, which `ownership` keeps, stays.
-std::string NewFileLines(const std::string& target, const std::string& file, const VantorLib::TFileOwnership& ownership) {
+std::string NewFileLines(const std::string& target, const std::string& file,
+                         const VantorLib::TFileOwnership& ownership) {
   std::string text;
   switch (ownership.owner) {
   case VantorLib::TFileOwner::kOtherProject:

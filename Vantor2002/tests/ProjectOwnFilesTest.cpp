@@ -784,8 +784,8 @@ TEST(ProjectOwnFiles, AProjectBesideThatCannotBeReadKeepsEveryFileAndSaysWhy) {
         rig.dialogs.ExpectMessageBox(Win32::IDOK);
         rig.Window().DoCmd_DelSelPrjItem();
         plain.reset();
-        EXPECT_EQ(rig.BoxTexts(), (std::vector<std::string>{Msg(4488) + "\n\n" + Msg(23481, {file, why}) + "\n" + Msg(4490),
-                                                            Msg(23488) + "\n" + Msg(23489, {file, why})}));
+        const std::string question = Msg(4488) + "\n\n" + Msg(23481, {file, why}) + "\n" + Msg(4490);
+        EXPECT_EQ(rig.BoxTexts(), (std::vector<std::string>{question, Msg(23488) + "\n" + Msg(23489, {file, why})}));
         EXPECT_EQ(FolderFiles(prj), before);
       } else {
         auto* form = dynamic_cast<TRectifiedImageForm*>(rig.Window().OpenCmpImageForm(1, computed));
@@ -794,9 +794,8 @@ TEST(ProjectOwnFiles, AProjectBesideThatCannotBeReadKeepsEveryFileAndSaysWhy) {
         form->ProcessOnClick(414);
         plain.reset();
         const std::string made = prj + "p_R1_1.bmp";
-        EXPECT_EQ(rig.BoxTexts(), std::vector<std::string>{GetAppMessage(6211) +
-                                                           Toolra::FormatChecked(GetAppMessage(23492), {made, file, why}) +
-                                                           Lines({6208, 6209})});
+        const std::string spared = Toolra::FormatChecked(GetAppMessage(23492), {made, file, why});
+        EXPECT_EQ(rig.BoxTexts(), std::vector<std::string>{GetAppMessage(6211) + spared + Lines({6208, 6209})});
         auto after = FilesButTheProjects(prj);
         EXPECT_EQ(PictureSize(made), "30x40");
         after.erase("p_R1_1.bmp");
