@@ -290,6 +290,19 @@ bool SameFile(const char* a, const char* b) {
   });
 }
 
+bool IsWindowsPath(std::string_view path) {
+  const auto separator = [](char c) { return c == '\\' || c == '/'; };
+  const bool letter =
+      path.size() >= 3 && ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
+  if (letter && path[1] == ':' && separator(path[2])) return true;
+  return path.starts_with("\\\\");
+}
+
+std::string RecordedFileName(std::string_view path) {
+  const std::size_t slash = IsWindowsPath(path) ? path.find_last_of("/\\") : path.rfind('/');
+  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
 bool NoRegularFile(const char* path) {
   struct stat info;
   return path != nullptr && ::stat(path, &info) == 0 && !S_ISREG(info.st_mode);

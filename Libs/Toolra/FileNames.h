@@ -116,6 +116,13 @@ bool LiesBeside(const char* file, const char* ownerFile);
 // counts from the current folder. False where either is null or empty.
 bool SameFile(const char* a, const char* b);
 
+// Whether `path` was recorded on Windows: it begins with a drive ("C:\", "c:/") or a network share
+// ("\\server\"). Such a path names no file here; its file is looked for by its name.
+bool IsWindowsPath(std::string_view path);
+// The file name a recorded path gives: what follows its last '/', and in a path recorded on Windows its
+// last '\' as well (on Linux a '\' is a character of a name).
+std::string RecordedFileName(std::string_view path);
+
 // Whether `path` names something there that is no regular file (a named pipe, a device, a folder, a
 // socket; a link is followed), found without opening it: an open of a named pipe for reading waits for a
 // writer. False for a null path, for nothing there and for a regular file.

@@ -59,5 +59,11 @@ class IVantorImage : public virtual Fundal::IStdDataInterface {
 
 // The name of an image object's file; empty when it has none, or for null.
 std::string FileNameOfImage(IVantorImage* image);
+// How the image's file came to the project; kFound for null or a detached image (so nothing is
+// written over a file nobody can vouch for).
+TFileOrigin FileOriginOf(IVantorImage* image);
+// Records how the image's file came to the project (with the file name it is told with). Marks
+// modified. Null: kInvalidArg; detached: kFailed.
+int32_t SetFileOrigin(IVantorImage* image, TFileOrigin origin);
 
 }  // namespace VantorLib

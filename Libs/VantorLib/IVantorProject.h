@@ -71,8 +71,9 @@ class IVantorProject : public virtual Fundal::IStdDataInterface {
   virtual int32_t AddSourceImage(const Pixora::IIL_IMGINFO* info, uint32_t* id) = 0;
   // Frees the source image and its computed images (held objects are detached); a non-zero
   // `deleteFiles` also deletes the computed images' files that are the project's own (FileOwnership:
-  // lying in the project file's folder, named by no other project file there; others stay, all while it
-  // has no file name). A bad index or identifier: kInvalidArg; marks modified.
+  // copied or made by the project, lying in the project file's folder, named by no other project file
+  // there, every such file read whole; others stay, all while it has no file name). A bad index or
+  // identifier: kInvalidArg; marks modified.
   virtual int32_t RemoveSourceImage(uint32_t index, int32_t deleteFiles) = 0;
   virtual int32_t RemoveSourceImageByID(uint32_t id, int32_t deleteFiles) = 0;
 

@@ -84,6 +84,7 @@ VantorImageInfo UnsetImageInfo(uint32_t kindMark) {
 void InitImageBase(VS_IMAGEBASE& image, uint32_t kindMark) {
   image.info = UnsetImageInfo(kindMark);
   image.runtimeInfo.size = sizeof image.runtimeInfo;
+  image.fileOrigin = kindMark == 1 ? TFileOrigin::kFound : TFileOrigin::kMade;
 }
 
 // Drops a counted data object the record held, after cutting its owner link.
@@ -800,8 +801,11 @@ int32_t IVantorProjectImp::FreeCmpImageByIDAndIndex(uint32_t srcImageId, uint32_
 
 int32_t IVantorProjectImp::DeletesFileOf(const VS_CMPIMAGE& record, int32_t deleteFile) const {
   // A file elsewhere is not the project's to delete (a copied project folder names its original's
-  // files), nor one that a variant saved beside it names too.
-  return deleteFile != 0 && FileOwnership(record.image.fileName, fileName_.c_str()).owner == TFileOwner::kProject ? 1 : 0;
+  // files), nor one it did not make, nor one that a variant saved beside it names too.
+  if (deleteFile == 0) return 0;
+  const TFileOwner owner =
+      FileOwnership(record.image.fileName, fileName_.c_str(), record.image.fileOrigin).owner;
+  return owner == TFileOwner::kProject ? 1 : 0;
 }
 
 }  // namespace VantorLib

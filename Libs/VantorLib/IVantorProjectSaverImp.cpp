@@ -210,6 +210,7 @@ class TPrjWriter {
                                       &TPrjWriter::WriteTolvexLayerLists,
                                       &TPrjWriter::WriteTarvelData,
                                       &TPrjWriter::WriteRectificationVerdicts,
+                                      &TPrjWriter::WriteFileOrigins,
                                       &TPrjWriter::WriteSrcImageThumbnails,
                                       &TPrjWriter::WriteCmpImageThumbnails,
                                       &TPrjWriter::WriteEOFMarker};
@@ -478,6 +479,25 @@ class TPrjWriter {
       PutRectificationVerdict(Block(kTagVerdict, kVersion1, size), image.srcImageId, image.image.id, verdict);
       return kOk;
     });
+  }
+
+  // Not in a block appended to an exported image, which keeps the drawing only (as it keeps no
+  // thumbnails): a project opened from it counts its files by their kinds.
+  int32_t WriteFileOrigins() {
+    if (Appending()) return kOk;
+    uint32_t count = 0;
+    ForSrc([&](VS_SRCIMAGE&) { return ++count, kOk; });
+    ForCmp([&](VS_CMPIMAGE&) { return ++count, kOk; });
+    if (count == 0) return kOk;  // a project without images has nothing to record
+    TPutBytes io(Block(kTagFileOrigins, kVersion1, 4 + kFileOriginEntrySize * count));
+    io.U32(count);
+    const auto entry = [&io](uint32_t srcId, uint32_t cmpId, TFileOrigin origin) {
+      io.U32(srcId), io.U32(cmpId), io.U32(static_cast<uint32_t>(origin));
+      return kOk;
+    };
+    ForSrc([&](VS_SRCIMAGE& image) { return entry(image.image.id, kNoCmpImage, image.image.fileOrigin); });
+    return ForCmp(
+        [&](VS_CMPIMAGE& image) { return entry(image.srcImageId, image.image.id, image.image.fileOrigin); });
   }
 
   int32_t WriteSrcImageThumbnails() {

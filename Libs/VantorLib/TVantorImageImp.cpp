@@ -106,6 +106,14 @@ int32_t TVantorImageImp<Iface, Record>::GetVectors(IVantorVectors** vectors) {
   return Fundal::HandOutHeld<IVantorVectors>(record_->image.vectors, vectors);
 }
 
+template <class Iface, class Record>
+int32_t TVantorImageImp<Iface, Record>::SetFileOrigin(TFileOrigin origin) {
+  if (record_ == nullptr) return kFailed;
+  if (record_->image.fileOrigin == origin) return kOk;
+  record_->image.fileOrigin = origin;
+  return SetModified(1);
+}
+
 template class TVantorImageImp<IVantorSrcImage, VS_SRCIMAGE>;
 template class TVantorImageImp<IVantorCmpImage, VS_CMPIMAGE>;
 
@@ -113,6 +121,31 @@ std::string FileNameOfImage(IVantorImage* image) {
   char name[256] = {};
   if (image == nullptr || image->GetFileName(name, nullptr) != Fundal::kOk) return {};
   return name;
+}
+
+namespace {
+
+// Calls `fn` with the implementation behind `image`, a photo's or a computed image's; `otherwise` for
+// null or an object of neither kind.
+template <class Fn, class Answer>
+Answer WithImageImp(IVantorImage* image, Fn fn, Answer otherwise) {
+  if (auto* source = dynamic_cast<TVantorImageImp<IVantorSrcImage, VS_SRCIMAGE>*>(image)) return fn(*source);
+  if (auto* computed = dynamic_cast<TVantorImageImp<IVantorCmpImage, VS_CMPIMAGE>*>(image))
+    return fn(*computed);
+  return otherwise;
+}
+
+}  // namespace
+
+TFileOrigin FileOriginOf(IVantorImage* image) {
+  return WithImageImp(
+      image, [](const auto& imp) { return imp.FileOrigin(); }, TFileOrigin::kFound);
+}
+
+int32_t SetFileOrigin(IVantorImage* image, TFileOrigin origin) {
+  if (image == nullptr) return kInvalidArg;
+  return WithImageImp(
+      image, [origin](auto& imp) { return imp.SetFileOrigin(origin); }, kFailed);
 }
 
 }  // namespace VantorLib

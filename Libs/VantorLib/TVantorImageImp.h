@@ -29,6 +29,12 @@ class TVantorImageImp : public virtual Iface, public virtual Fundal::IStdDataInt
   // operation answers kFailed.
   void Detach();
 
+  // The record's origin of its file (FileOriginOf, SetFileOrigin); kFound once detached.
+  TFileOrigin FileOrigin() const {
+    return record_ == nullptr ? TFileOrigin::kFound : record_->image.fileOrigin;
+  }
+  int32_t SetFileOrigin(TFileOrigin origin);
+
  protected:
   explicit TVantorImageImp(Record* record) : record_(record) {}
   ~TVantorImageImp() override { ForgetRecord(); }

@@ -44,4 +44,14 @@ struct VantorImageAppRuntimeInfo {
   uint8_t data[80];
 };
 
+// How an image's file came to the project, recorded when it came: found where it lies (added without a
+// copy: the user's file), copied by the project (a photo's copy, the copies of a save into another
+// folder) or made by it (a rectified image, a mosaic, a scan, a turn or crop written to a new file).
+// Only a file the project copied or made may be its to rewrite or delete.
+enum class TFileOrigin : uint32_t { kFound = 0, kCopied = 1, kMade = 2 };
+
+inline bool ProjectWroteFile(TFileOrigin origin) {
+  return origin == TFileOrigin::kCopied || origin == TFileOrigin::kMade;
+}
+
 }  // namespace VantorLib

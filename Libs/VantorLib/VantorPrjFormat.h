@@ -52,6 +52,12 @@ inline constexpr uint32_t kTagCmpThumbs = Tag("CThL");
 inline constexpr uint32_t kTagEnd = Tag("EOfF");
 // A rectified image's verdict (VantorPrjVerdict.h).
 inline constexpr uint32_t kTagVerdict = Tag("RVdL");
+// How each image's file came to the project (TFileOrigin), after the image lists and before the
+// thumbnails; older readers skip it, and a file without it reads with the records' defaults.
+//   body  = count u32, entry[count]
+//   entry = source image id u32, computed image id u32 (kNoCmpImage for the photo itself), origin u32
+inline constexpr uint32_t kTagFileOrigins = Tag("IFOL");
+inline constexpr uint32_t kFileOriginEntrySize = 12;
 
 // -- Element tags (never at the top level) -----------------------------------------------------------
 inline constexpr uint32_t kTagSrcImage = Tag("SImg");

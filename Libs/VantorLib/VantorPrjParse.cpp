@@ -243,6 +243,8 @@ class TPrjParser {
         return BkColors(h, body);
       case kTagVerdict:
         return RectificationVerdict(h, body);
+      case kTagFileOrigins:
+        return FileOrigins(h, body);
       case kTagSrcThumbs:
         return Thumbnails(h, body, false);
       case kTagCmpThumbs:
@@ -666,6 +668,33 @@ class TPrjParser {
     if (!UsableVerdict(*read)) return kOk;
     delete image->verdict;
     image->verdict = read.release();
+    return kOk;
+  }
+
+  // An entry of an image not in the project (one left out) is passed over; an origin this program does
+  // not know reads as found, so that nothing is rewritten or deleted on a guess. A later version of the
+  // list is skipped whole: the images keep the origins their kind gives.
+  int32_t FileOrigins(const TStdHeader& h, TRange body) {
+    if (h.version != kVersion1) return kOk;
+    if (h.size < 4 || h.size != 4 + uint64_t{kFileOriginEntrySize} * Fundal::GetLE<uint32_t>(body.at))
+      return BadData();
+    const uint32_t count = Fundal::GetLE<uint32_t>(body.at);
+    for (uint32_t i = 0; i < count; ++i) {
+      const uint8_t* entry = body.at + 4 + size_t{kFileOriginEntrySize} * i;
+      const uint32_t srcId = Fundal::GetLE<uint32_t>(entry), cmpId = Fundal::GetLE<uint32_t>(entry + 4);
+      const uint32_t value = Fundal::GetLE<uint32_t>(entry + 8);
+      const TFileOrigin origin =
+          value <= uint32_t(TFileOrigin::kMade) ? TFileOrigin(value) : TFileOrigin::kFound;
+      VS_IMAGEBASE* image = nullptr;
+      if (cmpId == kNoCmpImage) {
+        VS_SRCIMAGE* source = nullptr;
+        if (FindSrc(srcId, &source) == kOk) image = &source->image;
+      } else {
+        VS_CMPIMAGE* computed = nullptr;
+        if (FindCmp(srcId, cmpId, &computed) == kOk) image = &computed->image;
+      }
+      if (image != nullptr) image->fileOrigin = origin;
+    }
     return kOk;
   }
 

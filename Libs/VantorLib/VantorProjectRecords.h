@@ -61,6 +61,9 @@ struct VS_IMAGEBASE {
   Pixora::IBaseImage* thumbnail;
   IVantorVectorsImp* vectors;
   VantorImageAppRuntimeInfo runtimeInfo;  // kept at its full size
+  // A photo's file counts as found and a computed image's as made until told otherwise (a file written
+  // before the origin was recorded reads so).
+  TFileOrigin fileOrigin;
 };
 
 // An image's file name is kept whole up to this many bytes (the record ends it with a zero): a longer

@@ -2,19 +2,19 @@
 
 #include "Win32/Win32File.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
-#include <new>
-#include <utility>
-
 #include <dirent.h>
 #include <fcntl.h>
+#include <memory>
+#include <new>
 #include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace Win32 {
 
@@ -71,7 +71,8 @@ bool Unheld(int fd) { return ::flock(fd, LOCK_SH | LOCK_NB) == 0; }
 // Removes what earlier replacements of the same target left when their process died before it could
 // commit or discard. Each file is locked before it is removed, so a replacement that starts meanwhile
 // cannot lose the file it has just made.
-void RemoveLeftovers(int folderFd, const std::string& prefix) {
+template <class IsLeftover>
+void RemoveLeftoversWhere(int folderFd, IsLeftover isLeftover) {
   const int listed = ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (listed < 0) return;
   struct CloseDir {
@@ -84,12 +85,18 @@ void RemoveLeftovers(int folderFd, const std::string& prefix) {
   }
   while (const dirent* entry = ::readdir(dir.get())) {
     const std::string_view name(entry->d_name);
-    if (name.size() != prefix.size() + kRandomChars || !name.starts_with(prefix)) continue;
+    if (!isLeftover(name)) continue;
     const int fd = ::openat(folderFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) continue;
     if (Unheld(fd) && NamesFile(folderFd, entry->d_name, fd)) ::unlinkat(folderFd, entry->d_name, 0);
     ::close(fd);
   }
+}
+
+void RemoveLeftovers(int folderFd, const std::string& prefix) {
+  RemoveLeftoversWhere(folderFd, [&prefix](std::string_view name) {
+    return name.size() == prefix.size() + kRandomChars && name.starts_with(prefix);
+  });
 }
 
 // `prefix` plus random characters in `name`; false when the system gives no random bytes.
@@ -276,6 +283,28 @@ void RemoveReplacementLeftovers(std::string_view targetName) {
     std::string ownName, path;
     const TClosing folder{OpenTargetFolder(targetName, ownName, path)};
     if (folder.fd >= 0) RemoveLeftovers(folder.fd, TempPrefix(ownName));
+  } catch (const std::bad_alloc&) {
+  }
+}
+
+bool IsReplacementTempName(std::string_view name) {
+  constexpr std::size_t kHexDigits = 16;
+  if (name.size() != 2 + kHexDigits + 1 + kRandomChars || !name.starts_with(".~") ||
+      name[2 + kHexDigits] != '-')
+    return false;
+  const auto hex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); };
+  const auto random = [](char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+  };
+  return std::all_of(name.begin() + 2, name.begin() + 2 + kHexDigits, hex) &&
+         std::all_of(name.end() - kRandomChars, name.end(), random);
+}
+
+void RemoveReplacementLeftoversIn(std::string_view folderName) {
+  try {
+    const std::string folder(folderName.empty() ? std::string_view(".") : folderName);
+    const TClosing opened{OpenFolder(folder)};
+    if (opened.fd >= 0) RemoveLeftoversWhere(opened.fd, &IsReplacementTempName);
   } catch (const std::bad_alloc&) {
   }
 }

@@ -119,4 +119,14 @@ bool CanReplace(std::string_view targetName);
 // cannot be taken for another reason (a file system without locks). The last error is kept.
 void RemoveReplacementLeftovers(std::string_view targetName);
 
+// Whether a folder's entry `name` is named as a replacement's temporary file is (".~", 16 hex digits,
+// "-", six letters or digits): a file of this program's own that is no document of its own, whatever
+// it holds (a project's new version holds a project).
+bool IsReplacementTempName(std::string_view name);
+
+// RemoveReplacementLeftovers for every target of the folder `folder` ("" the current folder): each
+// temporary file no replacement holds is removed, whichever file it was to replace (a save under
+// another name killed midway leaves one no later save of that name may come to remove).
+void RemoveReplacementLeftoversIn(std::string_view folder);
+
 } // namespace Win32

@@ -1,5 +1,7 @@
 #include "dialogs/MovedImageFile.h"
 
+#include "Toolra/FileNames.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -55,8 +57,10 @@ bool SameThumbnail(Pixora::IBaseImage& stored, Pixora::IBaseImage& made) {
 TImageFileSearch FindImageFile(const std::string& path, const std::string& projectFile, Pixora::IBaseImage* stored,
                                const TThumbnailMaker& makeThumbnail) {
   std::error_code error;
-  if (std::filesystem::exists(path, error)) return {TImageFileFound::kAtPath, {}};
-  const std::string name = FileNameOf(path), folder = FolderOf(projectFile);
+  // A path recorded on Windows names no file here (a relative name of that spelling would be another).
+  const bool windows = Toolra::IsWindowsPath(path);
+  if (!windows && std::filesystem::exists(path, error)) return {TImageFileFound::kAtPath, {}};
+  const std::string name = Toolra::RecordedFileName(path), folder = FolderOf(projectFile);
   if (name.empty() || folder.empty()) return {TImageFileFound::kNowhere, {}};
   const std::string beside = folder + name;
   if (beside == path || !std::filesystem::is_regular_file(beside, error)) return {TImageFileFound::kNowhere, beside};

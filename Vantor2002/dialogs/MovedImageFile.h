@@ -40,8 +40,9 @@ using TThumbnailMaker =
     std::function<int32_t(const std::string& path, std::vector<Fundal::TRefPtr<Pixora::IBaseImage>>& out)>;
 
 // Where the image whose file the project names `path` and whose stored thumbnail is `stored` lies,
-// for the project saved as `projectFile`. With `stored` null a file beside is never the same picture
-// and `makeThumbnail` is not called (it may be empty).
+// for the project saved as `projectFile`. A path recorded on Windows (Toolra::IsWindowsPath) is never
+// at its path: it is looked for beside the project by its file name. With `stored` null a file beside
+// is never the same picture and `makeThumbnail` is not called (it may be empty).
 TImageFileSearch FindImageFile(const std::string& path, const std::string& projectFile, Pixora::IBaseImage* stored,
                                const TThumbnailMaker& makeThumbnail);
 

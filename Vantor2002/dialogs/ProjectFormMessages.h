@@ -40,6 +40,19 @@ inline constexpr uint32_t kMsgImagesOwnFile = 23071;
 inline constexpr uint32_t kMsgFileStaysNamedByOther = 23003, kMsgFileStaysElsewhere = 23004;
 inline constexpr uint32_t kMsgComputedImagesRemoved = 23060, kMsgFileDeleted = 23061;
 inline constexpr uint32_t kMsgFilesLeftNamedByOther = 23005, kMsgFileNamedByOtherLine = 23006;
+// A file kept because the project did not make it ("%s": the file), or because nothing can tell that
+// no other project names it ("%s": the file, "%s": why, one of the clauses after it: a project beside
+// that cannot be read ("%s" it, "%s" the system's cause), one cut in its image lists, a folder that
+// cannot be listed ("%s", "%s"), or is gone ("%s"), memory run out). After a deletion, the headings of
+// the files kept for either reason, each file then on a line of its own ("%s: %s" for those not known).
+inline constexpr uint32_t kMsgFileStaysUsers = 23480, kMsgFileStaysNotKnown = 23481;
+inline constexpr uint32_t kMsgProjectUnreadable = 23482, kMsgProjectCut = 23483, kMsgFolderUnlisted = 23484,
+                          kMsgFolderGone = 23485, kMsgOwnersNotRead = 23486;
+inline constexpr uint32_t kMsgFilesLeftUsers = 23487, kMsgFilesLeftNotKnown = 23488, kMsgFileNotKnownLine = 23489;
+// The line under a photo's deletion question where it has no computed images.
+inline constexpr uint32_t kMsgPhotoStays = 23490;
+// What No to the copies of a save into another folder means ("%s": the original's folder).
+inline constexpr uint32_t kMsgNoKeepsOriginalsFiles = 23494;
 inline constexpr uint32_t kMsgFilesNotDeleted = 23007, kMsgFolderRefusesDelete = 23008, kMsgDeleteRefused = 23009;
 // Copies that could not be made: a path longer than an image record holds ("%s": the folder), the
 // heading of the images a save left in their folder and of the photos added from where they lie ("%s":

@@ -37,6 +37,7 @@
 #include "Win32/Win32File.h"
 #include "dialogs/ExifFocalDistance.h"
 #include "dialogs/ExifTree.h"
+#include "dialogs/FileOwnershipText.h"
 #include "dialogs/MovedImageFile.h"
 #include "dialogs/OpenImageProgress.h"
 #include "dialogs/ProjectFormMessages.h"
@@ -198,7 +199,9 @@ int32_t TProjectFormImp::ForEachImage(const std::function<void(VantorLib::IVanto
 int32_t TProjectFormImp::RecordedFileNames(const std::string& folder, std::vector<std::string>& names) const {
   names.push_back(FileNameOf(GetPrjFileName()));
   const int32_t answer = ForEachImage(
-      [&](VantorLib::IVantorImage& image) { names.push_back(FileNameOf(VantorLib::FileNameOfImage(&image))); });
+      [&](VantorLib::IVantorImage& image) {
+        names.push_back(Toolra::RecordedFileName(VantorLib::FileNameOfImage(&image)));
+      });
   if (answer != Fundal::kOk) return answer;
   return VantorLib::AddNamesRecordedIn(folder.c_str(), GetPrjFileName().c_str(), names);
 }
@@ -447,6 +450,8 @@ int32_t TProjectFormImp::AddReadImage(TImageToAdd& item, uint32_t* id) {
   const int32_t fetched = Project()->GetSourceImageByID(newId, &held);
   if (fetched == Fundal::kOk && held != nullptr) {
     const auto source = Fundal::TRefPtr<VantorLib::IVantorSrcImage>::Adopt(held);
+    // A photo added where it lies stays the user's: only the project's copy is its own.
+    if (copied) VantorLib::SetFileOrigin(source.get(), VantorLib::TFileOrigin::kCopied);
     if (item.exif) {
       VantorLib::VantorImageInfo record{};
       record.size = sizeof record;
@@ -536,16 +541,11 @@ bool FileThere(const std::string& path) {
   return std::filesystem::exists(path, error);
 }
 
-// The line of a deletion's question saying that `file` stays, and why; empty where it goes or is not
-// there.
+// The line of a deletion's question saying that `file` stays, and why; empty where it goes, or where a
+// file elsewhere is not there.
 std::string StayingLine(const TDeletedImageFile& file) {
-  switch (file.ownership.owner) {
-  case VantorLib::TFileOwner::kOtherProject:
-    return Msg(kMsgFileStaysNamedByOther, {file.path, file.ownership.otherProject});
-  case VantorLib::TFileOwner::kElsewhere: return FileThere(file.path) ? Msg(kMsgFileStaysElsewhere, {file.path}) : "";
-  case VantorLib::TFileOwner::kProject: break;
-  }
-  return {};
+  if (file.ownership.owner == VantorLib::TFileOwner::kElsewhere && !FileThere(file.path)) return {};
+  return FileStaysText(file.path, file.ownership);
 }
 
 // The lines under a deletion's question naming each file that stays, and why.
@@ -557,8 +557,10 @@ std::string FilesStayingText(const std::vector<TDeletedImageFile>& files) {
 }
 
 // The question before a source image goes with its computed images, `files` theirs. Where every file
-// goes it says so in one line; else it names each file, deleted or staying and why.
+// goes it says so in one line (a photo without computed images speaks of none); else it names each
+// file, deleted or staying and why.
 std::string SourceDeletionQuestion(const std::vector<TDeletedImageFile>& files) {
+  if (files.empty()) return Msg(4486) + "\n" + Msg(kMsgPhotoStays);
   if (FilesStayingText(files).empty()) return Msg(4486) + "\n" + Msg(4487);
   std::string text = Msg(4486) + "\n" + Msg(kMsgComputedImagesRemoved) + "\n";
   for (const TDeletedImageFile& file : files) {
@@ -577,19 +579,27 @@ std::string DeleteFailureText(const std::string& path, const std::error_code& er
   return Msg(kMsgDeleteRefused, {error.message()});
 }
 
-// Deletes the project's own files of `files`; the others stay. The lines naming every file that stays:
-// those of other folders (as ever), those another project names, and those whose deletion failed, each
-// with its cause (then `anyFailed` is set).
-std::string DeleteOwnFiles(const std::vector<TDeletedImageFile>& files, bool& anyFailed) {
-  std::vector<std::string> elsewhere, named, failed;
+// Deletes the project's own files of `files`, each judged again right before it goes (a variant saved
+// beside while the question was up may name it now); the others stay. The lines naming every file that
+// stays: those of other folders (as ever), those another project names, the user's, those nothing can
+// judge, and those whose deletion failed, each with its cause (then `anyFailed` is set).
+std::string DeleteOwnFiles(const std::vector<TDeletedImageFile>& files, const std::string& project, bool& anyFailed) {
+  std::vector<std::string> elsewhere, named, users, notKnown, failed;
   for (const TDeletedImageFile& file : files) {
     std::error_code error;
-    switch (file.ownership.owner) {
+    const VantorLib::TFileOwnership now = VantorLib::FileOwnership(file.path.c_str(), project.c_str(), file.origin);
+    switch (now.owner) {
     case VantorLib::TFileOwner::kElsewhere:
       if (FileThere(file.path)) elsewhere.push_back(file.path);
       break;
     case VantorLib::TFileOwner::kOtherProject:
-      named.push_back(Msg(kMsgFileNamedByOtherLine, {file.path, file.ownership.otherProject}));
+      named.push_back(Msg(kMsgFileNamedByOtherLine, {file.path, now.otherProject}));
+      break;
+    case VantorLib::TFileOwner::kUsers:
+      if (FileThere(file.path)) users.push_back(file.path);
+      break;
+    case VantorLib::TFileOwner::kNotKnown:
+      notKnown.push_back(Msg(kMsgFileNotKnownLine, {file.path, NotKnownText(now)}));
       break;
     case VantorLib::TFileOwner::kProject:
       if (!std::filesystem::remove(file.path, error) && error && error != std::errc::no_such_file_or_directory)
@@ -605,6 +615,8 @@ std::string DeleteOwnFiles(const std::vector<TDeletedImageFile>& files, bool& an
   };
   section(kMsgFilesLeftElsewhere, elsewhere);
   section(kMsgFilesLeftNamedByOther, named);
+  section(kMsgFilesLeftUsers, users);
+  section(kMsgFilesLeftNotKnown, notKnown);
   section(kMsgFilesNotDeleted, failed);
   anyFailed = !failed.empty();
   return text;
@@ -659,7 +671,7 @@ void TProjectFormImp::DoCmd_DelSelPrjItem() {
     UpdatePrjTVItemCaptions();
     InvalidateCmdStates(false);
     bool failed = false;
-    if (const std::string left = DeleteOwnFiles(files, failed); !left.empty())
+    if (const std::string left = DeleteOwnFiles(files, GetPrjFileName(), failed); !left.empty())
       Box(left, Win32::MB_OK | (failed ? Win32::MB_ICONWARNING : Win32::MB_ICONINFORMATION));
   });
 }
@@ -702,10 +714,11 @@ std::vector<TDeletedImageFile> TProjectFormImp::FilesOfDeletion(const std::vecto
   std::vector<TDeletedImageFile> files;
   const std::string project = GetPrjFileName();
   for (const TPrjItemIds& image : ids) {
-    std::string path = ImagePath(static_cast<uint32_t>(image.src), static_cast<uint32_t>(image.cmp));
-    if (path.empty()) continue;
-    VantorLib::TFileOwnership ownership = VantorLib::FileOwnership(path.c_str(), project.c_str());
-    files.push_back({std::move(path), std::move(ownership)});
+    THeldImage held;
+    if (!HoldImage(image.src, image.cmp, held) || held.file.empty()) continue;
+    const VantorLib::TFileOrigin origin = VantorLib::FileOriginOf(held.computed.get());
+    VantorLib::TFileOwnership ownership = VantorLib::FileOwnership(held.file.c_str(), project.c_str(), origin);
+    files.push_back({std::move(held.file), origin, std::move(ownership)});
   }
   return files;
 }
@@ -749,7 +762,13 @@ void TProjectFormImp::DoCmd_TWAINAcquireImage(int32_t /*unused*/) {
     uint32_t id = 0;
     const bool added = AddSourceImgToPrj(path, &id) == Fundal::kOk;
     if (added || ImageFileInUse(path)) written.Keep();
-    if (added) OpenSrcImageForm(id);
+    if (!added) return;
+    VantorLib::IVantorSrcImage* scan = nullptr;
+    if (Project()->GetSourceImageByID(id, &scan) == Fundal::kOk && scan != nullptr) {
+      const auto held = Fundal::TRefPtr<VantorLib::IVantorSrcImage>::Adopt(scan);
+      VantorLib::SetFileOrigin(held.get(), VantorLib::TFileOrigin::kMade);
+    }
+    OpenSrcImageForm(id);
   });
 }
 

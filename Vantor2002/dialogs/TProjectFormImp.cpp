@@ -97,6 +97,8 @@ constexpr uint32_t kMsgResetInAllByKind = 22638;  // "%s": the kinds it kept wit
 constexpr uint32_t kMsgKindCount = 22621;         // "%s", "%d": one kind and its count
 // "%s", "%s": the path the project names, the file of that name in the project's folder.
 constexpr uint32_t kMsgFoundNowhere = 22622;
+// "%s", "%s": a path recorded on Windows, and the file name it was looked for by beside the project.
+constexpr uint32_t kMsgWindowsPathLookedBeside = 23495;
 constexpr uint32_t kMsgPutMovedPhotos = 22623;    // where to put photos not found, so that they are found
 constexpr uint32_t kMsgNotLookedFor = 22624;      // "%s": a photo the stopped search did not look for
 // What the kinds of record the reader leaves out are called in the note's count by kind.
@@ -657,6 +659,14 @@ std::vector<std::string> TProjectFormImp::ImagesReadFromElsewhere() const {
 }
 
 std::string TProjectFormImp::RelocateImage(VantorLib::IVantorImage& image) {
+  const std::string path = FileNameOfImage(&image); // as recorded: the relocation may change it
+  std::string line = RelocationLine(image);
+  if (Toolra::IsWindowsPath(path))
+    line.append(" ").append(Msg(kMsgWindowsPathLookedBeside, {path, Toolra::RecordedFileName(path)}));
+  return line;
+}
+
+std::string TProjectFormImp::RelocationLine(VantorLib::IVantorImage& image) {
   const std::string path = FileNameOfImage(&image);
   Pixora::IBaseImage* held = nullptr;
   image.GetThumbnail(&held);

@@ -75,9 +75,11 @@ inline constexpr uint32_t kMaxSourceImages = 2000;
 // density) by ExifFocalDistance, and stays unset where that leaves it free. Sub-sets are released after use.
 void ExifToImageInfo(Contara::ITaggedValSet* set, const Pixora::IIL_IMGINFO& photo, VantorLib::VantorImageInfo& info);
 
-// The file of a computed image that a deletion removes, and whose it is.
+// The file of a computed image that a deletion removes, how it came to the project, and whose it is
+// when the question is asked (judged again right before the file is deleted).
 struct TDeletedImageFile {
   std::string path;
+  VantorLib::TFileOrigin origin = VantorLib::TFileOrigin::kFound;
   VantorLib::TFileOwnership ownership;
 };
 
@@ -334,8 +336,11 @@ private:
   // An image whose file is not at its path: the same picture in the project's folder becomes its file
   // (MovedImageFile.h), which modifies the project, so that a save keeps it. The line saying which file
   // was taken, that the file there is another picture and not taken, or that none is there; empty only
-  // for an image whose file is at its path.
+  // for an image whose file is at its path. A path recorded on Windows adds that it was looked for by
+  // its file name.
   std::string RelocateImage(VantorLib::IVantorImage& image);
+  // RelocateImage's work, its line without the Windows path's.
+  std::string RelocationLine(VantorLib::IVantorImage& image);
   // A line for each image whose file lies in another folder while a file of its name lies beside the
   // project (a project folder copied whole still names its original's files).
   std::vector<std::string> ImagesReadFromElsewhere() const;

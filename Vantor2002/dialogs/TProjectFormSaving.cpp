@@ -176,9 +176,12 @@ int32_t TProjectFormImp::SaveAndStamp(const std::string& file, TSaveProjectProgr
 void TProjectFormImp::NoteFileOpened() {
   const std::string file = GetPrjFileName();
   if (file.empty()) return;
-  // What a save killed midway left: the project's new version and the backup's.
+  // What a save killed midway left: the project's new version and the backup's (where the project's name
+  // is a link, beside the file it names), and those of every other save into its folder (a "Save as"
+  // under a name that never came to be), each only where no save holds it.
   Win32::RemoveReplacementLeftovers(file);
   if (const std::string backup = Toolra::BackupNameOf(file); !backup.empty()) Win32::RemoveReplacementLeftovers(backup);
+  Win32::RemoveReplacementLeftoversIn(FolderOf(file));
   fileStamp_ = StampOf(file);
 }
 
@@ -251,7 +254,8 @@ bool TProjectFormImp::SavePrjNow(bool saveAs) {
     UpdateImageWindowCaptions();
   }
   if (!old.empty() && !SameFolder(FolderOf(file), FolderOf(old)) &&
-      Box(Msg(4551), Win32::MB_YESNO | Win32::MB_ICONQUESTION) == Win32::IDYES) {
+      Box(Msg(4551) + "\n\n" + Msg(kMsgNoKeepsOriginalsFiles, {FolderOf(old)}),
+          Win32::MB_YESNO | Win32::MB_ICONQUESTION) == Win32::IDYES) {
     TCopiesMade copies;
     {
       TSaveWait copying(file);
@@ -300,6 +304,7 @@ TProjectFormImp::TCopiesMade TProjectFormImp::CopyPrjImagesToFolder(const std::s
       if (claimed && !FitsImageRecord(copy.Path())) return notCopied(TWriteFailure::kNameTooLong);
       if (!claimed || !Win32::CopyFileA(name, copy.Path(), false) || image.SetFileName(copy.Path()) != Fundal::kOk)
         return notCopied(LastWriteFailure());
+      VantorLib::SetFileOrigin(&image, VantorLib::TFileOrigin::kCopied);
       if (record != recorded.end()) *record = FileNameOf(copy.Path());
       if (renamed) made.renamed.push_back(Msg(kMsgCopyRenamed, {own, FileNameOf(copy.Path())}));
       copy.Keep();
@@ -422,6 +427,7 @@ void TProjectFormImp::DoCmd_SaveSelImg(bool copy, int64_t srcId, int64_t cmpId) 
     made.Keep();
     if (copy) return;
     image->SetFileName(target.c_str());
+    VantorLib::SetFileOrigin(image, VantorLib::TFileOrigin::kCopied);
     ShowImageFileNames();
   });
 }

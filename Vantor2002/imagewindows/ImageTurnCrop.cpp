@@ -19,9 +19,11 @@
 #include "Pixora/IImgSaver.h"
 #include "Pixora/IRasterImage.h"
 #include "Toolra/CheckedFormat.h"
+#include "VantorLib/IVantorImage.h"
 #include "VantorLib/ProjectFileOwner.h"
 #include "Win32/MessageBox.h"
 #include "Win32/Win32File.h"
+#include "dialogs/FileOwnershipText.h"
 #include "dialogs/ProjectImageWindows.h"
 #include "dialogs/ProjectPaths.h"
 #include "dialogs/TProjectFormImp.h"
@@ -58,6 +60,11 @@ constexpr uint32_t kMsgTheUsersFile = 23070;
 constexpr uint32_t kMsgConfirmLines[] = {6206, 6207, 6208, 6209};
 constexpr uint32_t kMsgUndoLines[] = {6208, 6209};
 constexpr uint32_t kMsgChangeGoesToNewFile = 23010;
+// As that line, for a file the project found where it lies ("%s" the new file, "%s" the file that
+// stays) and for one nothing can judge (the same, then "%s" why).
+constexpr uint32_t kMsgChangeSparesUsersFile = 23491, kMsgChangeSparesUnjudgedFile = 23492;
+// OK answered after the file came to be another's: "%s" the sentence saying why it stays.
+constexpr uint32_t kMsgOwnerChangedSinceQuestion = 23493;
 
 VantorVectorGFx ImageGFx(int32_t operation) {
   VantorVectorGFx fx{};
@@ -166,18 +173,27 @@ int32_t SaveImageOver(Pixora::IImgSaver& saver, Pixora::IBaseImage* image, const
 
 int32_t TBaseImageForm::MoveImageRecords(const VantorVectorGFx&) { return kNotImplemented; }
 
-std::string TBaseImageForm::TurnCropFileName() const { return {}; }
+VantorLib::IVantorImage* TBaseImageForm::TurnCropImage() const { return nullptr; }
 
-int32_t TBaseImageForm::RecordTurnCropFile(const std::string&) { return kNotImplemented; }
+std::string TBaseImageForm::TurnCropFileName() const { return VantorLib::FileNameOfImage(TurnCropImage()); }
+
+int32_t TBaseImageForm::RecordTurnCropFile(const std::string& file) {
+  VantorLib::IVantorImage* image = TurnCropImage();
+  if (image == nullptr) return kNotImplemented;
+  if (const int32_t code = image->SetFileName(file.c_str()); code != kOk) return code;
+  return VantorLib::SetFileOrigin(image, VantorLib::TFileOrigin::kMade);
+}
 
 // The files the project makes (a rectified image, a mosaic, a scan, a photo's copy) lie in its folder: one
 // named elsewhere is another project's, as a copied project folder still names its original's files, or
-// the user's own photo, and turning it here would change it under its owner. One in the folder that a
-// variant saved beside names too is the variant's as well: a change goes to a new file.
+// the user's own photo, and turning it here would change it under its owner. One in the folder that the
+// project did not make, that a variant saved beside names too, or that nothing can judge is kept: a
+// change goes to a new file.
 VantorLib::TFileOwnership TBaseImageForm::TurnCropFileOwnership() const {
   const auto* projectWindow = dynamic_cast<const TProjectForm*>(ProjectForm.data());
-  if (projectWindow == nullptr) return {VantorLib::TFileOwner::kProject, {}};
-  return VantorLib::FileOwnership(TurnCropFileName().c_str(), projectWindow->GetPrjFileName().c_str());
+  if (projectWindow == nullptr) return {VantorLib::TFileOwner::kProject, {}, {}, {}};
+  return VantorLib::FileOwnership(TurnCropFileName().c_str(), projectWindow->GetPrjFileName().c_str(),
+                                  VantorLib::FileOriginOf(TurnCropImage()));
 }
 
 // Said before anything changes, so that nothing has to be taken back.
@@ -186,7 +202,8 @@ bool TBaseImageForm::RefusedAsNotTheProjects() {
   // Judged from the file's own folder: a project there that names it (a copied project's original) is
   // its owner; with none, the file is the user's.
   const std::string file = TurnCropFileName();
-  const VantorLib::TFileOwner owner = VantorLib::FileOwnership(file.c_str(), file.c_str()).owner;
+  const VantorLib::TFileOwner owner =
+      VantorLib::FileOwnership(file.c_str(), file.c_str(), VantorLib::TFileOrigin::kMade).owner;
   const uint32_t message = owner == VantorLib::TFileOwner::kProject ? kMsgTheUsersFile : kMsgNotTheProjectsFile;
   ShowError(Toolra::FormatChecked(GetAppMessage(message), {file}));
   return true;
@@ -276,16 +293,40 @@ int32_t TBaseImageForm::MoveRecordsOrTakeBack(const std::vector<VantorVectorGFx>
   return kOk;
 }
 
+namespace {
+
+// The lines under a turn's or crop's question where the change goes to the new file `target` and
+// `file`, which `ownership` keeps, stays.
+std::string NewFileLines(const std::string& target, const std::string& file,
+                         const VantorLib::TFileOwnership& ownership) {
+  std::string text;
+  switch (ownership.owner) {
+  case VantorLib::TFileOwner::kOtherProject:
+    text = Toolra::FormatChecked(GetAppMessage(kMsgChangeGoesToNewFile), {target, file, ownership.otherProject});
+    break;
+  case VantorLib::TFileOwner::kUsers:
+    text = Toolra::FormatChecked(GetAppMessage(kMsgChangeSparesUsersFile), {target, file});
+    break;
+  default:
+    text = Toolra::FormatChecked(GetAppMessage(kMsgChangeSparesUnjudgedFile), {target, file, NotKnownText(ownership)});
+    break;
+  }
+  for (const uint32_t id : kMsgUndoLines) text += GetAppMessage(id);
+  return text;
+}
+
+} // namespace
+
 // True when the user kept the change and the image file took it (the project is then saved); false
 // when the change is to be undone.
 bool TBaseImageForm::ConfirmAndSave(uint32_t question, uint32_t failureHead) {
   const VantorLib::TFileOwnership ownership = TurnCropFileOwnership();
   auto* projectWindow = dynamic_cast<TProjectFormImp*>(ProjectForm.data());
   const std::string file = TurnCropFileName();
-  // A file another project names stays as it is: the change goes to a new file of this project, claimed
-  // before the question so that the question names it.
+  // A file that is not the project's to rewrite stays as it is: the change goes to a new file of this
+  // project, claimed before the question so that the question names it.
   TClaimedFile claimed;
-  const bool toNewFile = ownership.owner == VantorLib::TFileOwner::kOtherProject;
+  const bool toNewFile = ownership.owner != VantorLib::TFileOwner::kProject;
   if (toNewFile && (projectWindow == nullptr || !projectWindow->ClaimChangedImageFile(file, claimed))) {
     ShowError(GetAppMessage(failureHead) + GetAppMessage(kMsgImageNotSaved) + "\n" +
               PictureWriteFailureText(FolderOf(file)));
@@ -293,12 +334,19 @@ bool TBaseImageForm::ConfirmAndSave(uint32_t question, uint32_t failureHead) {
   }
   std::string text = GetAppMessage(question);
   if (toNewFile) {
-    text += Toolra::FormatChecked(GetAppMessage(kMsgChangeGoesToNewFile), {claimed.Path(), file, ownership.otherProject});
-    for (const uint32_t id : kMsgUndoLines) text += GetAppMessage(id);
+    text += NewFileLines(claimed.Path(), file, ownership);
   } else {
     for (const uint32_t id : kMsgConfirmLines) text += GetAppMessage(id);
   }
   if (Dialogs().MessageBox(text, "", Win32::MB_OKCANCEL | Win32::MB_ICONQUESTION) != Win32::IDOK) return false;
+  // Judged again right before the write: a variant saved beside while the question was up may name the
+  // file now, and the question's answer no longer holds.
+  if (!toNewFile) {
+    if (const VantorLib::TFileOwnership now = TurnCropFileOwnership(); now.owner != VantorLib::TFileOwner::kProject) {
+      ShowError(Toolra::FormatChecked(GetAppMessage(kMsgOwnerChangedSinceQuestion), {FileStaysText(file, now)}));
+      return false;
+    }
+  }
   image_->SetQualityLevel(kTurnCropQuality);
   const std::string target = toNewFile ? std::string(claimed.Path()) : file;
   if (SaveRasterTo(target) != kOk) {

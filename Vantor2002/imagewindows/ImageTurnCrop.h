@@ -1,12 +1,13 @@
 // Quarter turns and crops of an image window's raster. The raster changes in memory, the image's
 // records (vectors, control points, measures, and on a photograph its axis and vanishing lines) move
 // with it so that the drawing stays on the same picture content, the user confirms, and then the
-// image file is replaced and the project saved, or everything is turned back.
+// image file is replaced (a file that is not the project's to rewrite is kept, and the change goes to a
+// new file of the project's) and the project saved, or everything is turned back.
 //
 // The steps run once for both image windows in TBaseImageForm (DoCmd_ImageRotateOrCrop, RotateImage,
 // CropImage; defined in ImageTurnCrop.cpp). A window supplies only what is its own:
 //   - MoveImageRecords(fx): applies the record to the image it shows (its ApplyGeometricFx);
-//   - TurnCropFileName(): the name of that image's file;
+//   - TurnCropImage(): the image it shows, whose file (and how it came to the project) the steps read;
 //   - RebuildDisplayList(1): the drawing made again from the moved records;
 //   - ReplaceRaster(raster): when it keeps pointers to the raster besides the base's (draw targets),
 //     it takes the new one there too and then calls the base.

@@ -61,6 +61,7 @@ class ICADDrawTarget;
 class ICADEntity;
 } // namespace Planora
 namespace VantorLib {
+class IVantorImage;
 struct TFileOwnership;
 struct VantorVectorGFx;
 }
@@ -278,16 +279,20 @@ protected:
   // The image the window shows moves its records by `fx` (its ApplyGeometricFx): the answer is the
   // code. The base has no records: kNotImplemented.
   virtual int32_t MoveImageRecords(const VantorLib::VantorVectorGFx& fx);
-  // The name of the file of the image the window shows; empty when it has none.
-  virtual std::string TurnCropFileName() const;
-  // The window's image takes `file` as its file (a turn or crop written to a new file): kNotImplemented
-  // in the base, which has no image.
-  virtual int32_t RecordTurnCropFile(const std::string& file);
-  // Whose that file is (VantorLib::FileOwnership): the project's own where no project window is open.
+  // The image the window shows, whose file a turn or crop rewrites; null in the base.
+  virtual VantorLib::IVantorImage* TurnCropImage() const;
+  // The name of that image's file; empty when it has none.
+  std::string TurnCropFileName() const;
+  // The window's image takes `file`, which the project made, as its file (a turn or crop written to a
+  // new file): kNotImplemented without an image.
+  int32_t RecordTurnCropFile(const std::string& file);
+  // Whose that file is (VantorLib::FileOwnership, by the origin the image records), judged now: the
+  // project's own where no project window is open.
   VantorLib::TFileOwnership TurnCropFileOwnership() const;
   // Where the file lies outside the project's folder: says so, naming it and whose it is (a project of
-  // its own folder's, or the user's), and answers true. A file that another project beside names is not
-  // refused: the change goes to a new file of this project.
+  // its own folder's, or the user's), and answers true. A file in the folder that is not the project's
+  // to rewrite (the user's, named by another project, or not known) is not refused: the change goes to a
+  // new file of this project.
   bool RefusedAsNotTheProjects();
   // The pick distances (kSnapPickPixels, kGripPickPixels) in drawing units at the present zoom.
   void SetPickApertures();

@@ -440,9 +440,7 @@ int32_t TRectifiedImageForm::MoveImageRecords(const VantorLib::VantorVectorGFx& 
   return code;
 }
 
-std::string TRectifiedImageForm::TurnCropFileName() const { return VantorLib::FileNameOfImage(rectified_); }
-
-int32_t TRectifiedImageForm::RecordTurnCropFile(const std::string& file) { return rectified_->SetFileName(file.c_str()); }
+VantorLib::IVantorImage* TRectifiedImageForm::TurnCropImage() const { return rectified_; }
 
 void TRectifiedImageForm::ReplaceRaster(Pixora::IRasterImage* raster) {
   targetParms_.rasterImage = raster;

@@ -197,8 +197,7 @@ protected:
   bool event(QEvent* event) override;
   void showEvent(QShowEvent* event) override;
   int32_t MoveImageRecords(const VantorLib::VantorVectorGFx& fx) override;
-  std::string TurnCropFileName() const override;
-  int32_t RecordTurnCropFile(const std::string& file) override;
+  VantorLib::IVantorImage* TurnCropImage() const override;
 
 private:
   // What the shared selection commands ask of the window.

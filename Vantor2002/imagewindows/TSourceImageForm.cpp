@@ -550,9 +550,7 @@ int32_t TSourceImageForm::MoveImageRecords(const VantorLib::VantorVectorGFx& fx)
   return source_ != nullptr ? source_->ApplyGeometricFx(&fx) : kFailed;
 }
 
-std::string TSourceImageForm::TurnCropFileName() const { return VantorLib::FileNameOfImage(source_); }
-
-int32_t TSourceImageForm::RecordTurnCropFile(const std::string& file) { return source_->SetFileName(file.c_str()); }
+VantorLib::IVantorImage* TSourceImageForm::TurnCropImage() const { return source_; }
 
 void TSourceImageForm::DoCmd_RectifyImage() {
   if (RunHooks().run) RunHooks().run(*this);

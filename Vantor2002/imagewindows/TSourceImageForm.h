@@ -155,8 +155,7 @@ protected:
   // Quarter turns and crop (413-415, TBaseImageForm): the photo's axis, vanishing lines, control
   // points and vectors move with its raster; its file is the one replaced.
   int32_t MoveImageRecords(const VantorLib::VantorVectorGFx& fx) override;
-  std::string TurnCropFileName() const override;
-  int32_t RecordTurnCropFile(const std::string& file) override;
+  VantorLib::IVantorImage* TurnCropImage() const override;
 
 private:
   void Loaded();

@@ -435,6 +435,11 @@ inline constexpr TAppMessageUse kAppMessageUses[] = {
     {23080, "s"},
     // A text size typed finer than a tenth of a point.
     {23090, "s"},
+    // Whose a file is where the answer keeps it (the user's, not known) in the questions and boxes of a
+    // deletion, a turn or crop; a photo without computed images; No to a save's copies; a Windows path.
+    {23480, "s"}, {23481, "ss"}, {23482, "ss"}, {23483, "s"}, {23484, "ss"}, {23485, "s"}, {23486, ""},
+    {23487, ""}, {23488, ""}, {23489, "ss"}, {23490, ""}, {23491, "ss"}, {23492, "sss"}, {23493, "s"},
+    {23494, "s"}, {23495, "ss"},
 };
 
 } // namespace Vantor

@@ -10,8 +10,10 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include "Fundal/testing/FileSystemFaults.h"
+#include "Fundal/testing/PlainUserScope.h"
 #include "PrintTestSupport.h"
 #include "TProjectFormFixtures.h"
 #include "Toolra/CheckedFormat.h"
@@ -30,6 +33,7 @@
 #include "Win32/MessageBox.h"
 #include "dialogs/ProjectFormMessages.h"
 #include "dialogs/ProjectPaths.h"
+#include "imagewindows/TBaseImageForm.h"
 #include "imagewindows/TRectifiedImageForm.h"
 #include "shell/PrinterSetup.h"
 #include "shell/TMainForm.h"
@@ -148,7 +152,8 @@ TEST(ProjectOwnFiles, SaveAsIntoAFolderWithASameNamedFileNeverReplacesIt) {
     EXPECT_EQ(rig.Window().SavePrj(true), 1);
     EXPECT_EQ(tmp.Files(), (std::map<std::string, std::string>{}));
   }
-  EXPECT_EQ(rig.BoxTexts(), (std::vector<std::string>{"#4551", Msg(22980) + "\n" + Msg(22981, {"p.bmp", "p_1.bmp"})}));
+  EXPECT_EQ(rig.BoxTexts(), (std::vector<std::string>{Msg(4551) + "\n\n" + Msg(23494, {rig.PrjFolder()}),
+                                                      Msg(22980) + "\n" + Msg(22981, {"p.bmp", "p_1.bmp"})}));
   EXPECT_EQ(rig.ImageFile(1), rig.Path("other/p_1.bmp"));
   EXPECT_EQ(FolderFiles(rig.PrjFolder()), origin);
   const auto now = FolderFiles(rig.Path("other"));
@@ -639,6 +644,259 @@ TEST(ProjectOwnFiles, AProjectReachedThroughALinkOwnsTheFilesItMakes) {
     EXPECT_EQ(rig.BoxTexts().back(), Msg(4488) + "\n\n" + Msg(4489) + "\n" + Msg(4490));
     EXPECT_EQ(FolderFiles(rig.Path("")), before);
   }
+}
+
+
+// How the file of the source image `srcId` (and its computed image `cmpId`) came to the project.
+VantorLib::TFileOrigin ImageOrigin(TProjectFormImp& window, uint32_t srcId, int64_t cmpId = -1) {
+  VantorLib::IVantorSrcImage* heldSource = nullptr;
+  EXPECT_EQ(window.Project()->GetSourceImageByID(srcId, &heldSource), Fundal::kOk);
+  const auto source = Fundal::TRefPtr<VantorLib::IVantorSrcImage>::Adopt(heldSource);
+  if (cmpId < 0) return VantorLib::FileOriginOf(source.get());
+  VantorLib::IVantorCmpImage* heldComputed = nullptr;
+  EXPECT_EQ(source->GetComputedImageByID(static_cast<uint32_t>(cmpId), &heldComputed), Fundal::kOk);
+  const auto computed = Fundal::TRefPtr<VantorLib::IVantorCmpImage>::Adopt(heldComputed);
+  return VantorLib::FileOriginOf(computed.get());
+}
+
+std::string Lines(std::initializer_list<uint32_t> ids) {
+  std::string text;
+  for (const uint32_t id : ids) text += GetAppMessage(id);
+  return text;
+}
+
+// Every file of `folder` but the project's own and its backup, which a save rewrites.
+std::map<std::string, std::string> FilesButTheProjects(const std::string& folder) {
+  auto files = FolderFiles(folder);
+  files.erase("site.vpj");
+  files.erase(BackupOf("site.vpj"));
+  return files;
+}
+
+// Adds the photo p.bmp and its computed image p_R1.bmp (40 x 30, made by the project) to the project
+// and saves it; answers the computed image's identifier.
+uint32_t AddPhotoAndComputed(TProjectWindowRig& rig) {
+  const std::string prj = rig.PrjFolder();
+  rig.Window().DoCmd_AddSrcImage(TProjectWindowRig::MakeImage(prj + "p.bmp", 8, 8));
+  const uint32_t computed = rig.AddComputed(1, TProjectWindowRig::MakeImage(prj + "p_R1.bmp", 40, 30, "green"));
+  EXPECT_EQ(rig.Window().SavePrj(false), 1);
+  return computed;
+}
+
+// A photo the user put in the project's folder, added where it lies (no copy: the project made nothing),
+// then turned or cropped: the photo's bytes stay as they were, the change goes to a new file the project
+// claims and records as its own (made), and the question says so. The project saved and reopened names
+// the new file as made. The photo used to be re-encoded in place, its EXIF lost.
+TEST(ProjectOwnFiles, APhotoAddedWhereItLiesIsNeverRewrittenItsTurnOrCropGoesToANewFile) {
+  struct TChange {
+    const char* name;
+    uint32_t question;
+    const char* size;
+    void (*make)(TBaseImageForm&);
+  };
+  const TChange kChanges[] = {
+      {"turn", 6211, "30x40", [](TBaseImageForm& form) { form.ProcessOnClick(414); }},
+      {"crop", 6205, "20x15", [](TBaseImageForm& form) { form.CropImage(0, 0, 19, 14); }},
+  };
+  for (const TChange& change : kChanges) {
+    SCOPED_TRACE(change.name);
+    TProjectWindowRig rig;
+    const std::string prj = rig.PrjFolder();
+    const std::string photo = TProjectWindowRig::MakeImage(prj + "p.jpg", 40, 30, "blue");
+    rig.Window().DoCmd_AddSrcImage(photo);
+    ASSERT_EQ(rig.BoxTexts().size(), 0u) << "a photo in the project's folder is not offered a copy";
+    EXPECT_EQ(ImageOrigin(rig.Window(), 1), VantorLib::TFileOrigin::kFound);
+    ASSERT_EQ(rig.Window().SavePrj(false), 1);
+    const auto before = FilesButTheProjects(prj);
+    auto* form = dynamic_cast<TBaseImageForm*>(rig.Window().OpenSrcImageForm(1));
+    ASSERT_NE(form, nullptr);
+    rig.dialogs.ExpectMessageBox(Win32::IDOK);
+    change.make(*form);
+
+    const std::string made = prj + "p_1.jpg";
+    EXPECT_EQ(rig.BoxTexts(), std::vector<std::string>{GetAppMessage(change.question) +
+                                                       Toolra::FormatChecked(GetAppMessage(23491), {made, photo}) +
+                                                       Lines({6208, 6209})});
+    auto after = before;
+    after["p_1.jpg"] = ReadBytes(made);
+    EXPECT_EQ(FilesButTheProjects(prj), after) << "the photo's bytes as they were, the change in a new file";
+    EXPECT_EQ(PictureSize(made), change.size);
+    EXPECT_EQ(rig.ImageFile(1), made);
+    rig.ReopenThroughMainWindow();
+    EXPECT_EQ(rig.ImageFile(1), made);
+    EXPECT_EQ(ImageOrigin(rig.Window(), 1), VantorLib::TFileOrigin::kMade);
+  }
+}
+
+// A deletion and a turn whose question is answered after a second program saved a variant beside that
+// names the file (a "Save as" in the same folder): whose the file is, is judged again right before the
+// write, so the file is kept and unchanged, and the box names the variant; the turn is taken back. The
+// answer given at the question used to be acted on: the variant lost its rectified image, or found it
+// turned under its unturned drawing.
+TEST(ProjectOwnFiles, AFileAVariantCameToNameWhileTheQuestionWasUpIsKept) {
+  for (const bool deleting : {true, false}) {
+    SCOPED_TRACE(deleting ? "delete" : "turn");
+    TProjectWindowRig rig;
+    const std::string prj = rig.PrjFolder();
+    const uint32_t computed = AddPhotoAndComputed(rig);
+    const std::string file = prj + "p_R1.bmp";
+    const std::string variant = prj + "site_v2.vpj";
+    const auto saveVariant = [&] { std::filesystem::copy_file(prj + "site.vpj", variant); };
+    auto before = FolderFiles(prj);
+    if (deleting) {
+      rig.Select({1, computed});
+      rig.dialogs.ExpectMessageBox(Win32::IDOK, saveVariant);
+      rig.dialogs.ExpectMessageBox(Win32::IDOK);
+      rig.Window().DoCmd_DelSelPrjItem();
+      EXPECT_EQ(rig.BoxTexts().back(), Msg(23005) + "\n" + Msg(23006, {file, variant}));
+      EXPECT_EQ(rig.Window().FindPrjTVNodeByData({1, computed}), nullptr) << "the image left the project as asked";
+    } else {
+      auto* form = dynamic_cast<TRectifiedImageForm*>(rig.Window().OpenCmpImageForm(1, computed));
+      ASSERT_NE(form, nullptr);
+      rig.dialogs.ExpectMessageBox(Win32::IDOK, saveVariant);
+      rig.dialogs.ExpectMessageBox(Win32::IDOK);
+      form->ProcessOnClick(414);
+      EXPECT_EQ(rig.BoxTexts().back(), Toolra::FormatChecked(GetAppMessage(23493), {Msg(23003, {file, variant})}));
+      uint32_t width = 0, height = 0;
+      ASSERT_EQ(form->Raster()->GetDimensions(&width, &height), Fundal::kOk);
+      EXPECT_EQ(std::pair(width, height), std::pair(40u, 30u));
+      EXPECT_EQ(rig.ImageFile(1, computed), file);
+    }
+    before["site_v2.vpj"] = ReadBytes(variant);
+    EXPECT_EQ(FolderFiles(prj), before);
+  }
+}
+
+// A project beside that cannot be read whole (cut in its image lists, or another user's, which this user
+// may not read) may name any file of the folder: a deletion keeps the file and a turn goes to a new file,
+// and the question and the note say which project could not be read and why. Such a project used to
+// count as naming nothing: its files were deleted and turned.
+TEST(ProjectOwnFiles, AProjectBesideThatCannotBeReadKeepsEveryFileAndSaysWhy) {
+  struct Case { const char* what; bool cut; };
+  for (const Case& c : {Case{"cut in its image lists", true}, Case{"not readable", false}}) {
+    for (const bool deleting : {true, false}) {
+      SCOPED_TRACE(std::string(c.what) + (deleting ? ", delete" : ", turn"));
+      TProjectWindowRig rig;
+      const std::string prj = rig.PrjFolder();
+      const uint32_t computed = AddPhotoAndComputed(rig);
+      const std::string file = prj + "p_R1.bmp";
+      const std::string other = prj + "other.vpj", whole = ReadBytes(prj + "site.vpj");
+      WriteBytes(other, c.cut ? whole.substr(0, whole.find("CImL") + 20) : whole);
+      if (!c.cut) std::filesystem::permissions(other, std::filesystem::perms::none);
+      const std::string why = c.cut ? Msg(23483, {other}) : Msg(23482, {other, std::strerror(EACCES)});
+      const auto before = FolderFiles(prj);
+      // Run as root, the program reads the other user's file unless it gives up overriding permissions.
+      std::optional<Fundal::Testing::TPlainUserScope> plain(std::in_place);
+      if (deleting) {
+        rig.Select({1, computed});
+        rig.dialogs.ExpectMessageBox(Win32::IDOK);
+        rig.dialogs.ExpectMessageBox(Win32::IDOK);
+        rig.Window().DoCmd_DelSelPrjItem();
+        plain.reset();
+        const std::string question = Msg(4488) + "\n\n" + Msg(23481, {file, why}) + "\n" + Msg(4490);
+        EXPECT_EQ(rig.BoxTexts(), (std::vector<std::string>{question, Msg(23488) + "\n" + Msg(23489, {file, why})}));
+        EXPECT_EQ(FolderFiles(prj), before);
+      } else {
+        auto* form = dynamic_cast<TRectifiedImageForm*>(rig.Window().OpenCmpImageForm(1, computed));
+        ASSERT_NE(form, nullptr);
+        rig.dialogs.ExpectMessageBox(Win32::IDOK);
+        form->ProcessOnClick(414);
+        plain.reset();
+        const std::string made = prj + "p_R1_1.bmp";
+        const std::string spared = Toolra::FormatChecked(GetAppMessage(23492), {made, file, why});
+        EXPECT_EQ(rig.BoxTexts(), std::vector<std::string>{GetAppMessage(6211) + spared + Lines({6208, 6209})});
+        auto after = FilesButTheProjects(prj);
+        EXPECT_EQ(PictureSize(made), "30x40");
+        after.erase("p_R1_1.bmp");
+        auto unchanged = before;
+        unchanged.erase("site.vpj");
+        unchanged.erase(BackupOf("site.vpj"));
+        EXPECT_EQ(after, unchanged);
+        EXPECT_EQ(rig.ImageFile(1, computed), made);
+      }
+      std::filesystem::permissions(other, std::filesystem::perms::owner_all);
+    }
+  }
+}
+
+// A project whose records hold paths of a Windows machine (a drive and backslashes) opens with its
+// images lying beside it, found by their file names, and the note says so; its images' files then are
+// those beside it. They used to be looked for under the whole Windows path as one name.
+TEST(ProjectOwnFiles, AProjectRecordedOnWindowsOpensWithItsImagesBesideIt) {
+  TProjectWindowRig rig;
+  const std::string prj = rig.PrjFolder();
+  rig.Window().DoCmd_AddSrcImage(TProjectWindowRig::MakeImage(prj + "left01.jpg", 24, 16, "blue"));
+  VantorLib::IVantorSrcImage* held = nullptr;
+  ASSERT_EQ(rig.Project().GetSourceImageByID(1, &held), Fundal::kOk);
+  const auto source = Fundal::TRefPtr<VantorLib::IVantorSrcImage>::Adopt(held);
+  const std::string recorded = "C:\\Rilievi\\left01.jpg";
+  ASSERT_EQ(source->SetFileName(recorded.c_str()), Fundal::kOk);
+  ASSERT_EQ(rig.Window().SavePrj(false), 1);
+  const auto before = FilesButTheProjects(prj);
+  rig.dialogs.ExpectMessageBox(Win32::IDOK);
+  rig.ReopenThroughMainWindow();
+  EXPECT_EQ(rig.ImageFile(1), prj + "left01.jpg");
+  const std::string note = rig.BoxTexts().back();
+  EXPECT_NE(note.find(Msg(23495, {recorded, "left01.jpg"})), std::string::npos) << note;
+  EXPECT_EQ(FilesButTheProjects(prj), before);
+}
+
+// What a save killed midway left beside the project (a hidden temporary holding a whole project) is no
+// project: the files it names are the project's to delete and no box names it; the next opening removes
+// it. It used to be named as "the project" that keeps them, and stayed.
+TEST(ProjectOwnFiles, AKilledSavesTemporaryIsNoProjectAndTheNextOpeningRemovesIt) {
+  TProjectWindowRig rig;
+  const std::string prj = rig.PrjFolder();
+  const uint32_t computed = AddPhotoAndComputed(rig);
+  const std::string leftover = ".~0123456789abcdef-Ab12Cd";
+  std::filesystem::copy_file(prj + "site.vpj", prj + leftover);
+  auto before = FolderFiles(prj);
+  rig.Select({1, computed});
+  rig.dialogs.ExpectMessageBox(Win32::IDOK);
+  rig.Window().DoCmd_DelSelPrjItem();
+  EXPECT_EQ(rig.BoxTexts(), std::vector<std::string>{Msg(4488) + "\n\n" + Msg(4489) + "\n" + Msg(4490)});
+  before.erase("p_R1.bmp");
+  EXPECT_EQ(FolderFiles(prj), before);
+  ASSERT_EQ(rig.Window().SavePrj(false), 1);
+  rig.ReopenThroughMainWindow();
+  EXPECT_FALSE(std::filesystem::exists(prj + leftover));
+}
+
+// The project's folder renamed while the project is open: a deletion keeps the image's file (nothing can
+// tell that no project beside names it) and the question and the note say why. The entry used to go
+// with no word, the file staying.
+TEST(ProjectOwnFiles, ADeleteAfterTheProjectsFolderWasRenamedSaysWhyTheFileStays) {
+  TProjectWindowRig rig;
+  const uint32_t computed = AddPhotoAndComputed(rig);
+  const std::string folder = FolderOf(rig.Window().GetPrjFileName()), file = rig.ImageFile(1, computed);
+  std::filesystem::rename(rig.Path("prj"), rig.Path("renamed"));
+  const auto before = FolderFiles(rig.Path("renamed"));
+  rig.Select({1, computed});
+  rig.dialogs.ExpectMessageBox(Win32::IDOK);
+  rig.dialogs.ExpectMessageBox(Win32::IDOK);
+  rig.Window().DoCmd_DelSelPrjItem();
+  const std::string why = Msg(23485, {folder.substr(0, folder.size() - 1)});
+  EXPECT_EQ(rig.BoxTexts(), (std::vector<std::string>{Msg(4488) + "\n\n" + Msg(23481, {file, why}) + "\n" + Msg(4490),
+                                                      Msg(23488) + "\n" + Msg(23489, {file, why})}));
+  EXPECT_EQ(FolderFiles(rig.Path("renamed")), before);
+  std::filesystem::rename(rig.Path("renamed"), rig.Path("prj"));
+}
+
+// A photo without computed images: its deletion's question does not speak of them.
+TEST(ProjectOwnFiles, APhotosDeleteQuestionSpeaksOfComputedImagesOnlyWhereItHasSome) {
+  TProjectWindowRig rig;
+  const std::string prj = rig.PrjFolder();
+  rig.Window().DoCmd_AddSrcImage(TProjectWindowRig::MakeImage(prj + "p.bmp", 8, 8));
+  rig.Window().DoCmd_AddSrcImage(TProjectWindowRig::MakeImage(prj + "q.bmp", 8, 8));
+  rig.AddComputed(2, TProjectWindowRig::MakeImage(prj + "q_R1.bmp", 8, 8));
+  const auto before = FolderFiles(prj);
+  for (const uint32_t photo : {1u, 2u}) {
+    rig.Select({photo, -1});
+    rig.dialogs.ExpectMessageBox(Win32::IDCANCEL);
+    rig.Window().DoCmd_DelSelPrjItem();
+  }
+  EXPECT_EQ(rig.BoxTexts(), (std::vector<std::string>{Msg(4486) + "\n" + Msg(23490), Msg(4486) + "\n" + Msg(4487)}));
+  EXPECT_EQ(FolderFiles(prj), before);
 }
 
 } // namespace

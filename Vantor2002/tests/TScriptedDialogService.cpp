@@ -45,6 +45,12 @@ void TScriptedDialogService::ExpectMessageBox(int32_t answer) {
   Expect("MessageBox").boxAnswer = answer;
 }
 
+void TScriptedDialogService::ExpectMessageBox(int32_t answer, std::function<void()> meanwhile) {
+  TExpectation& expected = Expect("MessageBox");
+  expected.boxAnswer = answer;
+  expected.meanwhile = std::move(meanwhile);
+}
+
 void TScriptedDialogService::ExpectOpenFileName(const Vantor::TFileDialogAnswer& answer) {
   Expect("GetOpenFileName").fileAnswer = answer;
 }
@@ -94,6 +100,7 @@ int32_t TScriptedDialogService::MessageBoxWithDetails(const std::string& text, c
   call.over = over_;
   const std::optional<TExpectation> expected = Take(call);
   if (!expected) return buttons.escapeAnswer;
+  if (expected->meanwhile) expected->meanwhile();
   if (std::find(buttons.answers.begin(), buttons.answers.end(), expected->boxAnswer) == buttons.answers.end())
     ADD_FAILURE() << "scripted answer " << expected->boxAnswer << " is no button of box type " << type;
   return expected->boxAnswer;

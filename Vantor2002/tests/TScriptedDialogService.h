@@ -45,6 +45,9 @@ public:
   TScriptedDialogService& operator=(const TScriptedDialogService&) = delete;
 
   void ExpectMessageBox(int32_t answer);
+  // As ExpectMessageBox; `meanwhile` runs while the box is up, before it is answered (what another
+  // program does while the user reads the box).
+  void ExpectMessageBox(int32_t answer, std::function<void()> meanwhile);
   // A null-named answer stands for the user cancelling. A name the request's judge refuses (its box
   // shown over the dialog) keeps the dialog open: the next answer scripted is the user's next try there,
   // recorded as a call of its own.
@@ -90,6 +93,7 @@ private:
     std::string dialogClass; // ExpectDialog: the class of the run, with its responder
     std::function<void(QDialog&)> respond;
     std::function<int(Vantor::TColorSelRec&)> colorAnswer;
+    std::function<void()> meanwhile; // a message box's: runs before it is answered
     bool opened = false;
   };
 

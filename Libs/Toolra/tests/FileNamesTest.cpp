@@ -635,6 +635,33 @@ TEST(FileNames, OutOfMemoryLeavesAnEmptyBufferAndAnswersFailure) {
                      });
 }
 
+// A path recorded on Windows is told by its drive or share, and gives the name after its last separator
+// of either kind; on Linux a backslash is part of a name.
+TEST(RecordedFileName, APathRecordedOnWindowsGivesItsNameAfterEitherSeparator) {
+  struct Case {
+    const char* path;
+    bool windows;
+    const char* name;
+  };
+  const Case kCases[] = {
+      {"C:\\Rilievi\\left01.jpg", true, "left01.jpg"},
+      {"c:/Rilievi/left01.jpg", true, "left01.jpg"},
+      {"D:\\Rilievi/sub\\x.bmp", true, "x.bmp"},
+      {"\\\\server\\share\\y.jpg", true, "y.jpg"},
+      {"C:left01.jpg", false, "C:left01.jpg"},
+      {"/home/me/a\\b.jpg", false, "a\\b.jpg"},
+      {"a\\b.jpg", false, "a\\b.jpg"},
+      {"/home/me/C:\\x.jpg", false, "C:\\x.jpg"},
+      {"left01.jpg", false, "left01.jpg"},
+      {"", false, ""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(IsWindowsPath(c.path), c.windows);
+    EXPECT_EQ(RecordedFileName(c.path), c.name);
+  }
+}
+
 // A named pipe, a folder and a device are told from a regular file without being opened (an open of the
 // pipe for reading would wait for a writer that never comes); a link is followed; nothing there and a
 // null path are no such thing.

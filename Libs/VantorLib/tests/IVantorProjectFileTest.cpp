@@ -139,10 +139,10 @@ TEST(ProjectFileSave, ChunksComeInTheirOrderWithTheirSizes) {
   std::string order;
   for (const TChunkAt& chunk : Chunks(bytes))
     order += std::string(reinterpret_cast<const char*>(&chunk.tag), 4) + " ";
-  EXPECT_EQ(
-      order,
-      "?Rec SImL CadL SGPL VaLT VaVL VaLT CImL RGPL RKML RCML RRoT VaLT VaVL VaLT WTLL TVAS TVBC SThL CThL "
-      "CThL EOfF ");
+  EXPECT_EQ(order,
+            "?Rec SImL CadL SGPL VaLT VaVL VaLT CImL RGPL RKML RCML RRoT VaLT VaVL VaLT WTLL TVAS TVBC IFOL "
+            "SThL CThL "
+            "CThL EOfF ");
   EXPECT_EQ(Chunks(bytes).back().end, bytes.size());
   const TChunkAt cadenti = FindChunk(bytes, "CadL");
   EXPECT_EQ(U32At(bytes, cadenti.offset), 2u * 136 + 12);
@@ -163,7 +163,8 @@ TEST(ProjectFileSave, IndependentReaderListsTheChunksWritten) {
   EXPECT_EQ(listing,
             "?Rec 100\nSImL 3280 2\nCadL 284 2\nSGPL 148 1\nVaLT 832 2\nVaVL 15496 17\nVaLT 424 1\n"
             "CImL 3264 2\nRGPL 140 1\nRKML 140 1\nRCML 144 1\nRRoT 320\nVaLT 424 1\nVaVL 764 1\n"
-            "VaLT 424 1\nWTLL 3992 7\nTVAS 26768\nTVBC 20 2\nSThL 689 2\nCThL 1262 2\nCThL 8 0\nEOfF 20\n");
+            "VaLT 424 1\nWTLL 3992 7\nTVAS 26768\nTVBC 20 2\nIFOL 52 4\nSThL 689 2\nCThL 1262 2\nCThL 8 "
+            "0\nEOfF 20\n");
 }
 
 TEST(ProjectFileSave, SelectionOfAMissingImageAnswersInvalidArgBeforeWriting) {
@@ -488,6 +489,117 @@ TEST(ProjectFileLoad, CorruptFilesAnswerTheirCode) {
       EXPECT_EQ(SourceCount(*project), 0u);
       EXPECT_EQ(FileNameOf(*project), "");
     }
+  }
+}
+
+// -- How each image's file came to the project ------------------------------------------------------------
+
+// The full project's four images (its two photos, then the rectified image and the mosaic of the first).
+std::vector<TRef<IVantorImage>> ImagesOf(IVantorProject& project) {
+  std::vector<TRef<IVantorImage>> images;
+  for (uint32_t k = 0; k < 2; ++k) {
+    SrcImageRef source = SourceAt(project, k);
+    images.emplace_back(source.get());
+    uint32_t count = 0;
+    source->GetComputedImageCount(&count);
+    for (uint32_t c = 0; c < count; ++c) {
+      IVantorCmpImage* computed = nullptr;
+      EXPECT_EQ(source->GetComputedImage(c, &computed), kOk);
+      images.push_back(TRef<IVantorImage>::Adopt(computed));
+    }
+  }
+  return images;
+}
+
+std::vector<TFileOrigin> OriginsOf(IVantorProject& project) {
+  std::vector<TFileOrigin> origins;
+  for (const TRef<IVantorImage>& image : ImagesOf(project)) origins.push_back(FileOriginOf(image.get()));
+  return origins;
+}
+
+// A new photo's file counts as found (the user's) and a computed image's as made; a file written before
+// the origins were recorded reads so. What is set is saved and read back as set, in an entry per image
+// written by hand from the format's description.
+TEST(ProjectFileOrigins, AreSavedAndReadBackAsSetAndDefaultByKindWhereNotRecorded) {
+  TPrjTempDir dir;
+  PrjPtr project = MakeFullProject();
+  using enum TFileOrigin;
+  EXPECT_EQ(OriginsOf(*project), (std::vector<TFileOrigin>{kFound, kMade, kMade, kFound}));
+  const std::vector<TFileOrigin> set{kCopied, kCopied, kMade, kMade};
+  const std::vector<TRef<IVantorImage>> images = ImagesOf(*project);
+  for (size_t k = 0; k < images.size(); ++k) ASSERT_EQ(SetFileOrigin(images[k].get(), set[k]), kOk);
+  const Bytes bytes = Saved(*project, dir);
+  const TChunkAt chunk = FindChunk(bytes, "IFOL");
+  Bytes expected;
+  const auto word = [&expected](uint32_t value) {
+    for (int b = 0; b < 4; ++b) expected.push_back(uint8_t(value >> (8 * b)));
+  };
+  word(52), word(0x10000), expected.insert(expected.end(), {'I', 'F', 'O', 'L'}), word(4);
+  uint32_t srcIds[2] = {}, rectId = 0, mosaicId = 0;
+  images[0]->GetID(&srcIds[0]), images[3]->GetID(&srcIds[1]), images[1]->GetID(&rectId),
+      images[2]->GetID(&mosaicId);
+  for (const uint32_t id : srcIds) word(id), word(0xFFFFFFFF), word(id == srcIds[0] ? 1 : 2);
+  word(srcIds[0]), word(rectId), word(1), word(srcIds[0]), word(mosaicId), word(2);
+  // The photos' entries first, then the computed images' in their list's order.
+  EXPECT_EQ(Bytes(bytes.begin() + std::ptrdiff_t(chunk.offset), bytes.begin() + std::ptrdiff_t(chunk.end)),
+            expected);
+  EXPECT_EQ(OriginsOf(*Loaded(bytes, dir)), (std::vector<TFileOrigin>{kCopied, kCopied, kMade, kMade}));
+
+  // Without the list (an older program's file): by kind.
+  Bytes older = bytes;
+  older.erase(older.begin() + std::ptrdiff_t(chunk.offset), older.begin() + std::ptrdiff_t(chunk.end));
+  EXPECT_EQ(OriginsOf(*Loaded(older, dir)), (std::vector<TFileOrigin>{kFound, kMade, kMade, kFound}));
+  // A project without images writes no list (an empty project's file is as it ever was).
+  for (const TChunkAt& written : Chunks(Saved(*MakeCodecProject(), dir)))
+    EXPECT_NE(std::string(reinterpret_cast<const char*>(&written.tag), 4), "IFOL");
+}
+
+// The list read from bad bytes: a count its size does not hold is bad data; an origin this program does
+// not know reads as found and an image not in the project is passed over (nothing then counts as the
+// project's to rewrite or delete that was not); a later version of the list is skipped, the images keep
+// their kinds' origins.
+TEST(ProjectFileOrigins, BadListsAreRefusedAndUnknownValuesKeepFilesAsTheUsers) {
+  TPrjTempDir dir;
+  PrjPtr project = MakeFullProject();
+  for (const TRef<IVantorImage>& image : ImagesOf(*project))
+    ASSERT_EQ(SetFileOrigin(image.get(), TFileOrigin::kCopied), kOk);
+  const Bytes full = Saved(*project, dir);
+  using enum TFileOrigin;
+  struct Case {
+    const char* name;
+    std::function<void(Bytes&)> change;
+    int32_t code;
+    std::vector<TFileOrigin> origins;
+  };
+  const Case cases[] = {
+      {"as saved", [](Bytes&) {}, kOk, {kCopied, kCopied, kCopied, kCopied}},
+      {"count past its size", [](Bytes& b) { PutU32At(b, At(b, "IFOL", 12), 5); }, kFailed, {}},
+      {"count under its size", [](Bytes& b) { PutU32At(b, At(b, "IFOL", 12), 3); }, kFailed, {}},
+      {"size under a count word", [](Bytes& b) { PutU32At(b, At(b, "IFOL", 0), 0); }, kFailed, {}},
+      {"unknown origin",
+       [](Bytes& b) { PutU32At(b, At(b, "IFOL", 16 + 8), 7); },
+       kOk,
+       {kFound, kCopied, kCopied, kCopied}},
+      {"unknown image",
+       [](Bytes& b) { PutU32At(b, At(b, "IFOL", 16), 77); },
+       kOk,
+       {kFound, kCopied, kCopied, kCopied}},
+      {"later version",
+       [](Bytes& b) { PutU32At(b, At(b, "IFOL", 4), 0x20000); },
+       kOk,
+       {kFound, kMade, kMade, kFound}},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    Bytes bytes = full;
+    row.change(bytes);
+    int32_t code = -1;
+    PrjPtr loaded = Loaded(bytes, dir, &code);
+    EXPECT_EQ(code, row.code) << ResultName(code);
+    if (row.code == kOk)
+      EXPECT_EQ(OriginsOf(*loaded), row.origins);
+    else
+      EXPECT_EQ(SourceCount(*loaded), 0u);
   }
 }
 

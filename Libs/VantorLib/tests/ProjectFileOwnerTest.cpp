@@ -1,15 +1,16 @@
 // Whose a file in a project's folder is: the project's own only where no other project file there names
 // it (a variant saved beside the original names the same computed files); a deletion through either
 // project leaves every file the other names, byte for byte.
-#include "VantorLib/ProjectFileOwner.h"
-
+#include "Fundal/testing/PlainUserScope.h"
 #include "VantorLib/IVantorProjectImp.h"
+#include "VantorLib/ProjectFileOwner.h"
 #include "VantorProjectFixtures.h"
 #include "Vcl/tests/TempFolder.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <map>
@@ -106,11 +107,11 @@ TEST(FileOwnership, AFileIsTheProjectsOnlyWhereNoOtherProjectBesideNamesIt) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.file + " for " + c.project);
-    const TFileOwnership answer = FileOwnership(c.file.c_str(), c.project.c_str());
+    const TFileOwnership answer = FileOwnership(c.file.c_str(), c.project.c_str(), TFileOrigin::kMade);
     EXPECT_EQ(answer.owner, c.owner);
     EXPECT_EQ(answer.otherProject, c.other);
   }
-  EXPECT_EQ(FileOwnership(nullptr, variant.c_str()).owner, TFileOwner::kElsewhere);
+  EXPECT_EQ(FileOwnership(nullptr, variant.c_str(), TFileOrigin::kMade).owner, TFileOwner::kElsewhere);
 }
 
 // A variant saved under the program's extension beside a project of an earlier one (".prj") shares its
@@ -119,11 +120,140 @@ TEST(FileOwnership, AProjectBesideIsOneWhateverItsExtension) {
   TVariantRig r;
   const std::string original = r.site + "site.prj", variant = r.site + "site_v2.vpj";
   fs::rename(r.site + "site.vpj", original);
-  const TFileOwnership answer = FileOwnership((r.site + "a.bmp").c_str(), variant.c_str());
+  const TFileOwnership answer =
+      FileOwnership((r.site + "a.bmp").c_str(), variant.c_str(), TFileOrigin::kMade);
   EXPECT_EQ(answer.owner, TFileOwner::kOtherProject);
   EXPECT_EQ(answer.otherProject, original);
-  EXPECT_EQ(FileOwnership((r.site + "c.bmp").c_str(), variant.c_str()).owner, TFileOwner::kProject);
-  EXPECT_EQ(FileOwnership((r.site + "c.bmp").c_str(), original.c_str()).owner, TFileOwner::kOtherProject);
+  EXPECT_EQ(FileOwnership((r.site + "c.bmp").c_str(), variant.c_str(), TFileOrigin::kMade).owner,
+            TFileOwner::kProject);
+  EXPECT_EQ(FileOwnership((r.site + "c.bmp").c_str(), original.c_str(), TFileOrigin::kMade).owner,
+            TFileOwner::kOtherProject);
+}
+
+// A file the project found where it lies (a photo added without its copy) is the user's: never its own to
+// rewrite or delete, whatever names it; one it copied or made is its own where no other project names it.
+TEST(FileOwnership, AFileTheProjectFoundWhereItLiesIsTheUsers) {
+  TVariantRig r;
+  const std::string variant = r.site + "site_v2.vpj";
+  fs::create_directory(r.folder.File("elsewhere"));
+  struct Case {
+    std::string file;
+    TFileOrigin origin;
+    TFileOwner owner;
+  };
+  const Case kCases[] = {
+      {r.site + "c.bmp", TFileOrigin::kFound, TFileOwner::kUsers},
+      {r.site + "c.bmp", TFileOrigin::kCopied, TFileOwner::kProject},
+      {r.site + "c.bmp", TFileOrigin::kMade, TFileOwner::kProject},
+      {r.site + "a.bmp", TFileOrigin::kFound, TFileOwner::kUsers},
+      {r.site + "a.bmp", TFileOrigin::kCopied, TFileOwner::kOtherProject},
+      {r.folder.File("elsewhere/c.bmp"), TFileOrigin::kFound, TFileOwner::kElsewhere},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.file + " of origin " + std::to_string(int(c.origin)));
+    EXPECT_EQ(FileOwnership(c.file.c_str(), variant.c_str(), c.origin).owner, c.owner);
+  }
+}
+
+// A file beside that may be a project but cannot be read whole may name any file of the folder: each is
+// kept, naming that file and why. A project that names the file in what it holds is named first; a cut
+// after both image lists (in the thumbnails) has lost no name; a file of another extension that cannot be
+// opened is no project; a killed save's hidden temporary (a whole project inside) is none either. What
+// used to go wrong: each of these counted as naming nothing, and the variant deleted or turned the file.
+TEST(FileOwnership, AFileBesideThatCannotBeReadWholeKeepsEveryFileAndSaysWhy) {
+  struct Case {
+    const char* what;
+    std::function<std::string(TVariantRig&)>
+        make;  // makes the file beside; answers the file named as the cause
+    TFileOwner owner;
+    TNotKnownCause cause;
+  };
+  const auto cutAt = [](TVariantRig& r, const char* name, size_t size) {
+    const std::string whole = Bytes(r.site + "site.vpj");
+    Write(r.site + name, whole.substr(0, size));
+    return r.site + name;
+  };
+  const Case kCases[] = {
+      {"a project cut in its computed images' list",
+       [&](TVariantRig& r) {
+         return cutAt(r, "cut.vpj", Bytes(r.site + "site.vpj").find("CImL") + 4 + 8 + 12 + 100);
+       },
+       TFileOwner::kNotKnown, TNotKnownCause::kCut},
+      {"a project cut before its computed images' list",
+       [&](TVariantRig& r) { return cutAt(r, "cut.vpj", Bytes(r.site + "site.vpj").find("CImL") - 8); },
+       TFileOwner::kNotKnown, TNotKnownCause::kCut},
+      {"a project cut in its thumbnails",
+       [&](TVariantRig& r) {
+         cutAt(r, "cut.vpj", Bytes(r.site + "site.vpj").find("SThL") + 20);
+         return std::string();
+       },
+       TFileOwner::kProject, TNotKnownCause::kNone},
+      {"a project file that cannot be opened",
+       [](TVariantRig& r) {
+         fs::copy_file(r.site + "site.vpj", r.site + "theirs.VPJ");
+         fs::permissions(r.site + "theirs.VPJ", fs::perms::none);
+         return r.site + "theirs.VPJ";
+       },
+       TFileOwner::kNotKnown, TNotKnownCause::kUnreadable},
+      {"another file that cannot be opened",
+       [](TVariantRig& r) {
+         Write(r.site + "notes.txt", "private");
+         fs::permissions(r.site + "notes.txt", fs::perms::none);
+         return std::string();
+       },
+       TFileOwner::kProject, TNotKnownCause::kNone},
+      {"a killed save's temporary",
+       [](TVariantRig& r) {
+         fs::copy_file(r.site + "site_v2.vpj", r.site + ".~0123456789abcdef-Ab12Cd");
+         return std::string();
+       },
+       TFileOwner::kProject, TNotKnownCause::kNone},
+      {"a folder that cannot be listed",
+       [](TVariantRig& r) {
+         fs::permissions(r.site, fs::perms::owner_write | fs::perms::owner_exec);
+         return r.site.substr(0, r.site.size() - 1);
+       },
+       TFileOwner::kNotKnown, TNotKnownCause::kFolderUnlisted},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    TVariantRig r;
+    // c.bmp: only the variant names it, its own; a.bmp: the original names it too.
+    const std::string variant = r.site + "site_v2.vpj", own = r.site + "c.bmp", shared = r.site + "a.bmp";
+    const std::string cause = c.make(r);
+    const auto judge = [&](const std::string& file) {
+      const Fundal::Testing::TPlainUserScope plain;
+      return FileOwnership(file.c_str(), variant.c_str(), TFileOrigin::kMade);
+    };
+    const TFileOwnership answer = judge(own);
+    EXPECT_EQ(answer.owner, c.owner);
+    EXPECT_EQ(answer.cause, c.cause);
+    EXPECT_EQ(answer.otherProject, cause);
+    if (c.cause == TNotKnownCause::kUnreadable || c.cause == TNotKnownCause::kFolderUnlisted) {
+      EXPECT_EQ(answer.error, std::errc::permission_denied);
+    }
+    if (c.cause != TNotKnownCause::kFolderUnlisted) {
+      EXPECT_EQ(judge(shared).owner, TFileOwner::kOtherProject) << "a project that names it is named first";
+    }
+    fs::permissions(r.site, fs::perms::owner_all);
+  }
+}
+
+// A project beside whose records hold Windows paths (a drive and backslashes) names the files lying
+// beside it by their file names, as it finds them when opened; a claim passes over those names.
+TEST(FileOwnership, AProjectBesideNamesAFileRecordedOnWindowsByItsName) {
+  TVariantRig r;
+  auto windows = MakeProject();
+  AddSource(*windows, "C:\\Rilievi\\p.jpg");
+  AddComputed(*SourceAt(*windows, 0), kCmpKindRectified, "C:\\Rilievi\\c.bmp");
+  ASSERT_EQ(windows->SaveToFile((r.site + "rilievo.vpj").c_str(), 0x30000), kOk);
+  const TFileOwnership answer =
+      FileOwnership((r.site + "c.bmp").c_str(), (r.site + "site_v2.vpj").c_str(), TFileOrigin::kMade);
+  EXPECT_EQ(answer.owner, TFileOwner::kOtherProject);
+  EXPECT_EQ(answer.otherProject, r.site + "rilievo.vpj");
+  std::vector<std::string> names;
+  ASSERT_EQ(AddNamesRecordedIn(r.site.c_str(), (r.site + "site_v2.vpj").c_str(), names), kOk);
+  EXPECT_NE(std::find(names.begin(), names.end(), "c.bmp"), names.end());
 }
 
 // A file claimed in a folder passes over every name another project there records, also for a file that
@@ -153,8 +283,12 @@ TEST(FileOwnership, AMovedProjectNamesTheFilesBesideItByTheirNames) {
   TVariantRig r;
   fs::rename(r.site, r.folder.File("moved"));
   const std::string moved = r.folder.File("moved") + "/";
-  EXPECT_EQ(FileOwnership((moved + "a.bmp").c_str(), (moved + "site_v2.vpj").c_str()).owner, TFileOwner::kOtherProject);
-  EXPECT_EQ(FileOwnership((moved + "c.bmp").c_str(), (moved + "site_v2.vpj").c_str()).owner, TFileOwner::kProject);
+  EXPECT_EQ(
+      FileOwnership((moved + "a.bmp").c_str(), (moved + "site_v2.vpj").c_str(), TFileOrigin::kMade).owner,
+      TFileOwner::kOtherProject);
+  EXPECT_EQ(
+      FileOwnership((moved + "c.bmp").c_str(), (moved + "site_v2.vpj").c_str(), TFileOrigin::kMade).owner,
+      TFileOwner::kProject);
 }
 
 // Deleting images through the variant, and then through the original, deletes only the files no other
@@ -202,7 +336,8 @@ TEST(IVantorProjectFile, ANameThroughALinkAndDotDotIsTheFileTheSystemOpened) {
   EXPECT_EQ(std::string(name), opened);
   // Its files are those beside the file it opened.
   Write(folder.File("real/r.bmp"), "picture");
-  EXPECT_EQ(FileOwnership(folder.File("real/r.bmp").c_str(), name).owner, TFileOwner::kProject);
+  EXPECT_EQ(FileOwnership(folder.File("real/r.bmp").c_str(), name, TFileOrigin::kMade).owner,
+            TFileOwner::kProject);
 }
 
 }  // namespace

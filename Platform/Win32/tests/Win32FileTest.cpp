@@ -585,6 +585,52 @@ TEST(RemoveReplacementLeftovers, RemovesWhatKilledSavesLeftAndNothingElse) {
   EXPECT_EQ(Get(dir.File("plan.vpr.XXXXXX")), "a user's file");
 }
 
+// The opening of a project removes what killed saves into its folder left, whichever file each was to
+// replace (a "Save as" under a name that never came to be): every file named as a temporary is, where no
+// save holds it; a save in progress and every other file stay, the user's of a similar name too.
+TEST(RemoveReplacementLeftoversIn, RemovesEveryKilledSavesTemporaryOfTheFolderAndNothingElse) {
+  TempDir dir;
+  Put(dir.File("plan.vpr"), "old");
+  for (const char* name :
+       {".~0123456789abcdef-AbC12", ".~0123456789ABCDEF-AbC123", ".~0123456789abcdef-AbC1234",
+        ".~0123456789abcdeg-AbC123", "x~0123456789abcdef-AbC123", ".~0123456789abcdef-AbC1_3"})
+    Put(dir.File(name), "a user's file");
+  TSaveInAnotherProcess live(dir.File("plan.vpr"), "whole");
+  ASSERT_TRUE(live.Opened());
+  for (const char* target : {"never.vpr", "other.vpr"}) {
+    TSaveInAnotherProcess killed(dir.File(target), "half");
+    ASSERT_TRUE(killed.Opened());
+    killed.Kill();
+  }
+  ASSERT_EQ(dir.Names().size(), 10u);
+  SetLastError(ERROR_DISK_FULL);
+  RemoveReplacementLeftoversIn(dir.File(""));
+  EXPECT_EQ(GetLastError(), ERROR_DISK_FULL);
+  EXPECT_EQ(dir.Names().size(), 8u) << "the two killed saves' temporaries removed";
+  RemoveReplacementLeftoversIn(dir.File("gone"));  // no folder: nothing to do
+  EXPECT_TRUE(live.Commit());
+  EXPECT_EQ(Get(dir.File("plan.vpr")), "whole");
+  EXPECT_EQ(dir.Names().size(), 7u);
+}
+
+TEST(IsReplacementTempName, TellsTheTemporaryFilesNamesOnly) {
+  struct Case {
+    const char* name;
+    bool temporary;
+  };
+  const Case kCases[] = {{".~0123456789abcdef-AbC123", true},
+                         {".~0123456789abcdef-AbC12", false},
+                         {".~0123456789abcdef-AbC1234", false},
+                         {".~0123456789ABCDEF-AbC123", false},
+                         {".~0123456789abcdeg-AbC123", false},
+                         {"x~0123456789abcdef-AbC123", false},
+                         {".~0123456789abcdef_AbC123", false},
+                         {".~0123456789abcdef-AbC1_3", false},
+                         {"site.~vpj", false},
+                         {"", false}};
+  for (const Case& c : kCases) EXPECT_EQ(IsReplacementTempName(c.name), c.temporary) << c.name;
+}
+
 // The leftover check takes a lock on each candidate: only a lock taken proves that no save is writing
 // it. On NFS an exclusive flock on a descriptor open for reading fails with EBADF; the check took that
 // for "not held" and removed the temporary file of another program's save in progress. Where no lock

@@ -239,7 +239,7 @@ FIXTURES = {
 
 # Where the element count stands in the list header of each list chunk.
 COUNT_OFFSET = {b"SImL": 0, b"CImL": 0, b"CadL": 8, b"SGPL": 8, b"VaLT": 8, b"VaVL": 12, b"RGPL": 12,
-                b"RKML": 12, b"RCML": 12, b"WTLL": 12, b"TVBC": 8, b"SThL": 0, b"CThL": 4, b"RVdL": 12}
+                b"RKML": 12, b"RCML": 12, b"WTLL": 12, b"TVBC": 8, b"RVdL": 12, b"IFOL": 0, b"SThL": 0, b"CThL": 4}
 
 
 def list_chunks(data):
