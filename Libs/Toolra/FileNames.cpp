@@ -1,6 +1,7 @@
 #include "Toolra/FileNames.h"
 
 #include "Fundal/OutOfMemory.h"
+#include "Toolra/StoredSpelling.h"
 #include "Vcl/SysUtils.h"
 #include "Win32/Win32File.h"
 
@@ -273,7 +274,7 @@ bool LiesBeside(const char* file, const char* ownerFile) {
     const fs::path folder = fs::weakly_canonical(path.parent_path(), error);
     if (error) return false;
     const fs::path ownerFolder = fs::weakly_canonical(owner.parent_path(), error);
-    return !error && folder == ownerFolder;
+    return !error && SameStoredPath(folder.string(), ownerFolder.string());
   });
 }
 
@@ -282,11 +283,12 @@ bool SameFile(const char* a, const char* b) {
   return Fundal::AnswerOnOutOfMemory(false, [&] {
     namespace fs = std::filesystem;
     std::error_code error;
-    if (const bool same = fs::equivalent(a, b, error); !error) return same;
+    if (fs::equivalent(a, b, error) && !error) return true;
     const fs::path pathA = fs::weakly_canonical(fs::absolute(a, error), error);
     if (error) return false;
     const fs::path pathB = fs::weakly_canonical(fs::absolute(b, error), error);
-    return !error && pathA == pathB;
+    // Two inode numbers may still be one file: a folding disk through FUSE numbers each spelling apart.
+    return !error && SameStoredPath(pathA.string(), pathB.string());
   });
 }
 

@@ -105,15 +105,16 @@ bool ClaimFileNamed(const char* folder, const char* fileName, const std::vector<
                     bool* renamed = nullptr);
 
 // Whether `file` lies directly in the folder that `ownerFile` lies in (their folders compared as absolute
-// paths with links resolved as far as they exist, the files themselves not followed: a link lies where
-// its name says; a relative name counts from the current folder).
+// paths with links resolved as far as they exist, as SameFile compares them, the files themselves not
+// followed: a link lies where its name says; a relative name counts from the current folder).
 // False where either is null or empty or `file` names no file of its own: a project deletes only what
 // lies in its own folder.
 bool LiesBeside(const char* file, const char* ownerFile);
 
 // Whether `a` and `b` name one file: the same file on disk where both are there (through any links or
-// second names), else the same absolute path with links resolved as far as they exist; a relative name
-// counts from the current folder. False where either is null or empty.
+// second names), else the same absolute path with links resolved as far as they exist, on a disk that
+// folds case whatever the case of its parts (StoredSpelling.h); a relative name counts from the current
+// folder. False where either is null or empty.
 bool SameFile(const char* a, const char* b);
 
 // Whether `path` names something there that is no regular file (a named pipe, a device, a folder, a
