@@ -72,10 +72,20 @@ TNameState Claim(const std::string& name) {
   return TNameState::kFailed;
 }
 
-// A claim of every name that `sorted` (file names without folder, sorted) does not hold.
-auto ClaimUnlessTaken(const std::vector<std::string>& sorted) {
+// The names a claim passes over, folded: on a disk that folds case a new file of a recorded name in
+// other case would be the file that record names.
+std::vector<std::u32string> FoldedNames(const std::vector<std::string>& names) {
+  std::vector<std::u32string> folded;
+  folded.reserve(names.size());
+  for (const std::string& name : names) folded.push_back(CaseFolded(name));
+  std::sort(folded.begin(), folded.end());
+  return folded;
+}
+
+// A claim of every name that `sorted` (file names without folder, FoldedNames) holds in no case.
+auto ClaimUnlessTaken(const std::vector<std::u32string>& sorted) {
   return [&sorted](const std::string& path, std::string_view name) {
-    return std::binary_search(sorted.begin(), sorted.end(), name) ? TNameState::kTaken : Claim(path);
+    return std::binary_search(sorted.begin(), sorted.end(), CaseFolded(name)) ? TNameState::kTaken : Claim(path);
   };
 }
 
@@ -220,8 +230,7 @@ bool ClaimFileInFolder(const char* folder, const char* prefix, const char* exten
   buffer[0] = '\0';
   if (folder == nullptr || *folder == '\0') return false;
   return Fundal::AnswerOnOutOfMemory(false, [&] {
-    std::vector<std::string> sorted(taken);
-    std::sort(sorted.begin(), sorted.end());
+    const std::vector<std::u32string> sorted = FoldedNames(taken);
     return NumberedName(folder, prefix, extension, ClaimUnlessTaken(sorted), buffer);
   });
 }
@@ -237,8 +246,7 @@ bool ClaimFileNamed(const char* folder, const char* fileName, const std::vector<
   return Fundal::AnswerOnOutOfMemory(false, [&] {
     const std::string trimmed = Vcl::Trim(folder);
     if (trimmed.empty()) return false;
-    std::vector<std::string> sorted(taken);
-    std::sort(sorted.begin(), sorted.end());
+    const std::vector<std::u32string> sorted = FoldedNames(taken);
     const auto state = ClaimUnlessTaken(sorted);
     TNameParts own = MakeParts(trimmed, fileName, nullptr);
     own.extension.clear();

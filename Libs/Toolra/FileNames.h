@@ -84,8 +84,8 @@ bool CreateTempFile(const char* prefix, const char* extension, char* buffer);
 bool CreateTempFileInFolder(const char* folder, const char* prefix, const char* extension, char* buffer);
 
 // As CreateTempFileInFolder, but a name is passed over also where `taken` holds it (a file name without
-// folder, compared byte for byte: a name a document records for a file that is gone, which a new file
-// must not take), and the file is made there, empty, created exclusively: a name another process
+// folder, in any case, as a disk that folds case would take it: a name a document records for a file
+// that is gone, which a new file must not take), and the file is made there, empty, created exclusively: a name another process
 // creates meanwhile is passed over too, never replaced. The owner may read and write the file whatever
 // the process's mask, so that its writer can replace it; the caller writes it or removes it. False with
 // an empty buffer where CreateTempFileInFolder answers false, where the folder takes no new file (no

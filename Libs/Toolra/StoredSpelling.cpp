@@ -61,6 +61,12 @@ std::string EntryFor(const fs::path& folder, const std::string& name) {
 
 } // namespace
 
+std::u32string CaseFolded(std::string_view text) {
+  std::u32string folded;
+  for (std::size_t at = 0; at < text.size();) folded.push_back(NextFolded(text, at));
+  return folded;
+}
+
 bool EqualIgnoringCase(std::string_view a, std::string_view b) {
   std::size_t atA = 0, atB = 0;
   while (atA < a.size() && atB < b.size())

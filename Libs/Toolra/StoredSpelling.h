@@ -9,8 +9,11 @@
 
 namespace Toolra {
 
-// Whether the two texts are equal once each letter is folded to its small form (ASCII, and the Latin,
-// Greek and Cyrillic capitals of UTF-8); bytes that are no UTF-8 compare as themselves.
+// The text with each letter folded to its small form (ASCII, and the Latin, Greek and Cyrillic capitals
+// of UTF-8), as code points; a byte that is no UTF-8 stands for itself, above every code point.
+std::u32string CaseFolded(std::string_view text);
+
+// Whether the two texts are equal once folded (CaseFolded).
 bool EqualIgnoringCase(std::string_view a, std::string_view b);
 
 // `path` (absolute) with every part that the file system finds spelled as its folder stores it: the

@@ -291,7 +291,9 @@ TEST(ClaimFileInFolder, MakesTheFirstNameFreeOnDiskAndNotTaken) {
       {{}, "Img2.bmp"},
       {{"Img2.bmp"}, "Img4.bmp"},
       {{"Img4.bmp", "Img2.bmp"}, "Img6.bmp"}, // the dangling link takes 5 as a file does
-      {{"img2.bmp", "Img2.bmp.bak", "Img2", "/Img2.bmp", "Img2.bmp "}, "Img2.bmp"}, // names compared whole
+      {{"Img2.bmp.bak", "Img2", "/Img2.bmp", "Img2.bmp "}, "Img2.bmp"}, // names compared whole
+      // in any case: on a disk that folds case the new file would be the one recorded
+      {{"img2.BMP", "IMG4.bmp"}, "Img6.bmp"},
       {{"Img2.bmp", "Img2.bmp", "Img1.bmp"}, "Img4.bmp"},
   };
   for (const Case& c : kCases) {
@@ -422,6 +424,7 @@ TEST(ClaimFileNamed, KeepsTheNameWhereItIsFreeElseNumbersIt) {
       {"img_0001.jpg", {}, "img_0001.jpg", false},                       // names compared whole
       {"notes", {}, "notes_1", true},                                    // no extension: all stem
       {"photo.final.tif", {"photo.final.tif"}, "photo.final_1.tif", true}, // the last dot splits
+      {"left01_R1.bmp", {"LEFT01_R1.BMP"}, "left01_R1_1.bmp", true},    // recorded in other case
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
