@@ -536,6 +536,14 @@ bool FileThere(const std::string& path) {
   return std::filesystem::exists(path, error);
 }
 
+// Whether the folder `path` lies in is gone (renamed or moved while the project was open, or on a disk
+// taken out): its file cannot be found to be deleted, wherever it went.
+bool FolderGone(const std::string& path) {
+  std::error_code error;
+  const std::string folder = FolderOf(path);
+  return !folder.empty() && !std::filesystem::exists(folder, error) && !error;
+}
+
 // The line of a deletion's question saying that `file` stays, and why; empty where it goes or is not
 // there.
 std::string StayingLine(const TDeletedImageFile& file) {
@@ -543,7 +551,8 @@ std::string StayingLine(const TDeletedImageFile& file) {
   case VantorLib::TFileOwner::kOtherProject:
     return Msg(kMsgFileStaysNamedByOther, {file.path, file.ownership.otherProject});
   case VantorLib::TFileOwner::kElsewhere: return FileThere(file.path) ? Msg(kMsgFileStaysElsewhere, {file.path}) : "";
-  case VantorLib::TFileOwner::kProject: break;
+  case VantorLib::TFileOwner::kProject:
+    return FolderGone(file.path) ? Msg(kMsgFileFolderGone, {file.path, FolderOf(file.path)}) : "";
   }
   return {};
 }
@@ -563,7 +572,8 @@ std::string SourceDeletionQuestion(const std::vector<TDeletedImageFile>& files) 
   std::string text = Msg(4486) + "\n" + Msg(kMsgComputedImagesRemoved) + "\n";
   for (const TDeletedImageFile& file : files) {
     const bool goes = file.ownership.owner == VantorLib::TFileOwner::kProject;
-    const std::string line = goes ? (FileThere(file.path) ? Msg(kMsgFileDeleted, {file.path}) : "") : StayingLine(file);
+    std::string line = StayingLine(file);
+    if (line.empty() && goes && FileThere(file.path)) line = Msg(kMsgFileDeleted, {file.path});
     if (!line.empty()) text.append("\n").append(line);
   }
   return text;
@@ -592,7 +602,8 @@ std::string DeleteOwnFiles(const std::vector<TDeletedImageFile>& files, bool& an
       named.push_back(Msg(kMsgFileNamedByOtherLine, {file.path, file.ownership.otherProject}));
       break;
     case VantorLib::TFileOwner::kProject:
-      if (!std::filesystem::remove(file.path, error) && error && error != std::errc::no_such_file_or_directory)
+      if (FolderGone(file.path)) failed.push_back(file.path + "\n" + Msg(4503, {FolderOf(file.path)}));
+      else if (!std::filesystem::remove(file.path, error) && error && error != std::errc::no_such_file_or_directory)
         failed.push_back(file.path + "\n" + DeleteFailureText(file.path, error));
       break;
     }

@@ -430,6 +430,9 @@ inline constexpr TAppMessageUse kAppMessageUses[] = {
     {23080, "s"},
     // A text size typed finer than a tenth of a point.
     {23090, "s"},
+    // Causes said as they are: a read-only disk, a name no image format writes, an image whose file is
+    // gone, a file whose folder is gone; the rewrite a turn or crop makes, its camera data kept.
+    {23400, "s"}, {23401, "ss"}, {23402, "s"}, {23403, "ss"}, {23404, "s"},
 };
 
 } // namespace Vantor
