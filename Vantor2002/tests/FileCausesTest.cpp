@@ -38,7 +38,9 @@ const std::string kCameraPhoto =
 
 // What exiftool reads of `tag` in `file` ("" where the file has none), as numbers.
 std::string ExiftoolReads(const std::string& file, const std::string& tag) {
-  return CommandOutput("exiftool -s3 -n -" + tag + " '" + file + "'");
+  std::string value = CommandOutput("exiftool -s3 -n -" + tag + " '" + file + "'");
+  while (!value.empty() && value.back() == '\n') value.pop_back();
+  return value;
 }
 
 // A photo taken from a card into the project (its copy asked for) and turned a quarter clockwise in its

@@ -4,8 +4,6 @@
 // every spelling an inode number of its own, so the identity is asked of the disk's own entries.
 #include "dialogs/TProjectFormImp.h"
 
-#include <filesystem>
-#include <iostream>
 #include <string>
 #include <vector>
 
@@ -24,8 +22,6 @@
 namespace Vantor {
 namespace {
 
-using Fundal::Testing::TFatDisk;
-using Fundal::Testing::TFatMount;
 using ProjectFormText::Msg;
 using VantorTesting::FolderFiles;
 using VantorTesting::TProjectWindowRig;
@@ -41,23 +37,13 @@ uint32_t ProjectOnTheDisk(TProjectWindowRig& rig, const std::string& disk) {
   return computed;
 }
 
-// Runs `work` on each FAT disk this machine can mount, at rig.Path("disk"); skips the test where none.
+// Runs `work` with a project window on each FAT disk this machine can mount; skips the test where none.
 template <typename TWork> void OnEachFatDisk(TWork work) {
-  int mounted = 0;
-  for (const TFatMount kind : {TFatMount::kFuse, TFatMount::kKernel}) {
-    SCOPED_TRACE(Fundal::Testing::FatMountName(kind));
+  const int mounted = Fundal::Testing::OnEachFatDisk([&](const std::string& disk) {
     TProjectWindowRig rig;
-    const std::string disk = rig.Path("disk");
-    std::filesystem::create_directory(disk);
-    const TFatDisk fat(disk, kind);
-    if (!fat.Mounted()) {
-      std::cout << "[ SKIPPED  ] " << Fundal::Testing::FatMountName(kind) << ": " << fat.Reason() << "\n";
-      continue;
-    }
-    ++mounted;
-    work(rig, disk + "/");
+    work(rig, disk);
     rig.DeleteMainWindow(); // nothing left open on the disk before it goes
-  }
+  });
   if (mounted == 0) GTEST_SKIP() << "no FAT disk can be mounted here";
 }
 

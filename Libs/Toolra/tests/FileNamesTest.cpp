@@ -12,7 +12,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iostream>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -566,38 +565,27 @@ TEST(SameFile, OneFileHoweverItIsNamed) {
 // an inode number per spelling: SameFile and LiesBeside follow what the disk opens, and two files stay
 // two.
 TEST(SameFile, ANameInOtherCaseIsTheSameFileOnADiskThatFoldsCase) {
-  int mounted = 0;
-  for (const Fundal::Testing::TFatMount kind : {Fundal::Testing::TFatMount::kFuse, Fundal::Testing::TFatMount::kKernel}) {
-    SCOPED_TRACE(Fundal::Testing::FatMountName(kind));
-    OrtivexTest::TTempFolder folder;
-    const std::string disk = folder.File("disk");
-    std::filesystem::create_directory(disk);
-    const Fundal::Testing::TFatDisk fat(disk, kind);
-    if (!fat.Mounted()) {
-      std::cout << "[ SKIPPED  ] " << Fundal::Testing::FatMountName(kind) << ": " << fat.Reason() << "\n";
-      continue;
-    }
-    ++mounted;
-    std::filesystem::create_directory(disk + "/Survey");
-    WriteBytes(disk + "/Survey/site.vpj", "project");
-    WriteBytes(disk + "/Survey/left01_R1.bmp", "rectified");
-    WriteBytes(disk + "/Survey/site_v2.vpj", "variant");
+  const int mounted = Fundal::Testing::OnEachFatDisk([](const std::string& disk) {
+    std::filesystem::create_directory(disk + "Survey");
+    WriteBytes(disk + "Survey/site.vpj", "project");
+    WriteBytes(disk + "Survey/left01_R1.bmp", "rectified");
+    WriteBytes(disk + "Survey/site_v2.vpj", "variant");
     struct Case { const char* a; const char* b; bool same; };
     const Case kCases[] = {
-        {"/Survey/SITE.VPJ", "/Survey/site.vpj", true},
-        {"/SURVEY/Site.Vpj", "/survey/SITE.VPJ", true},
-        {"/Survey/LEFT01_R1.BMP", "/Survey/left01_R1.bmp", true},
-        {"/Survey/SITE_V2.VPJ", "/Survey/site.vpj", false},
-        {"/Survey/LEFT01_R1.BMP", "/Survey/site.vpj", false},
+        {"Survey/SITE.VPJ", "Survey/site.vpj", true},
+        {"SURVEY/Site.Vpj", "survey/SITE.VPJ", true},
+        {"Survey/LEFT01_R1.BMP", "Survey/left01_R1.bmp", true},
+        {"Survey/SITE_V2.VPJ", "Survey/site.vpj", false},
+        {"Survey/LEFT01_R1.BMP", "Survey/site.vpj", false},
     };
     for (const Case& c : kCases) {
       SCOPED_TRACE(std::string(c.a) + " and " + c.b);
       EXPECT_EQ(SameFile((disk + c.a).c_str(), (disk + c.b).c_str()), c.same);
       EXPECT_EQ(SameFile((disk + c.b).c_str(), (disk + c.a).c_str()), c.same);
     }
-    EXPECT_TRUE(LiesBeside((disk + "/SURVEY/LEFT01_R1.BMP").c_str(), (disk + "/survey/site.vpj").c_str()));
-    EXPECT_FALSE(LiesBeside((disk + "/LEFT01_R1.BMP").c_str(), (disk + "/survey/site.vpj").c_str()));
-  }
+    EXPECT_TRUE(LiesBeside((disk + "SURVEY/LEFT01_R1.BMP").c_str(), (disk + "survey/site.vpj").c_str()));
+    EXPECT_FALSE(LiesBeside((disk + "LEFT01_R1.BMP").c_str(), (disk + "survey/site.vpj").c_str()));
+  });
   if (mounted == 0) GTEST_SKIP() << "no FAT disk can be mounted here";
 }
 

@@ -5,16 +5,12 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <string>
 
 #include <gtest/gtest.h>
 
 namespace Toolra {
 namespace {
-
-using Fundal::Testing::TFatDisk;
-using Fundal::Testing::TFatMount;
 
 TEST(EqualIgnoringCase, FoldsTheCapitalsOfTheScriptsNamesAreWrittenIn) {
   struct Case { const char* a; const char* b; bool equal; };
@@ -60,38 +56,27 @@ TEST(StoredSpelling, ADiskThatKeepsCaseSpellsEachPartAsGiven) {
 // On a FAT disk every part that the disk finds is spelled as its folder stores it, the folders' parts as
 // the file's; two spellings of one file are one path, two files are two, whatever their inode numbers.
 TEST(StoredSpelling, AFoldingDiskSpellsEachPartFoundAsItsFolderStoresIt) {
-  int mounted = 0;
-  for (const TFatMount kind : {TFatMount::kFuse, TFatMount::kKernel}) {
-    SCOPED_TRACE(Fundal::Testing::FatMountName(kind));
-    OrtivexTest::TTempFolder folder;
-    const std::string disk = folder.File("disk");
-    std::filesystem::create_directory(disk);
-    const TFatDisk fat(disk, kind);
-    if (!fat.Mounted()) {
-      std::cout << "[ SKIPPED  ] " << Fundal::Testing::FatMountName(kind) << ": " << fat.Reason() << "\n";
-      continue;
-    }
-    ++mounted;
-    std::filesystem::create_directory(disk + "/Photos");
-    std::ofstream(disk + "/Photos/left01_R1.bmp") << "rectified";
-    std::ofstream(disk + "/Photos/site.vpj") << "project";
+  const int mounted = Fundal::Testing::OnEachFatDisk([](const std::string& disk) {
+    std::filesystem::create_directory(disk + "Photos");
+    std::ofstream(disk + "Photos/left01_R1.bmp") << "rectified";
+    std::ofstream(disk + "Photos/site.vpj") << "project";
     struct Case { const char* given; const char* stored; };
     const Case kCases[] = {
-        {"/PHOTOS/LEFT01_R1.BMP", "/Photos/left01_R1.bmp"},
-        {"/photos/Left01_r1.Bmp", "/Photos/left01_R1.bmp"},
-        {"/Photos/left01_R1.bmp", "/Photos/left01_R1.bmp"},
-        {"/PHOTOS/SITE.VPJ", "/Photos/site.vpj"},
-        {"/PHOTOS/GONE.BMP", "/Photos/GONE.BMP"},       // no such file: kept as given from there on
-        {"/GONE/SITE.VPJ", "/GONE/SITE.VPJ"},
+        {"PHOTOS/LEFT01_R1.BMP", "Photos/left01_R1.bmp"},
+        {"photos/Left01_r1.Bmp", "Photos/left01_R1.bmp"},
+        {"Photos/left01_R1.bmp", "Photos/left01_R1.bmp"},
+        {"PHOTOS/SITE.VPJ", "Photos/site.vpj"},
+        {"PHOTOS/GONE.BMP", "Photos/GONE.BMP"},       // no such file: kept as given from there on
+        {"GONE/SITE.VPJ", "GONE/SITE.VPJ"},
     };
     for (const Case& c : kCases) {
       SCOPED_TRACE(c.given);
       EXPECT_EQ(StoredSpelling(disk + c.given), disk + c.stored);
     }
-    EXPECT_TRUE(SameStoredPath(disk + "/PHOTOS/SITE.VPJ", disk + "/photos/site.vpj"));
-    EXPECT_FALSE(SameStoredPath(disk + "/PHOTOS/SITE.VPJ", disk + "/photos/left01_r1.bmp"));
-    EXPECT_FALSE(SameStoredPath(disk + "/PHOTOS/SITE.VPJ", disk + "/photos/site_v2.vpj"));
-  }
+    EXPECT_TRUE(SameStoredPath(disk + "PHOTOS/SITE.VPJ", disk + "photos/site.vpj"));
+    EXPECT_FALSE(SameStoredPath(disk + "PHOTOS/SITE.VPJ", disk + "photos/left01_r1.bmp"));
+    EXPECT_FALSE(SameStoredPath(disk + "PHOTOS/SITE.VPJ", disk + "photos/site_v2.vpj"));
+  });
   if (mounted == 0) GTEST_SKIP() << "no FAT disk can be mounted here";
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <system_error>
 
 #include <sys/stat.h>
@@ -68,6 +69,28 @@ TFatDisk::~TFatDisk() {
   }
   std::error_code ignored;
   std::filesystem::remove(image_, ignored);
+}
+
+int OnEachFatDisk(const std::function<void(const std::string& disk)>& work) {
+  int mounted = 0;
+  for (const TFatMount kind : {TFatMount::kFuse, TFatMount::kKernel}) {
+    std::string folder = (std::filesystem::temp_directory_path() / "ortivex-fat-XXXXXX").string();
+    if (::mkdtemp(folder.data()) == nullptr) continue;
+    const std::string disk = folder + "/disk";
+    std::filesystem::create_directory(disk);
+    {
+      const TFatDisk fat(disk, kind);
+      if (fat.Mounted()) {
+        ++mounted;
+        work(disk + "/");
+      } else {
+        std::cout << "[ SKIPPED  ] " << FatMountName(kind) << ": " << fat.Reason() << "\n";
+      }
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+  }
+  return mounted;
 }
 
 } // namespace Fundal::Testing

@@ -5,6 +5,7 @@
 // test can skip it.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace Fundal::Testing {
@@ -34,5 +35,11 @@ private:
   bool mounted_ = false;
   std::string reason_;
 };
+
+// Runs `work` on each kind of FAT disk this machine can mount, new and empty, mounted at a folder of its
+// own in the temporary folder (its path, ending in '/'), unmounted and removed after; a kind that cannot
+// be mounted is said on the standard output. Answers how many kinds were mounted (a test with none
+// skips).
+int OnEachFatDisk(const std::function<void(const std::string& disk)>& work);
 
 } // namespace Fundal::Testing
