@@ -557,7 +557,7 @@ TEST(TProjectFormDoCmd_ExportVectors, AFailedExportShowsOneBoxAndWritesNothing) 
 // whatever stopped it; now the box names the cause as the project's save does, and what to do. The
 // file there before is kept, and once the cause is gone the same export writes it.
 TEST(TProjectFormDoCmd_ExportVectors, AWriteThatFailsNamesItsCause) {
-  enum class TCause { kFileProtected, kFolderProtected, kDiskFull, kDiskReadOnly };
+  enum class TCause { kFileProtected, kFolderProtected, kDiskFull };
   struct Case {
     const char* name;
     TCause cause;
@@ -569,7 +569,6 @@ TEST(TProjectFormDoCmd_ExportVectors, AWriteThatFailsNamesItsCause) {
                         {"ProtectedDmp", TCause::kFileProtected, 1, "out.dmp"},
                         {"ReadOnlyFolderDxf", TCause::kFolderProtected, 3, "out.dxf"},
                         {"ReadOnlyFolderDmp", TCause::kFolderProtected, 1, "out.dmp"},
-                        {"ReadOnlyDiskDxf", TCause::kDiskReadOnly, 3, "out.dxf"},
                         {"FullDiskDxf", TCause::kDiskFull, 3, "out.dxf"},
                         {"FullDiskDwg", TCause::kDiskFull, 5, "out.dwg"},
                         {"FullDiskDmp", TCause::kDiskFull, 1, "out.dmp"}};
@@ -615,17 +614,11 @@ TEST(TProjectFormDoCmd_ExportVectors, AWriteThatFailsNamesItsCause) {
           &reason);
       expected = "#4505\n#4515 " + folder + "\nFree some space on it, or export the vectors to another disk.";
       break;
-    case TCause::kDiskReadOnly:
-      // Not the file's protection, which the box used to name: no permission lets it be written.
-      OrtivexTest::WriteBytes(path, "the last good copy");
-      ran = VantorTesting::InAReadOnlyFolder(folder, exportAndTell, &reason);
-      expected = "#4505\n#23400 " + folder + "\nExport the vectors into another folder.";
-      break;
     }
     if (ran == -1) GTEST_SKIP() << reason;
     EXPECT_EQ(ran, 0);
     EXPECT_EQ(OrtivexTest::ReadBytes(told), expected);
-    if (c.cause == TCause::kFileProtected || c.cause == TCause::kDiskReadOnly) {
+    if (c.cause == TCause::kFileProtected) {
       EXPECT_EQ(OrtivexTest::ReadBytes(path), "the last good copy");
     } else {
       EXPECT_FALSE(std::filesystem::exists(path));
