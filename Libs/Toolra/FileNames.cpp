@@ -1,6 +1,7 @@
 #include "Toolra/FileNames.h"
 
 #include "Fundal/OutOfMemory.h"
+#include "Toolra/StoredSpelling.h"
 #include "Vcl/SysUtils.h"
 #include "Win32/Win32File.h"
 
@@ -71,10 +72,20 @@ TNameState Claim(const std::string& name) {
   return TNameState::kFailed;
 }
 
-// A claim of every name that `sorted` (file names without folder, sorted) does not hold.
-auto ClaimUnlessTaken(const std::vector<std::string>& sorted) {
+// The names a claim passes over, folded: on a disk that folds case a new file of a recorded name in
+// other case would be the file that record names.
+std::vector<std::u32string> FoldedNames(const std::vector<std::string>& names) {
+  std::vector<std::u32string> folded;
+  folded.reserve(names.size());
+  for (const std::string& name : names) folded.push_back(CaseFolded(name));
+  std::sort(folded.begin(), folded.end());
+  return folded;
+}
+
+// A claim of every name that `sorted` (file names without folder, FoldedNames) holds in no case.
+auto ClaimUnlessTaken(const std::vector<std::u32string>& sorted) {
   return [&sorted](const std::string& path, std::string_view name) {
-    return std::binary_search(sorted.begin(), sorted.end(), name) ? TNameState::kTaken : Claim(path);
+    return std::binary_search(sorted.begin(), sorted.end(), CaseFolded(name)) ? TNameState::kTaken : Claim(path);
   };
 }
 
@@ -219,8 +230,7 @@ bool ClaimFileInFolder(const char* folder, const char* prefix, const char* exten
   buffer[0] = '\0';
   if (folder == nullptr || *folder == '\0') return false;
   return Fundal::AnswerOnOutOfMemory(false, [&] {
-    std::vector<std::string> sorted(taken);
-    std::sort(sorted.begin(), sorted.end());
+    const std::vector<std::u32string> sorted = FoldedNames(taken);
     return NumberedName(folder, prefix, extension, ClaimUnlessTaken(sorted), buffer);
   });
 }
@@ -236,8 +246,7 @@ bool ClaimFileNamed(const char* folder, const char* fileName, const std::vector<
   return Fundal::AnswerOnOutOfMemory(false, [&] {
     const std::string trimmed = Vcl::Trim(folder);
     if (trimmed.empty()) return false;
-    std::vector<std::string> sorted(taken);
-    std::sort(sorted.begin(), sorted.end());
+    const std::vector<std::u32string> sorted = FoldedNames(taken);
     const auto state = ClaimUnlessTaken(sorted);
     TNameParts own = MakeParts(trimmed, fileName, nullptr);
     own.extension.clear();
@@ -273,7 +282,7 @@ bool LiesBeside(const char* file, const char* ownerFile) {
     const fs::path folder = fs::weakly_canonical(path.parent_path(), error);
     if (error) return false;
     const fs::path ownerFolder = fs::weakly_canonical(owner.parent_path(), error);
-    return !error && folder == ownerFolder;
+    return !error && SameStoredPath(folder.string(), ownerFolder.string());
   });
 }
 
@@ -282,11 +291,12 @@ bool SameFile(const char* a, const char* b) {
   return Fundal::AnswerOnOutOfMemory(false, [&] {
     namespace fs = std::filesystem;
     std::error_code error;
-    if (const bool same = fs::equivalent(a, b, error); !error) return same;
+    if (fs::equivalent(a, b, error) && !error) return true;
     const fs::path pathA = fs::weakly_canonical(fs::absolute(a, error), error);
     if (error) return false;
     const fs::path pathB = fs::weakly_canonical(fs::absolute(b, error), error);
-    return !error && pathA == pathB;
+    // Two inode numbers may still be one file: a folding disk through FUSE numbers each spelling apart.
+    return !error && SameStoredPath(pathA.string(), pathB.string());
   });
 }
 

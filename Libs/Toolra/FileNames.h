@@ -84,8 +84,8 @@ bool CreateTempFile(const char* prefix, const char* extension, char* buffer);
 bool CreateTempFileInFolder(const char* folder, const char* prefix, const char* extension, char* buffer);
 
 // As CreateTempFileInFolder, but a name is passed over also where `taken` holds it (a file name without
-// folder, compared byte for byte: a name a document records for a file that is gone, which a new file
-// must not take), and the file is made there, empty, created exclusively: a name another process
+// folder, in any case, as a disk that folds case would take it: a name a document records for a file
+// that is gone, which a new file must not take), and the file is made there, empty, created exclusively: a name another process
 // creates meanwhile is passed over too, never replaced. The owner may read and write the file whatever
 // the process's mask, so that its writer can replace it; the caller writes it or removes it. False with
 // an empty buffer where CreateTempFileInFolder answers false, where the folder takes no new file (no
@@ -105,15 +105,16 @@ bool ClaimFileNamed(const char* folder, const char* fileName, const std::vector<
                     bool* renamed = nullptr);
 
 // Whether `file` lies directly in the folder that `ownerFile` lies in (their folders compared as absolute
-// paths with links resolved as far as they exist, the files themselves not followed: a link lies where
-// its name says; a relative name counts from the current folder).
+// paths with links resolved as far as they exist, as SameFile compares them, the files themselves not
+// followed: a link lies where its name says; a relative name counts from the current folder).
 // False where either is null or empty or `file` names no file of its own: a project deletes only what
 // lies in its own folder.
 bool LiesBeside(const char* file, const char* ownerFile);
 
 // Whether `a` and `b` name one file: the same file on disk where both are there (through any links or
-// second names), else the same absolute path with links resolved as far as they exist; a relative name
-// counts from the current folder. False where either is null or empty.
+// second names), else the same absolute path with links resolved as far as they exist, on a disk that
+// folds case whatever the case of its parts (StoredSpelling.h); a relative name counts from the current
+// folder. False where either is null or empty.
 bool SameFile(const char* a, const char* b);
 
 // Whether `path` was recorded on Windows: it begins with a drive ("C:\", "c:/") or a network share

@@ -1,6 +1,7 @@
 #include "dialogs/ProjectPaths.h"
 
 #include "Toolra/FileNames.h"
+#include "Toolra/StoredSpelling.h"
 #include "VantorLib/VantorText.h"
 
 #include <cstring>
@@ -43,7 +44,7 @@ std::string ExtensionOf(std::string_view path) {
 
 bool SameFolder(std::string_view a, std::string_view b) {
   if (a.empty() || b.empty()) return a.empty() && b.empty();
-  return Canonical(a) == Canonical(b);
+  return Toolra::SameStoredPath(Canonical(a).string(), Canonical(b).string());
 }
 
 std::string NameWithBareDot(std::string_view path) {

@@ -1,6 +1,6 @@
-// Path questions of the project window. Linux file names are case-sensitive and a folder can be named
-// in many ways (a trailing separator, "..", a link), so folders are compared as canonical paths; "the
-// same image file" means the same file on disk (Toolra::SameFile).
+// Path questions of the project window. A folder can be named in many ways (a trailing separator, "..",
+// a link, another case on a disk that folds case), so folders are compared as canonical paths as the
+// file system stores them; "the same image file" means the same file on disk (Toolra::SameFile).
 #pragma once
 
 #include <string>

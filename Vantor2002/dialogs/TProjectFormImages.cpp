@@ -541,10 +541,20 @@ bool FileThere(const std::string& path) {
   return std::filesystem::exists(path, error);
 }
 
+// Whether the folder `path` lies in is gone (renamed or moved while the project was open, or on a disk
+// taken out): its file cannot be found to be deleted, wherever it went.
+bool FolderGone(const std::string& path) {
+  std::error_code error;
+  const std::string folder = FolderOf(path);
+  return !folder.empty() && !std::filesystem::exists(folder, error) && !error;
+}
+
 // The line of a deletion's question saying that `file` stays, and why; empty where it goes, or where a
 // file elsewhere is not there.
 std::string StayingLine(const TDeletedImageFile& file) {
   if (file.ownership.owner == VantorLib::TFileOwner::kElsewhere && !FileThere(file.path)) return {};
+  if (file.ownership.owner == VantorLib::TFileOwner::kProject && FolderGone(file.path))
+    return Msg(kMsgFileFolderGone, {file.path, FolderOf(file.path)});
   return FileStaysText(file.path, file.ownership);
 }
 
@@ -565,7 +575,8 @@ std::string SourceDeletionQuestion(const std::vector<TDeletedImageFile>& files) 
   std::string text = Msg(4486) + "\n" + Msg(kMsgComputedImagesRemoved) + "\n";
   for (const TDeletedImageFile& file : files) {
     const bool goes = file.ownership.owner == VantorLib::TFileOwner::kProject;
-    const std::string line = goes ? (FileThere(file.path) ? Msg(kMsgFileDeleted, {file.path}) : "") : StayingLine(file);
+    std::string line = StayingLine(file);
+    if (line.empty() && goes && FileThere(file.path)) line = Msg(kMsgFileDeleted, {file.path});
     if (!line.empty()) text.append("\n").append(line);
   }
   return text;
@@ -602,7 +613,8 @@ std::string DeleteOwnFiles(const std::vector<TDeletedImageFile>& files, const st
       notKnown.push_back(Msg(kMsgFileNotKnownLine, {file.path, NotKnownText(now)}));
       break;
     case VantorLib::TFileOwner::kProject:
-      if (!std::filesystem::remove(file.path, error) && error && error != std::errc::no_such_file_or_directory)
+      if (FolderGone(file.path)) failed.push_back(file.path + "\n" + Msg(4503, {FolderOf(file.path)}));
+      else if (!std::filesystem::remove(file.path, error) && error && error != std::errc::no_such_file_or_directory)
         failed.push_back(file.path + "\n" + DeleteFailureText(file.path, error));
       break;
     }

@@ -5,9 +5,12 @@
 #include <filesystem>
 #include <optional>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "Fundal/ResultCodes.h"
 #include "Fundal/TRefPtr.h"
+#include "Imaging/ExifCarry.h"
 #include "Pixora/IImgIOExpert.h"
 #include "Pixora/IImgSaver.h"
 #include "Pixora/IRasterImage.h"
@@ -91,6 +94,40 @@ struct TSaveWait {
   const THourglassGuard hourglass;
   TSaveProjectProgress progress;
 };
+
+// Whether the expert's file-format row `row` is one "Save image as" offers: a format saved to files under
+// an extension.
+bool OfferedForSaving(const Pixora::IIOE_FILEFORMAT& row) {
+  return (row.flags & Pixora::kIIOEFlagFromFile) != 0 && row.extensionCount != 0;
+}
+
+// The extensions of the row, as many as it holds.
+std::vector<std::string> ExtensionsOf(const Pixora::IIOE_FILEFORMAT& row) {
+  std::vector<std::string> extensions;
+  for (uint32_t e = 0; e < std::min(row.extensionCount, Pixora::kIIOEMaxExtensions); ++e)
+    extensions.emplace_back(VantorLib::FieldText(row.extensions[e]));
+  return extensions;
+}
+
+// Every row of the expert's file-format table "Save image as" offers, in the table's order.
+template <typename TVisit> void ForEachSavedFormat(TVisit visit) {
+  uint32_t count = 0;
+  if (AppImgIOExpert == nullptr || AppImgIOExpert->GetNumFileFormats(&count) != Fundal::kOk) return;
+  for (uint32_t k = 0; k < count; ++k) {
+    Pixora::IIOE_FILEFORMAT row = Pixora::EmptyFormatRow();
+    if (AppImgIOExpert->GetFileFormat(k, &row) == Fundal::kOk && OfferedForSaving(row)) visit(row);
+  }
+}
+
+// Whether a format "Save image as" offers is saved under `extension` (case ignored): the saver chooses
+// the format by it, and a name no format takes would be refused only after the file was claimed.
+bool SavedUnderExtension(const std::string& extension) {
+  bool saved = false;
+  ForEachSavedFormat([&](const Pixora::IIOE_FILEFORMAT& row) {
+    for (const std::string& own : ExtensionsOf(row)) saved = saved || Lower(own) == Lower(extension);
+  });
+  return saved;
+}
 
 // The box of an image that could not be saved as `target`, naming the cause.
 void ShowImageSaveFailure(const std::string& target, TWriteFailure cause) {
@@ -318,19 +355,16 @@ bool TProjectFormImp::BuildImageSaveFilter() {
   if (AppImgIOExpert == nullptr || AppImgIOExpert->GetNumFileFormats(&count) != Fundal::kOk) return false;
   std::string filter;
   saveImgDefExt_.clear();
-  for (uint32_t k = 0; k < count; ++k) {
-    Pixora::IIOE_FILEFORMAT row = Pixora::EmptyFormatRow();
-    if (AppImgIOExpert->GetFileFormat(k, &row) != Fundal::kOk) continue;
-    if ((row.flags & Pixora::kIIOEFlagFromFile) == 0 || row.extensionCount == 0) continue;
+  ForEachSavedFormat([&](const Pixora::IIOE_FILEFORMAT& row) {
     if (!filter.empty()) filter += "|";
     filter += std::string(VantorLib::FieldText(row.displayName)) + "|";
-    const uint32_t extensions = std::min(row.extensionCount, Pixora::kIIOEMaxExtensions);
-    for (uint32_t e = 0; e < extensions; ++e) {
-      const std::string extension(VantorLib::FieldText(row.extensions[e]));
-      filter += (e > 0 ? ";*." : "*.") + extension;
+    bool first = true;
+    for (const std::string& extension : ExtensionsOf(row)) {
+      filter += (first ? "*." : ";*.") + extension;
+      first = false;
       if (saveImgDefExt_.empty()) saveImgDefExt_ = Lower(extension);
     }
-  }
+  });
   saveImgFilter_ = filter;
   return true;
 }
@@ -375,6 +409,9 @@ void TProjectFormImp::DoCmd_SaveSelImg(bool copy, int64_t srcId, int64_t cmpId) 
     char name[256] = {};
     if (image->GetFileName(name, nullptr) != Fundal::kOk || name[0] == '\0') return;
     const std::string path = name;
+    // Said before a name is asked for: nothing could be saved under it.
+    if (std::error_code error; !std::filesystem::exists(path, error) && !error)
+      return void(Box(Msg(kMsgImageFileGone, {path}), Win32::MB_OK | Win32::MB_ICONERROR));
     if (AppImgIOExpert != nullptr && saveImgFilter_.empty()) BuildImageSaveFilter();
     TFileDialogRequest request;
     request.title = Msg(4513);
@@ -398,6 +435,10 @@ void TProjectFormImp::DoCmd_SaveSelImg(bool copy, int64_t srcId, int64_t cmpId) 
     const std::string target = answer.fileName;
     // The project could not name a longer file whole.
     if (!FitsImageRecord(target)) return ShowImageSaveFailure(target, TWriteFailure::kNameTooLong);
+    // A name of the image's own extension takes a copy of its file, whatever its format.
+    const bool copied = Upper(ExtensionOf(target)) == Upper(ExtensionOf(path));
+    if (const std::string extension = ExtensionOf(target); !copied && !SavedUnderExtension(extension))
+      return void(Box(Msg(kMsgNoFormatWritesExtension, {target, extension}), Win32::MB_OK | Win32::MB_ICONERROR));
     // The dialog asked before it let the user choose a file that is there; a new file is claimed, and
     // removed again when the save fails.
     TClaimedFile made;
@@ -409,7 +450,7 @@ void TProjectFormImp::DoCmd_SaveSelImg(bool copy, int64_t srcId, int64_t cmpId) 
           renamed)
         return ShowImageSaveFailure(target, LastWriteFailure());
     }
-    if (Upper(ExtensionOf(target)) == Upper(ExtensionOf(path))) {
+    if (copied) {
       if (!Win32::CopyFileA(path.c_str(), target.c_str(), false)) return ShowImageSaveFailure(target, LastWriteFailure());
     } else {
       Pixora::IRasterImage* loaded = nullptr;
@@ -421,7 +462,9 @@ void TProjectFormImp::DoCmd_SaveSelImg(bool copy, int64_t srcId, int64_t cmpId) 
       if (AppImgIOExpert->GetImgSaver(&heldSaver) != Fundal::kOk || heldSaver == nullptr)
         return void(Box(Msg(4493) + "\n" + Msg(4494), Win32::MB_OK | Win32::MB_ICONERROR));
       const auto saver = Fundal::TRefPtr<Pixora::IImgSaver>::Adopt(heldSaver);
-      if (saver->SaveImageFile(Pixora::kFmtAny, target.c_str(), raster.get()) != Fundal::kOk)
+      // The same photo in another coding keeps its camera's data where the new format holds it.
+      if (saver->SaveImageFile(Pixora::kFmtAny, target.c_str(), raster.get()) != Fundal::kOk ||
+          Imaging::CarryExif(path.c_str(), target.c_str()) != Fundal::kOk)
         return ShowImageSaveFailure(target, LastWriteFailure());
     }
     made.Keep();

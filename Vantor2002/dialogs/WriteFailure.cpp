@@ -28,6 +28,7 @@ std::string CauseText(TWriteFailure cause, const std::string& folder) {
   case TWriteFailure::kFolderMissing: return Msg(4503, {folder});
   case TWriteFailure::kDiskFull: return Msg(4515, {folder});
   case TWriteFailure::kNameTooLong: return Msg(kMsgPathTooLong, {folder});
+  case TWriteFailure::kDiskReadOnly: return Msg(kMsgDiskReadOnly, {folder});
   case TWriteFailure::kUnknown: break;
   }
   return Msg(4476) + "\n" + Msg(4477) + "\n" + Msg(4478);
@@ -37,8 +38,9 @@ std::string CauseText(TWriteFailure cause, const std::string& folder) {
 
 TWriteFailure LastWriteFailure() {
   switch (Win32::GetLastError()) {
-  case Win32::ERROR_ACCESS_DENIED:
-  case Win32::ERROR_WRITE_PROTECT: return TWriteFailure::kFileProtected;
+  case Win32::ERROR_ACCESS_DENIED: return TWriteFailure::kFileProtected;
+  // Not the file's protection: no change of its permissions would let it be written.
+  case Win32::ERROR_WRITE_PROTECT: return TWriteFailure::kDiskReadOnly;
   case Win32::ERROR_CANNOT_MAKE: return TWriteFailure::kFolderProtected;
   case Win32::ERROR_PATH_NOT_FOUND: return TWriteFailure::kFolderMissing;
   case Win32::ERROR_DISK_FULL: return TWriteFailure::kDiskFull;
@@ -56,7 +58,8 @@ std::string WriteFailureText(TWriteFailure cause, const std::string& file, const
   switch (cause) {
   case TWriteFailure::kFileProtected: return text + "\n" + Msg(remedies.fileProtected);
   case TWriteFailure::kFolderProtected:
-  case TWriteFailure::kFolderMissing: return text + "\n" + Msg(remedies.folderProtected);
+  case TWriteFailure::kFolderMissing:
+  case TWriteFailure::kDiskReadOnly: return text + "\n" + Msg(remedies.folderProtected);
   case TWriteFailure::kDiskFull: return text + "\n" + Msg(remedies.diskFull);
   case TWriteFailure::kNameTooLong:
   case TWriteFailure::kUnknown: break;

@@ -7,7 +7,15 @@
 
 namespace Vantor {
 
-enum class TWriteFailure { kUnknown, kFileProtected, kFolderProtected, kFolderMissing, kDiskFull, kNameTooLong };
+enum class TWriteFailure {
+  kUnknown,
+  kFileProtected,
+  kFolderProtected,
+  kFolderMissing,
+  kDiskFull,
+  kNameTooLong,
+  kDiskReadOnly, // the file lies on a disk that takes no writes (a card's lock, a read-only mount)
+};
 
 // The cause that the last failed write through a safe replacement (or WriteFile) left in Win32's last
 // error; kUnknown when it named none.
@@ -17,8 +25,9 @@ TWriteFailure LastWriteFailure();
 // a link); kUnknown gives the three lines that list the likely causes.
 std::string WriteFailureText(TWriteFailure cause, const std::string& file);
 
-// The messages saying what the user of a command can do about each named cause; a missing folder
-// takes the remedy of a protected one (write elsewhere), and a path too long says its own.
+// The messages saying what the user of a command can do about each named cause; a missing folder and a
+// read-only disk take the remedy of a protected folder (write elsewhere), and a path too long says its
+// own.
 struct TWriteRemedies {
   uint32_t fileProtected, folderProtected, diskFull;
 };

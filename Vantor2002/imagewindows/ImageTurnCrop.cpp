@@ -14,6 +14,7 @@
 #include "Fundal/ResultCodes.h"
 #include "Fundal/TRefPtr.h"
 #include "Gestra/IToolManagerOwner.h"
+#include "Imaging/ExifCarry.h"
 #include "Pictal/IGfxZoomer.h"
 #include "Pixora/IImgIOExpert.h"
 #include "Pixora/IImgSaver.h"
@@ -57,8 +58,9 @@ constexpr uint32_t kMsgTheUsersFile = 23070;
 // The lines under either question: what OK and Cancel do; where the change goes to a new file, the line
 // saying so ("%s" the new file, "%s" the file that stays, "%s" the project that names it) stands for
 // the first two.
-constexpr uint32_t kMsgConfirmLines[] = {6206, 6207, 6208, 6209};
 constexpr uint32_t kMsgUndoLines[] = {6208, 6209};
+// "OK keeps the change: the file %s is written anew ..., keeping the camera's data it holds".
+constexpr uint32_t kMsgRewritesFile = 23404;
 constexpr uint32_t kMsgChangeGoesToNewFile = 23010;
 // As that line, for a file the project found where it lies ("%s" the new file, "%s" the file that
 // stays) and for one nothing can judge (the same, then "%s" why).
@@ -141,7 +143,8 @@ std::vector<VantorVectorGFx> CropMoves(const T_IRECT2D& kept, uint32_t height) {
   return {MoveGFx(-static_cast<double>(kept.xMin), kept.yMax + 1.0 - height)};
 }
 
-int32_t SaveImageOver(Pixora::IImgSaver& saver, Pixora::IBaseImage* image, const std::string& path) {
+int32_t SaveImageOver(Pixora::IImgSaver& saver, Pixora::IBaseImage* image, const std::string& path,
+                      const std::string& keptFrom) {
   namespace fs = std::filesystem;
   const fs::path target(path);
   // The saver picks the format by the extension: the temporary name keeps it.
@@ -158,7 +161,9 @@ int32_t SaveImageOver(Pixora::IImgSaver& saver, Pixora::IBaseImage* image, const
   }
   ::close(fd);
   std::error_code error;
-  const int32_t code = saver.SaveImageFile(Pixora::kFmtAny, temporary.c_str(), image);
+  int32_t code = saver.SaveImageFile(Pixora::kFmtAny, temporary.c_str(), image);
+  // A turn or crop is of the same photo: its camera's make, focal length and date stay true of it.
+  if (code == kOk) code = Imaging::CarryExif(keptFrom.c_str(), temporary.c_str());
   if (code == kOk) {
     if (const fs::file_status old = fs::status(target, error); !error && fs::exists(old))
       fs::permissions(temporary, old.permissions(), error);
@@ -167,6 +172,12 @@ int32_t SaveImageOver(Pixora::IImgSaver& saver, Pixora::IBaseImage* image, const
   }
   fs::remove(temporary, error);
   return code != kOk ? code : kFailed;
+}
+
+std::string RewriteQuestionLines(const std::string& file) {
+  std::string text = Toolra::FormatChecked(GetAppMessage(kMsgRewritesFile), {file});
+  for (const uint32_t id : kMsgUndoLines) text += GetAppMessage(id);
+  return text;
 }
 
 // -- The window's steps ----------------------------------------------------------------------------------
@@ -336,7 +347,7 @@ bool TBaseImageForm::ConfirmAndSave(uint32_t question, uint32_t failureHead) {
   if (toNewFile) {
     text += NewFileLines(claimed.Path(), file, ownership);
   } else {
-    for (const uint32_t id : kMsgConfirmLines) text += GetAppMessage(id);
+    text += RewriteQuestionLines(file);
   }
   if (Dialogs().MessageBox(text, "", Win32::MB_OKCANCEL | Win32::MB_ICONQUESTION) != Win32::IDOK) return false;
   // Judged again right before the write: a variant saved beside while the question was up may name the
@@ -374,7 +385,7 @@ int32_t TBaseImageForm::SaveRasterTo(const std::string& file) {
   Pixora::IImgSaver* held = nullptr;
   if (AppImgIOExpert == nullptr || AppImgIOExpert->GetImgSaver(&held) != kOk || held == nullptr) return kFailed;
   const auto saver = TRefPtr<Pixora::IImgSaver>::Adopt(held);
-  return SaveImageOver(*saver.get(), image_, file);
+  return SaveImageOver(*saver.get(), image_, file, TurnCropFileName());
 }
 
 // The records move back and the view takes the old size; the raster is read again from the file, which

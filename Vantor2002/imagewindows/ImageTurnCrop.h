@@ -59,9 +59,16 @@ bool ClipCropRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t width
 std::vector<VantorLib::VantorVectorGFx> CropMoves(const Fundal::T_IRECT2D& kept, uint32_t height);
 
 // Writes `image` over the file `path` through `saver` (format by the name's extension) without ever
-// leaving a half-written file there: a temporary file beside it takes the image and then replaces it,
-// keeping the old file's permissions. A failure leaves the old file as it was and answers the saver's
-// code, or kFailed when the temporary file cannot be made or renamed.
-int32_t SaveImageOver(Pixora::IImgSaver& saver, Pixora::IBaseImage* image, const std::string& path);
+// leaving a half-written file there: a temporary file beside it takes the image and the camera data of
+// the photo `keptFrom` (the file the image was read from: `path` itself, or the file a change to a new
+// file leaves; Imaging::CarryExif), and then replaces it, keeping the old file's permissions. A failure
+// leaves the old file as it was and answers the saver's code, the carry's, or kFailed when the
+// temporary file cannot be made or renamed.
+int32_t SaveImageOver(Pixora::IImgSaver& saver, Pixora::IBaseImage* image, const std::string& path,
+                      const std::string& keptFrom);
+
+// The lines under a turn's or crop's question where the change rewrites `file` itself: that OK writes
+// it anew, keeping its camera data, and saves the project; that Cancel undoes the change.
+std::string RewriteQuestionLines(const std::string& file);
 
 } // namespace Vantor

@@ -344,7 +344,7 @@ TEST(SaveImageOver, ReplacesTheFileKeepingItsPermissions) {
   const std::string path = folder.File("image.bmp");
   MakeFixture(path);
   fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-  EXPECT_EQ(SaveImageOver(*Saver().get(), SmallRaster(0x0000FF).get(), path), kOk);
+  EXPECT_EQ(SaveImageOver(*Saver().get(), SmallRaster(0x0000FF).get(), path, path), kOk);
   EXPECT_EQ(CommandOutput("identify -format '%w %h %[pixel:p{0,0}]' '" + path + "'"), "6 4 srgb(255,0,0)");
   EXPECT_EQ(fs::status(path).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   EXPECT_EQ(NamesIn(folder.Path()), std::vector<std::string>({"image.bmp"}));
@@ -365,7 +365,7 @@ TEST(SaveImageOver, AFailingSaverLeavesTheOldFileAndNoTemporaryFile) {
     row.saveFile = &FailingSave;
     ASSERT_EQ(AppImgIOExpert->SetFileFormat(i, &row), kOk);
   }
-  EXPECT_EQ(SaveImageOver(*Saver().get(), SmallRaster(0x0000FF).get(), path), Fundal::kFailed);
+  EXPECT_EQ(SaveImageOver(*Saver().get(), SmallRaster(0x0000FF).get(), path, path), Fundal::kFailed);
   EXPECT_EQ(CommandOutput("md5sum < '" + path + "'"), before);
   EXPECT_EQ(NamesIn(folder.Path()), std::vector<std::string>({"image.bmp"}));
 }
@@ -400,7 +400,7 @@ TEST(TurnOrCropConfirmed, TheFileIsTheChangedPictureAndTheDrawingStaysOnItsPixel
     row.change(*r.form);
 
     ASSERT_EQ(r.Boxes().size(), 1u);
-    EXPECT_EQ(r.Boxes()[0], Joined({row.question, 6206, 6207, 6208, 6209}));
+    EXPECT_EQ(r.Boxes()[0], GetAppMessage(row.question) + RewriteQuestionLines(r.file));
     EXPECT_EQ(r.rig.dialogs.Calls()[0].type, Win32::MB_OKCANCEL | Win32::MB_ICONQUESTION);
     EXPECT_EQ(DifferentPixels(r.file, expected), "0");
     EXPECT_EQ(ColourUnder(*r.form->Raster(), MarkVectorPoint(*r.rectified)), kMagenta);
@@ -606,21 +606,23 @@ struct TUndoRow {
   const char* name;
   bool turn;
   bool saverFails;
-  std::vector<std::string> (*boxes)();
+  std::vector<std::string> (*boxes)(const std::string& file);
 };
 
 TEST(TurnOrCropUndo, RecordsMoveBackAndTheRasterIsReadAgain) {
   const TUndoRow rows[] = {
-      {"turn cancelled", true, false, [] { return std::vector<std::string>{Joined({6211, 6206, 6207, 6208, 6209})}; }},
-      {"crop cancelled", false, false, [] { return std::vector<std::string>{Joined({6205, 6206, 6207, 6208, 6209})}; }},
+      {"turn cancelled", true, false,
+       [](const std::string& file) { return std::vector<std::string>{GetAppMessage(6211) + RewriteQuestionLines(file)}; }},
+      {"crop cancelled", false, false,
+       [](const std::string& file) { return std::vector<std::string>{GetAppMessage(6205) + RewriteQuestionLines(file)}; }},
       {"turn not saved", true, true,
-       [] {
-         return std::vector<std::string>{Joined({6211, 6206, 6207, 6208, 6209}),
+       [](const std::string& file) {
+         return std::vector<std::string>{GetAppMessage(6211) + RewriteQuestionLines(file),
                                          Joined({6200, 4491}) + "\n" + GetAppMessage(4492)};
        }},
       {"crop not saved", false, true,
-       [] {
-         return std::vector<std::string>{Joined({6205, 6206, 6207, 6208, 6209}),
+       [](const std::string& file) {
+         return std::vector<std::string>{GetAppMessage(6205) + RewriteQuestionLines(file),
                                          Joined({6204, 4491}) + "\n" + GetAppMessage(4492)};
        }},
   };
@@ -639,7 +641,7 @@ TEST(TurnOrCropUndo, RecordsMoveBackAndTheRasterIsReadAgain) {
     else
       r.form->CropImage(100, 100, 199, 149);
 
-    EXPECT_EQ(r.Boxes(), row.boxes());
+    EXPECT_EQ(r.Boxes(), row.boxes(r.file));
     ExpectNear(ImagePointsOf(*r.rectified), before);
     uint32_t w = 0, h = 0;
     r.form->Raster()->GetDimensions(&w, &h);

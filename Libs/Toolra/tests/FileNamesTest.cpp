@@ -1,5 +1,6 @@
 #include "Toolra/FileNames.h"
 
+#include "Fundal/testing/FatDisk.h"
 #include "Fundal/testing/FileSystemCases.h"
 #include "Fundal/testing/FileSystemFaults.h"
 #include "Fundal/testing/NewFailure.h"
@@ -289,7 +290,9 @@ TEST(ClaimFileInFolder, MakesTheFirstNameFreeOnDiskAndNotTaken) {
       {{}, "Img2.bmp"},
       {{"Img2.bmp"}, "Img4.bmp"},
       {{"Img4.bmp", "Img2.bmp"}, "Img6.bmp"}, // the dangling link takes 5 as a file does
-      {{"img2.bmp", "Img2.bmp.bak", "Img2", "/Img2.bmp", "Img2.bmp "}, "Img2.bmp"}, // names compared whole
+      {{"Img2.bmp.bak", "Img2", "/Img2.bmp", "Img2.bmp "}, "Img2.bmp"}, // names compared whole
+      // in any case: on a disk that folds case the new file would be the one recorded
+      {{"img2.BMP", "IMG4.bmp"}, "Img6.bmp"},
       {{"Img2.bmp", "Img2.bmp", "Img1.bmp"}, "Img4.bmp"},
   };
   for (const Case& c : kCases) {
@@ -420,6 +423,7 @@ TEST(ClaimFileNamed, KeepsTheNameWhereItIsFreeElseNumbersIt) {
       {"img_0001.jpg", {}, "img_0001.jpg", false},                       // names compared whole
       {"notes", {}, "notes_1", true},                                    // no extension: all stem
       {"photo.final.tif", {"photo.final.tif"}, "photo.final_1.tif", true}, // the last dot splits
+      {"left01_R1.bmp", {"LEFT01_R1.BMP"}, "left01_R1_1.bmp", true},    // recorded in other case
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -526,6 +530,7 @@ TEST(SameFile, OneFileHoweverItIsNamed) {
   std::ofstream(project) << "project";
   std::ofstream(folder.File("copy/facade.vpj")) << "project";
   std::filesystem::create_hard_link(project, folder.File("copy/second.vpj"));
+  std::ofstream(folder.File("site/FACADE.VPJ")) << "another project";
   struct Case { std::string a; std::string b; bool same; };
   const Case kCases[] = {
       {project, project, true},
@@ -534,6 +539,7 @@ TEST(SameFile, OneFileHoweverItIsNamed) {
       {folder.File("copy/second.vpj"), project, true},         // a second name of the file
       {folder.File("copy/facade.vpj"), project, false},        // a copy is another file
       {folder.File("site/Facade.vpj"), project, false},        // names differ in case
+      {folder.File("site/FACADE.VPJ"), project, false},        // a file of its own on a disk that keeps case
       {folder.File("site/gone.vpj"), folder.File("link/gone.vpj"), true},  // no file needed
       {folder.File("site/gone.vpj"), folder.File("copy/gone.vpj"), false},
       {"", project, false},
@@ -553,6 +559,34 @@ TEST(SameFile, OneFileHoweverItIsNamed) {
   std::filesystem::current_path(earlier);
   EXPECT_FALSE(SameFile(nullptr, project.c_str()));
   EXPECT_FALSE(SameFile(project.c_str(), nullptr));
+}
+
+// On a FAT disk (a USB stick, a camera card) a name in other case opens the same file, which FUSE gives
+// an inode number per spelling: SameFile and LiesBeside follow what the disk opens, and two files stay
+// two.
+TEST(SameFile, ANameInOtherCaseIsTheSameFileOnADiskThatFoldsCase) {
+  const int mounted = Fundal::Testing::OnEachFatDisk([](const std::string& disk) {
+    std::filesystem::create_directory(disk + "Survey");
+    WriteBytes(disk + "Survey/site.vpj", "project");
+    WriteBytes(disk + "Survey/left01_R1.bmp", "rectified");
+    WriteBytes(disk + "Survey/site_v2.vpj", "variant");
+    struct Case { const char* a; const char* b; bool same; };
+    const Case kCases[] = {
+        {"Survey/SITE.VPJ", "Survey/site.vpj", true},
+        {"SURVEY/Site.Vpj", "survey/SITE.VPJ", true},
+        {"Survey/LEFT01_R1.BMP", "Survey/left01_R1.bmp", true},
+        {"Survey/SITE_V2.VPJ", "Survey/site.vpj", false},
+        {"Survey/LEFT01_R1.BMP", "Survey/site.vpj", false},
+    };
+    for (const Case& c : kCases) {
+      SCOPED_TRACE(std::string(c.a) + " and " + c.b);
+      EXPECT_EQ(SameFile((disk + c.a).c_str(), (disk + c.b).c_str()), c.same);
+      EXPECT_EQ(SameFile((disk + c.b).c_str(), (disk + c.a).c_str()), c.same);
+    }
+    EXPECT_TRUE(LiesBeside((disk + "SURVEY/LEFT01_R1.BMP").c_str(), (disk + "survey/site.vpj").c_str()));
+    EXPECT_FALSE(LiesBeside((disk + "LEFT01_R1.BMP").c_str(), (disk + "survey/site.vpj").c_str()));
+  });
+  if (mounted == 0) GTEST_SKIP() << "no FAT disk can be mounted here";
 }
 
 TEST(CreateTempFile, AnswersDigitsWithTmpInTheTemporaryFolder) {
