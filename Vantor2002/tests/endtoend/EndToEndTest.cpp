@@ -123,7 +123,7 @@ testing::AssertionResult SameBytes(const std::string& path, const std::string& e
                                      << want.size() << " bytes) part at byte " << (parted.first - got.begin());
 }
 
-bool Modified(const TProgramSession& session) {
+bool SessionModified(const TProgramSession& session) {
   return session.ProjectWindow() != nullptr && session.ProjectWindow()->Project()->CheckModified() == Fundal::kOk;
 }
 
@@ -402,7 +402,7 @@ TEST(EndToEnd, FacadeToDxfAndPrint) {
   // The photo's EXIF gives 35 mm alone: at the photo's density no real lens has that focal distance,
   // so the image information leaves it unknown rather than store the millimetres as metres.
   EXPECT_EQ(session.SourceImageInfo(1).focalDist, -1.0);
-  ASSERT_TRUE(Modified(session));
+  ASSERT_TRUE(SessionModified(session));
 
   // 2. Vanishing lines typed along the facade's edges in photo pixels: the left and right edges
   // (vertical), the base and the top (horizontal); the left edge's 4 m given in its dialog.
@@ -644,7 +644,7 @@ TEST(EndToEnd, FacadeToDxfAndPrint) {
   ASSERT_EQ(beforeSave.perLayer.size(), beforeSave.layers.size());
   ASSERT_EQ(beforeSave.measures.size(), 2u);
   session.Command(kSaveProject);
-  ASSERT_FALSE(Modified(session));
+  ASSERT_FALSE(SessionModified(session));
   const std::string firstSave = session.Document("first-save.prj");
   fs::copy_file(project, firstSave);
   session.Command(kCloseProject);
@@ -707,7 +707,7 @@ TEST(EndToEnd, SaveIntoVanishedFolder) {
   ASSERT_FALSE(lastGood.empty());
   session.dialogs.ExpectOpenFileName({folder + "/facade.jpg"});
   session.Command(kAddImage);
-  ASSERT_TRUE(Modified(session));
+  ASSERT_TRUE(SessionModified(session));
 
   fs::rename(folder, away);
   // The save names the one cause its write met: the folder is gone.
@@ -718,7 +718,7 @@ TEST(EndToEnd, SaveIntoVanishedFolder) {
   ASSERT_EQ(session.dialogs.Calls().size(), 3u);
   EXPECT_EQ(session.dialogs.Calls().back().text, failure);
   EXPECT_EQ(session.dialogs.Calls().back().type, Win32::MB_OK | Win32::MB_ICONERROR);
-  EXPECT_TRUE(Modified(session));
+  EXPECT_TRUE(SessionModified(session));
   EXPECT_FALSE(fs::exists(folder));
   EXPECT_EQ(ReadBytes(away + "/facade.prj"), lastGood);
 
@@ -737,13 +737,13 @@ TEST(EndToEnd, SaveIntoVanishedFolder) {
   EXPECT_EQ(calls[4].text, failure);
   EXPECT_EQ(calls[5].text, question);
   ASSERT_NE(session.ProjectWindow(), nullptr);
-  EXPECT_TRUE(Modified(session));
+  EXPECT_TRUE(SessionModified(session));
   EXPECT_EQ(ReadBytes(away + "/facade.prj"), lastGood);
 
   fs::rename(away, folder);
   session.Command(kSaveProject);
   EXPECT_EQ(session.dialogs.Calls().size(), 6u);
-  EXPECT_FALSE(Modified(session));
+  EXPECT_FALSE(SessionModified(session));
   EXPECT_EQ(ReadBytes(folder + "/facade.~prj"), lastGood);
   EXPECT_EQ(FolderEntries(folder), (std::set<std::string>{"facade.jpg", "facade.prj", "facade.~prj"}));
   EXPECT_EQ(FolderEntries(session.Document("")), std::set<std::string>{"site"});
