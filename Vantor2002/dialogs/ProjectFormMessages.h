@@ -62,10 +62,8 @@ inline constexpr uint32_t kMsgPathTooLong = 23050;
 inline constexpr uint32_t kMsgNotThere = 22625;
 inline constexpr uint32_t kMsgCopiesNotMade = 23051, kMsgCopyNotMadeLine = 23052, kMsgPhotoCopiesNotMade = 23053;
 // Causes said as they are: a disk that takes no writes ("%s": the folder); "Save image as" to a name no
-// image format writes ("%s %s": the name, its extension) and of an image whose file is not there ("%s");
-// a file a deletion cannot reach because its folder is gone ("%s %s": the file, the folder).
-inline constexpr uint32_t kMsgDiskReadOnly = 23400, kMsgNoFormatWritesExtension = 23401, kMsgImageFileGone = 23402,
-                          kMsgFileFolderGone = 23403;
+// image format writes ("%s %s": the name, its extension) and of an image whose file is not there ("%s").
+inline constexpr uint32_t kMsgDiskReadOnly = 23400, kMsgNoFormatWritesExtension = 23401, kMsgImageFileGone = 23402;
 
 inline std::string Msg(uint32_t id) { return GetAppMessage(id); }
 inline std::string Msg(uint32_t id, std::initializer_list<Toolra::TFormatArg> args) {

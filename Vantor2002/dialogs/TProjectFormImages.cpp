@@ -553,8 +553,6 @@ bool FolderGone(const std::string& path) {
 // file elsewhere is not there.
 std::string StayingLine(const TDeletedImageFile& file) {
   if (file.ownership.owner == VantorLib::TFileOwner::kElsewhere && !FileThere(file.path)) return {};
-  if (file.ownership.owner == VantorLib::TFileOwner::kProject && FolderGone(file.path))
-    return Msg(kMsgFileFolderGone, {file.path, FolderOf(file.path)});
   return FileStaysText(file.path, file.ownership);
 }
 

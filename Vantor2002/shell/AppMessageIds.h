@@ -436,8 +436,8 @@ inline constexpr TAppMessageUse kAppMessageUses[] = {
     // A text size typed finer than a tenth of a point.
     {23090, "s"},
     // Causes said as they are: a read-only disk, a name no image format writes, an image whose file is
-    // gone, a file whose folder is gone; the rewrite a turn or crop makes, its camera data kept.
-    {23400, "s"}, {23401, "ss"}, {23402, "s"}, {23403, "ss"}, {23404, "s"},
+    // gone; the rewrite a turn or crop makes, its camera data kept.
+    {23400, "s"}, {23401, "ss"}, {23402, "s"}, {23404, "s"},
     // Whose a file is where the answer keeps it (the user's, not known) in the questions and boxes of a
     // deletion, a turn or crop; a photo without computed images; No to a save's copies; a Windows path.
     {23480, "s"}, {23481, "ss"}, {23482, "ss"}, {23483, "s"}, {23484, "ss"}, {23485, "s"}, {23486, ""},

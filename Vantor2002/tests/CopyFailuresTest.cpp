@@ -139,7 +139,7 @@ TEST(CopyFailures, SaveAsCopiesThatFailAreNamedWithTheirCause) {
     const std::string cause = c.where == TWhere::kSmallDisk ? Msg(4515, {folder}) : Msg(kMsgPathTooLong, {folder});
     const std::string box = Msg(kMsgCopiesNotMade, {folder}) + "\n" + Msg(kMsgCopyNotMadeLine, {failing, cause});
     const std::string images = folder + "p.bmp\n" + failing + "\n";
-    EXPECT_EQ(ReadBytes(told), "#4551\n" + box + "\n|" + images + "|" + images + "||p.bmp\nsite.vpj\n");
+    EXPECT_EQ(ReadBytes(told), rig.CopiesQuestion() + "\n" + box + "\n|" + images + "|" + images + "||p.bmp\nsite.vpj\n");
     EXPECT_EQ(FolderFiles(rig.Path("photos")), photos);
     EXPECT_EQ(FolderFiles(rig.PrjFolder()), project);
   }
@@ -329,7 +329,7 @@ TEST(CopyFailures, AProjectInAFolderPastTwoHundredFiftyFiveBytesKeepsItsBackup) 
   const std::string first = ReadBytes(folder + "site.vpj");
   rig.Window().DoCmd_AddSrcImage(TProjectWindowRig::MakeImage(rig.PrjFolder() + "p.bmp", 8, 8));
   EXPECT_EQ(rig.Window().SavePrj(false), 1);
-  EXPECT_EQ(rig.BoxTexts(), std::vector<std::string>{"#4551"});
+  EXPECT_EQ(rig.BoxTexts(), std::vector<std::string>{rig.CopiesQuestion()});
   EXPECT_EQ(ReadBytes(folder + "site.~vpj"), first);
   EXPECT_EQ(ImagesOfFile(folder + "site.vpj"), std::vector<std::string>{rig.PrjFolder() + "p.bmp"});
 }

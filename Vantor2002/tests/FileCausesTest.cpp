@@ -159,28 +159,5 @@ TEST(TrueCauses, SaveImageAsOfAnImageWhoseFileIsGoneSaysSo) {
   }
 }
 
-// The project's folder renamed while the project is open: deleting a rectified image removed it from the
-// project with no word, and its file stayed in the renamed folder. The question and the note say that
-// its folder is no longer there, and the renamed folder keeps every file.
-TEST(TrueCauses, ADeleteInAFolderRenamedWhileOpenSaysTheFolderIsGone) {
-  TProjectWindowRig rig;
-  const std::string prj = rig.PrjFolder();
-  rig.Window().DoCmd_AddSrcImage(TProjectWindowRig::MakeImage(prj + "p.bmp", 8, 8));
-  const uint32_t computed = rig.AddComputed(1, TProjectWindowRig::MakeImage(prj + "p_R1.bmp", 8, 8));
-  ASSERT_EQ(rig.Window().SavePrj(false), 1);
-  std::filesystem::rename(rig.Path("prj"), rig.Path("renamed"));
-  const auto before = FolderFiles(rig.Path("renamed"));
-  rig.Select({1, computed});
-  rig.dialogs.ExpectMessageBox(Win32::IDOK); // delete it
-  rig.dialogs.ExpectMessageBox(Win32::IDOK); // the note
-  rig.Window().DoCmd_DelSelPrjItem();
-  const std::string file = prj + "p_R1.bmp";
-  EXPECT_EQ(rig.BoxTexts(), (std::vector<std::string>{
-                                Msg(4488) + "\n\n" + Msg(kMsgFileFolderGone, {file, prj}) + "\n" + Msg(4490),
-                                Msg(kMsgFilesNotDeleted) + "\n" + file + "\n" + Msg(4503, {prj})}));
-  EXPECT_EQ(rig.Window().FindPrjTVNodeByData({1, computed}), nullptr);
-  EXPECT_EQ(FolderFiles(rig.Path("renamed")), before);
-}
-
 } // namespace
 } // namespace Vantor

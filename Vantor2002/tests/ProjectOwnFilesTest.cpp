@@ -152,7 +152,7 @@ TEST(ProjectOwnFiles, SaveAsIntoAFolderWithASameNamedFileNeverReplacesIt) {
     EXPECT_EQ(rig.Window().SavePrj(true), 1);
     EXPECT_EQ(tmp.Files(), (std::map<std::string, std::string>{}));
   }
-  EXPECT_EQ(rig.BoxTexts(), (std::vector<std::string>{Msg(4551) + "\n\n" + Msg(23494, {rig.PrjFolder()}),
+  EXPECT_EQ(rig.BoxTexts(), (std::vector<std::string>{rig.CopiesQuestion(),
                                                       Msg(22980) + "\n" + Msg(22981, {"p.bmp", "p_1.bmp"})}));
   EXPECT_EQ(rig.ImageFile(1), rig.Path("other/p_1.bmp"));
   EXPECT_EQ(FolderFiles(rig.PrjFolder()), origin);

@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include "DialogTestShell.h"
+#include "dialogs/ProjectFormMessages.h"
 #include "Fundal/ResultCodes.h"
 #include "Fundal/TRefPtr.h"
 #include "Pixora/PixoraTypes.h"
@@ -154,6 +155,11 @@ TProjectWindowRig::TProjectWindowRig(bool withFile, const TProjectMaker& maker) 
 TProjectWindowRig::~TProjectWindowRig() {
   delete Vantor::ProjectForm.data();
   delete main_;
+}
+
+std::string TProjectWindowRig::CopiesQuestion() const {
+  using Vantor::ProjectFormText::Msg;
+  return Msg(4551) + "\n\n" + Msg(Vantor::ProjectFormText::kMsgNoKeepsOriginalsFiles, {PrjFolder()});
 }
 
 void TProjectWindowRig::ReopenThroughMainWindow() {

@@ -116,6 +116,8 @@ public:
   VantorLib::IVantorProject& Project() const { return *window_->Project(); }
   // The project folder "…/prj/", and a path in the work folder.
   std::string PrjFolder() const { return work.File("prj") + "/"; }
+  // The question of a "Save as" into another folder whether to copy the images, saved from PrjFolder().
+  std::string CopiesQuestion() const;
   std::string Path(const std::string& name) const { return work.File(name); }
   // A `width` x `height` image file of one colour at `path` (folders made), its format by extension.
   static std::string MakeImage(const std::string& path, int width, int height, const std::string& colour = "red");

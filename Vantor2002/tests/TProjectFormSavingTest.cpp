@@ -566,7 +566,7 @@ TEST(TProjectFormSavePrj, SavingIntoAnotherFolderCopiesTheImagesAndRepointsThem)
   rig.dialogs.ExpectSaveFileName({moved, 1});
   rig.dialogs.ExpectMessageBox(Win32::IDYES);
   EXPECT_EQ(rig.Window().SavePrj(true), 1);
-  EXPECT_EQ(rig.BoxTexts(), (std::vector<std::string>{"#4551"}));
+  EXPECT_EQ(rig.BoxTexts(), (std::vector<std::string>{rig.CopiesQuestion()}));
   EXPECT_EQ(rig.ImageFile(1), rig.Path("other/p.bmp"));
   EXPECT_TRUE(SameBytes(photo, rig.Path("other/p.bmp")));
   EXPECT_EQ(FirstImageOfFile(moved), rig.Path("other/p.bmp"));
@@ -585,7 +585,7 @@ TEST(TProjectFormSavePrj, AFailedSaveAfterTheCopiesIsReported) {
   rig.dialogs.ExpectMessageBox(Win32::IDYES);
   rig.dialogs.ExpectMessageBox(Win32::IDOK);
   EXPECT_EQ(rig.Window().SavePrj(true), 0);
-  EXPECT_EQ(rig.BoxTexts(), (std::vector<std::string>{"#4551", kSaveFailure}));
+  EXPECT_EQ(rig.BoxTexts(), (std::vector<std::string>{rig.CopiesQuestion(), kSaveFailure}));
   EXPECT_TRUE(Modified(rig.Project()));
 }
 

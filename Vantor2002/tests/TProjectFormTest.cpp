@@ -387,7 +387,9 @@ TEST(TProjectFormKeys, KeysRunTheirCommandOnlyWithoutShiftStates) {
       EXPECT_EQ(rig.dialogs.Calls().back().kind, c.call);
     }
   }
-  EXPECT_EQ(rig.dialogs.Calls()[0].text, "#4486\n#4487");
+  // A photo without computed images: its question speaks of none.
+  EXPECT_EQ(rig.dialogs.Calls()[0].text,
+            "#4486\n" + Vantor::ProjectFormText::Msg(Vantor::ProjectFormText::kMsgPhotoStays));
   // With the project selected 301 is not enabled: Enter reaches the tree.
   rig.Select({-1, -1});
   QSignalSpy activated(&rig.Window().PrjTV(), &QTreeWidget::activated);

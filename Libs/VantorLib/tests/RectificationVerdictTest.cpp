@@ -172,7 +172,7 @@ TEST(ProjectFileVerdict, TheChunkHoldsTheVerdictAtItsOffsetsAfterTheImagesRecord
   const Bytes bytes = SavedBytes(*ProjectKeeping(verdict), dir);
   std::string order;
   for (const TChunkAt& chunk : Chunks(bytes)) order += std::string(reinterpret_cast<const char*>(&chunk.tag), 4) + " ";
-  EXPECT_NE(order.find("TVAS TVBC RVdL SThL"), std::string::npos) << order;
+  EXPECT_NE(order.find("TVAS TVBC RVdL IFOL SThL"), std::string::npos) << order;
   const size_t at = FindChunk(bytes, "RVdL").offset;
   EXPECT_EQ(U32At(bytes, at), 104u + 2 * 108);
   EXPECT_EQ(U32At(bytes, at + 4), 0x10000u);
