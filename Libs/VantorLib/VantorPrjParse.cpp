@@ -262,8 +262,12 @@ class TPrjParser {
   int32_t FindCmp(uint32_t srcId, uint32_t cmpId, VS_CMPIMAGE** image) {
     return project_.GetCmpImageRecByID(srcId, cmpId, image, nullptr) == kOk ? kOk : kInvalidArg;
   }
-  // The image whose layer table or vectors a list holds.
-  int32_t FindImage(uint32_t srcId, uint32_t cmpId, VS_IMAGEBASE** image) {
+  // The computed image named by the source and computed ids at `ids`, as chunks of one image begin.
+  int32_t FindCmpAt(const uint8_t* ids, VS_CMPIMAGE** image) {
+    return FindCmp(Fundal::GetLE<uint32_t>(ids), Fundal::GetLE<uint32_t>(ids + 4), image);
+  }
+  // The photo (cmpId kNoCmpImage) or computed image of the ids.
+  int32_t FindAnyImage(uint32_t srcId, uint32_t cmpId, VS_IMAGEBASE** image) {
     if (cmpId == kNoCmpImage) {
       VS_SRCIMAGE* source = nullptr;
       if (const int32_t answer = FindSrc(srcId, &source); answer != kOk) return answer;
@@ -273,6 +277,11 @@ class TPrjParser {
       if (const int32_t answer = FindCmp(srcId, cmpId, &computed); answer != kOk) return answer;
       *image = &computed->image;
     }
+    return kOk;
+  }
+  // The image whose layer table or vectors a list holds.
+  int32_t FindImage(uint32_t srcId, uint32_t cmpId, VS_IMAGEBASE** image) {
+    if (const int32_t answer = FindAnyImage(srcId, cmpId, image); answer != kOk) return answer;
     return (*image)->vectors != nullptr ? kOk : kFailed;
   }
 
@@ -512,10 +521,7 @@ class TPrjParser {
         Fundal::GetLE<uint32_t>(body.at + 8) != kRotoTransSize)
       return BadData();
     VS_CMPIMAGE* image = nullptr;
-    if (const int32_t answer =
-            FindCmp(Fundal::GetLE<uint32_t>(body.at), Fundal::GetLE<uint32_t>(body.at + 4), &image);
-        answer != kOk)
-      return answer;
+    if (const int32_t answer = FindCmpAt(body.at, &image); answer != kOk) return answer;
     if (image->kind != kCmpKindRectified) return BadData();
     Pictal::GfxRotoTransStreamableCoeffs coeffs{};
     if (const int32_t answer = Pictal::ReadRotoTransCoeffs(body.at + 12, kRotoTransSize, &coeffs);
@@ -606,10 +612,7 @@ class TPrjParser {
       return kOk;  // older layouts are skipped
     if (h.version != kVersion3 || h.size != kTarvelSize) return BadData();
     VS_CMPIMAGE* image = nullptr;
-    if (const int32_t answer =
-            FindCmp(Fundal::GetLE<uint32_t>(body.at), Fundal::GetLE<uint32_t>(body.at + 4), &image);
-        answer != kOk)
-      return answer;
+    if (const int32_t answer = FindCmpAt(body.at, &image); answer != kOk) return answer;
     if (image->kind != kCmpKindRectified) return kOk;
     if (!GetTarvel(body.at + 8, image->tarvel)) return BadData();
     const uint32_t restored = RestoreTarvelNumbers(image->tarvel);
@@ -627,10 +630,7 @@ class TPrjParser {
         h.size != 12 + 4 * uint64_t{Fundal::GetLE<uint32_t>(body.at + 8)})
       return BadData();
     VS_CMPIMAGE* image = nullptr;
-    if (const int32_t answer =
-            FindCmp(Fundal::GetLE<uint32_t>(body.at), Fundal::GetLE<uint32_t>(body.at + 4), &image);
-        answer != kOk)
-      return answer;
+    if (const int32_t answer = FindCmpAt(body.at, &image); answer != kOk) return answer;
     if (image->kind != kCmpKindRectified || image->bkColors == nullptr) return kOk;
     image->bkColors->Clear(1);
     const uint32_t count = Fundal::GetLE<uint32_t>(body.at + 8);
@@ -651,10 +651,7 @@ class TPrjParser {
     const uint32_t count = Fundal::GetLE<uint32_t>(body.at + 12);
     if (count > kMaxPoints || h.size != kVerdictHeadSize + uint64_t{count} * kVerdictPointSize) return BadData();
     VS_CMPIMAGE* image = nullptr;
-    if (const int32_t answer =
-            FindCmp(Fundal::GetLE<uint32_t>(body.at), Fundal::GetLE<uint32_t>(body.at + 4), &image);
-        answer != kOk)
-      return answer;
+    if (const int32_t answer = FindCmpAt(body.at, &image); answer != kOk) return answer;
     if (image->kind != kCmpKindRectified) return BadData();
     std::unique_ptr<TRectificationVerdict> read;
     try {
@@ -686,14 +683,7 @@ class TPrjParser {
       const TFileOrigin origin =
           value <= uint32_t(TFileOrigin::kMade) ? TFileOrigin(value) : TFileOrigin::kFound;
       VS_IMAGEBASE* image = nullptr;
-      if (cmpId == kNoCmpImage) {
-        VS_SRCIMAGE* source = nullptr;
-        if (FindSrc(srcId, &source) == kOk) image = &source->image;
-      } else {
-        VS_CMPIMAGE* computed = nullptr;
-        if (FindCmp(srcId, cmpId, &computed) == kOk) image = &computed->image;
-      }
-      if (image != nullptr) image->fileOrigin = origin;
+      if (FindAnyImage(srcId, cmpId, &image) == kOk) image->fileOrigin = origin;
     }
     return kOk;
   }
